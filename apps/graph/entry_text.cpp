@@ -74,6 +74,13 @@ void DetokenTextString(MbString* out, const char* tokens) {
   *out = MbString(text.get());
 }
 
+std::string GraphReadableFormula(const char* text) {
+  if (!text || !*text) return "";
+  MbString out;
+  DetokenTextString(&out, text);
+  return out.IsEmpty() ? std::string(text) : std::string(out.Text());
+}
+
 EntryTextEvaluator EntrySetTextEvaluator(EntryTextEvaluator evaluator) {
   const EntryTextEvaluator previous = g_evaluator;
   g_evaluator = evaluator ? evaluator : CasApiEvalText;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "numtext/decimal.h"
 
@@ -31,6 +32,9 @@ void TokenTextString(MbString* out, const MbString& source, int* error);
 // The readable text of a token-form text into out; a null or empty text, or one that does
 // not expand within the 15360-byte work buffer, gives an empty text.
 void DetokenTextString(MbString* out, const char* tokens);
+// A function's formula as readable text: its token form expanded, or the text itself when it
+// does not expand (a text that is readable already); empty for null.
+std::string GraphReadableFormula(const char* text);
 
 // The engine's text evaluation that EvalTextToNumber calls (CasApiEvalText's form: 0 a number
 // in *z, 1 another result as an engine image at *tree, 3 an error with *code, any other

@@ -7,6 +7,7 @@
 #include "apps/graph/graph_editor.h"
 #include "apps/graph/graph_memory.h"
 #include "apps/graph/graph_plotter.h"
+#include "apps/graph/graph_program.h"
 #include "apps/graph/graph_services.h"
 #include "apps/graph/graph_settings.h"
 #include "apps/graph/graph_trace.h"
@@ -21,40 +22,31 @@
 #include "program/prg_graph_services.h"
 #include "ui/app_view.h"
 #include "ui/field_services.h"
+#include "ui/ui_message.h"
 
 namespace {
 
 constexpr int kWindowRefused = kPrgWindowRefused;
+constexpr int kZoomAutoCommand = 3039;
 
-AppWindow* OpenWindow(int number, intptr_t value, int focus) { return AppOpenWindow(number, value, focus); }
+// The interpreter's Cls and ZAuto are commands to the graph window itself, which it handles
+// at once whether or not it was showing; the other numbers and commands go to AppOpenWindow.
+AppWindow* OpenWindow(int number, intptr_t value, int focus) {
+  if (number == GraphWindow::kClsCommand || number == kZoomAutoCommand) {
+    GraphWindow* window = GraphWindowOpen();
+    if (!window) return nullptr;
+    UiMessage m;
+    m.type = static_cast<uint16_t>(number * 16 + 136);
+    m.data = static_cast<uint16_t>(number);
+    m.target = window;
+    window->Message(m);
+    return window;
+  }
+  return AppOpenWindow(number, value, focus);
+}
 
 // The table window in the form of the command, which is posted to it.
 int OpenTableWindow(int command) { return AppOpenWindow(command, 0, 1) ? 0 : kWindowRefused; }
-
-// Graph memories and view windows saved under a name; pictures belong to the graph window.
-int GraphMemory(uint16_t token, const char* folder, const char* name) {
-  switch (token) {
-    case 0xE856: return GraphMemStore(folder, name);
-    case 0xE84D: return GraphMemRecall(folder, name);
-    case 0xE858: {  // StoVWin
-      ViewWindowRecord record{};
-      if (int c = ViewWindowRead(&record)) return c;
-      return ViewWindowListStore(folder, name, record, ViewWindowGetItem1(), ViewWindowGetItem2(),
-                                 ViewWindowGetItem0());
-    }
-    case 0xE84F: {  // RclVWin: the whole list is read before anything changes
-      ViewWindowRecord record{};
-      int xlog = 0, ylog = 0, automatic = 0;
-      if (int c = ViewWindowListLoad(folder, name, &record, &xlog, &ylog, &automatic)) return c;
-      if (int e = ViewWindowWrite(record)) return GraphStoreErrorCode(e);
-      ViewWindowSetItem0(automatic);
-      ViewWindowSetItem1(xlog);
-      ViewWindowSetItem2(ylog);
-      return 0;
-    }
-    default: return kWindowRefused;
-  }
-}
 
 // The x that a summary table window posted with its cursor link.
 bool SummaryLinkValue(const UiObject* source, DecimalNumber* x) {
@@ -67,13 +59,14 @@ bool SummaryLinkValue(const UiObject* source, DecimalNumber* x) {
 }  // namespace
 
 void AppGraphInstall() {
-  // The interpreter's graph table: the entries this library provides today; the graph
-  // window's drawing, the 3D and conics windows and the 3D view-window defaults come
-  // with their windows.
+  // The interpreter's graph table: the entries this library provides; the 3D and conics
+  // windows and the 3D view-window defaults come with their windows.
   PrgGraphServices graph = PrgGetGraphServices();
   graph.appOpenWindow = OpenWindow;
   graph.tableWindow = OpenTableWindow;
-  graph.graphMemory = GraphMemory;
+  graph.graphMemory = GraphProgramMemory;
+  graph.graphWindowShowAndDraw = GraphWindowShowAndDraw;
+  graph.graphDraw = GraphProgramDraw;
   graph.settingGet = GraphSettingGet;
   graph.settingSet = GraphSettingSet;
   graph.viewWindowCheck = ViewWindowCheckExponent;

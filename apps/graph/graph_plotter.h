@@ -316,8 +316,6 @@ class GraphPlotter {
   void PostTraceValue(const DecimalNumber& value, int flag);
   void ShowCommandTitle(int command);
   void SearchRangeEnd(int command, int key, DecimalNumber* out) const;
-  int ResidualAt(const DecimalNumber& target, DecimalNumber* out, int command) const;
-  int ResidualNear(const DecimalNumber& target, const DecimalNumber& x, DecimalNumber* out, int command) const;
 
   // --- Trace modes (trace_modes.cpp) --------------------------------------
   // Starts the trace of command on graph (-1: the first eligible one): 0 running, else the
@@ -341,6 +339,68 @@ class GraphPlotter {
   // The graph choice of the analysis commands: 1 none, 2 error, 5 unique, 0 the user chooses.
   int SelectAnalysisGraphs();
   int SelectionHandleKey(const UiMessage& message);
+
+  // --- G-Solve (graph_analysis.cpp) ----------------------------------------
+  // With a command: a new trace state and the choice of the graph (0 the user chooses, 1 no
+  // qualifying graph visible, 2 after an error box, 5 chosen at once). With 0: the first
+  // result of the held command (0 shown, 2 after an error box or a cancelled dialog); the
+  // integrals start the choice of their bounds instead.
+  int RunAnalysis(int command);
+  // 608 and 609 step to the neighbouring result, 13 hands x to the function table, 27 leaves,
+  // 602 shows the result again: 0 stay, 2 leave.
+  int AnalysisHandleKey(const UiMessage& message);
+  // The formula, the read-outs of the result and the title; text (when given) goes into the
+  // edit line.
+  void ShowAnalysisResult(const GraphTraceState& record, const char* text);
+  // fMax (3205) and fMin (3206) through the engine: 0 with *x, 21, or 1 on a break.
+  int FindExtremumByCommand(int command, int key, DecimalNumber* start, DecimalNumber* x);
+  // The next inflection candidate in the direction (first: the candidates are computed): 0
+  // with *x, 21, 27, or 1 on a break.
+  int FindInflection(int key, DecimalNumber* x, int first);
+  // The shaded region of ∫dx or π∫f(x)²dx over the record's bounds and its value: 5 done, 3
+  // after an error box (every graph dropped).
+  int ShadeAndIntegrate(int functionIndex, int strand);
+  // The engine's value of the integral of formula (π∫f(x)²dx with the trace's command 3074 to
+  // 3076) from lower to upper: 0 with *value, or the code.
+  int EvaluateIntegral(const DecimalNumber& lower, const DecimalNumber& upper, const char* formula,
+                       DecimalNumber* value);
+
+  // --- Modify and the graph controller (graph_modify.cpp) -----------------
+  // Modify: the first y= graph's formula in the edit line over a saved picture of the curve
+  // layer ("grp_mdfy"): 0 started, 2 refused (after its box), 3 a drawing failed (graphs
+  // dropped).
+  int StartModify();
+  // Keys of Modify: 608/609 step the selected number by GconWStep, 606/607 the graph, 13 takes
+  // the edited text, 27 leaves: 0 stay, 2 leave, 3 leave after an error (graphs dropped).
+  int ModifyHandleKey(const UiMessage& message);
+  // The graph controller: the two variables that "Modify" names set to their starts and every
+  // graph drawn: 0 started, 2 refused, 3 the drawing failed.
+  int StartGraphController();
+  // 606 to 609 step a variable (wrapping, or bouncing three times in the automatic mode) and
+  // redraw; 27 leaves: 0, 2, or 3 after a failed drawing or a break.
+  int GraphControllerHandleKey(const UiMessage& message);
+
+  // --- Numeric searches (graph_search.cpp) --------------------------------
+  // The next zero of F (f, f - target for x-Cal, f - g for Intersect; r(θ) on a polar graph)
+  // from *start in the direction (608 left, 609 right), beyond the previous *result: 0 with
+  // *result (searching right *start becomes the last sample before it), 21 at the view's
+  // edge, 1 on a break, 28 for a parameter range of too many steps, or the evaluation's code.
+  int FindZero(int key, const DecimalNumber& target, DecimalNumber* start, DecimalNumber* result, int command);
+  // Refines from three starts in the column after previous (in the direction): 0 with *result,
+  // 21, or the code.
+  int RefineZeroNear(int key, const DecimalNumber& previous, const DecimalNumber& target, DecimalNumber* result,
+                     int command);
+  // Newton's method inside [low, high] from *v: 0 with *v, 21 or 27.
+  int RefineZero(const DecimalNumber& low, const DecimalNumber& high, DecimalNumber* v, const DecimalNumber& target,
+                 int command);
+  // The graphs a search evaluates, compiled once for it.
+  struct SearchFunction;
+  // The central-difference slope of f - g at v (undefined where either is not finite): 0 or the
+  // code.
+  int DifferenceSlope(DecimalNumber* slope, const DecimalNumber& v);
+  // The next local maximum (3061) or minimum (3062) from *start in the direction beyond the
+  // previous *result: 0 with *result, 21, 1 on a break, or the evaluation's code.
+  int FindMaxMin(int command, int key, DecimalNumber* start, DecimalNumber* result);
 
   // --- Sketches (sketch_lines.cpp) ----------------------------------------
   int StartSketch(int command);
@@ -392,6 +452,16 @@ class GraphPlotter {
   int DrawStrands(int functionIndex);
   int FinishDrawCommand(int noneError);
   int StoreZoom(ViewWindowRecord* record);
+
+  // The compiled graphs of the running search (null between searches).
+  SearchFunction* search_ = nullptr;
+  int SearchValue(const DecimalNumber& v, const DecimalNumber& target, DecimalNumber* out);
+  int SearchSlope(const DecimalNumber& v, DecimalNumber* out);
+  int ComputeResult(int key, int first);
+  int DrawModifyGraph(const char* tokens);
+  int RedrawModify();
+  int ControllerStep(int key, DecimalNumber* step, int* bounced);
+  int PlaceResult();
 
   int32_t boundFrom_ = 0;
   int32_t boundTo_ = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "numtext/decimal.h"
 #include "ui/ui_controls.h"
@@ -39,6 +40,17 @@ struct GraphTraceState {
   // The bounds of ∫dx and π∫f(x)²dx as the trace chooses them.
   DecimalNumber lowerBound{};
   DecimalNumber upperBound{};
+  // An analysis: the entered value of x-Cal (0 otherwise), the shown result and the position
+  // the next step searches from.
+  DecimalNumber target{};
+  DecimalNumber result{};
+  DecimalNumber searchFrom{};
+  // Inflection: the candidates in view (a list text), their count, the shown one (from 0)
+  // and the second derivative's text.
+  std::string candidates;
+  int32_t candidateCount = 0;
+  int32_t candidateIndex = -1;
+  std::string secondDerivative;
 };
 
 // The blinking trace cursor (type 12): a cross (kind 0) or a box (other kinds) in a 7 x 7
@@ -85,6 +97,10 @@ inline constexpr char kTraceVarTheta[] = "\xE4\x34";
 inline constexpr char kTraceVarT[] = "\xE4\x35";
 inline constexpr char kTraceVarFValue[] = "\xE4\xC4";
 void GraphWriteTraceVariable(const char* name, const DecimalNumber& value);
+class GraphWindow;
+// Read-out field k (0 to 3) of the window, made when missing, shows label and value with
+// digits significant digits.
+void GraphSetReadout(GraphWindow* owner, int k, const char* label, const DecimalNumber& value, int digits);
 
 class GraphFunction;
 // A function text compiled for repeated evaluation (freed with the holder), or null with the
@@ -104,13 +120,7 @@ class GraphCompiledText {
 // engine's code after the graph filter.
 int GraphEvalStrandAt(const GraphFunction& f, DecimalNumber* out, const DecimalNumber& value, int strand);
 
-class GraphPlotter;
 class UiObject;
-// Runs the integral once the trace has chosen both bounds (record's lowerBound and
-// upperBound on its analysis function): the handler's result (5 done, 3 failed). Without a
-// runner the choice ends with 5.
-using GraphIntegralRunner = int (*)(GraphPlotter* plotter);
-GraphIntegralRunner GraphSetIntegralRunner(GraphIntegralRunner runner);
 // The x value a summary table window (the source of command 3120) holds for the graph:
 // false when it has none. Without a source the link ends the trace.
 using GraphLinkValueSource = bool (*)(const UiObject* source, DecimalNumber* x);

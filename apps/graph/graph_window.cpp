@@ -23,11 +23,6 @@
 
 namespace {
 
-constexpr char kWorkFolder[] = "@APLWORK";
-constexpr char kModifyPicture[] = "grp_mdfy";
-constexpr uint8_t kPictureType = 77;
-constexpr uint32_t kPictureHeader = 16;
-constexpr int kModifyState = 30;
 constexpr int kProgramReadoutState = 36;
 constexpr uint16_t kRefreshKey = 602;
 constexpr int kReadoutRowHeight = 7;
@@ -48,14 +43,14 @@ void PostCommand(UiObject* target, uint16_t command) {
   q->Push(m);
 }
 
-void RedrawObject(UiObject* object) {
+}  // namespace
+
+void GraphRedrawObject(UiObject* object) {
   UiScreen* s = UiGetScreen();
   if (!s || !object || !(object->status & kUiVisible)) return;
   s->Invalidate(object->realRect);
   object->Draw();
 }
-
-}  // namespace
 
 GraphWindow::GraphWindow(const UiRect& rect, AppFrame* frame, int32_t mode)
     : AppModeWindow(rect, nullptr, nullptr, frame, kNumber, mode) {
@@ -96,7 +91,7 @@ AppStatusBar* GraphWindow::StatusBar() const { return dynamic_cast<AppStatusBar*
 void GraphWindow::SetEditText(const char* text) {
   if (!editLine) return;
   editLine->SetText(text ? text : "");
-  RedrawObject(editLine);
+  GraphRedrawObject(editLine);
 }
 
 UiRect GraphWindow::ReadoutRect(int index) const {
@@ -143,7 +138,7 @@ void GraphWindow::Resize(const UiRect& rect) {
       plotter->XToColumn(&t->cursorColumn, t->x);
       plotter->YToRow(&t->cursorRow, t->y);
       plotter->PlaceTraceCursor(traceCursor->Kind());
-      RedrawObject(this);
+      GraphRedrawObject(this);
     } else {
       UiMessage key;
       key.type = kUiMsgCommand;
@@ -189,29 +184,8 @@ void GraphWindow::RefreshStatusBar() {
 }
 
 void GraphWindow::RestoreModifyPicture() {
-  uint8_t type = 0;
-  uint8_t* data = nullptr;
-  uint32_t size = 0;
-  if (McsFindVariable(kWorkFolder, kModifyPicture, &type, nullptr, &data, &size) != kMcsOk) return;
-  UiBitmap* layer = canvas ? canvas->CurveLayer() : nullptr;
-  if (type == kPictureType && data && size >= kPictureHeader && layer && layer->data) {
-    uint16_t width = 0, height = 0;
-    std::memcpy(&width, data + 2, sizeof width);
-    std::memcpy(&height, data + 4, sizeof height);
-    // A picture of another screen size, or a damaged one, gives only what both it and the
-    // layer hold.
-    const uint32_t rowBytes = (width + 7u) / 8u;
-    if (rowBytes > 0) {
-      const uint32_t rowsPresent = (size - kPictureHeader) / rowBytes;
-      const uint32_t rows =
-          std::min({static_cast<uint32_t>(height), rowsPresent, static_cast<uint32_t>(layer->height)});
-      const uint32_t bytes = std::min(rowBytes, static_cast<uint32_t>(layer->RowBytes()));
-      for (uint32_t r = 0; r < rows; ++r)
-        std::memcpy(layer->data + static_cast<size_t>(r) * layer->RowBytes(), data + kPictureHeader + r * rowBytes,
-                    bytes);
-    }
-  }
-  McsDeleteVariable(kWorkFolder, kModifyPicture);
+  GraphRestoreModifyPicture(canvas);
+  McsDeleteVariable(kGraphWorkFolder, kGraphModifyPicture);
 }
 
 int GraphWindow::EndOperation(int redraw) {
@@ -236,7 +210,7 @@ int GraphWindow::EndOperation(int redraw) {
       if (plotter->functionCount == held && last && last->temporary) plotter->PopFunction();
     }
     if (q && canvas) q->PurgeTarget(canvas);
-    if (redraw) RedrawObject(this);
+    if (redraw) GraphRedrawObject(this);
   } else if (editLine && editLine->Length() > 0) {
     plotter->EndTraceDisplay();
     SetEditText("");
@@ -255,7 +229,7 @@ void GraphWindow::ShowTitle(const char* text) {
     readouts[3]->Resize(ReadoutRect(3));
   }
   readouts[3]->SetText(text ? text : "");
-  RedrawObject(readouts[3]);
+  GraphRedrawObject(readouts[3]);
 }
 
 int GraphWindow::CheckUpToDate(int force) {

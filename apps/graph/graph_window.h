@@ -91,6 +91,16 @@ class GraphWindow : public AppModeWindow {
   // While the integral's bounds are chosen: the canvas painted again with dotted lines at the
   // chosen bound and the cursor.
   void ShowIntegralBounds();
+  // The chosen graph's analysis begins: the integrals' bounds in the trace (state 5), the
+  // other commands' first result (state 7); a failure ends the operation.
+  void StartAnalysis();
+
+  // The operation states of G-Solve: the choice of a graph and the shown result.
+  static constexpr int32_t kAnalysisChoosing = 6;
+  static constexpr int32_t kAnalysisResult = 7;
+  // The graph controller and Modify.
+  static constexpr int32_t kControllerState = 29;
+  static constexpr int32_t kModifyState = 30;
 
   int FullHeight() const { return fullHeight; }
   GraphCanvas* Canvas() const { return canvas; }
@@ -130,10 +140,27 @@ class GraphWindow : public AppModeWindow {
   void PostSelf(uint16_t command);
   void UpdateFullHeight();
   void RestoreModifyPicture();
+  // Draw Shade (3197): the dialog until its region is drawn or it is cancelled.
+  void DrawShadeCommand();
   void PlaceReadouts();
   UiRect CanvasRect() const;
   UiRect EditLineRect() const;
 };
+
+// The picture of the curve layer that Modify draws over: "grp_mdfy" in "@APLWORK".
+inline constexpr char kGraphWorkFolder[] = "@APLWORK";
+inline constexpr char kGraphModifyPicture[] = "grp_mdfy";
+// Copies "grp_mdfy" onto the canvas's curve layer from its top left, as far as both the picture
+// and the layer hold: false when the picture cannot be read.
+bool GraphRestoreModifyPicture(GraphCanvas* canvas);
+struct UiBitmap;
+// A type-77 variable drawn onto layer from its top left (mode kPictureCopy or kPictureCombine),
+// as far as both it and the layer hold; a record whose rows end early gives the rows present.
+// False when there is no readable picture.
+bool GraphPictureOntoLayer(const char* folder, const char* name, UiBitmap* layer, int mode);
+
+// The object's rectangle invalidated and the object drawn again (when visible).
+void GraphRedrawObject(UiObject* object);
 
 // One menu entry's enabled state as the graphs held and the view window want it.
 struct GraphMenuState {

@@ -4,13 +4,22 @@
 // commands.
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "apps/graph/app_open_window.h"
 #include "apps/graph/app_status_bar.h"
 #include "apps/graph/graph_editor.h"
 #include "apps/graph/graph_canvas.h"
 #include "apps/graph/graph_function.h"
+#include "apps/graph/function_dialogs.h"
 #include "apps/graph/graph_plotter.h"
+#include "apps/graph/graph_func_line.h"
+#include "apps/graph/graph_functions.h"
+#include "ui/ui_message_window.h"
+#include "apps/graph/graph_program.h"
+#include "apps/graph/store_data_dialog.h"
+#include "apps/graph/entry_text.h"
+#include "apps/main/shade_dialogs.h"
 #include "apps/graph/graph_settings.h"
 #include "apps/graph/graph_window.h"
 #include "apps/graph/plot_decimal.h"
@@ -29,6 +38,10 @@
 #include "ui/ui_message.h"
 
 namespace {
+
+constexpr int kAskLimit = 1000;
+constexpr int kErrorSyntax = 2;
+constexpr int kSheetSlots = 20;
 
 constexpr uint16_t kSep = kUiMenuGroupBreak | kUiMenuSeparator;
 constexpr uint16_t kOn = kUiMenuEnabled;
@@ -328,8 +341,88 @@ int GraphWindow::HandleCommand(uint16_t command, UiMessage& m) {
     case 3187:
       EndOperation(0);
       return 0;
+    case 3087:
+    case 3088: {
+      EndOperation(0);
+      char folder[StoreDataDialog::kNameBytes + 1] = {}, name[StoreDataDialog::kNameBytes + 1] = {};
+      const bool recall = command == 3088;
+      auto* d = new StoreDataDialog(MsgGetText(recall ? 87 : 89), folder, name, 77, recall);
+      if (GraphRunDialog(d) != StoreDataDialog::kOkId) return 0;
+      const int code = recall ? GraphRecallPicture(folder, name, this) : GraphStorePicture(folder, name, this);
+      if (code) SysShowError(code, 0);
+      return 0;
+    }
+    case 3197:
+      EndOperation(0);
+      DrawShadeCommand();
+      return 0;
+    case 3007: {
+      EndOperation(1);
+      operationState = kModifyState;
+      // The step goes to its system variable; the dialog's answer changes nothing else.
+      GraphRunDialog(new DynamicGraphStepDialog());
+      const int result = plotter->StartModify();
+      if (result == 0) {
+        ShowTitle(MsgGetText(751));
+        GraphRedrawObject(this);
+      } else {
+        if (result == 3) FailedCommand();
+        EndOperation(1);
+      }
+      return 0;
+    }
+    case 3089: {
+      EndOperation(1);
+      if (GraphRunDialog(new DynamicGraphSetupDialog()) != DynamicGraphSetupDialog::kOkId) return 0;
+      operationState = kControllerState;
+      const int result = plotter->StartGraphController();
+      if (result == 0) {
+        ShowTitle(MsgGetText(751));
+      } else {
+        if (result == 3) FailedCommand();
+        EndOperation(1);
+      }
+      return 0;
+    }
+    case 3060:
+    case 3061:
+    case 3062:
+    case 3063:
+    case 3064:
+    case 3066:
+    case 3067:
+    case 3069:
+    case 3072:
+    case 3074:
+    case 3205:
+    case 3206: {
+      EndOperation(1);
+      operationState = kAnalysisChoosing;
+      const int result = plotter->RunAnalysis(command);
+      if (result == 1 || result == 2) EndOperation(1);
+      else if (result == 5) StartAnalysis();
+      if (operationState != 0) GraphRedrawObject(this);
+      return 0;
+    }
     default:
       break;
+  }
+  if (command >= 3143 && command <= 3153) {
+    EndOperation(0);
+    MbString result;
+    if (GraphRunDialog(new BuiltInFunctionDialog(command - 3143, &result)) != BuiltInFunctionDialog::kOkId) return 0;
+    // The dialog leaves "y=" and the function; the graph is drawn from the function.
+    std::string text = result.Text();
+    if (text.compare(0, 2, "y=") == 0) text.erase(0, 2);
+    MbString tokens;
+    int error = 0;
+    TokenTextString(&tokens, MbString(text.c_str()), &error);
+    if (error || tokens.IsEmpty()) {
+      SysShowError(error ? error : 2, 0);
+      return 0;
+    }
+    if (plotter->DrawFunctionCommand(tokens.Text(), kFnOfX) != 0) plotter->RefreshView();
+    return 0;
   }
   if (command >= 3039 && command <= 3051) {
     EndOperation(0);
@@ -337,6 +430,76 @@ int GraphWindow::HandleCommand(uint16_t command, UiMessage& m) {
     return 0;
   }
   return HandleSketchCommand(command, m);
+}
+
+namespace {
+
+// The graph editor's book in either pane of the window's frame, or null.
+GraphSheetBook* EditorBook(AppFrame* frame) {
+  if (!frame) return nullptr;
+  for (AppWindow* w : {frame->Active(), frame->OtherPane(frame->Active())}) {
+    if (!w || w->type != GraphEditorWindow::kNumber) continue;
+    for (UiObject* c = w->firstChild; c; c = c->next)
+      if (auto* book = dynamic_cast<GraphSheetBook*>(c)) return book;
+  }
+  return nullptr;
+}
+
+// The region's text stored in the first empty slot from the editor's page as "y" + its
+// number with the shade type (nothing when every slot below 100 is taken).
+void StoreShade(AppFrame* frame, const std::string& region) {
+  const GraphSheetBook* book = EditorBook(frame);
+  const int first = book ? kSheetSlots * book->Sheet() : 0;
+  for (int slot = first; slot < kGraphSlotCount; ++slot) {
+    const char* body = nullptr;
+    const char* second = nullptr;
+    GraphFuncAttr attr{};
+    if (GraphFuncLookup(slot + 1, &body, &second, &attr)) continue;
+    const std::string name = "y" + std::to_string(slot + 1);
+    const uint32_t word = static_cast<uint32_t>(kGraphTypeShade) | (1u << 24);
+    int position = 0;
+    FuncVarStoreText("system", name.c_str(), region.c_str(), word, &position);
+    return;
+  }
+}
+
+}  // namespace
+
+void GraphWindow::DrawShadeCommand() {
+  std::string lower, upper, xMin, xMax;
+  for (int tries = 0; tries < kAskLimit; ++tries) {
+    auto* d = new DrawShadeDialog(lower.c_str(), upper.c_str(), xMin.c_str(), xMax.c_str());
+    ModalHolder holder(d);
+    if (holder.Run() != DrawShadeDialog::kOkId) return;
+    int pattern = 0;
+    const std::string region = d->GetShade(&pattern, &lower, &upper, &xMin, &xMax);
+    holder.Release();
+    if (lower.empty()) {
+      SysShowError(kErrorSyntax, 0);
+      continue;
+    }
+    StoreShade(Frame(), region);
+    const std::string pair = "{" + lower + "," + (upper.empty() ? lower : upper) + "}";
+    MbString tokens;
+    int error = 0;
+    TokenTextString(&tokens, MbString(pair.c_str()), &error);
+    DecimalNumber low, high;
+    const bool hasLow = !xMin.empty(), hasHigh = !xMax.empty();
+    if (!error && hasLow) error = EvalTextToNumber(xMin.c_str(), &low, 1);
+    if (!error && hasHigh) error = EvalTextToNumber(xMax.c_str(), &high, 1);
+    if (error) {
+      SysShowError(error, 0);
+      continue;
+    }
+    const int code = GraphDrawShadeText(tokens.Text(), hasLow ? &low : nullptr, hasHigh ? &high : nullptr, pattern, this);
+    if (code) {
+      SysShowError(code, 0);
+      continue;
+    }
+    currentCommand = 3097;
+    EndOperation(0);
+    return;
+  }
 }
 
 void GraphWindow::PostSelf(uint16_t command) {
@@ -436,7 +599,8 @@ int16_t GraphWindow::Message(UiMessage& m) {
     const int result = HandleCommand(m.data, m);
     if (result >= 0) {
       UpdateMenus();
-      return 0;
+      // 1 tells a direct caller (the up-to-date check) that the drawing failed.
+      return static_cast<int16_t>(result);
     }
   }
   return AppModeWindow::Message(m);

@@ -9,6 +9,7 @@
 #include "apps/graph/graph_canvas.h"
 #include "apps/graph/graph_function.h"
 #include "apps/graph/graph_plotter.h"
+#include "apps/graph/graph_program.h"
 #include "apps/graph/graph_sketch.h"
 #include "apps/graph/graph_trace.h"
 #include "apps/graph/graph_window.h"
@@ -271,13 +272,7 @@ int GraphWindow::HandlePointer(UiMessage& m) {
       EndOperation(1);
       break;
     case kTextDragging:
-      if (textPointer && canvas->CurveLayer() && s) {
-        const UiFont* font = UiGetFont(kTextFont);
-        s->BeginBitmapDrawing(nullptr, canvas->CurveLayer());
-        s->DrawText(nullptr, Pt(at.x, SketchLayerRow(this, at.y)), textPointer,
-                    UiTextColours{1, 0, UiTextColours::kPaper}, font, -1);
-        s->EndBitmapDrawing();
-      }
+      if (textPointer) GraphTextCommand(this, at.x, at.y, textPointer);
       EndOperation(1);
       break;
     case kLineSecondDrag:
@@ -339,6 +334,21 @@ void GraphWindow::ShowIntegralBounds() {
   if (t->cursorHidden) plotter->PlaceTraceCursor(0);
 }
 
+void GraphWindow::StartAnalysis() {
+  const GraphTraceState* t = plotter ? plotter->trace : nullptr;
+  if (!t) {
+    EndOperation(1);
+    return;
+  }
+  const bool integral = t->command == 3069 || t->command == 3074;
+  operationState = integral ? kTracing : kAnalysisResult;
+  if (plotter->RunAnalysis(0) == 2) {
+    EndOperation(1);
+    return;
+  }
+  if (integral) ShowIntegralBounds();
+}
+
 int GraphWindow::HandleKey(UiMessage& m) {
   if (!plotter) return -1;
   const bool link = m.type == kLinkCommand * 16 + 136;
@@ -394,10 +404,26 @@ int GraphWindow::HandleKey(UiMessage& m) {
           if (plotter->SketchInverse() != 0) plotter->RefreshView();
           if (!(plotter->trace && plotter->trace->pointerAtCorner)) EndOperation(0);
         } else {
-          // The analyses take their chosen graph from here once they are built.
-          EndOperation(1);
+          StartAnalysis();
         }
       }
+      return 0;
+    }
+    case kAnalysisResult: {
+      if (link) return 0;
+      if (plotter->AnalysisHandleKey(m) == 2) EndOperation(1);
+      return 0;
+    }
+    case kModifyState:
+    case kControllerState: {
+      if (link) return 0;
+      const int result = operationState == kModifyState ? plotter->ModifyHandleKey(m)
+                                                         : plotter->GraphControllerHandleKey(m);
+      if (result == 3) {
+        currentCommand = 0;
+        plotter->RefreshView();
+      }
+      if (result == 2 || result == 3) EndOperation(1);
       return 0;
     }
     case kLineFirst:

@@ -26,14 +26,6 @@ const char* RelationText(uint32_t flags) {
   return greater ? ">" : "<";
 }
 
-// The readable form of a function text (texts of the sheet are in token form).
-std::string Readable(const char* text) {
-  if (!text || !*text) return "";
-  MbString out;
-  DetokenTextString(&out, text);
-  return out.IsEmpty() ? std::string(text) : std::string(out.Text());
-}
-
 // The prefix, number, relation and expression of one function, by its kind.
 std::string FunctionText(const GraphFunction& f) {
   static const char* const kPrefix[] = {"", "y", "x", "f", "r", "y", "x", "f", "r"};
@@ -42,13 +34,13 @@ std::string FunctionText(const GraphFunction& f) {
     s = kPrefix[f.kind];
     if (f.kind <= 4) s += std::to_string(f.functionNumber);
     s += RelationText(f.flags);
-    s += Readable(f.text);
-    if (f.flags & kFnParametric) s += "," + Readable(f.text2);
+    s += GraphReadableFormula(f.text);
+    if (f.flags & kFnParametric) s += "," + GraphReadableFormula(f.text2);
   } else if (f.kind >= 9 && f.kind <= 11) {
     static const int kForms[] = {kSeqNextFromZero, kSeqAfterFromZero, kSeqExplicit};
     char label[kSeqNameSize + 4] = {};
     SeqDisplayName(label, kForms[f.kind - 9], f.functionNumber, 0);
-    s = std::string(label) + "=" + Readable(f.text);
+    s = std::string(label) + "=" + GraphReadableFormula(f.text);
   } else if (f.kind == 12 || f.kind == 13) {
     s = f.name ? f.name : "";
   }
@@ -135,7 +127,7 @@ void GraphPlotter::ShowGraphFunctionText(int index, int showText) {
   std::string s;
   if (const GraphFunction* f = Function(first)) {
     if (showText) {
-      s = Readable(f->text);
+      s = GraphReadableFormula(f->text);
     } else {
       s = FunctionText(*f);
       if (second > 0)

@@ -36,12 +36,6 @@ std::string NumberText(const DecimalNumber& d) {
   return out;
 }
 
-std::string ReadableFormula(const char* text) {
-  MbString out;
-  DetokenTextString(&out, text);
-  return out.IsEmpty() ? std::string(text ? text : "") : std::string(out.Text());
-}
-
 // The engine's text of an expression handle, evaluated with x and y kept as names.
 std::string EngineText(ExprHandle expression, int* code) {
   expression.Evaluate();
@@ -90,7 +84,7 @@ int GraphFunction::SlopeAtPoint(GraphTraceState* record, int strand, int) const 
   const bool ofY = (flags & kFnOfY) != 0;
   if (record->command == 3022) {
     // No tangent where the engine finds the derivative undefined.
-    const std::string command = "diff(" + ReadableFormula(text) + (ofY ? ",y,1," : ",x,1,") +
+    const std::string command = "diff(" + GraphReadableFormula(text) + (ofY ? ",y,1," : ",x,1,") +
                                 NumberText(ofY ? record->y : record->x) + ")";
     CasHoldXY();
     ExprHandle derivative;
@@ -178,7 +172,7 @@ int GraphPlotter::SketchInverse() {
   if (!trace) return 0;
   const GraphFunction* f = Function(trace->analysisFunction);
   if (!f) return 0;
-  const std::string formula = ReadableFormula(f->text);
+  const std::string formula = GraphReadableFormula(f->text);
   // A standalone x becomes y and a standalone y x; names that hold the letters keep them.
   std::string swapped;
   const char* p = formula.c_str();

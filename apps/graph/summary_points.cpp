@@ -43,29 +43,6 @@ bool HasToken(const MbString& text, uint16_t token) {
   return false;
 }
 
-// The elements of a list text at its top level: "{a,b(c,d),e}" gives a, b(c,d), e.
-std::vector<std::string> ListElements(const std::string& list) {
-  std::vector<std::string> out;
-  if (list.size() < 2 || list.front() != '{' || list.back() != '}') return out;
-  int depth = 0;
-  std::string current;
-  for (size_t i = 1; i + 1 < list.size(); ++i) {
-    const char c = list[i];
-    if (c == '(' || c == '{' || c == '[') ++depth;
-    if (c == ')' || c == '}' || c == ']') --depth;
-    if (c == ',' && depth == 0) {
-      out.push_back(current);
-      current.clear();
-      continue;
-    }
-    current += c;
-    // A two-byte character is copied whole, so that its second byte is never taken for a comma.
-    if (static_cast<unsigned char>(c) >= 0x80 && i + 2 < list.size()) current += list[++i];
-  }
-  if (!current.empty()) out.push_back(current);
-  return out;
-}
-
 std::string ListText(const std::vector<std::string>& elements) {
   std::string out = "{";
   for (size_t k = 0; k < elements.size(); ++k) out += (k ? "," : "") + elements[k];
@@ -74,7 +51,7 @@ std::string ListText(const std::vector<std::string>& elements) {
 
 // The values of a solve result "{x=a,x=b}" that are no further equation in x.
 void AppendSolutions(const std::string& result, std::vector<std::string>* values) {
-  for (const std::string& e : ListElements(result)) {
+  for (const std::string& e : SummaryListElements(result)) {
     if (e.size() < 3 || e.compare(0, 2, "x=") != 0) continue;
     const std::string value = e.substr(2);
     if (!value.empty() && value[0] != 'x') values->push_back(value);
@@ -124,6 +101,29 @@ DecimalNumber Value(const std::string& text) {
 }
 
 }  // namespace
+
+// The elements of a list text at its top level: "{a,b(c,d),e}" gives a, b(c,d), e.
+std::vector<std::string> SummaryListElements(const std::string& list) {
+  std::vector<std::string> out;
+  if (list.size() < 2 || list.front() != '{' || list.back() != '}') return out;
+  int depth = 0;
+  std::string current;
+  for (size_t i = 1; i + 1 < list.size(); ++i) {
+    const char c = list[i];
+    if (c == '(' || c == '{' || c == '[') ++depth;
+    if (c == ')' || c == '}' || c == ']') --depth;
+    if (c == ',' && depth == 0) {
+      out.push_back(current);
+      current.clear();
+      continue;
+    }
+    current += c;
+    // A two-byte character is copied whole, so that its second byte is never taken for a comma.
+    if (static_cast<unsigned char>(c) >= 0x80 && i + 2 < list.size()) current += list[++i];
+  }
+  if (!current.empty()) out.push_back(current);
+  return out;
+}
 
 std::string SummaryNumberText(const DecimalNumber& value) {
   char text[kNumTextSize] = {};
@@ -253,7 +253,7 @@ int SummaryPoints(MbString* f, bool wantSecond, SummaryPointsResult* out) {
         return kSummaryCantSolve;
     }
     // Only points where f has a value (finite, undefined or infinite) stay.
-    for (const std::string& e : ListElements(result)) {
+    for (const std::string& e : SummaryListElements(result)) {
       DecimalNumber at{}, fx{};
       if (EvalTextToNumber(e.c_str(), &at, 1) != 0 || !Finite(at)) continue;
       const int code2 = EvalTextToNumber((std::string(f->Text()) + "|x=(" + e + ")").c_str(), &fx, 0);

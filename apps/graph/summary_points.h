@@ -39,6 +39,9 @@ int SummaryFindRealPoint(const MbString& f, const DecimalNumber& lo, const Decim
 // The engine's evaluation of a readable command text (application call): 0 with the result
 // text, or the code.
 int SummaryEvaluate(const std::string& text, std::string* result);
+// The elements of a list text at its top level: "{a,b(c,d),e}" gives a, b(c,d), e; none for a
+// text that is no list.
+std::vector<std::string> SummaryListElements(const std::string& list);
 // A number in the engine's standard text form.
 std::string SummaryNumberText(const DecimalNumber& value);
 

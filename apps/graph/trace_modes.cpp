@@ -36,7 +36,6 @@ constexpr uint16_t kLinkCommand = 3120;
 constexpr int kStay = 0;
 constexpr int kLeave = 2;
 constexpr int kLeaveDropped = 3;
-constexpr int kDone = 5;
 constexpr int kOtherFamily = 7;
 constexpr int kDomain = 16;
 constexpr int kRangeError = 28;
@@ -55,7 +54,6 @@ constexpr int kTableGraphAlt = 21;
 constexpr uint32_t kDerivativeBit = 0x4;
 constexpr char kTable[] = "FResult";
 
-GraphIntegralRunner integralRunner = nullptr;
 GraphLinkValueSource linkValueSource = nullptr;
 
 bool IsLink(const UiMessage& m) { return m.type == kLinkCommand * 16 + 136 && m.data == kLinkCommand; }
@@ -93,12 +91,6 @@ bool AskValue(int prompt, uint16_t initial, DecimalNumber* value, Check check) {
 }
 
 }  // namespace
-
-GraphIntegralRunner GraphSetIntegralRunner(GraphIntegralRunner runner) {
-  const GraphIntegralRunner previous = integralRunner;
-  integralRunner = runner;
-  return previous;
-}
 
 GraphLinkValueSource GraphSetLinkValueSource(GraphLinkValueSource source) {
   const GraphLinkValueSource previous = linkValueSource;
@@ -245,7 +237,7 @@ int FunctionEnter(GraphPlotter* p, const DecimalNumber& value) {
     if (!PlotFinite(t->y)) return kStay;
     t->upperBound = t->x;
     p->RemoveReadouts();
-    return integralRunner ? integralRunner(p) : kDone;
+    return p->ShadeAndIntegrate(t->functionIndex, t->strand);
   }
   p->PostTraceValue(value, 0);
   return kStay;
@@ -365,7 +357,7 @@ int GraphPlotter::FunctionTraceHandleKey(const UiMessage& m) {
             t->upperBound = b;
             t->command += 1;
             RemoveReadouts();
-            return integralRunner ? integralRunner(this) : kDone;
+            return ShadeAndIntegrate(t->functionIndex, t->strand);
           }
           SysShowError(kDomain, 0);
           lower = a, upper = b;

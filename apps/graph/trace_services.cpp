@@ -1,7 +1,7 @@
 // The services of the trace and the analysis commands: which functions a command may take and
 // the stepping between them, the points of the data graphs, the numeric derivatives, the
 // read-outs, the parameter grid, the first visible point, the hand-over to the table window,
-// the command titles and the residual tests of the root finder.
+// the command titles and the end of a search range.
 #include <algorithm>
 #include <cstring>
 
@@ -42,7 +42,6 @@ constexpr int kNoData = 4;
 constexpr int kPowerFailed = 3;
 constexpr int kRangeError = 28;
 constexpr int kStepLimit = 32766;
-constexpr int kNotFinite = 21;
 constexpr uint32_t kAny = 0xFFFFFFFFu;
 constexpr uint16_t kTableWindow = 205;
 constexpr uint16_t kTraceValueMessage = 51112;
@@ -422,6 +421,10 @@ void SetField(GraphWindow* owner, int k, const char* label, const DecimalNumber&
 
 }  // namespace
 
+void GraphSetReadout(GraphWindow* owner, int k, const char* label, const DecimalNumber& value, int digits) {
+  SetField(owner, k, label, value, digits);
+}
+
 void GraphPlotter::ShowXYReadout(const DecimalNumber& x, const DecimalNumber& y) {
   SetField(owner, 0, "xc=", x, kValueDigits);
   SetField(owner, 1, "yc=", y, kValueDigits);
@@ -636,63 +639,4 @@ void GraphPlotter::SearchRangeEnd(int command, int key, DecimalNumber* out) cons
     const DecimalNumber& end = view.values[right ? kVwXMax : kVwXMin];
     if (right ? PlotLess(end, *out) : PlotLess(*out, end)) *out = end;
   }
-}
-
-int GraphPlotter::ResidualAt(const DecimalNumber& target, DecimalNumber* out, int command) const {
-  const GraphFunction* f = trace ? Function(trace->analysisFunction) : nullptr;
-  if (!f) return kNotFinite;
-  const DecimalNumber zero = PlotInt(0);
-  DecimalNumber value;
-  int code = 0;
-  if (f->flags & kFnOfX) {
-    code = GraphEvalStrandAt(*f, &value, zero, trace->analysisStrand);
-    if (code == 0 && command == 3064) {
-      DecimalNumber second;
-      const GraphFunction* g = Function(trace->secondFunction);
-      code = g ? GraphEvalStrandAt(*g, &second, zero, trace->secondStrand) : kNotFinite;
-      value = PlotSub(value, second);
-    }
-  } else {
-    DecimalNumber x, y;
-    code = f->EvalAtParameter(&x, &y, &value, zero, trace->analysisStrand);
-  }
-  if (code == 0 && command == 3067) value = PlotSub(value, target);
-  if (code != 0 || !PlotFinite(value)) return kNotFinite;
-  if (PlotIsZero(value)) {
-    *out = zero;
-    return 0;
-  }
-  return -1;
-}
-
-int GraphPlotter::ResidualNear(const DecimalNumber& target, const DecimalNumber& x, DecimalNumber* out,
-                               int command) const {
-  const GraphFunction* f = trace ? Function(trace->analysisFunction) : nullptr;
-  if (!f) return kNotFinite;
-  for (int digits : {6, 11}) {
-    DecimalNumber rounded = x;
-    BcdRoundSignificant(&rounded, static_cast<uint16_t>(digits));
-    DecimalNumber value;
-    int code = 0;
-    if (f->flags & kFnOfX) {
-      code = GraphEvalStrandAt(*f, &value, rounded, trace->analysisStrand);
-      if (code == 0 && command == 3064) {
-        DecimalNumber second;
-        const GraphFunction* g = Function(trace->secondFunction);
-        code = g ? GraphEvalStrandAt(*g, &second, rounded, trace->secondStrand) : kNotFinite;
-        value = PlotSub(value, second);
-      }
-    } else {
-      DecimalNumber px, py;
-      code = f->EvalAtParameter(&px, &py, &value, rounded, trace->analysisStrand);
-    }
-    if (code == 0 && command == 3067) value = PlotSub(value, target);
-    if (code != 0 || !PlotFinite(value)) return kNotFinite;
-    if (PlotIsZero(value)) {
-      *out = rounded;
-      return 0;
-    }
-  }
-  *out = x;
-  return -1;
 }

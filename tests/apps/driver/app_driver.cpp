@@ -34,6 +34,7 @@
 #include "ui/app_window.h"
 #include "ui/lcd_screen.h"
 #include "ui/object_manager.h"
+#include "ui/prg_store.h"
 #include "ui/ui_menu.h"
 #include "ui/screen_test_util.h"
 #include "ui/ui_item_list.h"
@@ -652,6 +653,14 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     for (uint32_t k = 0; k < values.size(); ++k)
       if (McsSetListElement(folder.c_str(), name.c_str(), 12, k, 1, &values[k]) != kMcsOk)
         return fail("element " + std::to_string(k + 1) + " written", "a failure");
+    return true;
+  }
+  if (step == "program") {
+    // As the program editor stores a program: the text kept beside its converted form.
+    std::string folder, name;
+    if (!SplitName(arg(1), &folder, &name)) return fail("FOLDER\\NAME", "\"" + arg(1) + "\"");
+    const int code = PrgStoreProgramText(folder.c_str(), name.c_str(), kPrgStoreProgram, arg(2).c_str(), arg(3).c_str());
+    if (code != 0) return fail("the program stored", "code " + std::to_string(code));
     return true;
   }
   if (step == "refs") {

@@ -27,6 +27,8 @@
 //                        (inside a modal dialog: to the dialog)
 //   list    F\NAME V,.. a list of reals written (replacing any variable of that name)
 //   setup   N V          set-up flag N set to V
+//   program F\NAME BODY [PARAMS]  a program stored as the program editor stores it (BODY:
+//                        its lines separated by "\x0D")
 //   refs    FILE         the reference table (rows "name<TAB>value") of the scripts' folder
 //   ref     SOURCE NAME  a number compared with the table's value NAME rounded to 9
 //                        significant digits: SOURCE "var:F\NAME" a variable, or

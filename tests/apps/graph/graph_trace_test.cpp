@@ -13,6 +13,7 @@
 #include "apps/graph/number_readout.h"
 #include "apps/graph/plot_decimal.h"
 #include "apps/graph/stat_graph_plot.h"
+#include "dialog_answers.h"
 #include "graph_window_fixture.h"
 #include "storage/mcs_variable.h"
 #include "storage/setup_flags.h"
@@ -22,55 +23,6 @@
 #include "ui/ui_system.h"
 
 namespace { inline namespace TLX_UNITY_ID {
-
-// Answers the modal dialogs: each entry gives the texts of the number fields (ids 3000 up)
-// and presses OK; with no entry left Cancel is pressed. The first field's text as each dialog
-// showed it is kept, and the labels it holds.
-struct DialogAnswers {
-  static inline std::vector<std::vector<std::string>> answers;
-  static inline std::vector<std::string> firstTexts;
-  static inline std::vector<std::string> labels;
-  static inline int shown = 0;
-
-  static void CollectLabels(UiObject* o) {
-    for (UiObject* c = o ? o->firstChild : nullptr; c; c = c->next) {
-      if (auto* holder = dynamic_cast<UiTextHolder*>(c); holder && holder->Text() && c->id == 0)
-        labels.push_back(holder->Text());
-      CollectLabels(c);
-    }
-  }
-  static void Pump() {
-    ObjectManager* manager = UiGetObjectManager();
-    auto* d = manager ? dynamic_cast<Dialog*>(manager->firstChild) : nullptr;
-    if (!d || ++shown > 50) {
-      UiSystemRequestQuit();
-      return;
-    }
-    auto* first = dynamic_cast<UiStringField*>(d->Find(3000, true));
-    firstTexts.push_back(first ? first->TextString() : "");
-    CollectLabels(d);
-    UiMessage click;
-    click.target = d;
-    if (answers.empty()) {
-      click.type = static_cast<uint16_t>(kUiMsgSignalBase + 16 * 1003 + 8);
-    } else {
-      const std::vector<std::string> texts = answers.front();
-      answers.erase(answers.begin());
-      for (size_t k = 0; k < texts.size(); ++k)
-        if (auto* f = dynamic_cast<UiStringField*>(d->Find(static_cast<uint16_t>(3000 + k), true)))
-          f->SetText(texts[k].c_str());
-      click.type = static_cast<uint16_t>(kUiMsgSignalBase + 16 * 1002 + 8);
-    }
-    click.data = click.type == kUiMsgSignalBase + 16 * 1002 + 8 ? 1002 : 1003;
-    UiGetMessageQueue()->Push(click);
-  }
-  static void Reset() {
-    answers.clear();
-    firstTexts.clear();
-    labels.clear();
-    shown = 0;
-  }
-};
 
 // A statistics graph of fixed points: x = n, y = 10 n; the box plot's parts are 100 + part
 // number, its low points 200 + i and its high points 300 + i.

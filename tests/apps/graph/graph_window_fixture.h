@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/startup/startup.h"
 #include "apps/app_window_fixture.h"
@@ -18,6 +19,7 @@
 #include "numtext/number_text.h"
 #include "storage/app_registry.h"
 #include "storage/mcs_check.h"
+#include "storage/mcs_variable.h"
 #include "storage/system_vars.h"
 
 class GraphWindowTest : public AppWindowTest {
@@ -78,6 +80,21 @@ class GraphWindowTest : public AppWindowTest {
     return d;
   }
   static bool Same(const DecimalNumber& a, const DecimalNumber& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+  // A graph slot of "system" (name "y1", "r2", ...) as the graph editor stores it, selected:
+  // the record with the parameter "x", the body in token form and the graph type.
+  static void WriteSlot(const char* name, const char* body, uint16_t type) {
+    const std::string parameter = "x";
+    const uint32_t textSize = static_cast<uint32_t>(parameter.size() + std::strlen(body) + 2);
+    std::vector<uint8_t> record(16 + ((textSize + 3) & ~3u), 0);
+    const uint32_t words[3] = {0, textSize, 3};
+    std::memcpy(record.data(), words, sizeof words);
+    std::memcpy(&record[12], &type, 2);
+    record[15] = 1;
+    std::memcpy(&record[16], parameter.data(), parameter.size());
+    std::memcpy(&record[17 + parameter.size()], body, std::strlen(body));
+    McsDeleteVariable("system", name);
+    ASSERT_EQ(McsWriteVariable("system", name, 72, static_cast<uint32_t>(record.size()), record.data()), kMcsOk);
+  }
 
   // Rows of a layer region, '.' for a clear and 'X' for a set pixel, each row ended by '\n'.
   static std::string LayerPicture(const UiBitmap* layer, int left, int top, int right, int bottom) {

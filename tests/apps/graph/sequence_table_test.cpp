@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apps/app_data_fixture.h"
+#include "apps/graph/plot_decimal.h"
 #include "apps/graph/graph_settings.h"
 #include "apps/graph/sequence_store.h"
 #include "apps/graph/sequence_table.h"

@@ -8,6 +8,7 @@
 
 #include "apps/graph/entry_text.h"
 #include "apps/graph/graph_function.h"
+#include "apps/graph/plot_decimal.h"
 #include "apps/graph/table_compute.h"
 #include "apps/app_data_fixture.h"
 #include "cas/core/app_store.h"

@@ -1,0 +1,102 @@
+// Programs that draw, end to end: stored as the program editor stores them and run by the
+// interpreter with the real graph window and the interpreter's graph table as the start-up
+// leaves them; the pixels are read on the graph window's canvas.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "apps/driver/app_driver.h"
+#include "apps/graph/graph_canvas.h"
+#include "apps/graph/graph_globals.h"
+#include "apps/graph/graph_plotter.h"
+#include "apps/graph/graph_sketch.h"
+#include "apps/graph/graph_window.h"
+#include "apps/graph/plot_decimal.h"
+#include "apps/main/picture.h"
+#include "program/prg_run.h"
+#include "ui/app_frame.h"
+#include "ui/ui_message.h"
+#include "ui/ui_bitmap.h"
+
+namespace { inline namespace TLX_UNITY_ID {
+
+class GraphProgramScriptTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string failure;
+    ASSERT_TRUE(driver.Start(&failure)) << failure;
+  }
+  void TearDown() override {
+    driver.Stop();
+    GraphAppResetState();
+  }
+  bool Run(const std::string& script) {
+    std::string failure;
+    const bool ok = driver.Run("script", script, &failure);
+    EXPECT_TRUE(ok) << failure;
+    return ok;
+  }
+  GraphWindow* Graph() const {
+    return driver.Frame() ? dynamic_cast<GraphWindow*>(driver.Frame()->FindWindowByNumber(GraphWindow::kNumber))
+                          : nullptr;
+  }
+  // Every inside column of the parabola y = x^2 has a set pixel within one row of its true row.
+  static int ParabolaMisses(GraphWindow* w) {
+    GraphPlotter* p = w->Plotter();
+    const UiBitmap* layer = w->Canvas()->CurveLayer();
+    int misses = 0;
+    for (int column = p->area.left; column <= p->area.right; ++column) {
+      DecimalNumber x, y;
+      p->ColumnToX(&x, column);
+      y = PlotMul(x, x);
+      int32_t row = 0;
+      if (p->YToRow(&row, y) != 0) continue;
+      bool seen = false;
+      for (int d = -1; d <= 1; ++d) seen = seen || GraphLayerPixel(layer, column, SketchLayerRow(w, row + d));
+      misses += seen ? 0 : 1;
+    }
+    return misses;
+  }
+  // Runs a program of "main" as the interpreter runs a call (Main's command line does not
+  // take program calls yet): the interpreter's code, 106 when it ran to its end.
+  static int RunProgram(const char* name) {
+    std::vector<uint8_t> result(4096);
+    int line = 0;
+    const int code = PrgRunProgram("main", name, result.data(), &line);
+    // What the program posted to the windows runs once it has ended.
+    UiGetMessageQueue()->ProcessPending();
+    return code;
+  }
+  static constexpr int kDone = 106;
+  AppDriver driver;
+};
+
+TEST_F(GraphProgramScriptTest, AProgramDrawsStoresClearsAndRecallsThePicture) {
+  ASSERT_TRUE(Run("program\tmain\\draw\tViewWindow -3.85,3.85,1,-4,4,1\\x0DDrawGraph x^2\\x0D"
+                  "PxlOn 10,5\\x0DStoPict pic\n"
+                  "program\tmain\\clear\tCls\n"
+                  "program\tmain\\again\tCls\\x0DRclPict pic\n"
+                  "open\t203\n"));
+  ASSERT_EQ(RunProgram("draw"), kDone);
+  GraphWindow* w = Graph();
+  ASSERT_NE(w, nullptr);
+  const UiBitmap* layer = w->Canvas()->CurveLayer();
+  EXPECT_TRUE(GraphLayerPixel(layer, 10, SketchLayerRow(w, 4))) << "PxlOn 10,5 is canvas row 4";
+  EXPECT_EQ(ParabolaMisses(w), 0);
+  class Picture stored;
+  ASSERT_EQ(stored.LoadVariable("main", "pic"), 1);
+  for (int y = 0; y < layer->height; ++y)
+    for (int x = 0; x < layer->width; ++x)
+      ASSERT_EQ(stored.Pixel(x, y), GraphLayerPixel(layer, x, y) ? 1 : 0) << x << "," << y;
+  ASSERT_EQ(RunProgram("clear"), kDone);
+  EXPECT_FALSE(GraphLayerPixel(layer, 10, SketchLayerRow(w, 4))) << "Cls redraws without the pixel";
+  EXPECT_EQ(ParabolaMisses(w), 0) << "the graph of DrawGraph stays in the list and is drawn again";
+  ASSERT_EQ(RunProgram("again"), kDone);
+  EXPECT_TRUE(GraphLayerPixel(layer, 10, SketchLayerRow(w, 4)));
+  EXPECT_EQ(ParabolaMisses(w), 0);
+}
+
+}  // namespace
+}  // namespace TLX_UNITY_ID
