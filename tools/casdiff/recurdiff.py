@@ -170,7 +170,8 @@ def judge(case, got):
         for j, want in enumerate(values):
             value = term.subs(N, start + j)
             if not close(value, want):
-                return "at n = %d: %s, expected %s" % (start + j, value, want)
+                shown = value if value.is_Rational else sympy.N(value, 20)
+                return "at n = %d: %s, expected %s" % (start + j, shown, want)
     return None
 
 
