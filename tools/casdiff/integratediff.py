@@ -244,8 +244,10 @@ def judge(integrand, result, rng):
             break
         at = sympy.Rational(rng.randint(-2000, 2000), 1000)
         want = real_value(f, x, at)
+        if want is None:
+            continue  # the derivative's value is not needed, and it costs most
         got = real_value(df, x, at)
-        if want is None or got is None:
+        if got is None:
             continue
         points += 1
         if abs(got - want) > 1e-9 * max(1.0, abs(want)):
