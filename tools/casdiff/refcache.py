@@ -3,10 +3,11 @@ case (a limit, an inverse transform of the random input): SymPy takes seconds
 for some of them, and the cases of a fixed seed are the same on every run.
 
 One JSON file per family beside the scripts, keyed by the case's input text,
-each value SymPy's srepr of its answer (or, for plain data, the data). The scripts read the file; a key not in
-it is computed as before (and a miss costs only time). With --refresh-cache a
-script computes every value afresh and writes the file again, holding exactly
-the keys of that run."""
+each value SymPy's srepr of its answer (or, for plain data, the data). The
+scripts read the file; a key not in it is computed as before (a miss costs
+only time). With --refresh-cache a script computes every value afresh and
+writes the file again, holding exactly the keys of that run. The values are
+SymPy's at the time of the refresh: refresh after upgrading SymPy."""
 import json
 import os
 
@@ -61,10 +62,12 @@ def to_srepr(value):
     return value if isinstance(value, str) and value == "Undefined" else "S:" + sympy.srepr(value)
 
 
+SYMPY_NAMES = {}
+
+
 def from_srepr(text):
     if not text.startswith("S:"):
         return text
-    import sympy
-    namespace = {}
-    exec("from sympy import *", namespace)  # noqa: S102 - the committed file is ours
-    return eval(text[2:], namespace)  # noqa: S307
+    if not SYMPY_NAMES:
+        exec("from sympy import *", SYMPY_NAMES)  # noqa: S102 - the committed file is ours
+    return eval(text[2:], SYMPY_NAMES)  # noqa: S307
