@@ -1025,12 +1025,13 @@ def top_level_parts(body):
     return parts
 
 
-def interval_predicate(result):
-    """The engine's answer as a test of a value of x (raises on unreadable text)."""
+def interval_tests(result):
+    """The engine's answer as a list of (sides, relations), the sides SymPy
+    values or None for x (raises on unreadable text)."""
     import re
     body = result.strip()
     if body == "No Solution":
-        return lambda v: False
+        return []
     if not (body.startswith("{") and body.endswith("}")):
         raise ValueError("not a list")
     tests = []
@@ -1041,6 +1042,51 @@ def interval_predicate(result):
         sides = [None if p.strip() == "x" else to_sympy(p) for p in pieces[0::2]]
         ops = pieces[1::2]
         tests.append((sides, ops))
+    return tests
+
+
+# The relations on mpmath's raw values, by the sign of their comparison.
+RAW_RELATION_TESTS = {"<": lambda c: c < 0, ">": lambda c: c > 0, "\u2264": lambda c: c <= 0,
+                      "\u2265": lambda c: c >= 0}
+
+
+def interval_predicate_at_floats(tests):
+    """holds(v) of interval_predicate for a float v, with every bound evaluated
+    once to 30 digits: SymPy's comparison of a 30-digit Float with a bound
+    decides by the same value, at the cost of an evaluation per point. None
+    where a bound has no real value or a relation is an equation (SymPy's
+    equality is structural)."""
+    import sympy
+    from mpmath.libmp import from_float, mpf_cmp
+    raw = []
+    for sides, ops in tests:
+        if any(op not in RAW_RELATION_TESTS for op in ops):
+            return None
+        values = []
+        for side in sides:
+            if side is None:
+                values.append(None)
+                continue
+            value = sympy.N(side, 30)
+            if not isinstance(value, sympy.Float):
+                return None
+            values.append(value._mpf_)
+        raw.append((values, [RAW_RELATION_TESTS[op] for op in ops]))
+
+    def holds(v):
+        x = from_float(v)
+        for values, tests_ in raw:
+            values = [x if s is None else s for s in values]
+            if all(test(mpf_cmp(values[i], values[i + 1])) for i, test in enumerate(tests_)):
+                return True
+        return False
+    return holds
+
+
+def interval_predicate(result, tests=None):
+    """The engine's answer as a test of a value of x (raises on unreadable text)."""
+    if tests is None:
+        tests = interval_tests(result)
 
     def holds(v):
         for sides, ops in tests:
@@ -1113,11 +1159,24 @@ def judge_periodic(case, result):
     for name in ("sin", "cos", "tan"):
         result = result.replace(name + "\\xED\\xFC(", "a" + name + "(")
     try:
-        variants = [interval_predicate(result.replace("constn(1)", "(%d)" % n)) for n in range(-12, 13)]
+        tests = [interval_tests(result.replace("constn(1)", "(%d)" % n)) for n in range(-12, 13)]
     except Exception as error:  # noqa: BLE001 - any unreadable result fails the case
         return "unreadable result %r (%s)" % (result, error)
+    variants = [interval_predicate(result, t) for t in tests]
+    at_floats = [interval_predicate_at_floats(t) for t in tests]
+    if any(h is None for h in at_floats):
+        at_floats = [lambda v, h=h: h(sympy.Float(v, 30)) for h in variants]
     rng = random.Random(zlib.crc32(periodic_text(case).encode()))
     points = [rng.uniform(-15, 15) for _ in range(60)]
+    try:
+        return periodic_points_judged(f, k, c, op, fn, cv, points, at_floats, variants)
+    except TypeError as error:  # a bound without a real value: SymPy cannot order it
+        return "answer not comparable on the real line (%s)" % error
+
+
+def periodic_points_judged(f, k, c, op, fn, cv, points, at_floats, variants):
+    import math
+    import sympy
     for v in points:
         value = fn(k * v)
         if f == "tan" and abs(math.cos(k * v)) < 1e-6:
@@ -1125,7 +1184,7 @@ def judge_periodic(case, result):
         if abs(value - cv) < 1e-6:
             continue
         truth = RELATION_TESTS[op](value, cv)
-        got = any(h(sympy.Float(v, 30)) for h in variants)
+        got = any(h(v) for h in at_floats)
         if got != truth:
             return "at x=%r the inequality is %s, the answer says %s" % (v, truth, got)
     # The points where sin or cos equals c exactly: included just for <= and >=.

@@ -15,6 +15,11 @@ definite integral:
   a finite number;
 - SymPy cannot tell (or takes too long): the case is not judged.
 Exit status 1 when any answer was wrong.
+
+SymPy's judgements depend on the case alone and take most of the time: they
+are read from definite_cache.json beside this script where it holds the case,
+computed otherwise (one cut short by the time limit is never written);
+--refresh-cache computes all, with a longer time limit, and rewrites the file.
 """
 import argparse
 import os
@@ -25,9 +30,15 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from integratediff import E, INTEGRAL, coefficient, linear, to_sympy  # noqa: E402
+from refcache import RefCache  # noqa: E402
 
 INFINITY = "\\xEE\\x05"
 SYMPY_SECONDS = 8
+# A refresh of the cache waits longer, so that the file holds the judgements
+# the time limit of an ordinary run would cut short.
+REFRESH_SECONDS = 180
+# The cases whose reference the time limit cut short.
+TIMED_OUT = set()
 
 
 def bound(rng):
@@ -111,6 +122,7 @@ def reference(integrand, lower, upper):
             return None, None
         return "value", v.real
     except Timeout:
+        TIMED_OUT.add((integrand, lower, upper))
         return None, None
     except Exception:  # noqa: BLE001 - SymPy gives up on some forms
         return None, None
@@ -145,7 +157,13 @@ def main():
     parser.add_argument("--driver", required=True, help="the cas_eval program")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--count", type=int, default=80)
+    parser.add_argument("--refresh-cache", action="store_true",
+                        help="compute SymPy's judgements afresh and write definite_cache.json")
     args = parser.parse_args()
+    cache = RefCache("definite_cache.json", args.refresh_cache, encode=list, decode=tuple)
+    if args.refresh_cache:
+        global SYMPY_SECONDS
+        SYMPY_SECONDS = REFRESH_SECONDS
     rng = random.Random(args.seed)
     cases = [generate(rng) for _ in range(args.count)]
     lines = "".join("Real\t%s(%s,x,%s,%s)\n" % (INTEGRAL, f, a, b) for f, a, b in cases)
@@ -156,7 +174,8 @@ def main():
         return 1
     failures = judged = answered = 0
     for (f, a, b), result in zip(cases, results):
-        kind, want = reference(f, a, b)
+        kind, want = cache.get("%s|%s|%s" % (f, a, b), lambda: reference(f, a, b),
+                               keep=lambda _: (f, a, b) not in TIMED_OUT)
         got_kind, got = engine_value(result)
         answered += got_kind in ("finite", "infinite")
         if kind is None:
@@ -174,6 +193,7 @@ def main():
         if why:
             failures += 1
             print("FAIL %s(%s,x,%s,%s)\n  -> %s (%s)" % (INTEGRAL, f, a, b, result, why))
+    cache.save()
     print("definite: %d cases, seed %d, %d judged, %d answered, %d failed"
           % (len(cases), args.seed, judged, answered, failures))
     return 1 if failures else 0

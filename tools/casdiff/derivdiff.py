@@ -10,11 +10,18 @@ the result, read back by SymPy, must equal SymPy's derivative at five random
 points of [0.2, 2.5] within 1E-9 relative (a point where SymPy's derivative
 is not finite is skipped). An error or an unevaluated diff fails the case.
 Exit status 1 when any case failed.
+
+SymPy's derivative at a point depends on the case alone, and a few of them
+(nested substitutions from abs) take most of the time: the values are read
+from diff_cache.json beside this script where it holds the case and point,
+computed otherwise; --refresh-cache computes all and rewrites the file.
 """
 import argparse
 import random
 import subprocess
 import sys
+
+from refcache import RefCache
 
 E = "\\xEE\\x02"
 INV = "\\xED\\xFC"
@@ -89,7 +96,27 @@ def constant_non_real(expr):
     return False
 
 
-def judge(source, result, rng):
+# A point where SymPy's derivative has no value to compare.
+NO_VALUE = "no value"
+
+
+def want_value(want_expr, x, p):
+    import sympy
+    try:
+        return complex(sympy.N(want_expr.subs(x, p), 30))
+    except (TypeError, ValueError, ZeroDivisionError, RecursionError, OverflowError):
+        return NO_VALUE
+
+
+def encode_value(value):
+    return value if value == NO_VALUE else [value.real, value.imag]
+
+
+def decode_value(value):
+    return value if value == NO_VALUE else complex(value[0], value[1])
+
+
+def judge(source, result, rng, cache=None):
     import sympy
     x = sympy.Symbol("x")
     env = {"x": x, "Rational": sympy.Rational, "exp": sympy.exp, "log": sympy.log, "Abs": sympy.Abs,
@@ -111,9 +138,11 @@ def judge(source, result, rng):
         return "unreadable result (%s)" % error
     for _ in range(5):
         p = sympy.Rational(rng.randint(200, 2500), 1000)
-        try:
-            w = complex(sympy.N(want_expr.subs(x, p), 30))
-        except (TypeError, ValueError, ZeroDivisionError, RecursionError, OverflowError):
+        if cache is None:
+            w = want_value(want_expr, x, p)
+        else:
+            w = cache.get("%s|%s" % (source, p), lambda: want_value(want_expr, x, p))
+        if w == NO_VALUE:
             continue
         if w != w or abs(w) > 1e12:
             continue
@@ -132,7 +161,10 @@ def main():
     parser.add_argument("--family", default="diff", choices=["diff"])
     parser.add_argument("--seed", type=int, default=58)
     parser.add_argument("--count", type=int, default=150)
+    parser.add_argument("--refresh-cache", action="store_true",
+                        help="compute SymPy's values afresh and write diff_cache.json")
     args = parser.parse_args()
+    cache = RefCache("diff_cache.json", args.refresh_cache, encode=encode_value, decode=decode_value)
     rng = random.Random(args.seed)
     cases = [generate(rng, rng.randint(1, 4)) for _ in range(args.count)]
     lines = "".join("Real\tdiff(%s,x)\n" % text for text, _ in cases)
@@ -143,10 +175,11 @@ def main():
         return 1
     failures = 0
     for (text, source), result in zip(cases, results):
-        why = judge(source, result, rng)
+        why = judge(source, result, rng, cache)
         if why:
             failures += 1
             print("FAIL diff(%s,x)\n  -> %s (%s)" % (text, result, why))
+    cache.save()
     print("diff: %d cases, seed %d, %d failed" % (len(cases), args.seed, failures))
     return 1 if failures else 0
 

@@ -211,6 +211,29 @@ def rewrite_case(rng):
     return command, complex_mode, "+".join(engine).replace("+-", "-"), "+".join(sym)
 
 
+def point_values(expr, x, y):
+    """value(px, py): expr at a point to 30 digits, through one lambdified mpmath
+    form instead of a substitution per point; where that form fails, by
+    substitution as before."""
+    import mpmath
+    import sympy
+
+    def by_subs(px, py):
+        return complex(sympy.N(expr.subs({x: px, y: py}), 30))
+    try:
+        form = sympy.lambdify((x, y), expr, modules="mpmath")
+    except Exception:  # noqa: BLE001 - a form lambdify cannot print
+        return by_subs
+
+    def value(px, py):
+        try:
+            with mpmath.workdps(30):
+                return complex(form(mpmath.mpmathify(px), mpmath.mpmathify(py)))
+        except Exception:  # noqa: BLE001 - a pole or a name mpmath lacks: as before
+            return by_subs(px, py)
+    return value
+
+
 def judge_rewrite(rng, complex_mode, sym_text, result):
     import sympy
     x, y = sympy.symbols("x y")
@@ -221,16 +244,17 @@ def judge_rewrite(rng, complex_mode, sym_text, result):
     except Exception as error:  # noqa: BLE001 - any unreadable result fails the case
         return "unreadable result (%s)" % error
     want = sympy.sympify(sym_text)
+    want_at, got_at = point_values(want, x, y), point_values(got, x, y)
     checked = 0
     for _ in range(40):
         if checked == 5:
             break
         px = rng.uniform(-1.5, 1.5) + (rng.uniform(-1, 1) * 1j if complex_mode else 0)
         py = rng.uniform(-1.5, 1.5) + (rng.uniform(-1, 1) * 1j if complex_mode else 0)
-        w = complex(sympy.N(want.subs({x: px, y: py}), 30))
+        w = want_at(px, py)
         if abs(w) > 1e6:
             continue  # near a pole of tan or tanh
-        g = complex(sympy.N(got.subs({x: px, y: py}), 30))
+        g = got_at(px, py)
         if abs(g - w) > 1e-10 * max(1.0, abs(w)):
             return "value %r, SymPy %r at x=%r, y=%r" % (g, w, px, py)
         checked += 1

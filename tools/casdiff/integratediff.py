@@ -216,12 +216,41 @@ def to_sympy(text):
                                     "log10": lambda u: sympy.log(u, 10)}), x
 
 
-def real_value(expr, x, at):
+def point_form(expr, x):
+    """expr as a function of a rational point for real_value: one lambdified
+    mpmath form in place of a substitution per point, or None."""
     import sympy
     try:
-        v = complex(sympy.N(expr.subs(x, at), 30))
-    except (TypeError, ValueError, ZeroDivisionError):
+        return sympy.lambdify(x, expr, modules="mpmath")
+    except Exception:  # noqa: BLE001 - a form lambdify cannot print
         return None
+
+
+def form_value(form, at):
+    """The form's value at 30 digits where it settles real_value's tests as the
+    substitution would (finite, real or plainly not, clear of the 1E12 limit),
+    else None."""
+    import mpmath
+    try:
+        with mpmath.workdps(30):
+            v = complex(form(mpmath.mpf(at.p) / at.q))
+    except Exception:  # noqa: BLE001 - a pole or a name mpmath lacks
+        return None
+    if v != v or abs(v) == float("inf") or abs(abs(v.real) - 1e12) < 1e3:
+        return None
+    if v.imag != 0 and abs(v.imag) < 1e-10 * max(1.0, abs(v)):
+        return None
+    return v
+
+
+def real_value(expr, x, at, form=None):
+    import sympy
+    v = None if form is None else form_value(form, at)
+    if v is None:
+        try:
+            v = complex(sympy.N(expr.subs(x, at), 30))
+        except (TypeError, ValueError, ZeroDivisionError):
+            return None
     if v != v or abs(v) == float("inf") or abs(v.imag) > 1e-20 * max(1.0, abs(v)) or abs(v.real) > 1e12:
         return None
     return v.real
@@ -239,13 +268,16 @@ def judge(integrand, result, rng):
     except Exception as error:  # noqa: BLE001 - an unreadable answer is wrong
         return "unreadable result (%s)" % error, True
     points = 0
+    f_form, df_form = point_form(f, x), point_form(df, x)
     for _ in range(60):
         if points == 5:
             break
         at = sympy.Rational(rng.randint(-2000, 2000), 1000)
-        want = real_value(f, x, at)
-        got = real_value(df, x, at)
-        if want is None or got is None:
+        want = real_value(f, x, at, f_form)
+        if want is None:
+            continue  # the derivative's value is not needed, and it costs most
+        got = real_value(df, x, at, df_form)
+        if got is None:
             continue
         points += 1
         if abs(got - want) > 1e-9 * max(1.0, abs(want)):

@@ -21,6 +21,10 @@ Every answer the engine gives must equal SymPy's: numbers within 1E-9
 (relative), infinities exactly, Undefined where SymPy's two one-sided limits
 differ (or a path leaves the real numbers). An unevaluated lim is no failure;
 the answered share is printed. Exit status 1 when any case failed.
+
+SymPy's limits depend on the case alone and take most of the time: they are
+read from limit_<family>_cache.json beside this script where it holds the
+case, computed otherwise; --refresh-cache computes all and rewrites the file.
 """
 import argparse
 import random
@@ -28,6 +32,7 @@ import subprocess
 import sys
 
 from derivdiff import to_sympy
+from refcache import RefCache
 
 E = "\\xEE\\x02"
 INF = "\\xEE\\x05"
@@ -172,9 +177,12 @@ def sympy_limit(source, point, direction):
     return value
 
 
-def judge(source, point, direction, result):
+def judge(source, point, direction, result, cache=None):
     import sympy
-    want = sympy_limit(source, point, direction)
+    if cache is None:
+        want = sympy_limit(source, point, direction)
+    else:
+        want = cache.get("%s|%s|%d" % (source, point, direction), lambda: sympy_limit(source, point, direction))
     if result == "Undefined" or want == "Undefined":
         return None if result == want else "engine %s, SymPy %s" % (result, want)
     if result.startswith("ERROR"):
@@ -198,7 +206,10 @@ def main():
     parser.add_argument("--family", default="limit", choices=["limit", "factorial"])
     parser.add_argument("--seed", type=int, default=60)
     parser.add_argument("--count", type=int, default=80)
+    parser.add_argument("--refresh-cache", action="store_true",
+                        help="compute SymPy's limits afresh and write limit_<family>_cache.json")
     args = parser.parse_args()
+    cache = RefCache("limit_%s_cache.json" % args.family, args.refresh_cache)
     rng = random.Random(args.seed)
     cases = []
     for _ in range(args.count):
@@ -220,10 +231,11 @@ def main():
         if result.startswith("lim("):
             continue
         answered += 1
-        why = judge(source, spoint, direction, result)
+        why = judge(source, spoint, direction, result, cache)
         if why:
             failures += 1
             print("FAIL lim(%s,x,%s,%d)\n  -> %s (%s)" % (text, point, direction, result, why))
+    cache.save()
     print("%s: %d cases, seed %d, %d answered (%.0f%%), %d failed"
           % (args.family, len(cases), args.seed, answered, 100.0 * answered / max(1, len(cases)), failures))
     return 1 if failures else 0

@@ -22,6 +22,7 @@ fixed seed, run through the test driver cas_eval and judged:
 
 Exit status 1 when any case failed."""
 import argparse
+import functools
 import os
 import random
 import sys
@@ -145,6 +146,15 @@ def extremum_case(rng):
     return text, (coeffs, a, b, n, is_min)
 
 
+@functools.lru_cache(maxsize=None)
+def grid_of(a, b):
+    """The dense grid of [a, b], its ends included: the same few intervals
+    come back often. Read only."""
+    grid = np.linspace(a, b, 400001)
+    grid.setflags(write=False)
+    return grid
+
+
 def judge_extremum(expected, got_text):
     coeffs, a, b, n, is_min = expected
     got_text = got_text.strip()
@@ -157,10 +167,16 @@ def judge_extremum(expected, got_text):
     value = parse_complex(parts[0][len(name):]).real
     place = parse_complex(parts[1][2:]).real
     p = np.polynomial.Polynomial(coeffs)
-    grid = np.linspace(a, b, 400001)
+    grid = grid_of(a, b)
     ys = p(grid)
     best = float(ys.min() if is_min else ys.max())
-    curvature = float(np.max(np.abs(p.deriv(2)(grid))))
+    # f'' of a cubic is linear, and rounding keeps its values in order, so its
+    # largest magnitude on the grid is at one of the ends.
+    second = p.deriv(2)
+    if second.degree() <= 1:
+        curvature = float(max(abs(second(grid[0])), abs(second(grid[-1]))))
+    else:
+        curvature = float(np.max(np.abs(second(grid))))
     h = (b - a) / 400000
     scale = 1.0 + abs(best)
     # The place is found to 10^-n; near an inner extremum the value then errs
@@ -188,7 +204,7 @@ def judge_exact_extremum(expected, got_text):
     parts = got_text[1:-1].split(",")
     value = float(to_sympy(parts[0][len(name):]).evalf(30))
     p = np.polynomial.Polynomial(coeffs)
-    ys = p(np.linspace(a, b, 400001))
+    ys = p(grid_of(a, b))
     best = float(ys.min() if is_min else ys.max())
     scale = 1.0 + abs(best)
     if abs(value - best) > 1e-6 * scale:

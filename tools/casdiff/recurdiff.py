@@ -133,12 +133,19 @@ def to_sympy(text):
 
 
 def close(got, want):
-    """got a SymPy number, want a Fraction."""
+    """got a SymPy number, want a Fraction. A rational is compared exactly;
+    anything else by its value to 30 digits (evalf keeps that precision through
+    cancellations), which decides the comparison as a simplification would,
+    at a fraction of the cost."""
     if got.is_Rational:
         return Fraction(int(got.p), int(got.q)) == want
-    value = mpmath.mpf(sympy.N(got, 30))
+    value = sympy.N(got, 30)
+    real, imag = value.as_real_imag()
+    if not real.is_Number or not imag.is_Number:
+        return False
     target = mpmath.mpf(want.numerator) / want.denominator
-    return abs(value - target) <= mpmath.mpf("1E-9") * max(1, abs(target))
+    tolerance = mpmath.mpf("1E-9") * max(1, abs(target))
+    return abs(mpmath.mpf(real) - target) <= tolerance and abs(mpmath.mpf(imag)) <= tolerance
 
 
 def judge(case, got):
@@ -161,10 +168,10 @@ def judge(case, got):
         if term.free_symbols - {N}:
             return "names other than n in the term"
         for j, want in enumerate(values):
-            value = sympy.simplify(term.subs(N, start + j)) if not term.subs(N, start + j).is_Rational else \
-                term.subs(N, start + j)
+            value = term.subs(N, start + j)
             if not close(value, want):
-                return "at n = %d: %s, expected %s" % (start + j, value, want)
+                shown = value if value.is_Rational else sympy.N(value, 20)
+                return "at n = %d: %s, expected %s" % (start + j, shown, want)
     return None
 
 

@@ -20,6 +20,11 @@ k = -b*w/(2*pi) times sqrt(|b|/(2*pi)^(1-a)). Compared at five values of w.
 
 An error, or a transform left unevaluated where SymPy has a closed form,
 fails the case. Exit status 1 when any case failed.
+
+SymPy's transforms depend on the case alone and take most of the time: they
+are read from transform_<family>_cache.json beside this script where it holds
+the case, computed otherwise; --refresh-cache computes all and rewrites the
+file.
 """
 import argparse
 import random
@@ -27,6 +32,7 @@ import subprocess
 import sys
 
 from derivdiff import to_sympy
+from refcache import RefCache
 
 E = "\\xEE\\x02"
 # Convention number: (a, b) with b as a SymPy source.
@@ -123,12 +129,18 @@ def read_result(result, command):
         return None, "unreadable result (%s)" % error
 
 
-def judge_laplace(source, result, rng):
+def sympy_laplace(source):
     import sympy
     t, s = sympy.symbols("t s", positive=True)
     env = {"t": t, "exp": sympy.exp, "sin": sympy.sin, "cos": sympy.cos, "sinh": sympy.sinh,
            "Heaviside": sympy.Heaviside}
-    want = sympy.laplace_transform(eval(source, env), t, s, noconds=True)  # noqa: S307 - generated here
+    return sympy.laplace_transform(eval(source, env), t, s, noconds=True)  # noqa: S307 - generated here
+
+
+def judge_laplace(source, result, rng, cache):
+    import sympy
+    s = sympy.Symbol("s", positive=True)
+    want = cache.get(source, lambda: sympy_laplace(source))
     got, why = read_result(result, "laplace")
     if why:
         return why
@@ -140,9 +152,8 @@ def judge_laplace(source, result, rng):
     return None
 
 
-def judge_invlaplace(case, result, rng):
+def sympy_invlaplace(source, delay):
     import sympy
-    source, delay = case
     t = sympy.Symbol("t", positive=True)
     s = sympy.Symbol("s")
     F = sympy.apart(eval(source, {"s": s}), s, full=True).doit()  # noqa: S307 - generated here
@@ -150,6 +161,14 @@ def judge_invlaplace(case, result, rng):
     want = sum(sympy.inverse_laplace_transform(term, s, t) for term in terms)
     if delay:
         want = want.subs(t, t - delay) * sympy.Heaviside(t - delay)
+    return want
+
+
+def judge_invlaplace(case, result, rng, cache):
+    import sympy
+    source, delay = case
+    t = sympy.Symbol("t", positive=True)
+    want = cache.get("%s|%d" % (source, delay), lambda: sympy_invlaplace(source, delay))
     got, why = read_result(result, "invLaplace")
     if why:
         return why
@@ -162,13 +181,19 @@ def judge_invlaplace(case, result, rng):
     return None
 
 
-def judge_fourier(case, result, rng):
+def sympy_fourier(source):
     import sympy
-    source, n = case
     t = sympy.Symbol("t", real=True)
     k = sympy.Symbol("k", real=True)
     env = {"t": t, "exp": sympy.exp, "Abs": sympy.Abs, "Heaviside": sympy.Heaviside}
-    ft = sympy.fourier_transform(eval(source, env), t, k)  # noqa: S307 - generated here
+    return sympy.fourier_transform(eval(source, env), t, k)  # noqa: S307 - generated here
+
+
+def judge_fourier(case, result, rng, cache):
+    import sympy
+    source, n = case
+    k = sympy.Symbol("k", real=True)
+    ft = cache.get(source, lambda: sympy_fourier(source))
     # SymPy gives the even pairs for k > 0 only; they are even in k.
     even = "Heaviside" not in source
     a, b_source = CONVENTIONS[n]
@@ -202,7 +227,10 @@ def main():
     parser.add_argument("--family", default="laplace", choices=sorted(FAMILIES))
     parser.add_argument("--seed", type=int, default=63)
     parser.add_argument("--count", type=int, default=60)
+    parser.add_argument("--refresh-cache", action="store_true",
+                        help="compute SymPy's transforms afresh and write transform_<family>_cache.json")
     args = parser.parse_args()
+    cache = RefCache("transform_%s_cache.json" % args.family, args.refresh_cache)
     rng = random.Random(args.seed)
     make, judge = FAMILIES[args.family]
     cases = [make(rng) for _ in range(args.count)]
@@ -214,10 +242,11 @@ def main():
         return 1
     failures = 0
     for (line, case), result in zip(cases, results):
-        why = judge(case, result, rng)
+        why = judge(case, result, rng, cache)
         if why:
             failures += 1
             print("FAIL %s\n  -> %s (%s)" % (line.split("\t")[1], result, why))
+    cache.save()
     print("%s: %d cases, seed %d, %d failed" % (args.family, len(cases), args.seed, failures))
     return 1 if failures else 0
 
