@@ -288,6 +288,8 @@ TEST_F(SprdGraphWindowTest, RegressionCommandsAndTheirStatusTexts) {
 TEST_F(SprdGraphWindowTest, ACellEditedInTheSheetPaneReachesTheChartAndItsRegressions) {
   SprdGraphWindow* g = Make(kTwoColumns, kSprdGraphScatter);
   ASSERT_NE(g, nullptr);
+  // With DispStat on the statistics window would take the sheet's pane.
+  g->SetShowStatistics(false);
   Send(g, GCmd(2281));
   ASSERT_EQ(Curves(g), 1);
   const std::string before = g->Chart()->Curves()[0]->NameText().Text();
@@ -525,6 +527,9 @@ TEST_F(SprdGraphWindowTest, RandomInputKeepsTheWindowSound) {
       for (int c = 0; c < columns; ++c) row.push_back(std::to_string(static_cast<int>(rng() % 200) - 50));
     SprdGraphWindow* g = Make(cells, 1 + static_cast<int>(rng() % 14));
     ASSERT_NE(g, nullptr);
+    // The sheet stays beside the graph: with DispStat on a regression's statistics window
+    // would take its pane.
+    g->SetShowStatistics(false);
     const int option = StupGetPackedOption(2);
     for (int step = 0; step < 40; ++step) {
       const int what = static_cast<int>(rng() % 5);
@@ -721,4 +726,14 @@ TEST_F(SprdGraphWindowTest, StoredBinsComeBackUnlessTheAutomaticBinsAreOn) {
   EXPECT_EQ(D(s), D(autoStart));
   EXPECT_EQ(D(w), D(autoWidth));
   EXPECT_TRUE(g->Chart()->GetBinningFlag());
+}
+
+TEST_F(SprdGraphWindowTest, ARegressionWithDispStatShowsItsStatisticsBesideTheGraph) {
+  SprdGraphWindow* g = Make(kTwoColumns, kSprdGraphScatter);
+  ASSERT_NE(g, nullptr);
+  g->SetShowStatistics(true);
+  Send(g, GCmd(2281));
+  AppWindow* other = driver.Frame()->OtherPane(g);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->type, 241);
 }
