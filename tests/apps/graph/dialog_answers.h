@@ -1,5 +1,5 @@
 // Scripted answers to the modal dialogs of the graph window's tests: each entry gives the
-// texts of the number fields (ids 3000 up) and presses OK; with no entry left Cancel is
+// texts of the number fields (ids firstId up, 3000 unless a test sets it) and presses OK; with no entry left Cancel is
 // pressed. Installed as the idle pump while a dialog runs.
 #pragma once
 
@@ -19,6 +19,7 @@ struct DialogAnswers {
   static inline std::vector<std::string> firstTexts;
   static inline std::vector<std::string> labels;
   static inline int shown = 0;
+  static inline uint16_t firstId = 3000;
 
   static void CollectLabels(UiObject* o) {
     for (UiObject* c = o ? o->firstChild : nullptr; c; c = c->next) {
@@ -34,7 +35,7 @@ struct DialogAnswers {
       UiSystemRequestQuit();
       return;
     }
-    auto* first = dynamic_cast<UiStringField*>(d->Find(3000, true));
+    auto* first = dynamic_cast<UiStringField*>(d->Find(firstId, true));
     firstTexts.push_back(first ? first->TextString() : "");
     CollectLabels(d);
     UiMessage click;
@@ -45,7 +46,7 @@ struct DialogAnswers {
       const std::vector<std::string> texts = answers.front();
       answers.erase(answers.begin());
       for (size_t k = 0; k < texts.size(); ++k)
-        if (auto* f = dynamic_cast<UiStringField*>(d->Find(static_cast<uint16_t>(3000 + k), true)))
+        if (auto* f = dynamic_cast<UiStringField*>(d->Find(static_cast<uint16_t>(firstId + k), true)))
           f->SetText(texts[k].c_str());
       click.type = static_cast<uint16_t>(kUiMsgSignalBase + 16 * 1002 + 8);
     }
@@ -57,6 +58,7 @@ struct DialogAnswers {
     firstTexts.clear();
     labels.clear();
     shown = 0;
+    firstId = 3000;
   }
 };
 

@@ -77,22 +77,8 @@ class GraphAnalysisTest : public GraphWindowTest {
     SetView(kVwXScl, "1");
     SetView(kVwYScl, "1");
   }
-  void Key(int code) {
-    UiMessage m;
-    m.type = kUiMsgCommand;
-    m.SetCommand(static_cast<uint16_t>(code));
-    m.target = window;
-    window->Message(m);
-    Process();
-  }
-  void Command(int command) {
-    UiMessage m;
-    m.type = static_cast<uint16_t>(command * 16 + 136);
-    m.data = static_cast<uint16_t>(command);
-    m.target = window;
-    window->Message(m);
-    Process();
-  }
+  void Key(int code) { SendKey(window, code); }
+  void Command(int command) { SendCommand(window, command); }
   static double Var(const char* name) {
     DecimalNumber d{};
     McsGetSystemNumber(name, &d);

@@ -51,22 +51,8 @@ class GraphModifyTest : public GraphWindowTest {
     TokenTextString(&tokens, MbString(text), &error);
     ASSERT_TRUE(p->PushFunction(new GraphFunction(0x108 | kFnOwnsTexts, tokens.Text(), 0, 0)));
   }
-  void Key(int code) {
-    UiMessage m;
-    m.type = kUiMsgCommand;
-    m.SetCommand(static_cast<uint16_t>(code));
-    m.target = window;
-    window->Message(m);
-    Process();
-  }
-  void Command(int command) {
-    UiMessage m;
-    m.type = static_cast<uint16_t>(command * 16 + 136);
-    m.data = static_cast<uint16_t>(command);
-    m.target = window;
-    window->Message(m);
-    Process();
-  }
+  void Key(int code) { SendKey(window, code); }
+  void Command(int command) { SendCommand(window, command); }
   static void Gcon(const char* name, const char* value) {
     const DecimalNumber d = Num(value);
     ASSERT_EQ(McsStoreSystemNumber(name, &d), kMcsOk);

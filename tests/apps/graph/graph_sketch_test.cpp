@@ -15,6 +15,7 @@
 #include "apps/graph/number_readout.h"
 #include "apps/graph/value_dialogs.h"
 #include "apps/graph/plot_decimal.h"
+#include "dialog_answers.h"
 #include "graph_window_fixture.h"
 #include "numtext/mbtext.h"
 #include "storage/setup_flags.h"
@@ -26,67 +27,23 @@
 
 namespace { inline namespace TLX_UNITY_ID {
 
-// Fills the number fields of each modal dialog from the next entry and presses OK; Cancel
-// when none is left.
-struct SketchAnswers {
-  static inline std::vector<std::vector<std::string>> answers;
-  static inline int shown = 0;
-  static void Pump() {
-    ObjectManager* manager = UiGetObjectManager();
-    auto* d = manager ? dynamic_cast<Dialog*>(manager->firstChild) : nullptr;
-    if (!d || ++shown > 50) {
-      UiSystemRequestQuit();
-      return;
-    }
-    UiMessage click;
-    click.target = d;
-    uint16_t button = 1003;
-    if (!answers.empty()) {
-      const std::vector<std::string> texts = answers.front();
-      answers.erase(answers.begin());
-      for (size_t k = 0; k < texts.size(); ++k)
-        if (auto* f = dynamic_cast<UiStringField*>(d->Find(static_cast<uint16_t>(3000 + k), true)))
-          f->SetText(texts[k].c_str());
-      button = 1002;
-    }
-    click.type = static_cast<uint16_t>(kUiMsgSignalBase + 16 * button + 8);
-    click.data = button;
-    UiGetMessageQueue()->Push(click);
-  }
-};
-
 class GraphSketchTest : public GraphWindowTest {
  protected:
   void SetUp() override {
     GraphWindowTest::SetUp();
-    SketchAnswers::answers.clear();
-    SketchAnswers::shown = 0;
-    UiSetIdlePumpHook(&SketchAnswers::Pump);
+    DialogAnswers::Reset();
+    UiSetIdlePumpHook(&DialogAnswers::Pump);
     window = Open();
     p = window->Plotter();
     layer = window->Canvas()->CurveLayer();
   }
   void TearDown() override {
     UiSetIdlePumpHook(nullptr);
-    SketchAnswers::answers.clear();
+    DialogAnswers::answers.clear();
     GraphWindowTest::TearDown();
   }
-  void Key(int code) {
-    UiMessage m;
-    m.type = kUiMsgCommand;
-    m.SetCommand(static_cast<uint16_t>(code));
-    m.target = window;
-    window->Message(m);
-    Process();
-  }
-  void Command(int command) {
-    UiMessage m;
-    m.type = static_cast<uint16_t>(command * 16 + 136);
-    m.data = static_cast<uint16_t>(command);
-    m.target = window;
-    window->Message(m);
-    Process();
-  }
+  void Key(int code) { SendKey(window, code); }
+  void Command(int command) { SendCommand(window, command); }
   // Pen messages at a canvas point.
   void PenAt(uint16_t type, int x, int y) {
     const UiPoint o = window->Canvas()->Origin();
@@ -218,14 +175,14 @@ TEST_F(GraphSketchTest, BoxZoomsToItsCorners) {
 TEST_F(GraphSketchTest, TypedSketches) {
   StupSetFlag(26, 1);
   // Outside the view: box 16, nothing drawn.
-  SketchAnswers::answers = {{"100", "0", "1", "1"}};
+  DialogAnswers::answers = {{"100", "0", "1", "1"}};
   Command(3030);
   ASSERT_EQ(BoxRecorder::shown.size(), 1u);
   EXPECT_NE(BoxRecorder::shown[0].text.find(MsgGetText(SysErrorMessageId(16))), std::string::npos);
   EXPECT_EQ(CountLayer(layer), 0);
   // Flag 2: the title now, the equation at EXE.
   StupSetFlag(26, 2);
-  SketchAnswers::answers = {{"0", "0", "1", "1"}};
+  DialogAnswers::answers = {{"0", "0", "1", "1"}};
   Command(3030);
   EXPECT_EQ(window->operationState, 13);
   EXPECT_EQ(Title(), "Line");
@@ -235,13 +192,13 @@ TEST_F(GraphSketchTest, TypedSketches) {
   EXPECT_EQ(window->operationState, 0);
   EXPECT_EQ(EditText().substr(0, 2), "y=");
   // Distance.
-  SketchAnswers::answers = {{"0", "0", "3", "4"}};
+  DialogAnswers::answers = {{"0", "0", "3", "4"}};
   Command(3034);
   EXPECT_EQ(EditText(), "D=5");
   // A digit typed while Vertical waits for the pen opens its value dialog.
   StupSetFlag(26, 1);
   Command(3027);
-  SketchAnswers::answers = {{"2"}};
+  DialogAnswers::answers = {{"2"}};
   Key('2');
   EXPECT_EQ(EditText(), "x=2");
 }
@@ -251,7 +208,7 @@ TEST_F(GraphSketchTest, ACircleByValuesIsAnEllipseInPixelsAndACircleInItsEquatio
   SetView(kVwYMin, "-2");
   SetView(kVwYMax, "2");
   p->LoadViewWindow(nullptr, 0);
-  SketchAnswers::answers = {{"0", "0", "1.5"}};
+  DialogAnswers::answers = {{"0", "0", "1.5"}};
   Command(3031);
   int32_t c0 = 0, r0 = 0, cx = 0, ry = 0;
   p->XToColumn(&c0, Num("0"));
@@ -273,16 +230,16 @@ TEST_F(GraphSketchTest, ACircleByValuesIsAnEllipseInPixelsAndACircleInItsEquatio
   EXPECT_NE(shown.find('y'), std::string::npos) << shown;
   // A radius that is not positive draws nothing.
   window->Canvas()->ClearLayers();
-  SketchAnswers::answers = {{"0", "0", "-1"}};
+  DialogAnswers::answers = {{"0", "0", "-1"}};
   Command(3031);
   EXPECT_EQ(CountLayer(layer), 0);
 }
 
 TEST_F(GraphSketchTest, AnEmptyFieldKeepsTheValueDialogOpen) {
   StupSetFlag(26, 0);
-  SketchAnswers::answers = {{"1", "2", "", "1"}, {"1", "2", "3", "1"}};
+  DialogAnswers::answers = {{"1", "2", "", "1"}, {"1", "2", "3", "1"}};
   Command(3030);
-  EXPECT_EQ(SketchAnswers::shown, 2) << "the first OK was refused";
+  EXPECT_EQ(DialogAnswers::shown, 2) << "the first OK was refused";
   EXPECT_EQ(BoxRecorder::shown.size(), 1u);
   int32_t c1 = 0, r1 = 0, c2 = 0, r2 = 0;
   p->XToColumn(&c1, Num("1"));
@@ -312,21 +269,21 @@ TEST_F(GraphSketchTest, TangentAndNormalOfXSquared) {
   window->Canvas()->ClearLayers();
   Command(3022);
   ASSERT_EQ(window->operationState, 5);
-  SketchAnswers::answers = {{"0"}};
+  DialogAnswers::answers = {{"0"}};
   Key('0');
   EXPECT_EQ(EditText(), "y=0");
   for (int c = p->area.left; c <= p->area.right; ++c) EXPECT_TRUE(GraphLayerPixel(layer, c, zeroRow)) << c;
   // Normal at 0: x = 0.
   window->Canvas()->ClearLayers();
   Command(3023);
-  SketchAnswers::answers = {{"0"}};
+  DialogAnswers::answers = {{"0"}};
   Key('0');
   EXPECT_EQ(EditText(), "x=0");
   for (int r = p->area.top; r <= p->area.bottom; ++r) EXPECT_TRUE(GraphLayerPixel(layer, zeroColumn, r)) << r;
   // Tangent at 1: y = 2x - 1, within a row in every column.
   window->Canvas()->ClearLayers();
   Command(3022);
-  SketchAnswers::answers = {{"1"}};
+  DialogAnswers::answers = {{"1"}};
   Key('1');
   int checked = 0;
   for (int c = p->area.left; c <= p->area.right; ++c) {
@@ -344,7 +301,7 @@ TEST_F(GraphSketchTest, TangentAndNormalOfXSquared) {
   // After the line is drawn the cursor keys do nothing while flag 26 = 2 keeps it.
   StupSetFlag(26, 2);
   Command(3022);
-  SketchAnswers::answers = {{"1"}};
+  DialogAnswers::answers = {{"1"}};
   Key('1');
   ASSERT_EQ(p->trace->pointerAtCorner, 1);
   const int32_t column = p->trace->cursorColumn;

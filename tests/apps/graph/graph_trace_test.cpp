@@ -74,22 +74,8 @@ class GraphTraceTest : public GraphWindowTest {
   void Push(uint32_t flags, const char* text) {
     ASSERT_TRUE(p->PushFunction(new GraphFunction(flags | kFnOwnsTexts, text, 0, 0)));
   }
-  void Key(int code) {
-    UiMessage m;
-    m.type = kUiMsgCommand;
-    m.SetCommand(static_cast<uint16_t>(code));
-    m.target = window;
-    window->Message(m);
-    Process();
-  }
-  void Command(int command) {
-    UiMessage m;
-    m.type = static_cast<uint16_t>(command * 16 + 136);
-    m.data = static_cast<uint16_t>(command);
-    m.target = window;
-    window->Message(m);
-    Process();
-  }
+  void Key(int code) { SendKey(window, code); }
+  void Command(int command) { SendCommand(window, command); }
   std::string Readout(int k) const { return window->readouts[k] ? window->readouts[k]->GetText() : "<none>"; }
   static DecimalNumber Var(const char* name) {
     DecimalNumber d{};

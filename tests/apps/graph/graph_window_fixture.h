@@ -59,6 +59,24 @@ class GraphWindowTest : public AppWindowTest {
     Process();
   }
 
+  // A key (its command code) or a window command sent to the window, then the queue run.
+  void SendKey(UiObject* target, int code) {
+    UiMessage m;
+    m.type = kUiMsgCommand;
+    m.SetCommand(static_cast<uint16_t>(code));
+    m.target = target;
+    target->Message(m);
+    Process();
+  }
+  void SendCommand(UiObject* target, int command) {
+    UiMessage m;
+    m.type = static_cast<uint16_t>(command * 16 + 136);
+    m.data = static_cast<uint16_t>(command);
+    m.target = target;
+    target->Message(m);
+    Process();
+  }
+
   static DecimalNumber Num(const char* text) {
     DecimalNumber d;
     BcdFromText(text, &d);
