@@ -11,7 +11,7 @@
 
 class MbString;
 class MathEditControl;
-class UiFont;
+struct UiFont;
 class UiNotebook;
 class UiObject;
 struct UiMenuLongItem;

@@ -30,7 +30,6 @@ namespace {
 constexpr uint8_t kDocumentType = 78;
 constexpr int16_t kBoxId = 2310;
 constexpr uint16_t kStatusItem = 1;
-constexpr int16_t kBoxLimit = 15360;
 constexpr uint16_t kKeyUp = 606;
 constexpr uint16_t kKeyDown = 607;
 constexpr uint16_t kMsgLayout = 23;
@@ -56,7 +55,6 @@ constexpr int kMsgOk = 93;
 constexpr int kMsgCancel = 94;
 constexpr int kModeTitles[5] = {1550, 1551, 1552, 1559, 1560};
 
-constexpr uint16_t kSignalPress = 8;
 constexpr uint16_t kSignalSelected = 11;
 constexpr uint16_t kFieldStyle = 0x102;
 constexpr uint16_t kLabelStyle = 0x41;

@@ -101,8 +101,6 @@ ExprNode* CasNormalizeRelations(ExprNode* c) {
 
 namespace {
 
-constexpr int kCantSolve = 27;
-
 bool HoldsArbitraryConstant(const ExprNode* t) { return CasContainsOp2(t, kOpConst, kOpConstN); }
 
 bool IsNegligible(const ExprNode* d) {

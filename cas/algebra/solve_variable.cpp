@@ -44,7 +44,7 @@
 namespace {
 
 constexpr int kOpPiecewise = 206;
-constexpr int kOpAbs = 16, kOpLn = 19, kOpLog = 20, kOpTan = 23, kOpTanh = 29;
+constexpr int kOpAbs = 16, kOpLn = 19, kOpLog = 20;
 
 bool Holds(const ExprNode* t, const ExprNode* s) { return CasContainsTree(s, t); }
 bool IsTrig(int op) { return op >= 21 && op <= 32; }

@@ -45,7 +45,6 @@ constexpr int kOpFrac = 183;
 constexpr int kOp188 = 188;
 constexpr int kOpDms = 189;
 constexpr int kOpJudge = 202;
-constexpr int kOpToFrac = 203;
 constexpr int kOpDelta = 227;
 constexpr int kOpIFunc = 235;
 constexpr int kOpFinCalc = 239;

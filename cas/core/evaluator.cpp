@@ -33,7 +33,6 @@ constexpr int kOpCollectAlg = 58;
 constexpr int kOpSolve = 66;
 constexpr int kOpSeq = 113;
 constexpr int kOpWithOp = 79;
-constexpr int kOpRectPair = 118;
 constexpr int kOpTakeFirst = 119;
 constexpr int kOpEigVl = 160;
 constexpr int kOpEigVc = 161;
@@ -44,7 +43,6 @@ constexpr int kOpFMin = 199;
 constexpr int kOpFMax = 200;
 constexpr int kOpToFrac = 203;
 constexpr int kOpPiecewise = 206;
-constexpr int kOpMove = 215;
 constexpr int kOpHeldName93 = 93;
 constexpr int kOpHeldName95 = 95;
 

@@ -25,7 +25,6 @@
 namespace {
 
 constexpr int kNameMax = 8;
-constexpr int kOpPlusMinus = 247;
 
 bool InAssist() { return CasGetParseMode() == kParseAssist; }
 bool InTextEval() { return CasGetParseMode() == kParseTextEval; }

@@ -30,7 +30,6 @@ constexpr uint16_t kMsgCopyCommand = 16568;
 constexpr uint16_t kMsgPasteCommand = 16584;
 constexpr uint16_t kMsgSelectAll = 16616;
 constexpr uint16_t kStopsFocusWalk = 0x80;
-constexpr uint16_t kTopLevelBits = 0x8200;
 
 void SendToParent(UiObject* self, uint16_t type, uint16_t data = 0) {
   if (!self->parent) return;

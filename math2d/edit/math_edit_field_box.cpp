@@ -17,7 +17,6 @@ constexpr uint16_t kMsgSelectionEnd = 3851;
 // Signal 8 of the arrows 401 and 402.
 constexpr uint16_t kLeftArrowSignal = 128 + 401 * 16 + 8;
 constexpr uint16_t kRightArrowSignal = 128 + 402 * 16 + 8;
-constexpr uint16_t kTopLevelBits = 0x8200;
 constexpr uint16_t kStatusFocusable = 0x40;
 constexpr uint16_t kStatusPen = 0x04;
 

@@ -34,7 +34,7 @@ using trig_rewrite::TouchIfArgChanged;
 namespace {
 
 constexpr int kOpSin = 21, kOpCos = 22, kOpTan = 23;
-constexpr int kOpSinh = 27, kOpCosh = 28, kOpTanh = 29;
+constexpr int kOpSinh = 27, kOpTanh = 29;
 // tan(n·u) is expanded only up to this multiple.
 constexpr int kMaxTanMultiple = 32767;
 // tan of a sum of more terms stays: its expansion has 2^n products.

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kOpLaplace = 219, kOpPrime1 = 93, kOpPrime2 = 94, kOpPrime3 = 95;
+constexpr int kOpLaplace = 219, kOpPrime1 = 93, kOpPrime3 = 95;
 
 bool IsYOrPrime(const ExprNode* n, const ExprNode* y) {
   if (CasTreesEqual(n, y)) return true;

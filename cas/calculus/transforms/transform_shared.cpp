@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kOpLaplace = 219, kOpInvLaplace = 222, kOpRewrite = 53;
+constexpr int kOpLaplace = 219, kOpRewrite = 53;
 constexpr int kOpPrime1 = 93, kOpPrime3 = 95;
 constexpr int kOpTrigToExp = 69, kOpExpToTrig = 68, kOpCExpand = 81, kOpPair = 118;
 

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int kStoreFailed = -1;
-
 bool IsZero(const ExprNode* e) { return e && CasIsZero(e); }
 
 ExprNode* Entry(ExprNode* e) { return CasSimplifyEntry(e); }

@@ -26,7 +26,7 @@
 namespace {
 
 constexpr int kOpAbs = 16, kOpLog = 20, kOpCExpand = 81, kOpMax = 99, kOpMin = 102, kOpMod = 115;
-constexpr int kOpInt = 181, kOpIntg = 182, kOpFrac = 183, kOpDmsCmd = 189, kOpFRound = 204, kOpSRound = 205;
+constexpr int kOpInt = 181, kOpIntg = 182, kOpFrac = 183, kOpDmsCmd = 189;
 constexpr int kOpLaplace = 219, kOpInvLaplace = 222, kOpHeaviside = 226, kOpDelta = 227, kOpFourier = 228,
               kOpInvFourier = 229, kOpGamma = 243;
 
