@@ -317,12 +317,25 @@ void AppDriver::Stop() {
   McsResetStore();
 }
 
-void AppDriver::Settle() {
-  // Inside a modal dialog its own loop takes what the rows post.
-  if (pumpDepth_ > 0) return;
+void AppDriver::DrainQueue() {
   MessageQueue* q = UiGetMessageQueue();
   UiMessage m;
   for (int guard = 0; guard < 10000 && q->TryPop(&m); ++guard) UiGetObjectManager()->Dispatch(m);
+}
+
+void AppDriver::SendAndDrain(UiObject* target, uint16_t type, uint16_t data) {
+  UiMessage m;
+  m.type = type;
+  m.data = data;
+  m.target = target;
+  target->Message(m);
+  DrainQueue();
+}
+
+void AppDriver::Settle() {
+  // Inside a modal dialog its own loop takes what the rows post.
+  if (pumpDepth_ > 0) return;
+  DrainQueue();
 }
 
 bool AppDriver::RunFile(const std::string& path, std::string* failure) {

@@ -52,6 +52,7 @@
 // found, and writes a PNG of the screen beside the test's output.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,11 @@ class AppDriver {
   bool Run(const std::string& name, const std::string& script, std::string* failure);
 
   AppFrame* Frame() const { return frame_; }
+  // Dispatches what the window system has queued (bounded, so a window that keeps posting
+  // cannot hang a test).
+  static void DrainQueue();
+  // A message handed to target at once, then the queue drained.
+  static void SendAndDrain(UiObject* target, uint16_t type, uint16_t data = 0);
   // Where failing rows write their PNGs ("" the working folder).
   void SetPictureFolder(const std::string& folder) { pictureFolder_ = folder; }
   // The PNGs written so far.

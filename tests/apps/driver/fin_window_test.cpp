@@ -51,16 +51,7 @@ class FinWindowTest : public ::testing::Test {
     if (main) Send(main, Cmd(2301), 236);
     return Window();
   }
-  static void Send(UiObject* w, uint16_t type, uint16_t data = 0) {
-    UiMessage m;
-    m.type = type;
-    m.data = data;
-    m.target = w;
-    w->Message(m);
-    UiMessage next;
-    for (int guard = 0; guard < 10000 && UiGetMessageQueue()->TryPop(&next); ++guard)
-      UiGetObjectManager()->Dispatch(next);
-  }
+  static void Send(UiObject* w, uint16_t type, uint16_t data = 0) { AppDriver::SendAndDrain(w, type, data); }
   void Close(FinWindow* w) { driver.Frame()->CloseWindow(w); }
   static bool Exists(const char* folder, const char* name) {
     return McsFindVariable(folder, name, nullptr, nullptr, nullptr, nullptr) == 0;

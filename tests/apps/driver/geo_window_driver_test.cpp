@@ -97,19 +97,8 @@ class GeoDriverTest : public ::testing::Test {
     UiSetIdlePumpHook(nullptr);
     driver.Stop();
   }
-  static void Settle() {
-    UiMessage next;
-    for (int guard = 0; guard < 10000 && UiGetMessageQueue()->TryPop(&next); ++guard)
-      UiGetObjectManager()->Dispatch(next);
-  }
-  static void Send(UiObject* target, uint16_t type, uint16_t data = 0) {
-    UiMessage m;
-    m.type = type;
-    m.data = data;
-    m.target = target;
-    target->Message(m);
-    Settle();
-  }
+  static void Settle() { AppDriver::DrainQueue(); }
+  static void Send(UiObject* target, uint16_t type, uint16_t data = 0) { AppDriver::SendAndDrain(target, type, data); }
   // Geometry opened from Main's window button.
   GeoWindow* OpenFromMain() {
     std::string failure;

@@ -106,9 +106,7 @@ class GraphEditorTest : public ::testing::Test {
     m.type = type;
     m.SetPoint(UiPoint{static_cast<int16_t>(x), static_cast<int16_t>(y)});
     UiGetObjectManager()->Dispatch(m);
-    UiMessage next;
-    for (int guard = 0; guard < 10000 && UiGetMessageQueue()->TryPop(&next); ++guard)
-      UiGetObjectManager()->Dispatch(next);
+    AppDriver::DrainQueue();
   }
   // The centre of sheet's tab.
   static UiPoint Tab(GraphSheetBook* book, int sheet) {

@@ -97,18 +97,8 @@ class HistoryWindowTest : public ::testing::Test {
     for (MathEntryBox* line : w->Lines()) out.push_back(HistoryWindow::LineText(line));
     return out;
   }
-  static void Send(HistoryWindow* w, uint16_t type, uint16_t data = 0) {
-    UiMessage m;
-    m.type = type;
-    m.data = data;
-    m.target = w;
-    w->Message(m);
-    Settle();
-  }
-  static void Settle() {
-    UiMessage m;
-    for (int guard = 0; guard < 10000 && UiGetMessageQueue()->TryPop(&m); ++guard) UiGetObjectManager()->Dispatch(m);
-  }
+  static void Send(HistoryWindow* w, uint16_t type, uint16_t data = 0) { AppDriver::SendAndDrain(w, type, data); }
+  static void Settle() { AppDriver::DrainQueue(); }
   static void Focus(HistoryWindow* w, int index) {
     w->SetCurrentLine(w->Lines()[static_cast<size_t>(index)]);
     Settle();

@@ -107,19 +107,8 @@ class SprdGraphWindowTest : public ::testing::Test {
     std::string failure;
     EXPECT_TRUE(driver.Run("script", text, &failure)) << failure;
   }
-  static void Settle() {
-    UiMessage next;
-    for (int guard = 0; guard < 10000 && UiGetMessageQueue()->TryPop(&next); ++guard)
-      UiGetObjectManager()->Dispatch(next);
-  }
-  static void Send(UiObject* w, uint16_t type, uint16_t data = 0) {
-    UiMessage m;
-    m.type = type;
-    m.data = data;
-    m.target = w;
-    w->Message(m);
-    Settle();
-  }
+  static void Settle() { AppDriver::DrainQueue(); }
+  static void Send(UiObject* w, uint16_t type, uint16_t data = 0) { AppDriver::SendAndDrain(w, type, data); }
   SprdWindow* Sheet() {
     if (!driver.Frame()->FindWindowByNumber(SprdWindow::kNumber)) {
       Script("open\t203\n");

@@ -167,19 +167,8 @@ class SprdWindowTest : public ::testing::Test {
     EXPECT_NE(w, nullptr);
     return w;
   }
-  static void Settle() {
-    UiMessage next;
-    for (int guard = 0; guard < 10000 && UiGetMessageQueue()->TryPop(&next); ++guard)
-      UiGetObjectManager()->Dispatch(next);
-  }
-  static void Send(UiObject* w, uint16_t type, uint16_t data = 0) {
-    UiMessage m;
-    m.type = type;
-    m.data = data;
-    m.target = w;
-    w->Message(m);
-    Settle();
-  }
+  static void Settle() { AppDriver::DrainQueue(); }
+  static void Send(UiObject* w, uint16_t type, uint16_t data = 0) { AppDriver::SendAndDrain(w, type, data); }
   static void Put(SprdWindow* w, int row, int column, const char* text) {
     w->Sheet()->SetCellText(row, column, text, 2);
     w->Grid()->Recalculate();
