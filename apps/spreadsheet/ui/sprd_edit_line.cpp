@@ -8,9 +8,11 @@
 #include "math2d/edit/clip_item.h"
 #include "ui/app_frame.h"
 #include "ui/object_manager.h"
+#include "ui/tool_bar.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_message.h"
+#include "ui/ui_screen.h"
 
 namespace {
 
@@ -250,6 +252,30 @@ int16_t SprdRefKeypad::Message(UiMessage& m) {
     }
   }
   return UiObject::Message(m);
+}
+
+SprdRefKeypad* SprdBarKeypad(const ToolBar* bar) {
+  if (!bar) return nullptr;
+  for (UiObject* c = bar->firstChild; c; c = c->next)
+    if (auto* keypad = dynamic_cast<SprdRefKeypad*>(c)) return keypad;
+  return nullptr;
+}
+
+void SprdSetBarKeypad(ToolBar* bar, bool on) {
+  if (!bar) return;
+  SprdRefKeypad* shown = SprdBarKeypad(bar);
+  if (on == (shown != nullptr)) return;
+  if (on) {
+    // Kept in front of the bar's pages, which stay beneath it: the bar makes its pages anew
+    // after a resize, and they must not come back over the keys.
+    auto* keypad = new SprdRefKeypad(bar->clientRect);
+    keypad->AddStatus(kUiKeptInFront);
+    bar->UiWindow::Add(keypad, true);
+    return;
+  }
+  bar->RemoveAndPurge(shown);
+  delete shown;
+  if (UiGetScreen() && (bar->status & kUiVisible)) UiPostRedraw(bar);
 }
 
 SprdToolLine::~SprdToolLine() {

@@ -22,6 +22,8 @@
 #include "apps/stat/app/stat_calc.h"
 #include "apps/stat/app/stat_calc_params.h"
 #include "apps/stat/app/stat_sheet_host.h"
+#include "apps/stat/app/wizard/stat_wizard_window.h"
+#include "math2d/widgets/icon_drop_button.h"
 #include "storage/mcs_check.h"
 #include "storage/mcs_element.h"
 #include "storage/mcs_folder.h"
@@ -32,6 +34,7 @@
 #include "ui/app_frame.h"
 #include "ui/object_manager.h"
 #include "ui/spreadsheet_options.h"
+#include "ui/tool_bar.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_item_list.h"
 #include "ui/ui_message.h"
@@ -198,6 +201,11 @@ class SprdWindowTest : public ::testing::Test {
     if (McsGetListLength(folder, name, &count) != kMcsOk) return out;
     for (uint32_t i = 0; i < count; ++i) out.push_back(MbString::FromNumber(ListElement(folder, name, i)).Text());
     return out;
+  }
+
+  // A tap at the rectangle's centre, through the object manager.
+  void Tap(const UiRect& r) {
+    Script("pen\t" + std::to_string((r.left + r.right) / 2) + "," + std::to_string((r.top + r.bottom) / 2) + "\n");
   }
 
   AppDriver driver;
@@ -802,13 +810,6 @@ TEST_F(SprdWindowTest, TheToolLineSendsItsCommandsAndGivesWayToTheKeypad) {
   EXPECT_NE(w->Sheet()->FormatAt(2, 2)->DecimalMode(), decimal);
   press(2614);
   EXPECT_EQ(w->Sheet()->FormatAt(2, 2)->DecimalMode(), decimal);
-  // The alignment button steps through automatic, left, centred and right.
-  press(2616);
-  EXPECT_EQ(w->Sheet()->FormatAt(2, 2)->Align(), 1);
-  press(2616);
-  EXPECT_EQ(w->Sheet()->FormatAt(2, 2)->Align(), 3);
-  press(2616);
-  EXPECT_EQ(w->Sheet()->FormatAt(2, 2)->Align(), 2);
   // While a reference is typed the keypad stands in the line and the listed buttons are off.
   UiSetFocus(w->EditLine()->Field());
   Settle();
@@ -820,6 +821,138 @@ TEST_F(SprdWindowTest, TheToolLineSendsItsCommandsAndGivesWayToTheKeypad) {
   w->Commit(true, false);
   EXPECT_FALSE(line->KeypadShown());
   EXPECT_TRUE(dynamic_cast<UiControl*>(line->Button(2601))->IsEnabled());
+}
+
+}  // namespace
+}  // namespace TLX_UNITY_ID
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// The page of the tool line that holds the control shown.
+void ShowControl(SprdToolLine* line, uint16_t id) {
+  for (int page = 0; page < line->PageCount() && !line->Button(id)->parent; ++page) line->ShowPage(page);
+  AppDriver::DrainQueue();
+}
+
+TEST_F(SprdWindowTest, TheToolLinesDropDownsChooseTheirEntriesAndFollowTheCell) {
+  SprdWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  SprdToolLine* line = w->ToolLine();
+  ASSERT_NE(line, nullptr);
+  IconDropButton* align = line->Choice(2616);
+  IconDropButton* graph = line->Choice(2633);
+  IconDropButton* search = line->Choice(2621);
+  IconDropButton* sort = line->Choice(2628);
+  ASSERT_TRUE(align && graph && search && sort);
+  EXPECT_EQ(line->Choice(2630), nullptr);
+  for (uint16_t id : SprdToolLine::kButtonIds) EXPECT_EQ(line->Button(id)->realRect.Height(), 12) << id;
+  const auto ids = [](const IconDropButton* choice) {
+    std::vector<int> out;
+    for (int i = 0; i <= choice->LastIndex(); ++i) out.push_back(choice->Choices()[i].id);
+    return out;
+  };
+  EXPECT_EQ(ids(align), (std::vector<int>{2617, 2618, 2619, 2620}));
+  EXPECT_EQ(ids(graph), (std::vector<int>{1, 2, 3, 5, 7, 8, 6, 9, 10, 11, 4, 14, 13}));
+  EXPECT_EQ(ids(search), (std::vector<int>{2621, 2622}));
+  EXPECT_EQ(ids(sort), (std::vector<int>{2628, 2629}));
+  EXPECT_EQ(graph->Selected(), 3);
+  // Opened with the pen on its arrow, an entry tapped in its palette.
+  const auto choose = [&](IconDropButton* choice, int index) {
+    ShowControl(line, choice->id);
+    Tap(choice->Arrow()->realRect);
+    ASSERT_NE(choice->Palette(), nullptr) << choice->id;
+    UiRect cell;
+    ASSERT_TRUE(choice->Palette()->CellRect(index, &cell));
+    Tap(cell);
+    EXPECT_EQ(choice->Palette(), nullptr);
+    EXPECT_EQ(choice->Selected(), index);
+  };
+  const auto select = [w](int r1, int c1, int r2, int c2) {
+    SprdCellRange r;
+    r.Set(r1, c1, r2, c2);
+    w->Grid()->SelectRange(r);
+    w->Grid()->SetCursor(SprdCellRef(r1, c1), false);
+    w->ShowStatus(true);
+  };
+  for (int r = 1; r <= 4; ++r) {
+    Put(w, r, 1, std::to_string(r * 3 % 5).c_str());
+    Put(w, r, 2, std::to_string(r).c_str());
+  }
+  // Alignment: the entry chosen is set on the selection; the face then shows the cell's.
+  select(2, 2, 2, 2);
+  struct AlignCase {
+    int index;
+    int align;
+  };
+  for (const AlignCase c : {AlignCase{3, 2}, {2, 3}, {1, 1}, {0, 0}}) {
+    choose(align, c.index);
+    EXPECT_EQ(w->Sheet()->FormatAt(2, 2)->Align(), c.align) << c.index;
+  }
+  choose(align, 2);
+  select(3, 2, 3, 2);
+  EXPECT_EQ(align->SelectedId(), 2617);
+  select(2, 2, 2, 2);
+  EXPECT_EQ(align->SelectedId(), 2619);
+  // The face draws the chosen entry's picture inside its frame.
+  choose(align, 3);
+  Settle();
+  {
+    const UiRect f = align->Face()->realRect;
+    const UiBitmap* picture = SprdToolLine::Picture(2620);
+    ASSERT_NE(picture, nullptr);
+    std::string rows;
+    for (int y = 1; y <= 10; ++y) {
+      if (y > 1) rows += "/";
+      for (int x = 1; x <= 10; ++x)
+        rows += (picture->data[y * picture->RowBytes() + x / 8] & (0x80 >> (x % 8))) ? 'X' : '.';
+    }
+    Script("pixels\t" + std::to_string(f.left + 1) + "," + std::to_string(f.top + 1) + "," + std::to_string(f.left + 10) +
+           "," + std::to_string(f.top + 10) + "\t" + rows + "\n");
+  }
+  // Sort: descending by the selection's first column, then ascending.
+  select(1, 1, 4, 2);
+  choose(sort, 1);
+  EXPECT_EQ(Value(w, 1, 1), "4");
+  EXPECT_EQ(Value(w, 4, 1), "1");
+  choose(sort, 0);
+  EXPECT_EQ(Value(w, 1, 1), "1");
+  EXPECT_EQ(Value(w, 4, 1), "4");
+  // Search: the face runs the shown command; Search Again chosen continues and stays shown.
+  Put(w, 3, 3, "\"apple\"");
+  Put(w, 7, 4, "\"apple\"");
+  select(1, 1, 1, 1);
+  ShowControl(line, 2621);
+  DialogInput::Set({{201, "apple"}});
+  Tap(search->Face()->realRect);
+  ASSERT_TRUE(DialogInput::ok);
+  EXPECT_EQ(w->Grid()->CursorCell().row, 3);
+  choose(search, 1);
+  EXPECT_EQ(w->Grid()->CursorCell().row, 7);
+  EXPECT_EQ(search->SelectedId(), 2622);
+  // While a reference is typed, the graph and sort drop-downs are off and the search is not.
+  UiSetFocus(w->EditLine()->Field());
+  Settle();
+  EXPECT_FALSE(graph->IsEnabled());
+  EXPECT_FALSE(sort->IsEnabled());
+  EXPECT_TRUE(search->IsEnabled());
+  UiSetFocus(w->Grid());
+  Settle();
+  w->Commit(true, false);
+  EXPECT_TRUE(graph->IsEnabled());
+  // Graph type: the ninth icon makes a 100% stacked bar graph of the selection; back in the
+  // sheet, the drop-down shows the kind of the sheet's graph.
+  select(1, 1, 4, 2);
+  choose(graph, 8);
+  ASSERT_NE(w->Sheet()->GraphState(), nullptr);
+  EXPECT_EQ(w->Sheet()->GraphState()->graphKind, 10);
+  EXPECT_EQ(w->StatRange().LastRow(), 4);
+  Send(w, Cmd(2255));
+  EXPECT_EQ(w->Sheet()->GraphState()->graphKind, 4);
+  driver.Frame()->SetActiveWindow(w);
+  Settle();
+  w->ShowStatus(true);
+  ASSERT_NE(w->ToolLine(), nullptr);
+  EXPECT_EQ(w->ToolLine()->Choice(2633)->SelectedId(), 4);
 }
 
 }  // namespace
