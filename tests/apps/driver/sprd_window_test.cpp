@@ -22,6 +22,7 @@
 #include "apps/stat/app/stat_calc.h"
 #include "apps/stat/app/stat_calc_params.h"
 #include "apps/stat/app/stat_sheet_host.h"
+#include "apps/stat/app/wizard/stat_wizard_result.h"
 #include "apps/stat/app/wizard/stat_wizard_window.h"
 #include "math2d/widgets/icon_drop_button.h"
 #include "storage/mcs_check.h"
@@ -701,6 +702,11 @@ TEST_F(SprdWindowTest, TheStatisticsApplicationReadsTheSheet) {
   Put(w, 2, 4, "7");
   EXPECT_EQ(host->CopyColumnToList("D1:D3", 3, "main"), 3);
   EXPECT_EQ(ListTexts("main", "cells03"), (std::vector<std::string>{"5", "7", "6"}));
+  // Empty cells before the first number and after the last one are no gap.
+  EXPECT_EQ(host->CopyColumnToList("D1:D20", 4, "main"), 3);
+  Put(w, 1, 5, "8");
+  EXPECT_EQ(host->CopyColumnToList("$E$1:E9", 5, "main"), 1);
+  EXPECT_EQ(ListTexts("main", "cells05"), (std::vector<std::string>{"8"}));
   EXPECT_EQ(host->LinkFlag(), 1);
   w->Grid()->SetCursor(SprdCellRef(1, 6), true);
   EXPECT_TRUE(host->PasteText("{1,2,3}"));
@@ -1414,6 +1420,155 @@ TEST_F(SprdWindowTest, NewAndClearAllAskBeforeDroppingUnsavedCells) {
   Send(w, Cmd(1031));
   EXPECT_EQ(w->Sheet()->CellObjectAt(1, 1), nullptr);
   EXPECT_EQ(w->Grid()->CursorCell().row, 1);
+}
+
+}  // namespace
+}  // namespace TLX_UNITY_ID
+
+namespace { inline namespace TLX_UNITY_ID {
+
+constexpr uint16_t Signal8(uint16_t id) { return static_cast<uint16_t>(kUiMsgSignalBase + id * 16 + 8); }
+
+// The first text field among an object's descendants.
+UiStringField* FirstField(UiObject* object) {
+  for (UiObject* c = object ? object->firstChild : nullptr; c; c = c->next) {
+    if (auto* field = dynamic_cast<UiStringField*>(c)) return field;
+    if (UiStringField* inner = FirstField(c)) return inner;
+  }
+  return nullptr;
+}
+
+TEST_F(SprdWindowTest, TheWizardBesideTheSheetTypesReferencesOnItsKeypad) {
+  SprdWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  Put(w, 1, 1, "4");
+  Send(w, Cmd(3200));
+  auto* wizard = dynamic_cast<StatWizardWindow*>(driver.Frame()->FindWindowByNumber(StatWizardWindow::kNumber));
+  ASSERT_NE(wizard, nullptr);
+  ASSERT_EQ(driver.Frame()->Active(), wizard);
+  ASSERT_TRUE(wizard->SheetMode());
+  EXPECT_EQ(SprdBarKeypad(wizard->GetToolBar()), nullptr);
+  // The input page: the keypad over the bar's buttons, its keys typed into the page's field.
+  Send(wizard, Signal8(StatWizardWindow::kNextId));
+  ASSERT_EQ(wizard->State(), 2);
+  ToolBar* bar = wizard->GetToolBar();
+  SprdRefKeypad* keypad = SprdBarKeypad(bar);
+  ASSERT_NE(keypad, nullptr);
+  EXPECT_TRUE(keypad->realRect.Equal(bar->clientRect));
+  UiStringField* field = FirstField(wizard->CurrentPage());
+  ASSERT_NE(field, nullptr);
+  UiSetFocus(field);
+  Settle();
+  ASSERT_EQ(UiGetObjectManager()->GetInputTarget(), field);
+  field->SetText("");
+  // Pressed as the toolkit presses a key button: its signal to the keypad.
+  for (int key : {3, 0}) {
+    UiMessage press;
+    press.type = Signal8(static_cast<uint16_t>(SprdRefKeypad::kFirstKeyId + key));
+    press.target = keypad;
+    keypad->Message(press);
+    Settle();
+  }
+  EXPECT_EQ(field->TextString(), "A:");
+  // Back on the type page the bar has its buttons again; the layout comes back with the input
+  // page, and goes when the wizard is left for the sheet.
+  Send(wizard, Signal8(StatWizardWindow::kBackId));
+  EXPECT_EQ(SprdBarKeypad(wizard->GetToolBar()), nullptr);
+  Send(wizard, Signal8(StatWizardWindow::kNextId));
+  EXPECT_NE(SprdBarKeypad(wizard->GetToolBar()), nullptr);
+  StatSheetHost* host = w;
+  host->SetCellEntryLayout(false);
+  EXPECT_EQ(SprdBarKeypad(wizard->GetToolBar()), nullptr);
+  // Asked while the sheet itself is active, the layout leaves the sheet's own line alone.
+  driver.Frame()->SetActiveWindow(w);
+  Settle();
+  host->SetCellEntryLayout(true);
+  ASSERT_NE(w->ToolLine(), nullptr);
+  EXPECT_FALSE(w->ToolLine()->KeypadShown());
+}
+
+TEST_F(SprdWindowTest, TheCalculationViewSetsTheLinkAndAsksForTheScatterControl) {
+  SprdWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  StatSheetHost* host = w;
+  for (int r = 1; r <= 4; ++r) Put(w, r, 1, std::to_string(2 * r).c_str());
+  SprdCellRange a;
+  a.Set(1, 1, 4, 1);
+  w->Grid()->SelectRange(a);
+  Send(w, Cmd(1313));
+  ASSERT_EQ(w->StatKind(), 1);
+  host->SetLinkFlag(0);
+  EXPECT_EQ(host->LinkFlag(), 0);
+  EXPECT_EQ(StatSprdGetLink(), 0);
+  host->SetLinkFlag(1);
+  EXPECT_EQ(StatSprdGetLink(), 1);
+  // The control 2640's signal: a scatter graph of the selection beside the sheet, then the
+  // statistics window for the loaded calculation beside the graph (in the sheet's pane; the
+  // sheet is written to its document as it goes).
+  driver.Frame()->SetActiveWindow(w);
+  Settle();
+  SheetBoxes::shown.clear();
+  host->PostToolSignal();
+  Settle();
+  EXPECT_TRUE(SheetBoxes::shown.empty()) << SheetBoxes::shown.front();
+  AppWindow* graph = driver.Frame()->FindWindowByNumber(SprdWindow::kGraphWindow);
+  ASSERT_NE(graph, nullptr);
+  AppWindow* results = driver.Frame()->FindWindowByNumber(SprdWindow::kResultWindow);
+  ASSERT_NE(results, nullptr);
+  EXPECT_EQ(driver.Frame()->OtherPane(graph), results);
+  EXPECT_EQ(Window(), nullptr);
+  SprdWindow* again = Open();
+  ASSERT_NE(again, nullptr);
+  ASSERT_NE(again->Sheet()->GraphState(), nullptr);
+  EXPECT_EQ(again->Sheet()->GraphState()->graphKind, 4);
+}
+
+TEST_F(SprdWindowTest, TheWizardsSheetIconOpensTheSheetAgainThroughTheHook) {
+  ASSERT_NE(StatSheetOpener(), nullptr);
+  SprdWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  Put(w, 2, 2, "7");
+  w->Sheet()->changedSinceShow = 1;
+  Send(w, Cmd(3200));
+  auto* wizard = dynamic_cast<StatWizardWindow*>(driver.Frame()->FindWindowByNumber(StatWizardWindow::kNumber));
+  ASSERT_NE(wizard, nullptr);
+  Send(wizard, Signal8(StatWizardWindow::kNextId));
+  ASSERT_TRUE(wizard->HasToolIcon(StatWizardWindow::kSheetIconId));
+  // The sheet closed meanwhile: the icon opens the working document beside the wizard again.
+  driver.Frame()->CloseWindow(w);
+  Settle();
+  ASSERT_EQ(driver.Frame()->FindWindowByNumber(SprdWindow::kNumber), nullptr);
+  EXPECT_TRUE(Exists("system", "SSSave"));
+  Send(wizard, Signal8(StatWizardWindow::kSheetIconId));
+  SprdWindow* again = Window();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(driver.Frame()->OtherPane(wizard), again);
+  EXPECT_EQ(Value(again, 2, 2), "7");
+  EXPECT_EQ(again->DocumentName().Text(), std::string("SSSave"));
+  // As the application's own window it holds the working document until it is left.
+  EXPECT_FALSE(Exists("system", "SSSave"));
+}
+
+TEST_F(SprdWindowTest, TheSheetOpenerOpensAWindowOverANamedDocument) {
+  {
+    SprdSheet sheet(1, 1);
+    sheet.SetCellText(3, 1, "9", 2);
+    McsVarWriter out("tab", "main", SprdWindow::kDocumentType);
+    for (int pass = 0; pass < 2; ++pass) {
+      StreamHeader("Spreadsheet", "Sheet", 1, 0).Save(out);
+      out.WriteObject(&sheet);
+      if (pass == 0) out.StartWritingPass();
+    }
+    out.Close();
+  }
+  AppWindow* opened = StatSheetOpener()("main", "tab", AppUpperPaneRect());
+  auto* w = dynamic_cast<SprdWindow*>(opened);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(Value(w, 3, 1), "9");
+  EXPECT_EQ(std::string(w->DocumentFolder().Text()) + "\\" + w->DocumentName().Text(), "main\\tab");
+  EXPECT_TRUE(Exists("main", "tab"));
+  EXPECT_EQ(StatSheetHostOf(w), w);
+  delete w;
 }
 
 }  // namespace
