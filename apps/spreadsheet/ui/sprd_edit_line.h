@@ -68,7 +68,9 @@ bool SprdGetClipboardText(MbString* out);
 
 // The reference keypad: a previous-page and a next-page button and a row of character
 // keys. Page 0: ":", "$", the double quote and A to I; page 1: J to R; page 2: S to Z,
-// "=" and a blank. A key types its character into the input target.
+// "=" and a blank. A key types its character into the input target. A keypad too narrow for
+// a whole page shows as many keys as fit; its page buttons then step through each page in
+// parts before turning it.
 class SprdRefKeypad : public UiObject {
  public:
   static constexpr int kPageCount = 3;
@@ -84,9 +86,16 @@ class SprdRefKeypad : public UiObject {
   // The key texts of a page.
   static const char* const* PageKeys(int page);
   UiTextButton* KeyAt(int index) const;
+  // The keys shown, and the character key index types now ("" for none).
+  int KeysShown() const { return shown_; }
+  const char* KeyText(int index) const;
 
  private:
+  void ShowKeys();
+  void Step(int direction);
   int page_ = 0;
+  int first_ = 0;
+  int shown_ = kKeysPerPage;
 };
 
 // The cell-entry layout of another window's tool bar (a statistics window's while a sheet is

@@ -820,6 +820,24 @@ TEST_F(SprdWindowTest, TheToolLineSendsItsCommandsAndGivesWayToTheKeypad) {
   UiSetFocus(w->EditLine()->Field());
   Settle();
   EXPECT_TRUE(line->KeypadShown());
+  {
+    // The keys shown fit between the page buttons; stepping on reaches every character once.
+    SprdRefKeypad* keypad = line->Keypad();
+    const UiObject* prev = keypad->Find(SprdRefKeypad::kPrevId, false);
+    const UiObject* next = keypad->Find(SprdRefKeypad::kNextId, false);
+    for (int i = 0; i < keypad->KeysShown(); ++i) {
+      EXPECT_GT(keypad->KeyAt(i)->realRect.left, prev->realRect.right) << i;
+      EXPECT_LT(keypad->KeyAt(i)->realRect.right, next->realRect.left) << i;
+    }
+    std::string reached;
+    for (int step = 0; step < 40 && (step == 0 || keypad->Page() != 0 || keypad->KeyText(0) != std::string(":")); ++step) {
+      for (int i = 0; i < keypad->KeysShown(); ++i) reached += keypad->KeyText(i);
+      UiMessage press;
+      press.type = static_cast<uint16_t>(kUiMsgSignalBase + SprdRefKeypad::kNextId * 16 + 8);
+      keypad->Message(press);
+    }
+    EXPECT_EQ(reached, ":$\"ABCDEFGHIJKLMNOPQRSTUVWXYZ= ");
+  }
   EXPECT_FALSE(dynamic_cast<UiControl*>(line->Button(2601))->IsEnabled());
   EXPECT_TRUE(dynamic_cast<UiControl*>(line->Button(1035))->IsEnabled());
   UiSetFocus(w->Grid());
