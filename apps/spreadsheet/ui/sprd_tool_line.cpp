@@ -1,8 +1,6 @@
 // The tool line's controls: 12-pixel icon buttons and icon drop-downs in pages beside a
 // page switch, giving way to the reference keypad while a reference is typed.
 #include <algorithm>
-#include <cstdlib>
-#include <initializer_list>
 
 #include "apps/spreadsheet/ui/sprd_edit_line.h"
 #include "math2d/widgets/icon_drop_button.h"
@@ -76,140 +74,72 @@ constexpr DrawnPicture kPictures[] = {
             "..X....XXX..", ".X.X....X...", ".XXX........", ".X.X........", "............", "............"}},
 };
 
-constexpr int kPictureCount = static_cast<int>(sizeof kPictures / sizeof kPictures[0]);
-constexpr int kGraphCount = 13;
+// The graph kinds' pictures, by kind, in the graph-type drop-down's order; like every
+// drop-down's picture they keep a one-pixel margin, which the drop-down's frame covers.
+constexpr DrawnPicture kGraphPictures[] = {
+    // line clustered
+    {1, {"............", "............", "..........X.", ".X.......X..", "..X.X....X..", "...X.XXXX...",
+            "...XXXX.X...", "..X....X.X..", ".X........X.", "............", ".XXXXXXXXXX.", "............"}},
+    // line stacked
+    {2, {"............", "..........X.", "....X....X..", "...X.XX.X...", "..X....X....", ".X..........",
+            "..........X.", "...XXX..XX..", ".XX...XX....", "............", ".XXXXXXXXXX.", "............"}},
+    // line 100% stacked
+    {3, {"............", ".XXXXXXXXXX.", "............", "..........X.", "....X....X..", "...X.XX.X...",
+            "..X....X....", ".X..........", "............", "............", ".XXXXXXXXXX.", "............"}},
+    // column clustered
+    {5, {"............", "............", "........XX..", "........XX..", "...XX...XX..", "...XX.XXXX..",
+            "...XX.XXXX..", ".XXXX.XXXX..", ".XXXX.XXXX..", ".XXXX.XXXX..", ".XXXXXXXXXX.", "............"}},
+    // column stacked
+    {7, {"............", "............", ".....XX.....", ".....XX.XX..", "..XX.XX.XX..", "..XX....XX..",
+            ".....XX.XX..", "..XX.XX.....", "..XX.XX.XX..", "..XX.XX.XX..", ".XXXXXXXXXX.", "............"}},
+    // column 100% stacked
+    {8, {"............", "............", "..XX.XX.XX..", "..XX.XX.XX..", "..XX....XX..", "..XX.XX.XX..",
+            ".....XX.XX..", "..XX.XX.....", "..XX.XX.XX..", "..XX.XX.XX..", ".XXXXXXXXXX.", "............"}},
+    // bar clustered
+    {6, {"............", ".XXXX.......", ".XXXX.......", ".XXXXXXX....", ".XXXXXXX....", ".X..........",
+            ".XXXXXX.....", ".XXXXXX.....", ".XXXXXXXXX..", ".XXXXXXXXX..", ".X..........", "............"}},
+    // bar stacked
+    {9, {"............", ".X..........", ".XXXX.XX....", ".XXXX.XX....", ".X..........", ".XXXXX.XXX..",
+            ".XXXXX.XXX..", ".X..........", ".XXX.XXXX...", ".XXX.XXXX...", ".X..........", "............"}},
+    // bar 100% stacked
+    {10, {"............", ".X..........", ".XXXX.XXXX..", ".XXXX.XXXX..", ".X..........", ".XXXXXX.XX..",
+            ".XXXXXX.XX..", ".X..........", ".XXX.XXXXX..", ".XXX.XXXXX..", ".X..........", "............"}},
+    // pie
+    {11, {"............", "...XXXXX....", "..XX.X.XX...", ".XX..X..XX..", ".X...X...X..", ".X...X...X..",
+            ".X....XX.X..", ".XX.....XX..", "..XX...XX...", "...XXXXX....", "............", "............"}},
+    // scatter
+    {4, {"............", ".X..........", ".X......XX..", ".X......XX..", ".X...XX.....", ".X...XX..XX.",
+            ".X.....XXXX.", ".X.XX..XX...", ".X.XX.......", ".X..........", ".XXXXXXXXXX.", "............"}},
+    // histogram
+    {14, {"............", "............", ".....XXX....", "...XXX.X....", "...X.X.X....", "...X.X.X....",
+            "...X.X.XXX..", ".XXX.X.X.X..", ".X.X.X.X.X..", ".X.X.X.X.X..", ".XXXXXXXXXX.", "............"}},
+    // box whisker
+    {13, {"............", "............", "...XXXXXX...", ".X.X.X..X.X.", ".X.X.X..X.X.", ".XXX.X..XXX.",
+            ".X.X.X..X.X.", ".X.X.X..X.X.", "...XXXXXX...", "............", "............", "............"}},
+};
 
-// A 12 x 12 one-bit picture drawn into.
-struct Canvas {
-  uint8_t bytes[kSize * kRowBytes] = {};
-  void Set(int x, int y) {
-    if (x < 0 || y < 0 || x >= kSize || y >= kSize) return;
-    bytes[y * kRowBytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-  }
-  bool At(int x, int y) const { return (bytes[y * kRowBytes + x / 8] & (0x80 >> (x % 8))) != 0; }
-  void Line(int x0, int y0, int x1, int y1) {
-    const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
-    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-    int err = dx + dy;
-    for (int guard = 0; guard < 4 * kSize; ++guard) {
-      Set(x0, y0);
-      if (x0 == x1 && y0 == y1) return;
-      const int e2 = 2 * err;
-      if (e2 >= dy) err += dy, x0 += sx;
-      if (e2 <= dx) err += dx, y0 += sy;
+constexpr int kPictureCount = static_cast<int>(sizeof kPictures / sizeof kPictures[0]);
+constexpr int kGraphCount = static_cast<int>(sizeof kGraphPictures / sizeof kGraphPictures[0]);
+static_assert(kGraphCount == SprdToolLine::kGraphKindCount);
+
+// A table's pictures as bitmaps.
+template <int N>
+struct Bitmaps {
+  UiBitmap bitmaps[N];
+  uint8_t pixels[N][kSize * kRowBytes] = {};
+  explicit Bitmaps(const DrawnPicture (&table)[N]) {
+    for (int i = 0; i < N; ++i) {
+      for (int row = 0; row < kSize; ++row)
+        for (int x = 0; x < kSize; ++x)
+          if (table[i].rows[row][x] == 'X') pixels[i][row * kRowBytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+      bitmaps[i].Borrow(pixels[i], kSize, kSize);
     }
   }
 };
 
-// The drop-downs' faces draw inside a frame: their pictures keep a one-pixel margin, drawn
-// here on a 10 x 10 field.
-constexpr int kField = 10;
-
-void Set(Canvas& c, int x, int y) {
-  if (x >= 0 && y >= 0 && x < kField && y < kField) c.Set(x + 1, y + 1);
-}
-
-void Line(Canvas& c, int x0, int y0, int x1, int y1) {
-  Canvas line;
-  line.Line(x0, y0, x1, y1);
-  for (int y = 0; y < kField; ++y)
-    for (int x = 0; x < kField; ++x)
-      if (line.At(x, y)) Set(c, x, y);
-}
-
-void Polyline(Canvas& c, std::initializer_list<int> xy) {
-  const int* p = xy.begin();
-  for (size_t i = 2; i + 1 < xy.size(); i += 2) Line(c, p[i - 2], p[i - 1], p[i], p[i + 1]);
-}
-
-// Columns standing on the base line (row 9) from column x, each a list of segment heights
-// from the bottom, with a blank row between the segments of a stack.
-void Columns(Canvas& c, const int (*heights)[2], int count, int x, int gap) {
-  for (int i = 0; i < count; ++i, x += 2 + gap) {
-    int bottom = kField - 2;
-    for (int k = 0; k < 2 && heights[i][k]; ++k) {
-      for (int y = bottom - heights[i][k] + 1; y <= bottom; ++y) Set(c, x, y), Set(c, x + 1, y);
-      bottom -= heights[i][k] + 1;
-    }
-  }
-}
-
-// The pictures of the graph kinds: columns and bars, lines, a pie, a scatter, a histogram and
-// a box with whiskers.
-void DrawGraph(Canvas& c, int kind) {
-  static constexpr int kClustered[4][2] = {{3, 0}, {6, 0}, {5, 0}, {8, 0}};
-  static constexpr int kStacked[3][2] = {{3, 2}, {4, 3}, {2, 4}};
-  static constexpr int kFull[3][2] = {{3, 4}, {5, 2}, {2, 5}};
-  const int base = kField - 1;
-  switch (kind) {
-    case 5:
-    case 6: Columns(c, kClustered, 2, 0, 0), Columns(c, kClustered + 2, 2, 5, 0); break;
-    case 7:
-    case 9: Columns(c, kStacked, 3, 1, 1); break;
-    case 8:
-    case 10: Columns(c, kFull, 3, 1, 1); break;
-    case 1: Polyline(c, {0, 7, 3, 3, 6, 6, 9, 1}), Polyline(c, {0, 2, 3, 5, 6, 4, 9, 7}); break;
-    case 2: Polyline(c, {0, 7, 3, 6, 6, 7, 9, 5}), Polyline(c, {0, 4, 3, 1, 6, 3, 9, 0}); break;
-    case 3: Line(c, 0, 0, 9, 0), Polyline(c, {0, 6, 3, 3, 6, 5, 9, 2}); break;
-    case 11:
-      for (int y = 0; y < kField; ++y)
-        for (int x = 0; x < kField; ++x) {
-          const int d = (x - 4) * (x - 4) + (y - 4) * (y - 4);
-          if (d >= 12 && d <= 20) Set(c, x, y);
-        }
-      Line(c, 4, 4, 4, 0), Line(c, 4, 4, 8, 6);
-      break;
-    case 4: {
-      static constexpr int kDots[5][2] = {{2, 6}, {4, 3}, {6, 5}, {7, 1}, {8, 4}};
-      for (const auto& d : kDots) Set(c, d[0], d[1]), Set(c, d[0] + 1, d[1]), Set(c, d[0], d[1] + 1), Set(c, d[0] + 1, d[1] + 1);
-      Line(c, 0, 0, 0, base);
-      break;
-    }
-    case 14: {
-      static constexpr int kHeights[4] = {3, 7, 8, 4};
-      for (int i = 0; i < 4; ++i) {
-        const int x = i * 2, top = base - kHeights[i];
-        Line(c, x, top, x + 2, top), Line(c, x, top, x, base), Line(c, x + 2, top, x + 2, base);
-      }
-      break;
-    }
-    case 13:
-      Line(c, 0, 4, 2, 4), Line(c, 7, 4, 9, 4), Line(c, 0, 2, 0, 6), Line(c, 9, 2, 9, 6);
-      Line(c, 2, 1, 7, 1), Line(c, 2, 7, 7, 7), Line(c, 2, 1, 2, 7), Line(c, 7, 1, 7, 7), Line(c, 4, 1, 4, 7);
-      break;
-    default: break;
-  }
-  // Bars are the columns turned to grow from the left axis; the other charts but the pie and
-  // the box stand on a base line.
-  if (kind == 6 || kind == 9 || kind == 10) {
-    Canvas turned;
-    for (int y = 0; y < kField; ++y)
-      for (int x = 0; x < kField; ++x)
-        if (c.At(y + 1, base - x + 1)) Set(turned, x, y);
-    c = turned;
-    Line(c, 0, 0, 0, base);
-  } else if (kind != 11 && kind != 13) {
-    Line(c, 0, base, kField - 1, base);
-  }
-}
-
 struct Pictures {
-  UiBitmap drawn[kPictureCount];
-  uint8_t drawnPixels[kPictureCount][kSize * kRowBytes] = {};
-  UiBitmap graphs[kGraphCount];
-  Canvas graphPixels[kGraphCount];
-  Pictures() {
-    for (int i = 0; i < kPictureCount; ++i) {
-      for (int row = 0; row < kSize; ++row)
-        for (int x = 0; x < kSize; ++x)
-          if (kPictures[i].rows[row][x] == 'X') drawnPixels[i][row * kRowBytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-      drawn[i].Borrow(drawnPixels[i], kSize, kSize);
-    }
-    for (int i = 0; i < kGraphCount; ++i) {
-      DrawGraph(graphPixels[i], SprdToolLine::kGraphKinds[i]);
-      graphs[i].Borrow(graphPixels[i].bytes, kSize, kSize);
-    }
-  }
+  Bitmaps<kPictureCount> commands{kPictures};
+  Bitmaps<kGraphCount> graphs{kGraphPictures};
 };
 
 const Pictures& AllPictures() {
@@ -234,7 +164,7 @@ const ChoiceTable* ChoiceTables() {
     tables[0] = {2616, {entry(2617), entry(2618), entry(2619), entry(2620), {nullptr, 2616}}};
     tables[1].id = 2633;
     for (int i = 0; i < kGraphCount; ++i)
-      tables[1].entries[i] = {&AllPictures().graphs[i], SprdToolLine::kGraphKinds[i]};
+      tables[1].entries[i] = {SprdToolLine::GraphPicture(SprdToolLine::kGraphKinds[i]), SprdToolLine::kGraphKinds[i]};
     tables[1].entries[kGraphCount] = {nullptr, 2633};
     tables[2] = {2621, {entry(2621), entry(2622), {nullptr, 0}}};
     tables[3] = {2628, {entry(2628), entry(2629), {nullptr, 0}}};
@@ -253,7 +183,7 @@ const ChoiceTable* TableOf(uint16_t id) {
   return nullptr;
 }
 
-// The command a two-state button or plain button sends at first, and what it carries.
+// The command a button sends at first (0: a drop-down, which sends what it signals).
 constexpr uint16_t kFirstCommand[SprdToolLine::kButtonCount] = {2615, 1037, 2631, 0, 2630, 0,
                                                                  2603, 2604, 2601, 2602, 0, 0};
 
@@ -265,15 +195,14 @@ const uint16_t SprdToolLine::kButtonIds[kButtonCount] = {2614, 1035, 2631, 2616,
 const uint8_t SprdToolLine::kGraphKinds[kGraphKindCount] = {1, 2, 3, 5, 7, 8, 6, 9, 10, 11, 4, 14, 13};
 
 const UiBitmap* SprdToolLine::Picture(uint16_t command) {
-  const Pictures& all = AllPictures();
   for (int i = 0; i < kPictureCount; ++i)
-    if (kPictures[i].command == command) return &all.drawn[i];
+    if (kPictures[i].command == command) return &AllPictures().commands.bitmaps[i];
   return nullptr;
 }
 
 const UiBitmap* SprdToolLine::GraphPicture(int kind) {
   for (int i = 0; i < kGraphCount; ++i)
-    if (kGraphKinds[i] == kind) return &AllPictures().graphs[i];
+    if (kGraphPictures[i].command == kind) return &AllPictures().graphs.bitmaps[i];
   return nullptr;
 }
 
