@@ -129,6 +129,11 @@ SprdWindow::~SprdWindow() {
     sheet_->Reset();
     sheet_->TellGraph(nullptr);
   }
+  // A statistics window beside the sheet gives back the keypad the sheet put over its bar:
+  // without a sheet it has no cells to name.
+  if (AppFrame* frame = Frame())
+    for (AppWindow* pane : {frame->Upper(), frame->Lower()})
+      if (pane && pane != this) SprdSetBarKeypad(pane->GetToolBar(), false);
   // The children point at the sheet: they go before the window's model.
   while (UiObject* child = firstChild) {
     RemoveAndPurge(child);

@@ -1499,10 +1499,19 @@ TEST_F(SprdWindowTest, TheWizardBesideTheSheetTypesReferencesOnItsKeypad) {
   EXPECT_EQ(SprdBarKeypad(wizard->GetToolBar()), nullptr);
   // Asked while the sheet itself is active, the layout leaves the sheet's own line alone.
   driver.Frame()->SetActiveWindow(w);
+  UiSetFocus(w->Grid());
   Settle();
   host->SetCellEntryLayout(true);
   ASSERT_NE(w->ToolLine(), nullptr);
   EXPECT_FALSE(w->ToolLine()->KeypadShown());
+  // Back in the wizard the input page asks for it again; the sheet closing takes it away.
+  driver.Frame()->SetActiveWindow(wizard);
+  UiSetFocus(wizard);
+  Settle();
+  EXPECT_NE(SprdBarKeypad(wizard->GetToolBar()), nullptr);
+  driver.Frame()->CloseWindow(w);
+  Settle();
+  EXPECT_EQ(SprdBarKeypad(wizard->GetToolBar()), nullptr);
 }
 
 TEST_F(SprdWindowTest, TheCalculationViewSetsTheLinkAndAsksForTheScatterControl) {
