@@ -913,6 +913,8 @@ TEST_F(SprdWindowTest, TheToolLinesDropDownsChooseTheirEntriesAndFollowTheCell) 
     EXPECT_EQ(w->Sheet()->FormatAt(2, 2)->Align(), c.align) << c.index;
   }
   choose(align, 2);
+  // Typing goes on in the grid.
+  EXPECT_EQ(UiGetObjectManager()->GetInputTarget(), w->Grid());
   select(3, 2, 3, 2);
   EXPECT_EQ(align->SelectedId(), 2617);
   select(2, 2, 2, 2);
