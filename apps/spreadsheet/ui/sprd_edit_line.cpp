@@ -8,9 +8,11 @@
 #include "math2d/edit/clip_item.h"
 #include "ui/app_frame.h"
 #include "ui/object_manager.h"
+#include "ui/tool_bar.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_message.h"
+#include "ui/ui_screen.h"
 
 namespace {
 
@@ -193,12 +195,29 @@ const char* const* SprdRefKeypad::PageKeys(int page) {
   }
 }
 
+namespace {
+
+// Narrower keys would not show their character.
+constexpr int kMinKeyWidth = 7;
+
+// The keys a page uses: up to its last one with a character.
+int KeysOn(int page) {
+  const char* const* keys = SprdRefKeypad::PageKeys(page);
+  int n = SprdRefKeypad::kKeysPerPage;
+  while (n > 0 && !*keys[n - 1]) --n;
+  return n;
+}
+
+}  // namespace
+
 SprdRefKeypad::SprdRefKeypad(const UiRect& rect) : UiObject(rect, 0, 0) {
-  const int keyWidth = std::max(6, (rect.Width() - 24) / kKeysPerPage);
+  const int room = rect.Width() - 24;
+  shown_ = std::clamp(room / kMinKeyWidth, 1, kKeysPerPage);
+  const int keyWidth = std::max(6, room / shown_);
   Add(new UiTextButton(UiRect::Of(rect.left, rect.top, rect.left + 10, rect.bottom), "<", kPrevId,
                        kUiCtlEnabled | kUiFrameThin),
       false);
-  for (int i = 0; i < kKeysPerPage; ++i) {
+  for (int i = 0; i < shown_; ++i) {
     const int x = rect.left + 12 + i * keyWidth;
     Add(new UiTextButton(UiRect::Of(x, rect.top, x + keyWidth - 1, rect.bottom), kPage0[i],
                          static_cast<uint16_t>(kFirstKeyId + i), kUiCtlEnabled | kUiFrameThin | kUiCtlCopyText),
@@ -213,26 +232,49 @@ UiTextButton* SprdRefKeypad::KeyAt(int index) const {
   return static_cast<UiTextButton*>(const_cast<SprdRefKeypad*>(this)->Find(static_cast<uint16_t>(kFirstKeyId + index), false));
 }
 
+const char* SprdRefKeypad::KeyText(int index) const {
+  const int at = first_ + index;
+  return index >= 0 && index < shown_ && at < kKeysPerPage ? PageKeys(page_)[at] : "";
+}
+
+void SprdRefKeypad::ShowKeys() {
+  for (int i = 0; i < shown_; ++i)
+    if (UiTextButton* key = KeyAt(i)) key->SetText(KeyText(i));
+  if (UiGetScreen() && parent && (status & kUiVisible)) UiPostRedraw(this);
+}
+
 void SprdRefKeypad::SetPage(int page) {
   page_ = (page % kPageCount + kPageCount) % kPageCount;
-  const char* const* keys = PageKeys(page_);
-  for (int i = 0; i < kKeysPerPage; ++i)
-    if (UiTextButton* key = KeyAt(i)) key->SetText(keys[i]);
+  first_ = 0;
+  ShowKeys();
+}
+
+void SprdRefKeypad::Step(int direction) {
+  // A page wider than the keys shown is stepped through in parts before the next is shown.
+  if (direction > 0 && first_ + shown_ < KeysOn(page_)) {
+    first_ += shown_;
+  } else if (direction < 0 && first_ > 0) {
+    first_ -= shown_;
+  } else {
+    SetPage(page_ + direction);
+    if (direction < 0) first_ = (KeysOn(page_) - 1) / shown_ * shown_;
+  }
+  ShowKeys();
 }
 
 int16_t SprdRefKeypad::Message(UiMessage& m) {
   if (m.type >= kUiMsgSignalBase && (m.type - kUiMsgSignalBase) % 16 == 8) {
     const int id = (m.type - kUiMsgSignalBase) / 16;
     if (id == kPrevId) {
-      SetPage(page_ - 1);
+      Step(-1);
       return 0;
     }
     if (id == kNextId) {
-      SetPage(page_ + 1);
+      Step(1);
       return 0;
     }
-    if (id >= kFirstKeyId && id < kFirstKeyId + kKeysPerPage) {
-      const char* key = PageKeys(page_)[id - kFirstKeyId];
+    if (id >= kFirstKeyId && id < kFirstKeyId + shown_) {
+      const char* key = KeyText(id - kFirstKeyId);
       ObjectManager* manager = UiGetObjectManager();
       UiObject* target = manager ? manager->GetInputTarget() : nullptr;
       if (key && *key && target) {
@@ -250,6 +292,30 @@ int16_t SprdRefKeypad::Message(UiMessage& m) {
     }
   }
   return UiObject::Message(m);
+}
+
+SprdRefKeypad* SprdBarKeypad(const ToolBar* bar) {
+  if (!bar) return nullptr;
+  for (UiObject* c = bar->firstChild; c; c = c->next)
+    if (auto* keypad = dynamic_cast<SprdRefKeypad*>(c)) return keypad;
+  return nullptr;
+}
+
+void SprdSetBarKeypad(ToolBar* bar, bool on) {
+  if (!bar) return;
+  SprdRefKeypad* shown = SprdBarKeypad(bar);
+  if (on == (shown != nullptr)) return;
+  if (on) {
+    // Kept in front of the bar's pages, which stay beneath it: the bar makes its pages anew
+    // after a resize, and they must not come back over the keys.
+    auto* keypad = new SprdRefKeypad(bar->clientRect);
+    keypad->AddStatus(kUiKeptInFront);
+    bar->UiWindow::Add(keypad, true);
+    return;
+  }
+  bar->RemoveAndPurge(shown);
+  delete shown;
+  if (UiGetScreen() && (bar->status & kUiVisible)) UiPostRedraw(bar);
 }
 
 SprdToolLine::~SprdToolLine() {

@@ -8,8 +8,11 @@
 #include "ui/ui_string_field.h"
 #include "ui/ui_window.h"
 
+class IconDropButton;
+class ToolBar;
 class UiIconButton;
 class UiTextButton;
+struct UiBitmap;
 
 // The "=" rule: a text longer than one character that does not begin with "=" and ends
 // with "(" gets an "=" in front; true when it did.
@@ -65,7 +68,9 @@ bool SprdGetClipboardText(MbString* out);
 
 // The reference keypad: a previous-page and a next-page button and a row of character
 // keys. Page 0: ":", "$", the double quote and A to I; page 1: J to R; page 2: S to Z,
-// "=" and a blank. A key types its character into the input target.
+// "=" and a blank. A key types its character into the input target. A keypad too narrow for
+// a whole page shows as many keys as fit; its page buttons then step through each page in
+// parts before turning it.
 class SprdRefKeypad : public UiObject {
  public:
   static constexpr int kPageCount = 3;
@@ -81,21 +86,39 @@ class SprdRefKeypad : public UiObject {
   // The key texts of a page.
   static const char* const* PageKeys(int page);
   UiTextButton* KeyAt(int index) const;
+  // The keys shown, and the character key index types now ("" for none).
+  int KeysShown() const { return shown_; }
+  const char* KeyText(int index) const;
 
  private:
+  void ShowKeys();
+  void Step(int direction);
   int page_ = 0;
+  int first_ = 0;
+  int shown_ = kKeysPerPage;
 };
 
-// The tool line: its buttons, and the reference keypad shown in their place on request.
+// The cell-entry layout of another window's tool bar (a statistics window's while a sheet is
+// open beside it): the reference keypad over the bar's buttons (on) or taken away again.
+void SprdSetBarKeypad(ToolBar* bar, bool on);
+// The keypad a bar shows in its cell-entry layout; null when it shows none.
+SprdRefKeypad* SprdBarKeypad(const ToolBar* bar);
+
+// The tool line: its controls, and the reference keypad shown in their place on request.
 // A button's press reaches the target window as the button's command (command x 16 + 136,
-// the data the command the button carries for its drop-down or two states).
+// the data what the command carries); a drop-down's choice as the command it signals, the
+// chosen entry carried as the data.
 class SprdToolLine : public UiObject {
  public:
-  // The buttons in their order: decimal mode, bold, expression input, alignment, cell
-  // viewer, graph type, delete rows, delete columns, insert rows, insert columns, search,
-  // sort.
+  // The controls in their order: decimal mode, bold and expression input (two-state
+  // buttons), the alignment drop-down (2617 automatic, 2618 left, 2619 centred, 2620
+  // right; sends 2616), the cell viewer, the graph-type drop-down (the kinds of
+  // kGraphKinds; sends 2633), delete rows, delete columns, insert rows, insert columns, the
+  // search drop-down (2621, 2622) and the sort drop-down (2628, 2629).
   static constexpr int kButtonCount = 12;
   static const uint16_t kButtonIds[kButtonCount];
+  static constexpr int kGraphKindCount = 13;
+  static const uint8_t kGraphKinds[kGraphKindCount];
 
   explicit SprdToolLine(const UiRect& rect);
   // The keypad and the button group are its children only while shown.
@@ -106,22 +129,33 @@ class SprdToolLine : public UiObject {
   bool KeypadShown() const { return keypadShown_; }
   SprdRefKeypad* Keypad() const { return keypad_; }
 
-  // The window the buttons' commands go to (null: none).
+  // The window the controls' commands go to (null: none).
   void SetTarget(UiObject* target) { target_ = target; }
-  // The command a button sends now, and what it carries.
+  // The command a button sends now, and what it carries (a drop-down: the command of its
+  // shown entry and the entry).
   void SetButtonCommand(uint16_t id, uint16_t command, uint16_t data);
   uint16_t ButtonCommand(uint16_t id) const;
   uint16_t ButtonData(uint16_t id) const;
+  // A two-state button shown latched down for its second state.
+  void SetButtonLatched(uint16_t id, bool on);
   void EnableButton(uint16_t id, bool on);
   UiObject* Button(uint16_t id) const;
-  // The buttons come in pages of as many as fit beside the page switch (id 3).
+  // A drop-down by its id (2616, 2633, 2621, 2628); null for a button.
+  IconDropButton* Choice(uint16_t id) const;
+  // Shows the drop-down's entry with the entry's id (a command, or a graph kind); false,
+  // the display unchanged, when the drop-down has none.
+  bool SelectChoice(uint16_t id, uint16_t entry);
+  // The 12-pixel pictures: of a command, of a graph kind (null: none).
+  static const UiBitmap* Picture(uint16_t command);
+  static const UiBitmap* GraphPicture(int kind);
+  // The controls come in pages of as many as fit beside the page switch (id 3).
   static constexpr uint16_t kSwitchId = 3;
   void ShowPage(int page);
   int Page() const { return page_; }
   int PageCount() const;
 
  private:
-  int PerPage() const;
+  int PageOf(int index) const;
   SprdRefKeypad* keypad_ = nullptr;
   UiObject* group_ = nullptr;
   UiObject* buttons_[kButtonCount] = {};

@@ -129,6 +129,11 @@ SprdWindow::~SprdWindow() {
     sheet_->Reset();
     sheet_->TellGraph(nullptr);
   }
+  // A statistics window beside the sheet gives back the keypad the sheet put over its bar:
+  // without a sheet it has no cells to name.
+  if (AppFrame* frame = Frame())
+    for (AppWindow* pane : {frame->Upper(), frame->Lower()})
+      if (pane && pane != this) SprdSetBarKeypad(pane->GetToolBar(), false);
   // The children point at the sheet: they go before the window's model.
   while (UiObject* child = firstChild) {
     RemoveAndPurge(child);
@@ -275,12 +280,14 @@ void SprdWindow::ShowStatus(bool force) {
     const SprdGraphState* state = sheet_->GraphState();
     graphShown_ = state ? state->graphKind : 5;
     if (toolLine_) {
+      // A two-state button shows the state the cell has and offers the other.
       toolLine_->SetButtonCommand(2614, decimalShown_ ? 2614 : 2615, 0);
+      toolLine_->SetButtonLatched(2614, decimalShown_);
+      toolLine_->SetButtonLatched(1035, boldShown_);
       toolLine_->SetButtonCommand(2631, exprShown_ ? 2632 : 2631, 0);
-      // The alignment button offers the next alignment in turn.
-      static constexpr uint16_t kNext[4] = {2618, 2619, 2620, 2617};
-      toolLine_->SetButtonCommand(2616, 2616, kNext[(alignShown_ - 2617) & 3]);
-      toolLine_->SetButtonCommand(2633, 2633, static_cast<uint16_t>(graphShown_));
+      toolLine_->SetButtonLatched(2631, exprShown_);
+      toolLine_->SelectChoice(2616, alignShown_);
+      toolLine_->SelectChoice(2633, static_cast<uint16_t>(graphShown_));
     }
   }
 }
@@ -872,7 +879,7 @@ bool SprdWindow::HandleCommand(uint16_t command, UiMessage& m) {
     case 2621:
     case 2622:
       Search(command == 2622);
-      if (toolLine_) toolLine_->SetButtonCommand(2621, command, 0);
+      if (toolLine_) toolLine_->SelectChoice(2621, command);
       return true;
     case 2625: {
       if (!grid_->SaveUndo()) return true;

@@ -100,6 +100,14 @@ class SprdWindow : public AppWindow, public SprdGridOwner, public SprdGraphUndoW
   std::string CellText(int row, int column) const override;
   int32_t CopyColumnToList(const char* rangeText, int n, const char* folder) override;
   std::string RangeToMatrixText(const char* rangeText) override;
+  // The calculation view's Link: the statistics command repeats after changes while it is 1.
+  void SetLinkFlag(int on) override { statRepeat_ = on ? 1 : 0; }
+  // The frame's active window other than this one takes the reference keypad over its tool
+  // bar (on) or gives it back, so that cell references can be typed into its fields.
+  void SetCellEntryLayout(bool on) override;
+  // Posts this window the signal 8 of its control 2640: a scatter graph of the selection and
+  // the statistics window on it.
+  void PostToolSignal() override;
 
   // --- the window
   SprdSheet* Sheet() const { return sheet_; }

@@ -1,6 +1,8 @@
 // The spreadsheet window's installer: window 228 in the window-class registry, the cell
 // engine's sheet listener and progress box filled by the window layer, and the statistics
-// application's way to the open sheet.
+// application's ways to the open sheet and to a sheet it opens.
+#include <cstring>
+
 #include "apps/main/window_classes.h"
 #include "apps/main/window_notices.h"
 #include "apps/spreadsheet/cells/sprd_notify.h"
@@ -46,6 +48,16 @@ StatSheetHost* SheetHostOf(AppWindow* window) {
   return window && window->type == SprdWindow::kNumber ? dynamic_cast<SprdWindow*>(window) : nullptr;
 }
 
+// The statistics windows' way to open a sheet beside them: the working document opens as the
+// application's own window, any other document in a window over its variable.
+AppWindow* SheetOpener(const char* folder, const char* name, const UiRect& rect) {
+  AppFrame* frame = CurrentAppFrame();
+  const bool working = folder && name && std::strcmp(folder, "system") == 0 && std::strcmp(name, "SSSave") == 0;
+  if (working || !folder || !*folder || !name || !*name)
+    return new SprdWindow(rect, frame, static_cast<SprdSheet*>(nullptr), true);
+  return new SprdWindow(rect, frame, folder, name);
+}
+
 }  // namespace
 
 void SprdInstallWindow() {
@@ -55,4 +67,5 @@ void SprdInstallWindow() {
   SprdSetListener(&listener);
   SprdSetProgress(&progress);
   StatSetSheetHostHook(SheetHostOf);
+  StatSetSheetOpenHook(SheetOpener);
 }

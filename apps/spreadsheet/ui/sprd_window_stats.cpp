@@ -10,6 +10,7 @@
 #include "apps/spreadsheet/cells/sprd_functions.h"
 #include "apps/spreadsheet/cells/sprd_globals.h"
 #include "apps/spreadsheet/cells/sprd_sheet.h"
+#include "apps/spreadsheet/ui/sprd_edit_line.h"
 #include "apps/spreadsheet/ui/sprd_window.h"
 #include "apps/stat/app/stat_calc.h"
 #include "apps/stat/app/stat_calc_params.h"
@@ -19,6 +20,7 @@
 #include "storage/sys_services.h"
 #include "ui/app_frame.h"
 #include "ui/soft_keyboard.h"
+#include "ui/ui_message.h"
 
 namespace {
 
@@ -32,6 +34,8 @@ constexpr int kErrArgument = 8;
 constexpr int kErrDimension = 9;
 constexpr int kErrReference = 33;
 constexpr int kStatOpenResults = 3210;
+// The tool bar's control whose signal 8 makes a scatter graph and opens the statistics on it.
+constexpr uint16_t kScatterStatsControl = 2640;
 
 // Deletes the temporary lists and ends the busy state, whatever way the run ends.
 class StatRunScope {
@@ -230,6 +234,21 @@ bool SprdWindow::PasteText(const char* text) {
   return true;
 }
 
+void SprdWindow::SetCellEntryLayout(bool on) {
+  AppFrame* frame = Frame();
+  AppWindow* user = frame ? frame->Active() : nullptr;
+  // The sheet's own line shows the keypad while a reference is typed in it.
+  if (user && user != this) SprdSetBarKeypad(user->GetToolBar(), on);
+}
+
+void SprdWindow::PostToolSignal() {
+  UiMessage m;
+  m.type = static_cast<uint16_t>(kUiMsgSignalBase + kScatterStatsControl * 16 + 8);
+  m.target = this;
+  m.source = this;
+  if (MessageQueue* q = UiGetMessageQueue()) q->Push(m);
+}
+
 bool SprdWindow::ParseRange(const char* text, SprdRange* range) const {
   SprdCellRange parsed;
   if (!ParseRangeOf(text, &parsed)) return false;
@@ -258,13 +277,16 @@ int32_t SprdWindow::CopyColumnToList(const char* rangeText, int n, const char* f
   std::snprintf(name, sizeof name, "cells%02u", static_cast<unsigned>(n) % 100u);
   const int column = range.FirstColumn();
   std::vector<DecimalNumber> values;
-  bool started = false;
+  // Empty cells before the first number and after the last one are no gap.
+  bool gap = false;
   for (int row = range.FirstRow(); row <= range.LastRow(); ++row) {
     const SprdCell* cell = sheet_->CellObjectAt(row, column);
     const bool number = cell && cell->HasNumberValue();
-    if (!started && !number) continue;
-    if (!number) return -1;
-    started = true;
+    if (!number) {
+      gap = !values.empty();
+      continue;
+    }
+    if (gap) return -1;
     values.push_back(cell->ValueAsNumber());
   }
   if (McsCreateList(folder, name, sizeof(DecimalNumber), static_cast<uint32_t>(values.size()), kRealElement) !=

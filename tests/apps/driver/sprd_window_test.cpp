@@ -22,6 +22,9 @@
 #include "apps/stat/app/stat_calc.h"
 #include "apps/stat/app/stat_calc_params.h"
 #include "apps/stat/app/stat_sheet_host.h"
+#include "apps/stat/app/wizard/stat_wizard_result.h"
+#include "apps/stat/app/wizard/stat_wizard_window.h"
+#include "math2d/widgets/icon_drop_button.h"
 #include "storage/mcs_check.h"
 #include "storage/mcs_element.h"
 #include "storage/mcs_folder.h"
@@ -32,6 +35,7 @@
 #include "ui/app_frame.h"
 #include "ui/object_manager.h"
 #include "ui/spreadsheet_options.h"
+#include "ui/tool_bar.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_item_list.h"
 #include "ui/ui_message.h"
@@ -198,6 +202,11 @@ class SprdWindowTest : public ::testing::Test {
     if (McsGetListLength(folder, name, &count) != kMcsOk) return out;
     for (uint32_t i = 0; i < count; ++i) out.push_back(MbString::FromNumber(ListElement(folder, name, i)).Text());
     return out;
+  }
+
+  // A tap at the rectangle's centre, through the object manager.
+  void Tap(const UiRect& r) {
+    Script("pen\t" + std::to_string((r.left + r.right) / 2) + "," + std::to_string((r.top + r.bottom) / 2) + "\n");
   }
 
   AppDriver driver;
@@ -693,6 +702,11 @@ TEST_F(SprdWindowTest, TheStatisticsApplicationReadsTheSheet) {
   Put(w, 2, 4, "7");
   EXPECT_EQ(host->CopyColumnToList("D1:D3", 3, "main"), 3);
   EXPECT_EQ(ListTexts("main", "cells03"), (std::vector<std::string>{"5", "7", "6"}));
+  // Empty cells before the first number and after the last one are no gap.
+  EXPECT_EQ(host->CopyColumnToList("D1:D20", 4, "main"), 3);
+  Put(w, 1, 5, "8");
+  EXPECT_EQ(host->CopyColumnToList("$E$1:E9", 5, "main"), 1);
+  EXPECT_EQ(ListTexts("main", "cells05"), (std::vector<std::string>{"8"}));
   EXPECT_EQ(host->LinkFlag(), 1);
   w->Grid()->SetCursor(SprdCellRef(1, 6), true);
   EXPECT_TRUE(host->PasteText("{1,2,3}"));
@@ -802,17 +816,28 @@ TEST_F(SprdWindowTest, TheToolLineSendsItsCommandsAndGivesWayToTheKeypad) {
   EXPECT_NE(w->Sheet()->FormatAt(2, 2)->DecimalMode(), decimal);
   press(2614);
   EXPECT_EQ(w->Sheet()->FormatAt(2, 2)->DecimalMode(), decimal);
-  // The alignment button steps through automatic, left, centred and right.
-  press(2616);
-  EXPECT_EQ(w->Sheet()->FormatAt(2, 2)->Align(), 1);
-  press(2616);
-  EXPECT_EQ(w->Sheet()->FormatAt(2, 2)->Align(), 3);
-  press(2616);
-  EXPECT_EQ(w->Sheet()->FormatAt(2, 2)->Align(), 2);
   // While a reference is typed the keypad stands in the line and the listed buttons are off.
   UiSetFocus(w->EditLine()->Field());
   Settle();
   EXPECT_TRUE(line->KeypadShown());
+  {
+    // The keys shown fit between the page buttons; stepping on reaches every character once.
+    SprdRefKeypad* keypad = line->Keypad();
+    const UiObject* prev = keypad->Find(SprdRefKeypad::kPrevId, false);
+    const UiObject* next = keypad->Find(SprdRefKeypad::kNextId, false);
+    for (int i = 0; i < keypad->KeysShown(); ++i) {
+      EXPECT_GT(keypad->KeyAt(i)->realRect.left, prev->realRect.right) << i;
+      EXPECT_LT(keypad->KeyAt(i)->realRect.right, next->realRect.left) << i;
+    }
+    std::string reached;
+    for (int step = 0; step < 40 && (step == 0 || keypad->Page() != 0 || keypad->KeyText(0) != std::string(":")); ++step) {
+      for (int i = 0; i < keypad->KeysShown(); ++i) reached += keypad->KeyText(i);
+      UiMessage press;
+      press.type = static_cast<uint16_t>(kUiMsgSignalBase + SprdRefKeypad::kNextId * 16 + 8);
+      keypad->Message(press);
+    }
+    EXPECT_EQ(reached, ":$\"ABCDEFGHIJKLMNOPQRSTUVWXYZ= ");
+  }
   EXPECT_FALSE(dynamic_cast<UiControl*>(line->Button(2601))->IsEnabled());
   EXPECT_TRUE(dynamic_cast<UiControl*>(line->Button(1035))->IsEnabled());
   UiSetFocus(w->Grid());
@@ -820,6 +845,140 @@ TEST_F(SprdWindowTest, TheToolLineSendsItsCommandsAndGivesWayToTheKeypad) {
   w->Commit(true, false);
   EXPECT_FALSE(line->KeypadShown());
   EXPECT_TRUE(dynamic_cast<UiControl*>(line->Button(2601))->IsEnabled());
+}
+
+}  // namespace
+}  // namespace TLX_UNITY_ID
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// The page of the tool line that holds the control shown.
+void ShowControl(SprdToolLine* line, uint16_t id) {
+  for (int page = 0; page < line->PageCount() && !line->Button(id)->parent; ++page) line->ShowPage(page);
+  AppDriver::DrainQueue();
+}
+
+TEST_F(SprdWindowTest, TheToolLinesDropDownsChooseTheirEntriesAndFollowTheCell) {
+  SprdWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  SprdToolLine* line = w->ToolLine();
+  ASSERT_NE(line, nullptr);
+  IconDropButton* align = line->Choice(2616);
+  IconDropButton* graph = line->Choice(2633);
+  IconDropButton* search = line->Choice(2621);
+  IconDropButton* sort = line->Choice(2628);
+  ASSERT_TRUE(align && graph && search && sort);
+  EXPECT_EQ(line->Choice(2630), nullptr);
+  for (uint16_t id : SprdToolLine::kButtonIds) EXPECT_EQ(line->Button(id)->realRect.Height(), 12) << id;
+  const auto ids = [](const IconDropButton* choice) {
+    std::vector<int> out;
+    for (int i = 0; i <= choice->LastIndex(); ++i) out.push_back(choice->Choices()[i].id);
+    return out;
+  };
+  EXPECT_EQ(ids(align), (std::vector<int>{2617, 2618, 2619, 2620}));
+  EXPECT_EQ(ids(graph), (std::vector<int>{1, 2, 3, 5, 7, 8, 6, 9, 10, 11, 4, 14, 13}));
+  EXPECT_EQ(ids(search), (std::vector<int>{2621, 2622}));
+  EXPECT_EQ(ids(sort), (std::vector<int>{2628, 2629}));
+  EXPECT_EQ(graph->Selected(), 3);
+  // Opened with the pen on its arrow, an entry tapped in its palette.
+  const auto choose = [&](IconDropButton* choice, int index) {
+    ShowControl(line, choice->id);
+    Tap(choice->Arrow()->realRect);
+    ASSERT_NE(choice->Palette(), nullptr) << choice->id;
+    UiRect cell;
+    ASSERT_TRUE(choice->Palette()->CellRect(index, &cell));
+    Tap(cell);
+    EXPECT_EQ(choice->Palette(), nullptr);
+    EXPECT_EQ(choice->Selected(), index);
+  };
+  const auto select = [w](int r1, int c1, int r2, int c2) {
+    SprdCellRange r;
+    r.Set(r1, c1, r2, c2);
+    w->Grid()->SelectRange(r);
+    w->Grid()->SetCursor(SprdCellRef(r1, c1), false);
+    w->ShowStatus(true);
+  };
+  for (int r = 1; r <= 4; ++r) {
+    Put(w, r, 1, std::to_string(r * 3 % 5).c_str());
+    Put(w, r, 2, std::to_string(r).c_str());
+  }
+  // Alignment: the entry chosen is set on the selection; the face then shows the cell's.
+  select(2, 2, 2, 2);
+  struct AlignCase {
+    int index;
+    int align;
+  };
+  for (const AlignCase c : {AlignCase{3, 2}, {2, 3}, {1, 1}, {0, 0}}) {
+    choose(align, c.index);
+    EXPECT_EQ(w->Sheet()->FormatAt(2, 2)->Align(), c.align) << c.index;
+  }
+  choose(align, 2);
+  // Typing goes on in the grid.
+  EXPECT_EQ(UiGetObjectManager()->GetInputTarget(), w->Grid());
+  select(3, 2, 3, 2);
+  EXPECT_EQ(align->SelectedId(), 2617);
+  select(2, 2, 2, 2);
+  EXPECT_EQ(align->SelectedId(), 2619);
+  // The face draws the chosen entry's picture inside its frame.
+  choose(align, 3);
+  Settle();
+  {
+    const UiRect f = align->Face()->realRect;
+    const UiBitmap* picture = SprdToolLine::Picture(2620);
+    ASSERT_NE(picture, nullptr);
+    std::string rows;
+    for (int y = 1; y <= 10; ++y) {
+      if (y > 1) rows += "/";
+      for (int x = 1; x <= 10; ++x)
+        rows += (picture->data[y * picture->RowBytes() + x / 8] & (0x80 >> (x % 8))) ? 'X' : '.';
+    }
+    Script("pixels\t" + std::to_string(f.left + 1) + "," + std::to_string(f.top + 1) + "," + std::to_string(f.left + 10) +
+           "," + std::to_string(f.top + 10) + "\t" + rows + "\n");
+  }
+  // Sort: descending by the selection's first column, then ascending.
+  select(1, 1, 4, 2);
+  choose(sort, 1);
+  EXPECT_EQ(Value(w, 1, 1), "4");
+  EXPECT_EQ(Value(w, 4, 1), "1");
+  choose(sort, 0);
+  EXPECT_EQ(Value(w, 1, 1), "1");
+  EXPECT_EQ(Value(w, 4, 1), "4");
+  // Search: the face runs the shown command; Search Again chosen continues and stays shown.
+  Put(w, 3, 3, "\"apple\"");
+  Put(w, 7, 4, "\"apple\"");
+  select(1, 1, 1, 1);
+  ShowControl(line, 2621);
+  DialogInput::Set({{201, "apple"}});
+  Tap(search->Face()->realRect);
+  ASSERT_TRUE(DialogInput::ok);
+  EXPECT_EQ(w->Grid()->CursorCell().row, 3);
+  choose(search, 1);
+  EXPECT_EQ(w->Grid()->CursorCell().row, 7);
+  EXPECT_EQ(search->SelectedId(), 2622);
+  // While a reference is typed, the graph and sort drop-downs are off and the search is not.
+  UiSetFocus(w->EditLine()->Field());
+  Settle();
+  EXPECT_FALSE(graph->IsEnabled());
+  EXPECT_FALSE(sort->IsEnabled());
+  EXPECT_TRUE(search->IsEnabled());
+  UiSetFocus(w->Grid());
+  Settle();
+  w->Commit(true, false);
+  EXPECT_TRUE(graph->IsEnabled());
+  // Graph type: the ninth icon makes a 100% stacked bar graph of the selection; back in the
+  // sheet, the drop-down shows the kind of the sheet's graph.
+  select(1, 1, 4, 2);
+  choose(graph, 8);
+  ASSERT_NE(w->Sheet()->GraphState(), nullptr);
+  EXPECT_EQ(w->Sheet()->GraphState()->graphKind, 10);
+  EXPECT_EQ(w->StatRange().LastRow(), 4);
+  Send(w, Cmd(2255));
+  EXPECT_EQ(w->Sheet()->GraphState()->graphKind, 4);
+  driver.Frame()->SetActiveWindow(w);
+  Settle();
+  w->ShowStatus(true);
+  ASSERT_NE(w->ToolLine(), nullptr);
+  EXPECT_EQ(w->ToolLine()->Choice(2633)->SelectedId(), 4);
 }
 
 }  // namespace
@@ -1281,6 +1440,164 @@ TEST_F(SprdWindowTest, NewAndClearAllAskBeforeDroppingUnsavedCells) {
   Send(w, Cmd(1031));
   EXPECT_EQ(w->Sheet()->CellObjectAt(1, 1), nullptr);
   EXPECT_EQ(w->Grid()->CursorCell().row, 1);
+}
+
+}  // namespace
+}  // namespace TLX_UNITY_ID
+
+namespace { inline namespace TLX_UNITY_ID {
+
+constexpr uint16_t Signal8(uint16_t id) { return static_cast<uint16_t>(kUiMsgSignalBase + id * 16 + 8); }
+
+// The first text field among an object's descendants.
+UiStringField* FirstField(UiObject* object) {
+  for (UiObject* c = object ? object->firstChild : nullptr; c; c = c->next) {
+    if (auto* field = dynamic_cast<UiStringField*>(c)) return field;
+    if (UiStringField* inner = FirstField(c)) return inner;
+  }
+  return nullptr;
+}
+
+TEST_F(SprdWindowTest, TheWizardBesideTheSheetTypesReferencesOnItsKeypad) {
+  SprdWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  Put(w, 1, 1, "4");
+  Send(w, Cmd(3200));
+  auto* wizard = dynamic_cast<StatWizardWindow*>(driver.Frame()->FindWindowByNumber(StatWizardWindow::kNumber));
+  ASSERT_NE(wizard, nullptr);
+  ASSERT_EQ(driver.Frame()->Active(), wizard);
+  ASSERT_TRUE(wizard->SheetMode());
+  EXPECT_EQ(SprdBarKeypad(wizard->GetToolBar()), nullptr);
+  // The input page: the keypad over the bar's buttons, its keys typed into the page's field.
+  Send(wizard, Signal8(StatWizardWindow::kNextId));
+  ASSERT_EQ(wizard->State(), 2);
+  ToolBar* bar = wizard->GetToolBar();
+  SprdRefKeypad* keypad = SprdBarKeypad(bar);
+  ASSERT_NE(keypad, nullptr);
+  EXPECT_TRUE(keypad->realRect.Equal(bar->clientRect));
+  UiStringField* field = FirstField(wizard->CurrentPage());
+  ASSERT_NE(field, nullptr);
+  UiSetFocus(field);
+  Settle();
+  ASSERT_EQ(UiGetObjectManager()->GetInputTarget(), field);
+  field->SetText("");
+  // Pressed as the toolkit presses a key button: its signal to the keypad.
+  for (int key : {3, 0}) {
+    UiMessage press;
+    press.type = Signal8(static_cast<uint16_t>(SprdRefKeypad::kFirstKeyId + key));
+    press.target = keypad;
+    keypad->Message(press);
+    Settle();
+  }
+  EXPECT_EQ(field->TextString(), "A:");
+  // Back on the type page the bar has its buttons again; the layout comes back with the input
+  // page, and goes when the wizard is left for the sheet.
+  Send(wizard, Signal8(StatWizardWindow::kBackId));
+  EXPECT_EQ(SprdBarKeypad(wizard->GetToolBar()), nullptr);
+  Send(wizard, Signal8(StatWizardWindow::kNextId));
+  EXPECT_NE(SprdBarKeypad(wizard->GetToolBar()), nullptr);
+  StatSheetHost* host = w;
+  host->SetCellEntryLayout(false);
+  EXPECT_EQ(SprdBarKeypad(wizard->GetToolBar()), nullptr);
+  // Asked while the sheet itself is active, the layout leaves the sheet's own line alone.
+  driver.Frame()->SetActiveWindow(w);
+  UiSetFocus(w->Grid());
+  Settle();
+  host->SetCellEntryLayout(true);
+  ASSERT_NE(w->ToolLine(), nullptr);
+  EXPECT_FALSE(w->ToolLine()->KeypadShown());
+  // Back in the wizard the input page asks for it again; the sheet closing takes it away.
+  driver.Frame()->SetActiveWindow(wizard);
+  UiSetFocus(wizard);
+  Settle();
+  EXPECT_NE(SprdBarKeypad(wizard->GetToolBar()), nullptr);
+  driver.Frame()->CloseWindow(w);
+  Settle();
+  EXPECT_EQ(SprdBarKeypad(wizard->GetToolBar()), nullptr);
+}
+
+TEST_F(SprdWindowTest, TheCalculationViewSetsTheLinkAndAsksForTheScatterControl) {
+  SprdWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  StatSheetHost* host = w;
+  for (int r = 1; r <= 4; ++r) Put(w, r, 1, std::to_string(2 * r).c_str());
+  SprdCellRange a;
+  a.Set(1, 1, 4, 1);
+  w->Grid()->SelectRange(a);
+  Send(w, Cmd(1313));
+  ASSERT_EQ(w->StatKind(), 1);
+  host->SetLinkFlag(0);
+  EXPECT_EQ(host->LinkFlag(), 0);
+  EXPECT_EQ(StatSprdGetLink(), 0);
+  host->SetLinkFlag(1);
+  EXPECT_EQ(StatSprdGetLink(), 1);
+  // The control 2640's signal: a scatter graph of the selection beside the sheet, then the
+  // statistics window for the loaded calculation beside the graph (in the sheet's pane; the
+  // sheet is written to its document as it goes).
+  driver.Frame()->SetActiveWindow(w);
+  Settle();
+  SheetBoxes::shown.clear();
+  host->PostToolSignal();
+  Settle();
+  EXPECT_TRUE(SheetBoxes::shown.empty()) << SheetBoxes::shown.front();
+  AppWindow* graph = driver.Frame()->FindWindowByNumber(SprdWindow::kGraphWindow);
+  ASSERT_NE(graph, nullptr);
+  AppWindow* results = driver.Frame()->FindWindowByNumber(SprdWindow::kResultWindow);
+  ASSERT_NE(results, nullptr);
+  EXPECT_EQ(driver.Frame()->OtherPane(graph), results);
+  EXPECT_EQ(Window(), nullptr);
+  SprdWindow* again = Open();
+  ASSERT_NE(again, nullptr);
+  ASSERT_NE(again->Sheet()->GraphState(), nullptr);
+  EXPECT_EQ(again->Sheet()->GraphState()->graphKind, 4);
+}
+
+TEST_F(SprdWindowTest, TheWizardsSheetIconOpensTheSheetAgainThroughTheHook) {
+  ASSERT_NE(StatSheetOpener(), nullptr);
+  SprdWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  Put(w, 2, 2, "7");
+  w->Sheet()->changedSinceShow = 1;
+  Send(w, Cmd(3200));
+  auto* wizard = dynamic_cast<StatWizardWindow*>(driver.Frame()->FindWindowByNumber(StatWizardWindow::kNumber));
+  ASSERT_NE(wizard, nullptr);
+  Send(wizard, Signal8(StatWizardWindow::kNextId));
+  ASSERT_TRUE(wizard->HasToolIcon(StatWizardWindow::kSheetIconId));
+  // The sheet closed meanwhile: the icon opens the working document beside the wizard again.
+  driver.Frame()->CloseWindow(w);
+  Settle();
+  ASSERT_EQ(driver.Frame()->FindWindowByNumber(SprdWindow::kNumber), nullptr);
+  EXPECT_TRUE(Exists("system", "SSSave"));
+  Send(wizard, Signal8(StatWizardWindow::kSheetIconId));
+  SprdWindow* again = Window();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(driver.Frame()->OtherPane(wizard), again);
+  EXPECT_EQ(Value(again, 2, 2), "7");
+  EXPECT_EQ(again->DocumentName().Text(), std::string("SSSave"));
+  // As the application's own window it holds the working document until it is left.
+  EXPECT_FALSE(Exists("system", "SSSave"));
+}
+
+TEST_F(SprdWindowTest, TheSheetOpenerOpensAWindowOverANamedDocument) {
+  {
+    SprdSheet sheet(1, 1);
+    sheet.SetCellText(3, 1, "9", 2);
+    McsVarWriter out("tab", "main", SprdWindow::kDocumentType);
+    for (int pass = 0; pass < 2; ++pass) {
+      StreamHeader("Spreadsheet", "Sheet", 1, 0).Save(out);
+      out.WriteObject(&sheet);
+      if (pass == 0) out.StartWritingPass();
+    }
+    out.Close();
+  }
+  AppWindow* opened = StatSheetOpener()("main", "tab", AppUpperPaneRect());
+  auto* w = dynamic_cast<SprdWindow*>(opened);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(Value(w, 3, 1), "9");
+  EXPECT_EQ(std::string(w->DocumentFolder().Text()) + "\\" + w->DocumentName().Text(), "main\\tab");
+  EXPECT_TRUE(Exists("main", "tab"));
+  EXPECT_EQ(StatSheetHostOf(w), w);
+  delete w;
 }
 
 }  // namespace
