@@ -383,19 +383,34 @@ void AppFrame::SetActiveWindow(AppWindow* window) {
     RemoveAndPurge(old->StatusLine());
   }
   if (window) {
-    if (window->MenuBar()) {
-      if (menuBar_) {
-        RemoveDecoration(menuBar_, false);
-        delete menuBar_;
-        menuBar_ = nullptr;
-      }
-      AddDecoration(window->MenuBar(), false);
-    }
-    if (window->StatusLine()) AddDecoration(window->StatusLine(), false);
-    if (window->GetToolBar()) AddDecoration(window->GetToolBar(), false);
+    AttachBars(window);
     window->SetActive();
   }
   active_ = window;
+  RedrawBars();
+}
+
+void AppFrame::AttachBars(AppWindow* window) {
+  if (UiObject* menu = window->MenuBar(); menu && menu->parent != this) {
+    if (menuBar_) {
+      RemoveDecoration(menuBar_, false);
+      delete menuBar_;
+      menuBar_ = nullptr;
+    }
+    AddDecoration(menu, false);
+  }
+  for (UiObject* bar : {window->StatusLine(), static_cast<UiObject*>(window->GetToolBar())})
+    if (bar && bar->parent != this) AddDecoration(bar, false);
+}
+
+void AppFrame::AttachActiveBars() {
+  if (AppWindow* window = active_.Get()) {
+    AttachBars(window);
+    RedrawBars();
+  }
+}
+
+void AppFrame::RedrawBars() {
   if (Visible(this) && UiGetScreen()) {
     UiGetScreen()->Invalidate(BarsRect());
     Draw();

@@ -98,6 +98,9 @@ class AppFrame : public UiDecoratedWindow {
   void OpenWindow(AppWindow* window, bool keepLayout);
   int FillEmptyPanes();
   void SetActiveWindow(AppWindow* window);
+  // Shows the active window's bars that are not in the frame yet (after it
+  // rebuilt them) and redraws the bar area.
+  void AttachActiveBars();
 
   // Layout commands; 1 when the layout changed.
   int SplitPanes();
@@ -147,6 +150,8 @@ class AppFrame : public UiDecoratedWindow {
 
  private:
   void SendRect(AppWindow* window, const UiRect& rect);
+  void AttachBars(AppWindow* window);
+  void RedrawBars();
   // Gives the keyboard's room back, then hides it.
   void HideKeyboard();
   bool DetachUpper();

@@ -131,6 +131,12 @@ void AppWindow::BuildBars() {
   OnBarsBuilt();
 }
 
+void AppWindow::RebuildBars() {
+  DropBars();
+  BuildBars();
+  if (frame_ && frame_->Active() == this) frame_->AttachActiveBars();
+}
+
 void AppWindow::BuildMenuBar() {
   auto tables = std::make_unique<AppWindowMenuTables>();
   AppWindowMenuTables::Table& items = tables->NewTable();

@@ -49,6 +49,9 @@ class AppWindow : public AppViewWindow {
   // Takes the tool bar and the menu bar out of the frame and destroys them.
   virtual void DropBars();
   virtual void BuildBars();
+  // Drops and builds the bars again; when the window is the active one the
+  // frame shows the new ones at once.
+  void RebuildBars();
   virtual void SetModel(DepNode* model) { model_ = model; }
   virtual const UiMenuShortItem* MenuItemsShort() const { return nullptr; }
   virtual const UiMenuLongItem* MenuItems() const { return nullptr; }

@@ -644,10 +644,7 @@ int16_t SequenceEditorWindow::Message(UiMessage& m) {
   if (m.type == kPageSignal) {
     SequenceSetItem0(book_->SelectedPage());
     book_->Message(m);
-    if (IsActive()) {
-      DropBars();
-      BuildBars();
-    }
+    if (IsActive()) RebuildBars();
     UpdateMenus();
     return 0;
   }
@@ -670,10 +667,7 @@ int16_t SequenceEditorWindow::Message(UiMessage& m) {
       if (book_->StoreAll(1) == 0) AppOpenWindow(command, 0, 1);
       return 0;
     case 3121:
-      if (IsActive()) {
-        DropBars();
-        BuildBars();
-      }
+      if (IsActive()) RebuildBars();
       if (book_->Page() == SequenceGetItem0())
         book_->Message(m);
       else

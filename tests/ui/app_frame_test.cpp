@@ -101,6 +101,33 @@ TEST_F(FrameTest, FirstWindowFillsTheWholeAreaWhateverPaneWasAsked) {
   EXPECT_EQ(w->GetToolBar()->realRect, frame->ToolAreaRect());
 }
 
+// A window that changes its bars while active (a wizard page, an editor page)
+// shows the new ones at once, in the room the old ones had; an inactive one
+// keeps them until it is activated.
+TEST_F(FrameTest, BarsRebuiltWhileActiveReplaceTheShownOnes) {
+  AppFrame* frame = MakeFrame();
+  auto* upper = new TestWindow(203);
+  auto* lower = new TestWindow(204);
+  frame->SetPaneWindow(nullptr, upper, true);
+  frame->SetPaneWindow(frame->Active(), lower, true);
+  const UiRect client = frame->clientRect;
+  const UiObject* oldBar = lower->GetToolBar();
+  lower->RebuildBars();
+  ASSERT_NE(lower->GetToolBar(), nullptr);
+  EXPECT_NE(lower->GetToolBar(), oldBar);
+  EXPECT_EQ(lower->GetToolBar()->parent, frame);
+  EXPECT_EQ(frame->Menu(), lower->MenuBar());
+  EXPECT_EQ(frame->clientRect, client);
+  upper->RebuildBars();
+  EXPECT_EQ(upper->GetToolBar()->parent, nullptr);
+  EXPECT_EQ(frame->Menu(), lower->MenuBar());
+  EXPECT_EQ(frame->clientRect, client);
+  frame->SetActiveWindow(upper);
+  EXPECT_EQ(upper->GetToolBar()->parent, frame);
+  EXPECT_EQ(lower->GetToolBar()->parent, nullptr);
+  EXPECT_EQ(frame->clientRect, client);
+}
+
 TEST_F(FrameTest, SecondWindowSplitsThePanesAndTheActiveOneIsOutlined) {
   AppFrame* frame = MakeFrame();
   auto* upper = new TestWindow(203);

@@ -245,10 +245,7 @@ ToolBar* StatWizardWindow::CreateToolBar() {
 void StatWizardWindow::SetToolBar(bool graph, bool sheet) {
   toolGraph_ = graph;
   toolSheet_ = sheet;
-  if (IsActive()) {
-    DropBars();
-    BuildBars();
-  }
+  if (IsActive()) RebuildBars();
 }
 
 void StatWizardWindow::SetCellEntry(bool on) {
