@@ -304,14 +304,13 @@ void GeoWindow::UpdateReadout(bool showErrors) {
   MbString text;
   if (GeoMeasure* m = doc->CurrentMeasure().Get()) {
     const MeasureRef keep(doc->CurrentMeasure());
+    ShowViewInPanel(panel_, m);
     if (showErrors) {
       MbString error;
       const MeasureView before = m->View();
       if (!m->RunViewAction(this, &error) && !error.IsEmpty()) ShowError(error);
       // An editor that ends on another view shows it in the selector.
-      if (m->View() != before) {
-        if (auto* selector = dynamic_cast<IconDropButton*>(panel_)) selector->SelectById(m->View(), false);
-      }
+      if (m->View() != before) ShowViewInPanel(panel_, m);
     }
     text = m->View() != 0 ? m->Text(m->View()) : m->DefaultText();
     measureKindButton_->SetOn(m->TypeCode() != 0);
@@ -378,11 +377,23 @@ void GeoWindow::RefreshPanel() {
     return;
   }
   IconDropButton* selector = m->CreateSelector();
+  ShowViewInPanel(selector, m);
   SetPanel(selector);
   if (selector) {
     InvalidateClientRect(clientRect);
     Draw();
   }
+}
+
+// The selector shows the measurement's view and takes it as its id: the id
+// tells the bar's logic whether an expression is being edited (2068). Value
+// panels stay only while it is.
+void GeoWindow::ShowViewInPanel(UiObject* panel, GeoMeasure* m) {
+  auto* selector = dynamic_cast<IconDropButton*>(panel);
+  if (!selector || !m) return;
+  if (m->View() != 0) selector->SelectById(m->View(), false);
+  selector->id = selector->SelectedId();
+  if (panel == panel_ && selector->id != kExpressionView) ClearTransientMarks();
 }
 
 void GeoWindow::ClearTransientMarks() {

@@ -402,6 +402,7 @@ class GeoWindow : public AppWindow, public AppFocusClient, public GeoMeasureHost
 
  private:
   GeoDocument* DocumentOf() const;
+  void ShowViewInPanel(UiObject* panel, GeoMeasure* m);
   void EnableProperty(uint16_t id, bool on);
   void RefreshAndNotify();
   void ApplyTransformation(GeoFigure* cause, uint32_t type, const DecimalNumber& value);

@@ -540,6 +540,8 @@ void GeoWindow::FocusMeasureBox() {
   GeoDocument* doc = Document();
   GeoMeasure* m = doc ? doc->CurrentMeasure().Get() : nullptr;
   if (m && measureBox_ && (m->View() == 2068 || m->View() == 2073)) UiSetFocus(measureBox_);
+  // An expression is typed with the names of the values in view.
+  if (m && m->View() == 2068 && panel_ && (panel_->status & kUiVisible) && panel_->id == 2068) ShowValuePanels();
 }
 
 // ---- hover, points and drag data for the tools ---------------------------------------------
