@@ -585,11 +585,14 @@ bool GeoWindow::HasDragData() {
 }
 
 // Figures of another geometry document are pasted where the pen let go of
-// them; other data is not taken.
+// them; an expression or a text becomes the figures it describes, or a box
+// there.
 void GeoWindow::AcceptDrop(UiPoint canvasPoint) {
   GeoDocument* doc = Document();
   ClipItem* item = RequestDragData();
   auto* data = dynamic_cast<GeoClipData*>(item);
+  const GeoPoint at = CanvasToModel(canvasPoint);
+  bool pasted = false;
   if (doc && data && data->Figures() && data->Figures()->Count() > 0) {
     doc->Figures().SelectAll(false);
     GeoRect box;
@@ -599,9 +602,16 @@ void GeoWindow::AcceptDrop(UiPoint canvasPoint) {
       GeoPoint low, high;
       low.SetXY(box.xmin, box.ymin);
       high.SetXY(box.xmax, box.ymax);
-      offset = GeoPointSubtract(CanvasToModel(canvasPoint), GeoPointMidpoint(low, high));
+      offset = GeoPointSubtract(at, GeoPointMidpoint(low, high));
     }
     doc->PasteFigures(*data->Figures(), true, offset);
+    pasted = true;
+  } else if (doc && item && !data) {
+    doc->Figures().SelectAll(false);
+    doc->PasteClipAt(item, at);
+    pasted = true;
+  }
+  if (pasted) {
     doc->RefreshMeasurement();
     RefreshPanel();
     UpdateReadout(false);

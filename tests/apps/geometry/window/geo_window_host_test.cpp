@@ -290,4 +290,38 @@ TEST_F(GeoHostTest, PasteTakesTextsAndExpressionsAndDuplicateCopiesTheSelectionT
   EXPECT_NEAR(D(copy->GetPosition().y), -2, 1e-6);
 }
 
+// Another window's object dragging a text.
+class TextDragSource : public UiObject {
+ public:
+  explicit TextDragSource(const char* text) : UiObject(UiRect::Of(0, 0, 10, 10)), text_(text) {}
+  int16_t Message(UiMessage& m) override {
+    if (m.type != 3854) return UiObject::Message(m);
+    *static_cast<ClipItem**>(m.Pointer()) = new ClipTextItem(text_);
+    return 0;
+  }
+
+ private:
+  const char* text_;
+};
+
+TEST_F(GeoHostTest, ADroppedTextBecomesItsFigureOrABoxWhereThePenLetGo) {
+  TextDragSource note("\"note\"");
+  UiGetObjectManager()->PushInputOwner(&note);
+  w->AcceptDrop(UiPoint{50, 30});
+  UiGetObjectManager()->PopInputOwner(&note);
+  Process();
+  GeoFigure* box = Only(59);
+  ASSERT_NE(box, nullptr);
+  const UiPoint at = CanvasPointOf(box->GetPosition());
+  EXPECT_NEAR(at.x, 50, 1);
+  EXPECT_NEAR(at.y, 30, 1);
+  TextDragSource line("2x+3y=6");
+  UiGetObjectManager()->PushInputOwner(&line);
+  w->AcceptDrop(UiPoint{50, 30});
+  UiGetObjectManager()->PopInputOwner(&line);
+  Process();
+  EXPECT_NE(Only(6), nullptr);
+  EXPECT_EQ(Count(59), 1);
+}
+
 }}  // namespace
