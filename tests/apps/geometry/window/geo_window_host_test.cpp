@@ -9,7 +9,9 @@
 
 #include "apps/geometry/figures/geo_box_figures.h"
 #include "apps/geometry/figures/geo_graph_figures.h"
+#include "apps/geometry/figures/geo_transform_figures.h"
 #include "apps/geometry/math/geo_range.h"
+#include "apps/geometry/math/geo_transform.h"
 #include "apps/geometry/measure/geo_measure_kinds.h"
 #include "apps/geometry/plots/geo_view_transform.h"
 #include "apps/geometry/window/geo_window_hooks.h"
@@ -322,6 +324,26 @@ TEST_F(GeoHostTest, ADroppedTextBecomesItsFigureOrABoxWhereThePenLetGo) {
   Process();
   EXPECT_NE(Only(6), nullptr);
   EXPECT_EQ(Count(59), 1);
+}
+
+TEST_F(GeoHostTest, TheTransformEditorOpensOnACopyOfTheRecordAndAnswersWhetherItWasConfirmed) {
+  auto* t = new GeoTransformFigure(GeoTransformScaleUniform(DecimalNumber(2)));
+  Doc()->Store().AddFigure(t);
+  Doc()->EndEdit();
+  GeoTransform out;
+  GeoDialogAnswer::transformButton = 1002;
+  EXPECT_TRUE(w->EditTransform(t, &out));
+  EXPECT_EQ(GeoDialogAnswer::shown, 1);
+  EXPECT_NEAR(D(out.Determinant()), 4, 1e-9);
+  GeoDialogAnswer::Reset(nullptr);
+  GeoDialogAnswer::transformButton = 1003;
+  GeoTransform untouched;
+  EXPECT_FALSE(w->EditTransform(t, &untouched));
+  EXPECT_NEAR(D(untouched.Determinant()), 1, 1e-9);
+  // A figure without a record opens nothing.
+  GeoDialogAnswer::Reset(nullptr);
+  EXPECT_FALSE(w->EditTransform(AddPoint(*Doc(), 0, 0), &untouched));
+  EXPECT_EQ(GeoDialogAnswer::shown, 0);
 }
 
 }}  // namespace
