@@ -346,4 +346,42 @@ TEST_F(GeoHostTest, TheTransformEditorOpensOnACopyOfTheRecordAndAnswersWhetherIt
   EXPECT_EQ(GeoDialogAnswer::shown, 0);
 }
 
+TEST_F(GeoHostTest, ATypedExpressionRefersToABoxByNameAndATypedTextBecomesAMathTextBoxsContent) {
+  GeoFigure* s = Segment(-2, 1, 2, 1);
+  Select({s});
+  Command(2207);
+  GeoFigure* length = Only(57);
+  ASSERT_NE(length, nullptr);
+  Command(2037);
+  auto* expression = static_cast<GeoExpressionBox*>(Only(15));
+  ASSERT_NE(expression, nullptr);
+  GeoMeasure* m = Doc()->CurrentMeasure().Get();
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->View(), kExpressionView);
+  MbString typed = GeoExprReferenceText(length);
+  typed.AppendCStr("*2");
+  w->ApplyMeasureText(typed, true);
+  EXPECT_TRUE(BoxRecorder::shown.empty());
+  EXPECT_EQ(m->Text(kExpressionView), expression->ExpressionText());
+  expression->Evaluate();
+  EXPECT_STREQ(expression->GetShownText().Text(), "EXPR=8.00");
+  ASSERT_NE(PanelNamed(expression->GetLabel()), nullptr);
+  // A name no box has: the error box, and the expression stays.
+  w->ApplyMeasureText(MbString("@nosuch+1"), true);
+  ASSERT_EQ(BoxRecorder::shown.size(), 1u);
+  EXPECT_EQ(BoxRecorder::shown[0].title, "ERROR!");
+  expression->Evaluate();
+  EXPECT_STREQ(expression->GetShownText().Text(), "EXPR=8.00");
+
+  // A math text box takes the typed text as its content; an emptied one goes.
+  GeoMathTextBox* box = Doc()->CreateExpressionFigure(MbString("abc"), GeoPt(0, 0));
+  Doc()->EndEdit();
+  Select({box});
+  w->ApplyMeasureText(MbString("pq"), true);
+  EXPECT_STREQ(box->ContentText().Text(), "pq");
+  EXPECT_STREQ(Doc()->CurrentMeasure()->Text(kEditContentView).Text(), "pq");
+  w->ApplyMeasureText(MbString(""), true);
+  EXPECT_EQ(Count(59), 0);
+}
+
 }}  // namespace
