@@ -139,10 +139,10 @@ void GeoWindow::ShowError(const MbString& text) {
   box.title = MsgGetText(kMsgError);
   box.text = text.Text();
   box.style = kSysBoxStyleError;
-  const uint8_t skip = skipRefreshOnFocus;
+  const uint8_t skip = skipRefreshOnFocus, modal = modalStep;
   modalStep = 1;
   SysShowMessageBox(box);
-  modalStep = 0;
+  modalStep = modal;
   if (skip) skipRefreshOnFocus = 1;
 }
 
@@ -167,9 +167,10 @@ bool GeoWindow::EditCurveDefinition(GeoFigure* curve, MbString* message) {
   GeoDocument* doc = Document();
   if (!doc || !curve) return false;
   SysBeginBusy();
+  const uint8_t modal = modalStep;
   modalStep = 1;
   GeoFigure* edited = DiffEqFunctionEdit(curve, false);
-  modalStep = 0;
+  modalStep = modal;
   if (!edited) return false;
   const ShortRef drop(edited);
   auto* graph = dynamic_cast<GeoGraphFigure*>(edited);
