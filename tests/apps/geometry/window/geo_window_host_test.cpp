@@ -152,10 +152,11 @@ TEST_F(GeoHostTest, ValuePanelsNameTheBoxesValuesWhileAnExpressionIsTypedAndFoll
   EXPECT_EQ(UiGetObjectManager()->CurrentInputTarget(), w->MeasureBox());
 
   // Another view of the expression, or another selection, takes them away.
-  w->ChooseMeasurement(2073);
+  Command(2073);
   EXPECT_TRUE(w->TransientMarks().empty());
-  w->ChooseMeasurement(2068);
+  Command(2068);
   EXPECT_EQ(w->TransientMarks().size(), 4u);
+  EXPECT_TRUE(w->MeasureBox()->stayActive);
   Select({a});
   EXPECT_TRUE(w->TransientMarks().empty());
 }
