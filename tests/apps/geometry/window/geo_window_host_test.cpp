@@ -385,4 +385,19 @@ TEST_F(GeoHostTest, ATypedExpressionRefersToABoxByNameAndATypedTextBecomesAMathT
   EXPECT_EQ(Count(59), 0);
 }
 
+TEST_F(GeoHostTest, ValuePanelsOfBoxesFarOutsideTheViewStayWithinTheScreensCoordinates) {
+  for (const char* far : {"1e6", "-1e6", "9.99e99"}) Doc()->CreateExpressionBox(GeoPt(far, far));
+  Doc()->CreateExpressionBox(GeoPt("1e6", "-1e6"));
+  Doc()->EndEdit();
+  w->ShowValuePanels();
+  ASSERT_EQ(w->TransientMarks().size(), 4u);
+  for (UiObject* panel : w->TransientMarks()) {
+    EXPECT_GE(panel->realRect.left, -0x7FFF);
+    EXPECT_LE(panel->realRect.right, 0x7FFF);
+    EXPECT_LE(panel->realRect.left, panel->realRect.right);
+  }
+  w->Refresh();
+  Process();
+}
+
 }}  // namespace
