@@ -151,9 +151,26 @@ TEST_F(GeoHostTest, ValuePanelsNameTheBoxesValuesWhileAnExpressionIsTypedAndFoll
   TapCentre(PanelNamed(length->GetLabel()));
   EXPECT_EQ(UiGetObjectManager()->CurrentInputTarget(), w->MeasureBox());
 
+  // The panel is on the screen, and gone from it with the panels.
+  w->Refresh();
+  Process();
+  UiScreen& screen = *UiGetScreen();
+  const UiRect where = PanelNamed(length->GetLabel())->realRect;
+  auto ink = [&screen](const UiRect& r) {
+    int n = 0;
+    for (int yy = r.top; yy <= r.bottom; ++yy)
+      for (int xx = r.left; xx <= r.right; ++xx) n += screen.GetPixel(xx, yy);
+    return n;
+  };
+  const int shown = ink(where);
+  EXPECT_GT(shown, 20) << Picture(screen, where);
+
   // Another view of the expression, or another selection, takes them away.
   Command(2073);
   EXPECT_TRUE(w->TransientMarks().empty());
+  w->Refresh();
+  Process();
+  EXPECT_LT(ink(where), shown / 2) << Picture(screen, where);
   Command(2068);
   EXPECT_EQ(w->TransientMarks().size(), 4u);
   EXPECT_TRUE(w->MeasureBox()->stayActive);
