@@ -403,6 +403,8 @@ class GeoWindow : public AppWindow, public AppFocusClient, public GeoMeasureHost
  private:
   GeoDocument* DocumentOf() const;
   void ShowViewInPanel(UiObject* panel, GeoMeasure* m);
+  // After a paste, a drop or a duplicate.
+  void ShowPasted();
   void EnableProperty(uint16_t id, bool on);
   void RefreshAndNotify();
   void ApplyTransformation(GeoFigure* cause, uint32_t type, const DecimalNumber& value);

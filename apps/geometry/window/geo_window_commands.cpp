@@ -225,11 +225,7 @@ void GeoWindow::Paste() {
   offset.SetXY(d, DecNegated(d));
   doc->Figures().SelectAll(false);
   doc->PasteClip(clip, offset, canvas_->ViewRect());
-  doc->RefreshMeasurement();
-  RefreshPanel();
-  UpdateReadout(false);
-  Refresh();
-  NotifyDocument();
+  ShowPasted();
   Activate();
   UpdateMeasureText();
   if (panel_ && (panel_->status & kUiVisible) && panel_->id == 2068) {

@@ -221,16 +221,22 @@ bool GeoWindow::EditTransform(GeoFigure* transform, GeoTransform* out) {
   return true;
 }
 
-// ---- duplicate -------------------------------------------------------------------------------
+// ---- paste and duplicate ---------------------------------------------------------------------
+
+// The new figures are the selection: its measurement, the bar and the canvas
+// show them, and the document's views are told.
+void GeoWindow::ShowPasted() {
+  if (GeoDocument* doc = Document()) doc->RefreshMeasurement();
+  RefreshPanel();
+  UpdateReadout(false);
+  Refresh();
+  NotifyDocument();
+}
 
 void GeoWindow::DuplicateAt(UiPoint canvasPoint) {
   GeoDocument* doc = Document();
   if (!doc) return;
   doc->DuplicateAt(CanvasToModel(canvasPoint), HalfPixel());
-  doc->RefreshMeasurement();
-  RefreshPanel();
-  UpdateReadout(false);
-  Refresh();
-  NotifyDocument();
+  ShowPasted();
   Activate();
 }

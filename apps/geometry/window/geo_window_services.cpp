@@ -611,13 +611,7 @@ void GeoWindow::AcceptDrop(UiPoint canvasPoint) {
     doc->PasteClipAt(item, at);
     pasted = true;
   }
-  if (pasted) {
-    doc->RefreshMeasurement();
-    RefreshPanel();
-    UpdateReadout(false);
-    Refresh();
-    NotifyDocument();
-  }
+  if (pasted) ShowPasted();
   delete item;
   PostDropDone();
 }
