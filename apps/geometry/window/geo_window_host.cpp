@@ -90,7 +90,6 @@ void GeoWindow::ShowValuePanels() {
   for (GeoFigure* f = figures.First(); f; f = figures.Next()) {
     if (f->IsVisible() && (f->TypeCode() == 57 || f->TypeCode() == 15)) boxes.push_back(f);
   }
-  int rowHeight = 0;
   for (GeoFigure* f : boxes) {
     const UiPoint p = ModelToCanvas(f->GetPosition());
     const UiPoint at{static_cast<int16_t>(std::clamp(p.x + canvas_->clientRect.left - 2, -0x7FFF, 0x7FFF)),
@@ -112,11 +111,13 @@ void GeoWindow::ShowValuePanels() {
         made.push_back(CreateMeasurePanel(at, name, GeoMeasureNumberText(m->Value(m->View()), kPanelDigits), true));
       } else if (m->IsPointValued()) {
         const GeoPoint v = m->PointValue();
-        GeoMeasurePanel* y = CreateMeasurePanel(at, WithLetter(name, "Y"), GeoMeasureNumberText(v.y, kPanelDigits), true);
+        GeoMeasurePanel* y =
+            CreateMeasurePanel(at, WithLetter(name, "Y"), GeoMeasureNumberText(v.y, kPanelDigits), true);
         made.push_back(y);
-        rowHeight = y->realRect.Height() + 1;
+        const int rowHeight = y->realRect.Height() + 1;
         const UiPoint below{at.x, static_cast<int16_t>(std::min(at.y + rowHeight, 0x7FFF))};
-        made.push_back(CreateMeasurePanel(below, WithLetter(name, "X"), GeoMeasureNumberText(v.x, kPanelDigits), true));
+        made.push_back(
+            CreateMeasurePanel(below, WithLetter(name, "X"), GeoMeasureNumberText(v.x, kPanelDigits), true));
       }
     }
     for (GeoMeasurePanel* panel : made) {
