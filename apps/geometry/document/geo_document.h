@@ -19,11 +19,15 @@
 #include "numtext/decimal.h"
 #include "ui/mb_string.h"
 
+class ClipItem;
 class DataStream;
 class GeoClipData;
+class GeoExpressionBox;
 class GeoFigure;
+class GeoMathTextBox;
 class GeoMeasureBox;
 class GeoPointFigure;
+class NodeRef;
 
 class GeoDocument : public AppDocument {
  public:
@@ -191,6 +195,25 @@ class GeoDocument : public AppDocument {
   // Copies of figures added to the store, translated by offset when they
   // came from this document; names handed out afresh.
   void PasteFigures(GeoFigureList& figures, bool sameDocument, const GeoPoint& offset);
+  // The clipboard's content pasted (nothing without an item or when it
+  // offers format 12), by the first format it offers: figures (4) as
+  // PasteFigures; an expression (1) or a text (0) as the figures it
+  // describes, else as a math text box at the view's top-left corner plus
+  // offset. The box made, or null.
+  GeoFigure* PasteClip(const ClipItem* clip, const GeoPoint& offset, const GeoRect& view);
+  // PasteClip with a view of four zeros: a box lands at offset itself.
+  GeoFigure* PasteClipAt(const ClipItem* clip, const GeoPoint& offset);
+  // Copies of the selection pasted, translated by the snapped tap.
+  void DuplicateAt(const GeoPoint& tap, const DecimalNumber& tolerance);
+
+  // ---- expression figures (one edit begun; the store is not updated)
+  // A math text box at the position showing a copy of the node, or of a
+  // text node of the text.
+  GeoMathTextBox* CreateExpressionFigure(const NodeRef& node, const GeoPoint& at);
+  GeoMathTextBox* CreateExpressionFigure(const MbString& text, const GeoPoint& at);
+  // An expression box at the position, named (category 8), captioned
+  // "EXPR=".
+  GeoExpressionBox* CreateExpressionBox(const GeoPoint& at);
 
   // ---- measurement boxes
   // A box of the current measurement at the position (none without one):

@@ -25,6 +25,7 @@
 #include "apps/geometry/measure/geo_measure_kinds.h"
 #include "cas/core/cas_settings.h"
 #include "cas/core/expr_handle.h"
+#include "math2d/nodes/text_node.h"
 #include "numtext/decimal_value.h"
 #include "numtext/number_text.h"
 #include "storage/messages.h"
@@ -925,15 +926,24 @@ bool BoxFigureMeasure::Apply(GeoFigureStore& store, const MbString& text) {
 
 bool ExpressionFigureMeasure::Apply(GeoFigureStore& store, const MbString& text) {
   if (View() == kNameView) return SetCaption(First(), text);
-  // Expression boxes evaluate their text with the next layer of boxes.
-  if (View() == kExpressionView) return false;
+  if (View() == kExpressionView) {
+    auto* box = dynamic_cast<GeoExpressionBox*>(First());
+    if (!box || !Bounded(text)) return false;
+    MbString error;
+    if (box->SetExpressionText(text, &store, &error) == -1) return true;
+    if (GeoMeasureHost* host = GeoCurrentMeasureHost()) host->ShowError(error);
+    return false;
+  }
   return GeoMeasure::Apply(store, text);
 }
 
 bool MathTextMeasure::Apply(GeoFigureStore& /*store*/, const MbString& text) {
-  auto* box = dynamic_cast<GeoTextBox*>(First());
-  if (!box || !Bounded(text)) return false;
-  box->SetText(text);
+  auto* box = dynamic_cast<GeoMathTextBox*>(First());
+  if (!box || text.ByteLength() > kMaxTypedBytes) return false;
+  auto* node = new (std::nothrow) TextNode(text);
+  if (!node) return false;
+  const NodeRef content(node);
+  box->SetContent(content.Get());
   box->SetChanged(1);
   SetApplied(true);
   return true;

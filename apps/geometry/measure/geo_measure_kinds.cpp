@@ -1041,18 +1041,22 @@ MbString BoxFigureMeasure::Text(MeasureView view) {
 }
 
 MbString ExpressionFigureMeasure::Text(MeasureView view) {
-  const auto* box = dynamic_cast<const GeoTextBox*>(First());
+  const auto* box = dynamic_cast<const GeoExpressionBox*>(First());
   if (!box) return MbString();
   if (view == kNameView) return box->GetText();
-  MbString s;
-  if (view != kExpressionView) s = box->GetText();
-  s.Append(box->GetShownText());
+  if (view == kExpressionView) return box->ExpressionText();
+  MbString s = box->GetText();
+  s.Append(box->CommandPieces());
   return s;
 }
 
 MbString MathTextMeasure::Text(MeasureView /*view*/) {
-  const auto* box = dynamic_cast<const GeoTextBox*>(First());
-  return box ? box->GetShownText() : MbString();
+  const auto* box = dynamic_cast<const GeoMathTextBox*>(First());
+  return box ? box->ContentText() : MbString();
+}
+
+void MathTextMeasure::BuildNode(NodeRef* out) {
+  if (const auto* box = dynamic_cast<const GeoMathTextBox*>(First())) *out = box->ContentRef();
 }
 
 // ---- values and texts of the kinds of two figures -------------------------------------------

@@ -368,6 +368,8 @@ class MathTextMeasure : public GeoMeasureOneKind {
   using GeoMeasureOneKind::GeoMeasureOneKind;
   uint32_t TypeCode() const override { return 24; }
   MbString Text(MeasureView view) override;
+  // The box's content node itself.
+  void BuildNode(NodeRef* out) override;
   bool Apply(GeoFigureStore& store, const MbString& text) override;
   bool RunViewAction(GeoMeasureHost* host, MbString* message) override;
 };

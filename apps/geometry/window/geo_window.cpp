@@ -86,6 +86,7 @@ GeoWindow::GeoWindow(const UiRect& rect, AppFrame* frame, GeoDocument* document,
   Add(canvas_, false);
   if (Document()) AttachDocument();
   if (PenTool* tool = MakeDropTool()) canvas_->SetTool(tool);
+  GeoSetMeasureHost(this);
 }
 
 GeoWindow::~GeoWindow() {
@@ -104,9 +105,10 @@ GeoWindow::~GeoWindow() {
     DeleteAnimationControls();
   }
   if (GeoDocument* doc = Document()) doc->Store().SetListener(nullptr);
+  if (GeoCurrentMeasureHost() == this) GeoSetMeasureHost(nullptr);
 }
 
-GeoDocument* GeoWindow::Document() const { return dynamic_cast<GeoDocument*>(Model()); }
+GeoDocument* GeoWindow::DocumentOf() const { return dynamic_cast<GeoDocument*>(Model()); }
 
 void GeoWindow::SetModel(DepNode* model) {
   if (auto* document = dynamic_cast<GeoDocument*>(model)) SetDocument(document);
@@ -293,14 +295,23 @@ void GeoWindow::LeaveAnimationUi() {
 
 // ---- readout, panels, menus ----------------------------------------------
 
-// The measurement's own value update (and so the errors it reports) comes
-// with the measurement box's entry; the readout shows its default text.
-void GeoWindow::UpdateReadout(bool /*showErrors*/) {
+// With showErrors (the refresh after a view was chosen) the measurement runs
+// the editor of an action view first, and its failure is shown.
+void GeoWindow::UpdateReadout(bool showErrors) {
   GeoDocument* doc = Document();
   if (!measureBox_ || !measureKindButton_ || readoutBusy_ || !doc) return;
   readoutBusy_ = 1;
   MbString text;
   if (GeoMeasure* m = doc->CurrentMeasure().Get()) {
+    const MeasureRef keep(doc->CurrentMeasure());
+    ShowViewInPanel(panel_, m);
+    if (showErrors) {
+      MbString error;
+      const MeasureView before = m->View();
+      if (!m->RunViewAction(this, &error) && !error.IsEmpty()) ShowError(error);
+      // An editor that ends on another view shows it in the selector.
+      if (m->View() != before) ShowViewInPanel(panel_, m);
+    }
     text = m->View() != 0 ? m->Text(m->View()) : m->DefaultText();
     measureKindButton_->SetOn(m->TypeCode() != 0);
   } else {
@@ -366,6 +377,7 @@ void GeoWindow::RefreshPanel() {
     return;
   }
   IconDropButton* selector = m->CreateSelector();
+  ShowViewInPanel(selector, m);
   SetPanel(selector);
   if (selector) {
     InvalidateClientRect(clientRect);
@@ -373,9 +385,15 @@ void GeoWindow::RefreshPanel() {
   }
 }
 
-void GeoWindow::ShowValuePanels() {
-  ClearTransientMarks();
-  if (canvas_) lastViewRect_ = canvas_->ViewRect();
+// The selector shows the measurement's view and takes it as its id: the id
+// tells the bar's logic whether an expression is being edited (2068). Value
+// panels stay only while it is.
+void GeoWindow::ShowViewInPanel(UiObject* panel, GeoMeasure* m) {
+  auto* selector = dynamic_cast<IconDropButton*>(panel);
+  if (!selector || !m) return;
+  if (m->View() != 0) selector->SelectById(m->View(), false);
+  selector->id = selector->SelectedId();
+  if (panel == panel_ && selector->id != kExpressionView) ClearTransientMarks();
 }
 
 void GeoWindow::ClearTransientMarks() {
@@ -577,6 +595,7 @@ int16_t GeoWindow::Message(UiMessage& m) {
     case kMsgRestore: RestoreState(); return 0;
     case kUiMsgFocusGained: {
       GeoDocument* doc = Document();
+      GeoSetMeasureHost(this);
       if (!activatedOnce_ && doc) doc->WriteOptions();
       activatedOnce_ = 1;
       if (modalStep || skipRefreshOnFocus) {

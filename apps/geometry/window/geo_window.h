@@ -14,10 +14,12 @@
 
 #include "apps/geometry/math/geo_point.h"
 #include "apps/geometry/math/geo_rect.h"
+#include "apps/geometry/measure/geo_measure.h"
 #include "ui/app_focus_client.h"
 #include "ui/app_window.h"
 #include "ui/dep_node.h"
 #include "ui/mb_string.h"
+#include "ui/ui_controls.h"
 #include "ui/ui_string_field.h"
 
 class ClipItem;
@@ -57,6 +59,27 @@ class GeoMeasureField : public UiStringField, public AppFocusClient {
   GeoCanvas* canvas_;
 };
 
+// A value panel (id 2056): the name and the value of a measurement box or an
+// expression box, put on the canvas beside the box while an expression is
+// edited, so that the names to refer to are in view. A tap on it gives the
+// measure box the focus; while the box is hidden the tap is dropped.
+class GeoMeasurePanel : public UiPrompt {
+ public:
+  static constexpr uint16_t kId = 2056;
+
+  // Sized to its text, its top-left corner at the screen point.
+  GeoMeasurePanel(UiPoint at, GeoWindow* window, const MbString& caption, const MbString& value);
+
+  void SendSignal(int n) override;
+  const MbString& Caption() const { return caption_; }
+  const MbString& Value() const { return value_; }
+
+ private:
+  GeoWindow* window_;
+  MbString caption_;
+  MbString value_;
+};
+
 // The reader's maker of the stored kinds: 206 a new GeoDocument, 503 a figure
 // link. What it made and the stream did not finish is the reader's caller's
 // to delete (LoadState holds it).
@@ -79,7 +102,9 @@ class GeoDocumentFactory {
   GeoDocument** made_;
 };
 
-class GeoWindow : public AppWindow, public AppFocusClient {
+// The window is the measurements' host: their error box, the intersection
+// construction after a tangency is held, and the editors of the action views.
+class GeoWindow : public AppWindow, public AppFocusClient, public GeoMeasureHost {
  public:
   static constexpr uint8_t kNumber = 206;
   static constexpr uint8_t kStateType = 84;
@@ -121,6 +146,21 @@ class GeoWindow : public AppWindow, public AppFocusClient {
   void FocusLost() override;
   void Activate() override;
 
+  // ---- the measurements' host (installed while the window lives)
+  void ShowError(const MbString& text) override;
+  // The common points of the two figures, as the Intersection command makes
+  // them for a selection of the two.
+  void ConstructIntersection(GeoFigure* first, GeoFigure* second) override;
+  // The function dialog's edit hook on the curve; the copy's definition
+  // taken in one undoable step ("Domain" or "Invalid Function" when not).
+  bool EditCurveDefinition(GeoFigure* curve, MbString* message) override;
+  // The text dialog on the box's content: a text that is not blank becomes
+  // its content.
+  bool EditMathText(GeoFigure* box) override;
+  // The General Transform dialog on a copy of the figure's record.
+  bool EditTransform(GeoFigure* transform, GeoTransform* out) override;
+  GeoDocument* Document() override { return DocumentOf(); }
+
   // ---- the window's own operations
   virtual void ClearAll();
   virtual IconDropButton* CreateViewToolButton();
@@ -147,7 +187,13 @@ class GeoWindow : public AppWindow, public AppFocusClient {
   void UpdateMeasureText();
   void SetPanel(UiObject* panel);
   void RefreshPanel();
+  // The value panels of the visible measurement and expression boxes, made
+  // anew for the view shown now.
   void ShowValuePanels();
+  // A panel at the screen point (its right edge there when rightAlign is
+  // set), not yet on the canvas.
+  GeoMeasurePanel* CreateMeasurePanel(UiPoint at, const MbString& caption, const MbString& value, bool rightAlign);
+  const std::vector<UiObject*>& TransientMarks() const { return transientMarks_; }
   void ClearTransientMarks();
   void CheckViewChange();
   void Refresh();
@@ -288,6 +334,9 @@ class GeoWindow : public AppWindow, public AppFocusClient {
   // Variant 0 ellipse by foci, 1 hyperbola, 2 parabola.
   virtual GeoFigure* CreateConic(const GeoPoint& a, const GeoPoint& b, const GeoPoint& c, int32_t variant);
   GeoFigure* TangentAt(GeoFigure* figure, UiPoint canvasPoint);
+  // Copies of the selection translated by the snapped model point of the
+  // canvas point (one undoable step).
+  void DuplicateAt(UiPoint canvasPoint);
   // The images of the selection under a dilation or rotation about the
   // centre figure, a reflection in a line-like figure, a translation by a
   // vector figure: one undoable step each.
@@ -328,7 +377,7 @@ class GeoWindow : public AppWindow, public AppFocusClient {
   GeoFigure* HoverPartner() const;
 
   // ---- parts
-  GeoDocument* Document() const;
+  GeoDocument* Document() const { return DocumentOf(); }
   GeoCanvas* Canvas() const { return canvas_; }
   GeoMeasureField* MeasureBox() const { return measureBox_; }
   ToggleButton* MeasureKindButton() const { return measureKindButton_; }
@@ -352,6 +401,10 @@ class GeoWindow : public AppWindow, public AppFocusClient {
   uint8_t skipRefreshOnFocus = 0;
 
  private:
+  GeoDocument* DocumentOf() const;
+  void ShowViewInPanel(UiObject* panel, GeoMeasure* m);
+  // After a paste, a drop or a duplicate.
+  void ShowPasted();
   void EnableProperty(uint16_t id, bool on);
   void RefreshAndNotify();
   void ApplyTransformation(GeoFigure* cause, uint32_t type, const DecimalNumber& value);

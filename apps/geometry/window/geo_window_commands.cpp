@@ -218,18 +218,14 @@ void GeoWindow::Paste() {
   GeoDocument* doc = Document();
   AppFrame* frame = Frame();
   if (!doc || !frame || !canvas_) return;
-  auto* clip = dynamic_cast<GeoClipData*>(frame->GetClipboard());
-  if (!clip || clip->HasFormat(12) || !clip->Figures()) return;
+  ClipItem* clip = frame->GetClipboard();
+  if (!clip || clip->HasFormat(12)) return;
   const DecimalNumber d = doc->GridOn() ? DecimalNumber(1) : DecimalNumber(10) * canvas_->Transform()->PixelWidth();
   GeoPoint offset;
   offset.SetXY(d, DecNegated(d));
   doc->Figures().SelectAll(false);
-  doc->PasteFigures(*clip->Figures(), clip->Document() == doc, offset);
-  doc->RefreshMeasurement();
-  RefreshPanel();
-  UpdateReadout(false);
-  Refresh();
-  NotifyDocument();
+  doc->PasteClip(clip, offset, canvas_->ViewRect());
+  ShowPasted();
   Activate();
   UpdateMeasureText();
   if (panel_ && (panel_->status & kUiVisible) && panel_->id == 2068) {
@@ -374,6 +370,7 @@ void GeoWindow::ApplyMeasureText(const MbString& text, bool openChange) {
   if (openChange) doc->BeginEdit();
   if (m->Apply(doc->Store(), text)) {
     doc->EndEdit();
+    m->NoteTangency(this);
     Refresh();
     UpdateMeasureText();
     if (m->TypeCode() == 24 && m->View() == 2058) {
@@ -407,9 +404,8 @@ void GeoWindow::KindButtonOff() {
 void GeoWindow::AddExpression() {
   GeoDocument* doc = Document();
   if (!doc) return;
-  doc->BeginEdit();
-  auto* box = new GeoExpressionBox(FindLabelSpot());
-  doc->Store().AddFigure(box);
+  GeoExpressionBox* box = doc->CreateExpressionBox(FindLabelSpot());
+  if (!box) return;
   doc->EndEdit();
   ClearSelectionDisplay();
   box->SetAttributeBits(kGeoAttrSelected, true);

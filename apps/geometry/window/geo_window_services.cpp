@@ -540,6 +540,8 @@ void GeoWindow::FocusMeasureBox() {
   GeoDocument* doc = Document();
   GeoMeasure* m = doc ? doc->CurrentMeasure().Get() : nullptr;
   if (m && measureBox_ && (m->View() == 2068 || m->View() == 2073)) UiSetFocus(measureBox_);
+  // An expression is typed with the names of the values in view.
+  if (m && m->View() == 2068 && panel_ && (panel_->status & kUiVisible) && panel_->id == 2068) ShowValuePanels();
 }
 
 // ---- hover, points and drag data for the tools ---------------------------------------------
@@ -583,11 +585,14 @@ bool GeoWindow::HasDragData() {
 }
 
 // Figures of another geometry document are pasted where the pen let go of
-// them; other data is not taken.
+// them; an expression or a text becomes the figures it describes, or a box
+// there.
 void GeoWindow::AcceptDrop(UiPoint canvasPoint) {
   GeoDocument* doc = Document();
   ClipItem* item = RequestDragData();
   auto* data = dynamic_cast<GeoClipData*>(item);
+  const GeoPoint at = CanvasToModel(canvasPoint);
+  bool pasted = false;
   if (doc && data && data->Figures() && data->Figures()->Count() > 0) {
     doc->Figures().SelectAll(false);
     GeoRect box;
@@ -597,15 +602,16 @@ void GeoWindow::AcceptDrop(UiPoint canvasPoint) {
       GeoPoint low, high;
       low.SetXY(box.xmin, box.ymin);
       high.SetXY(box.xmax, box.ymax);
-      offset = GeoPointSubtract(CanvasToModel(canvasPoint), GeoPointMidpoint(low, high));
+      offset = GeoPointSubtract(at, GeoPointMidpoint(low, high));
     }
     doc->PasteFigures(*data->Figures(), true, offset);
-    doc->RefreshMeasurement();
-    RefreshPanel();
-    UpdateReadout(false);
-    Refresh();
-    NotifyDocument();
+    pasted = true;
+  } else if (doc && item && !data) {
+    doc->Figures().SelectAll(false);
+    doc->PasteClipAt(item, at);
+    pasted = true;
   }
+  if (pasted) ShowPasted();
   delete item;
   PostDropDone();
 }

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "geo_tool_fixture.h"
+#include "math2d/edit/clip_item.h"
 #include "ui/var_stream.h"
 
 namespace { inline namespace TLX_UNITY_ID {
@@ -90,8 +91,18 @@ class GeoRandomTest : public GeoToolTest {
           Command(id);
         }
         if (std::uniform_int_distribution<int>(0, 15)(rng) == 0) {
-          w->MeasureBox()->SetText(std::uniform_int_distribution<int>(0, 1)(rng) ? "3" : "a+");
+          static constexpr const char* kTyped[] = {"3", "a+", "@a1*2", "pq", ""};
+          w->MeasureBox()->SetText(kTyped[std::uniform_int_distribution<int>(0, 4)(rng)]);
           Signal(2018, 13);
+        }
+        // What other windows leave on the clipboard, and copies put down at a tap.
+        if (std::uniform_int_distribution<int>(0, 20)(rng) == 0) {
+          static constexpr const char* kClips[] = {"x^2+y^2=4", "\"note\"", "{1,2}", "2x+3y=6", ""};
+          frame->SetClipboard(new ClipTextItem(kClips[std::uniform_int_distribution<int>(0, 4)(rng)]));
+        }
+        if (std::uniform_int_distribution<int>(0, 30)(rng) == 0) {
+          w->DuplicateAt(UiPoint{static_cast<int16_t>(px(rng) - c.left), static_cast<int16_t>(py(rng) - c.top)});
+          Process();
         }
         break;
       }
