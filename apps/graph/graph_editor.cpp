@@ -276,6 +276,15 @@ void GraphSheetBook::OnTabPress(UiPoint p) {
     SelectPage(index);
 }
 
+void GraphSheetBook::ShowSheet(int sheet) {
+  if (sheet < 0 || sheet >= kSheets) return;
+  SelectPage(sheet);
+  sheet_ = sheet;
+  Graph2DSetItem0(sheet_);
+  BuildLines();
+  Redraw();
+}
+
 void GraphSheetBook::SetSheetName(const std::string& name) {
   EditorSheetRename(this, kSheetList, sheet_, name.c_str());
 }

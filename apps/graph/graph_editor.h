@@ -36,6 +36,8 @@ class GraphSheetBook : public UiNotebook, public GraphSheetTypeSource {
   // one; -1 at or below the tab row's bottom or right of the last tab.
   int TabAt(UiPoint point) const;
   int Sheet() const { return sheet_; }
+  // The page of sheet (0 to 4) shown, its lines read again from the slots and redrawn.
+  void ShowSheet(int sheet);
   UiWindow* Client() const { return client_; }
   bool RenameArmed() const { return armed_; }
   // The sheet's name: "Sheet" element sheet of "system", or its default name.
