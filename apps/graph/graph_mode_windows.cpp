@@ -245,6 +245,8 @@ void StatGraphWindow::ShowFlag24() {
 
 void StatGraphWindow::BuildBars() {
   GraphWindow::BuildBars();
+  // The check item's signals come to this window.
+  if (auto* bar = dynamic_cast<UiMenuBar*>(MenuBar())) bar->SetTarget(this);
   ShowFlag24();
 }
 
@@ -267,7 +269,7 @@ const UiMenuLongItem* StatGraphWindow::MenuItems() const { return StatMenuBar(Gr
 void StatGraphWindow::UpdateMenus() {
   GraphWindow::UpdateMenus();
   EnableMenuItem(3039, false);
-  if (UiObject* bar = MenuBar()) UiMenuSetSelectedQuietly(bar, kGraphFunctionItem, StatGraphSysGetFlag());
+  SetMenuItemChecked(kGraphFunctionItem, StatGraphSysGetFlag());
 }
 
 void StatGraphWindow::RefreshStatusBar() {
