@@ -284,7 +284,10 @@ int StatGraphWindow::DrawStatistics(uint16_t command, intptr_t payload) {
     RefreshStatusBar();
     return 0;
   }
-  if (command != 3207 && command != 3209) return GraphWindow::DrawStatistics(command, payload);
+  // Cls draws the current 3092 again: from the kept items while there are any (the command
+  // itself, as a message, frees them first).
+  if (command != 3207 && command != 3209 && !(command == 3092 && items_))
+    return GraphWindow::DrawStatistics(command, payload);
   if (command == 3209) {
     // Only the array handed over for the window is taken; it replaces the one kept.
     StatGraphPlot** given = GraphTakePreparedStatPlots(payload);

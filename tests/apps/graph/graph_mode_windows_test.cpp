@@ -159,6 +159,21 @@ TEST_F(GraphModeWindowsTest, ActivationSetsTheSequenceSelectorFromTheSequenceLis
   EXPECT_EQ(seq->Selector()->Value(), 1);
 }
 
+TEST_F(GraphModeWindowsTest, TheSequenceSelectorOpensTheSequenceTableOfItsKind) {
+  ASSERT_EQ(SequenceSetItem4(0), 0);
+  auto* seq = dynamic_cast<SequenceGraphWindow*>(AppOpenWindow(SequenceGraphWindow::kMode, 0, 1));
+  Process();
+  ASSERT_NE(seq, nullptr);
+  ASSERT_NE(seq->Selector(), nullptr);
+  seq->Selector()->SendSignal(8);
+  Process();
+  EXPECT_EQ(seq->Selector()->Value(), 1);
+  AppWindow* table = CurrentAppFrame()->FindWindowByNumber(205);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(AppWindowMode(table), 3003);
+  EXPECT_EQ(SequenceGetItem4(), 1) << "the table took the kind";
+}
+
 TEST_F(GraphModeWindowsTest, TheCalcCommandsRunTheirKindsAndLinearRegFollowsFlag51) {
   StatGraphWindow* w = OpenStat();
   ASSERT_NE(w, nullptr);
@@ -208,6 +223,11 @@ TEST_F(GraphModeWindowsTest, ItemsSentWith3209AreKeptDrawnFromACopyAndReplacedBy
   SendCommand(w, 3207);
   EXPECT_EQ(Preparation::made, made);
   EXPECT_TRUE(MarkShown(w, 7, -6));
+  // So does Cls while items are kept.
+  SendCommand(w, GraphWindow::kClsCommand);
+  EXPECT_EQ(Preparation::made, made);
+  EXPECT_TRUE(MarkShown(w, 7, -6));
+  EXPECT_NE(w->Items(), nullptr);
   // 3092 frees them and draws from "STATSYS".
   SendCommand(w, 3092);
   EXPECT_EQ(w->Items(), nullptr);
