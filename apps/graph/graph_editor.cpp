@@ -632,6 +632,7 @@ const char* GraphPendingBuiltInText() { return PendingText().get(); }
 void GraphFreePendingBuiltInText() { PendingText().reset(); }
 
 intptr_t GraphHandOverStatPlots(StatGraphPlot** plots) {
+  if (!plots) return 0;
   PendingPlots& pending = PreparedPlots();
   if (pending.plots != plots) pending.Free();
   pending.plots = plots;

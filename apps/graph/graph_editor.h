@@ -111,7 +111,8 @@ const struct EditorMenuRecord* GraphEditorMenus(bool reduced);
 
 // Prepared statistics graphs handed to the graph window in a command's payload (3091, 3093,
 // 3209), kept the same way: GraphHandOverStatPlots keeps plots (an array of kStatPlotCount,
-// releasing one handed over before and not taken) and answers the payload to send; the graph
+// releasing one handed over before and not taken) and answers the payload to send (0 for
+// null, which leaves the pending array as it is); the graph
 // window takes them (to release with StatPlotArrayRelease); null when value is not the
 // pending array.
 intptr_t GraphHandOverStatPlots(StatGraphPlot** plots);

@@ -337,12 +337,14 @@ int16_t StatGraphWindow::Message(UiMessage& m) {
     // The other windows hear of the change through the base handler.
     return AppModeWindow::Message(m);
   }
-  if (m.type == kUiMsgSignalBase + kGraphFunctionItem * 16 + 9 || m.type == kUiMsgSignalBase + kGraphFunctionItem * 16 + 10) {
-    StatGraphSysSetFlag(m.type == kUiMsgSignalBase + kGraphFunctionItem * 16 + 9);
+  // Signal 9 switches on, 10 off.
+  const auto signal = [&m](uint16_t id) { return m.type - kUiMsgSignalBase - id * 16; };
+  if (signal(kGraphFunctionItem) == 9 || signal(kGraphFunctionItem) == 10) {
+    StatGraphSysSetFlag(signal(kGraphFunctionItem) == 9);
     return 0;
   }
-  if (m.type == kUiMsgSignalBase + kFlagControlId * 16 + 9 || m.type == kUiMsgSignalBase + kFlagControlId * 16 + 10) {
-    DrawStatistics(m.type == kUiMsgSignalBase + kFlagControlId * 16 + 9 ? 3096 : 3095, 0);
+  if (signal(kFlagControlId) == 9 || signal(kFlagControlId) == 10) {
+    DrawStatistics(signal(kFlagControlId) == 9 ? 3096 : 3095, 0);
     return 0;
   }
   if (m.type < 136 || (m.type - 136) % 16 != 0 || m.data != (m.type - 136) / 16) return GraphWindow::Message(m);

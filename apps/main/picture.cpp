@@ -243,7 +243,8 @@ int Picture::LoadVariable(const char* folder, const char* name, Rows rows) {
   const int height = data[4] | (data[5] << 8);
   if (width == 0 || height == 0) return 0;
   const uint32_t rowBytes = (static_cast<uint32_t>(width) + 7) / 8;
-  const int present = static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(height), (size - kRecordBytes) / rowBytes));
+  const uint32_t held = (size - kRecordBytes) / rowBytes;
+  const int present = static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(height), held));
   if (present == 0) return 1;
   if (!Create(width, present) || bitmap_->RowBytes() != static_cast<int32_t>(rowBytes)) {
     Clear();
