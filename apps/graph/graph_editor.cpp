@@ -587,9 +587,7 @@ int16_t GraphEditorWindowAlt::Message(UiMessage& m) {
     StatGraphPlot** plots = nullptr;
     if (StaPlotArrayCreate(&plots, 0, nullptr, 1) && plots) {
       // The prepared graphs stay ours until the graph window takes them.
-      GraphFreePreparedStatPlots();
-      PreparedPlots().plots = plots;
-      if (!AppOpenWindow(3093, reinterpret_cast<intptr_t>(plots), 1)) GraphFreePreparedStatPlots();
+      if (!AppOpenWindow(3093, GraphHandOverStatPlots(plots), 1)) GraphFreePreparedStatPlots();
     } else {
       StatPlotArrayRelease(plots);
       AppOpenWindow(3097, 0, 1);
@@ -623,6 +621,13 @@ char* GraphTakeBuiltInText(intptr_t value) {
 const char* GraphPendingBuiltInText() { return PendingText().get(); }
 
 void GraphFreePendingBuiltInText() { PendingText().reset(); }
+
+intptr_t GraphHandOverStatPlots(StatGraphPlot** plots) {
+  PendingPlots& pending = PreparedPlots();
+  if (pending.plots != plots) pending.Free();
+  pending.plots = plots;
+  return reinterpret_cast<intptr_t>(plots);
+}
 
 StatGraphPlot** GraphTakePreparedStatPlots(intptr_t value) {
   PendingPlots& pending = PreparedPlots();

@@ -107,9 +107,12 @@ void GraphFreePendingBuiltInText();
 // of "Built-In" (the engine's symbolic block 1).
 const struct EditorMenuRecord* GraphEditorMenus(bool reduced);
 
-// The statistics graphs the statistics drawing variant prepared and handed to the graph
-// window with 3093, kept the same way: the graph window takes them (to release with
-// StatPlotArrayRelease); null when value is not the pending array.
+// Prepared statistics graphs handed to the graph window in a command's payload (3091, 3093,
+// 3209), kept the same way: GraphHandOverStatPlots keeps plots (an array of kStatPlotCount,
+// releasing one handed over before and not taken) and answers the payload to send; the graph
+// window takes them (to release with StatPlotArrayRelease); null when value is not the
+// pending array.
+intptr_t GraphHandOverStatPlots(StatGraphPlot** plots);
 StatGraphPlot** GraphTakePreparedStatPlots(intptr_t value);
 void GraphFreePreparedStatPlots();
 

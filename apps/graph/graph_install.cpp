@@ -20,6 +20,8 @@
 #include "apps/main/window_classes.h"
 #include "program/prg_engine_services.h"
 #include "program/prg_graph_services.h"
+#include "program/prg_scan.h"
+#include "storage/sys_services.h"
 #include "ui/app_view.h"
 #include "ui/field_services.h"
 #include "ui/ui_message.h"
@@ -56,6 +58,16 @@ bool SummaryLinkValue(const UiObject* source, DecimalNumber* x) {
   return true;
 }
 
+// DrawStat. The statistics errors share numbers with the interpreter's signals ("No Stat
+// Graphs Selected" is 50, its Return): such an error is shown here and the program ends as
+// after a refused window, where it would otherwise return as if nothing had failed.
+int StatGraphDraw() {
+  const int code = GraphStatDrawCommand();
+  if (!PrgIsSignal(code)) return code;
+  SysShowError(code, 0);
+  return kWindowRefused;
+}
+
 }  // namespace
 
 void AppGraphInstall() {
@@ -73,6 +85,7 @@ void AppGraphInstall() {
   graph.viewWindowInitialize = ViewWindowInitialize;
   graph.pixelTest = GraphPixelTest;
   graph.pointTest = GraphPointTest;
+  graph.statGraphDraw = StatGraphDraw;
   PrgSetGraphServices(graph);
 
   AppSetOpenWindowHook(AppOpenWindow);

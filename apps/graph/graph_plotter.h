@@ -14,6 +14,7 @@
 class GraphCanvas;
 struct UiBitmap;
 class GraphFunction;
+class StatGraphPlot;
 class GraphWindow;
 class MbString;
 struct GraphTraceState;
@@ -260,7 +261,9 @@ class GraphPlotter {
   // The draw commands: each drops every graph, fills the list, redraws and saves the view as
   // "Original": 0, or 1 after an error box (49, 50, 52, 16 for missing results).
   int DrawGraphs();
-  int DrawStatGraphs(int command);
+  // Statistics graphs (3091; 3093 with the sheet's functions) from prepared, an array of
+  // kStatPlotCount that it takes over, or, without one, prepared here from "STATSYS".
+  int DrawStatGraphs(int command, StatGraphPlot** prepared = nullptr);
   int DrawTableGraphs(int withLines);
   // connect: join the points; sequenceKind 3136 to 3140 (0: the current one); plotKind 1 the
   // sums, 2 an explicit formula as a function of x, else the terms; web adds y = x.

@@ -9,6 +9,7 @@
 #include "numtext/decimal.h"
 
 class GraphWindow;
+class StatGraphPlot;
 struct PrgGraphRequest;
 
 // The refusal of every entry that opens the window: its redraw failed.
@@ -49,6 +50,23 @@ int GraphProgramShowReadouts(const char* label1, const DecimalNumber& value1, co
                              const DecimalNumber& value2, int windowNumber);
 int GraphProgramShowReadouts(const char* label, const DecimalNumber& value, int windowNumber);
 int GraphProgramShowReadoutsUpper(const char* label, const DecimalNumber& value, int windowNumber);
+
+// Statistics graph items are arrays of kStatPlotCount graphs (null where none) made with
+// new[], released with StatPlotArrayRelease.
+// DrawStat of a program: the statistics graphs prepared from "STATSYS" (their error, or 134
+// when the preparation gives none) and drawn in the statistics graph mode: 0 or 135.
+int GraphStatDrawCommand();
+// The scatter of two lists of "system" drawn in the statistics graph mode over the view
+// window as it stands (StatGraph1 switched on and set-up flag 24 set meanwhile, then both
+// restored): 0 or 135.
+int GraphDrawStatLists(const char* xList, const char* yList);
+// Opens the statistics graph mode and sends it 3209 with items, which it takes over (the
+// window keeps them and draws copies): 0, or 135 when no window could be had or the drawing
+// failed.
+int GraphOpenStatItems(StatGraphPlot** items);
+// *out := a new array of copies of the ten items with their texts (a graph that cannot be
+// copied is left out); false, and *out null, without items.
+bool GraphStatItemsCopy(StatGraphPlot* const* items, StatGraphPlot*** out);
 // The interpreter's drawing request by its command token: 0, 135 or the error.
 int GraphProgramDraw(const PrgGraphRequest& request);
 // The interpreter's picture, graph-memory and view-window store and recall by token.

@@ -11,6 +11,7 @@
 #include "apps/graph/graph_canvas.h"
 #include "apps/graph/graph_function.h"
 #include "apps/graph/graph_globals.h"
+#include "apps/graph/graph_mode_windows.h"
 #include "apps/graph/graph_plotter.h"
 #include "apps/graph/graph_trace.h"
 #include "apps/graph/number_readout.h"
@@ -273,6 +274,9 @@ AppWindow* GraphWindowMaker(const UiRect& rect, AppFrame* frame, int32_t mode, A
   if (mode == GraphWindow::kGraphMode) return new GraphWindow(rect, frame, mode);
   if (mode >= 3000 && mode <= 3002)
     if (AppWindowMaker maker = GraphAppState().modeMakers[mode - 3000]) return maker(rect, frame, mode, active);
+  // The sequence and statistics graphs are this library's own unless a maker was offered.
+  if (mode == SequenceGraphWindow::kMode) return SequenceGraphWindowMaker(rect, frame, mode, active);
+  if (mode == StatGraphWindow::kMode) return StatGraphWindowMaker(rect, frame, mode, active);
   return nullptr;
 }
 

@@ -13,6 +13,7 @@ class AppStatusBar;
 class GraphCanvas;
 class GraphPlotter;
 class NumberReadout;
+class StatGraphPlot;
 class TraceCursor;
 class UiDragEditField;
 class UiIcon;
@@ -133,11 +134,20 @@ class GraphWindow : public AppModeWindow {
   int32_t dropAccepted = 1;
   char* textPointer = nullptr;
 
+ protected:
+  // The statistics graphs from "STATSYS" (3092, 3095, 3096, 3207, 3209; payload as the
+  // message carried it): prepared and drawn with 3093 while the "Graph Function" switch is
+  // on, else 3091; 1 when they are not ready or the drawing failed.
+  virtual int DrawStatistics(uint16_t command, intptr_t payload);
+  // 3091 or 3093 with the prepared plots, which it takes (null: prepared from "STATSYS"):
+  // 0, or 1 after a failure (current command 0, view refreshed).
+  int DrawStatItems(uint16_t command, StatGraphPlot** plots);
+  void FailedCommand();
+  void PostSelf(uint16_t command);
+
  private:
   // A command: 0 or 1 when handled, -1 for one that goes on to the base handler.
   int HandleCommand(uint16_t command, UiMessage& message);
-  void FailedCommand();
-  void PostSelf(uint16_t command);
   void UpdateFullHeight();
   void RestoreModifyPicture();
   // Draw Shade (3197): the dialog until its region is drawn or it is cancelled.
@@ -172,6 +182,12 @@ inline constexpr int kGraphMenuStateCount = 48;
 int GraphMenuStates(const GraphPlotter* plotter, GraphMenuState* out);
 // The menu bar's definition: the short one with the symbolic block.
 const UiMenuLongItem* GraphMenuDefinition(bool symbolicBlock);
+// Its submenus that the sequence and statistics graph modes share: "Zoom" (the short one with
+// the symbolic block), "Edit" and the ten sketches; and whether the block is set.
+const UiMenuLongItem* GraphZoomMenu(bool symbolicBlock);
+const UiMenuLongItem* GraphEditMenu();
+const UiMenuLongItem* GraphSketchMenu();
+bool GraphSymbolicBlock();
 
 // Clears the change bit of window 204, opens or activates the graph window (with the mode of
 // a window of number 204 that a pane already shows), drops its pending messages, ends its

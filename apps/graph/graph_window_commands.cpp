@@ -24,6 +24,7 @@
 #include "apps/graph/graph_window.h"
 #include "apps/graph/plot_decimal.h"
 #include "apps/graph/value_dialogs.h"
+#include "apps/graph/stat_graph_plot.h"
 #include "apps/graph/graph_services.h"
 #include "cas/core/cas_settings.h"
 #include "storage/mcs_variable.h"
@@ -169,6 +170,14 @@ int GraphMenuStates(const GraphPlotter* p, GraphMenuState* states) {
 
 const UiMenuLongItem* GraphMenuDefinition(bool symbolicBlock) { return symbolicBlock ? kBarShort : kBarFull; }
 
+const UiMenuLongItem* GraphZoomMenu(bool symbolicBlock) { return symbolicBlock ? kZoomShort : kZoomFull; }
+
+const UiMenuLongItem* GraphEditMenu() { return kEdit; }
+
+const UiMenuLongItem* GraphSketchMenu() { return kSketch; }
+
+bool GraphSymbolicBlock() { return SymbolicBlock(); }
+
 const UiMenuLongItem* GraphWindow::MenuItems() const { return GraphMenuDefinition(SymbolicBlock()); }
 
 ToolBar* GraphWindow::CreateToolBar() {
@@ -191,6 +200,34 @@ void GraphWindow::UpdateMenus() {
     UiMenuSetSelectedQuietly(bar, 3191, united);
     UiMenuSetSelectedQuietly(bar, 3190, !united);
   }
+}
+
+int GraphWindow::DrawStatItems(uint16_t command, StatGraphPlot** plots) {
+  if (!plotter) {
+    StatPlotArrayRelease(plots);
+    return 1;
+  }
+  EndOperation(0);
+  if (plotter->DrawStatGraphs(command, plots) == 0) {
+    currentCommand = 3092;
+    return 0;
+  }
+  FailedCommand();
+  return 1;
+}
+
+int GraphWindow::DrawStatistics(uint16_t command, intptr_t) {
+  if (AppStatusBar* bar = StatusBar()) bar->LeaveTextMode();
+  EndOperation(0);
+  StatResidualsClear();
+  StatGraphPlot** plots = nullptr;
+  if (!StaPlotArrayCreate(&plots, 0, nullptr, command == 3207 ? 1 : 0) || !plots) {
+    StatPlotArrayRelease(plots);
+    plotter->ClearFunctions();
+    FailedCommand();
+    return 1;
+  }
+  return DrawStatItems(StatGraphSysGetFlag() ? 3093 : 3091, plots);
 }
 
 void GraphWindow::FailedCommand() {
@@ -276,13 +313,14 @@ int GraphWindow::HandleCommand(uint16_t command, UiMessage& m) {
     }
     case 3091:
     case 3093:
-      EndOperation(0);
-      if (plotter->DrawStatGraphs(command) == 0) {
-        currentCommand = 3092;
-        return 0;
-      }
-      FailedCommand();
-      return 1;
+      // Only the array handed over for the window is taken from the payload.
+      return DrawStatItems(command, GraphTakePreparedStatPlots(reinterpret_cast<intptr_t>(m.Pointer())));
+    case 3092:
+    case 3095:
+    case 3096:
+    case 3207:
+    case 3209:
+      return DrawStatistics(command, reinterpret_cast<intptr_t>(m.Pointer()));
     case 3097:
       EndOperation(0);
       operationState = 37;

@@ -320,11 +320,11 @@ int GraphPlotter::DrawGraphs() {
   return FinishDrawCommand(kNoItemsChecked);
 }
 
-int GraphPlotter::DrawStatGraphs(int command) {
+int GraphPlotter::DrawStatGraphs(int command, StatGraphPlot** prepared) {
   ClearFunctions();
-  StatGraphPlot** plots = nullptr;
+  StatGraphPlot** plots = prepared;
   int boxes = 0;
-  if (StaPlotArrayCreate(&plots, 0, nullptr, 0) && plots) {
+  if (plots || (StaPlotArrayCreate(&plots, 0, nullptr, 0) && plots)) {
     for (int k = 0; k < kStatPlotCount; ++k) {
       StatGraphPlot* plot = plots[k];
       plots[k] = nullptr;

@@ -38,6 +38,9 @@ class StatGraphPlot {
   virtual int32_t HighPointCount() const = 0;
   virtual bool LowPointAt(int32_t i, DecimalNumber* out) const = 0;
   virtual bool HighPointAt(int32_t i, DecimalNumber* out) const = 0;
+  // A new copy with its own texts, or null for a graph that cannot be copied (a copy of the
+  // items then leaves it out).
+  virtual StatGraphPlot* Clone() const { return nullptr; }
 };
 
 inline constexpr int kStatPlotCount = 10;

@@ -84,6 +84,7 @@ class StatPlotData : public StatGraphPlot {
   int32_t HighPointCount() const override;
   bool LowPointAt(int32_t i, DecimalNumber* out) const override { return LowPointAt(i, out, 1); }
   bool HighPointAt(int32_t i, DecimalNumber* out) const override { return HighPointAt(i, out, 1); }
+  StatGraphPlot* Clone() const override { return new StatPlotData(*this); }
 
   uint8_t shown = 0;
   int16_t graphType = 0;

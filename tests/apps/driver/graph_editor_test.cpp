@@ -278,19 +278,24 @@ TEST_F(GraphEditorTest, TheStatisticsVariantHandsItsPreparedGraphsOverOwned) {
   EXPECT_EQ(PreparedArrays::made, 1);
   EXPECT_EQ(PreparedArrays::released, 1);
   EXPECT_EQ(GraphTakePreparedStatPlots(0), nullptr);
-  // With one, the array waits for it, owned, and is released once when nobody takes it.
+  // With one, the array waits for it, owned, until the window takes it and draws it: no
+  // second preparation, and nothing left for us to release.
   const AppWindowMaker previousMaker = GraphSetModeWindowMaker(
       3002, [](const UiRect& rect, AppFrame* frame, int32_t mode, AppWindow*) -> AppWindow* {
         return new GraphWindow(rect, frame, mode);
       });
   Script("cmd\t3091\n");
   ASSERT_NE(driver.Frame()->FindWindowByNumber(GraphWindow::kNumber), nullptr);
+  EXPECT_EQ(PreparedArrays::made, 2);
   const int released = PreparedArrays::released;
   GraphFreePreparedStatPlots();
-  EXPECT_EQ(PreparedArrays::released, released + 1) << "ours, released by us";
+  EXPECT_EQ(PreparedArrays::released, released) << "the window took it";
+  EXPECT_EQ(PreparedArrays::made, PreparedArrays::released) << "every array released";
+  // An array nobody takes is ours, released once.
+  GraphHandOverStatPlots(new StatGraphPlot*[kStatPlotCount]{});
+  GraphFreePreparedStatPlots();
   GraphFreePreparedStatPlots();
   EXPECT_EQ(PreparedArrays::released, released + 1);
-  EXPECT_EQ(PreparedArrays::made, PreparedArrays::released) << "every array released";
   GraphSetModeWindowMaker(3002, previousMaker);
   StatSetGraphServices(before);
 }

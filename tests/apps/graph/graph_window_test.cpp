@@ -292,7 +292,7 @@ TEST_F(GraphWindowBehaviourTest, TheUpToDateCheckRedrawsOnlyWhenTheSetUpChanged)
 
 TEST_F(GraphWindowBehaviourTest, TheInstallerRegistersWindow204AndItsModesComeThroughTheHook) {
   EXPECT_EQ(AppWindowClassMaker(204), GraphWindowMaker);
-  EXPECT_EQ(GraphWindowMaker(UiRect::Of(0, 0, 50, 50), frame, 3000, nullptr), nullptr) << "no sequence graph yet";
+  EXPECT_EQ(GraphWindowMaker(UiRect::Of(0, 0, 50, 50), frame, 3001, nullptr), nullptr) << "no conics graph here";
   EXPECT_EQ(GraphWindowMaker(UiRect::Of(0, 0, 50, 50), frame, 205, nullptr), nullptr);
   static int made = 0;
   made = 0;
@@ -302,7 +302,8 @@ TEST_F(GraphWindowBehaviourTest, TheInstallerRegistersWindow204AndItsModesComeTh
             }),
             nullptr);
   EXPECT_EQ(GraphSetModeWindowMaker(3003, GraphWindowMaker), nullptr);
-  // Opening: the graph window of mode 204, then the statistics graphs through the hook.
+  // Opening: the graph window of mode 204, then the statistics graphs through the hook, which
+  // takes the place of the library's own statistics graph window.
   AppWindow* graph = AppOpenWindow(204, 0, 1);
   Process();
   ASSERT_NE(dynamic_cast<GraphWindow*>(graph), nullptr);
