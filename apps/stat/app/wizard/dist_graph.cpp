@@ -453,10 +453,10 @@ void TGraphCommand::DrawVariant9() {
   const std::string a = ResultText("a"), b = ResultText("b");
   const std::string formula = b + "*x+" + a;
   const std::string display = "y=" + b + kCharTimes + "x+" + a;
-  auto** plots = new StatPlotData*[kStatPlotCount];
-  for (int i = 0; i < kStatPlotCount; ++i) plots[i] = new StatPlotData();
+  auto** items = new StatGraphPlot*[kStatPlotCount]();
   for (int i = 1; i <= 2; ++i) {
-    StatPlotData* p = plots[i];
+    auto* p = new StatPlotData();
+    items[i] = p;
     p->shown = 1;
     p->graphType = static_cast<int16_t>(i == 1 ? kStatGraphLinearR : kStatGraphScatter);
     if (i == 1) p->SetFormula(formula.c_str());
@@ -468,7 +468,7 @@ void TGraphCommand::DrawVariant9() {
   DecimalNumber min, max;
   if (ListRange(folders[0], names[0], 10, &min, &max)) StaSetViewRange(min, max, true);
   if (ListRange(folders[1], names[1], 5, &min, &max)) StaSetViewRange(min, max, false);
-  if (!AppOpenWindow(3209, reinterpret_cast<intptr_t>(plots), 1)) StaPlotArrayFree(plots);
+  GraphOpenStatItems(items);
 }
 
 // ---------------------------------------------------------------------------
@@ -561,12 +561,18 @@ void AnovaGraphCommand::Run() {
     std::strcpy(s.freqList, "1");
     s.markType = kStatMarkSquare;
   }
-  auto** plots = new StatPlotData*[kStatPlotCount];
-  for (int i = 0; i < kStatPlotCount; ++i) plots[i] = new StatPlotData();
+  StatPlotData* plots[kStatPlotCount];
+  for (StatPlotData*& p : plots) p = new StatPlotData();
   StatGraphPreparer preparer;
-  if (preparer.PrepareSettings(settings, plots, 0, kStatPlotCount - 1) != 0 ||
-      !AppOpenWindow(3209, reinterpret_cast<intptr_t>(plots), 1))
-    StaPlotArrayFree(plots);
+  const int code = preparer.PrepareSettings(settings, plots, 0, count);
+  auto** items = new StatGraphPlot*[kStatPlotCount]();
+  // The window takes the shown plots only.
+  for (int i = 0; i < kStatPlotCount; ++i) {
+    if (plots[i]->shown) items[i] = plots[i];
+    else delete plots[i];
+  }
+  if (code != 0) StatPlotArrayRelease(items);
+  else GraphOpenStatItems(items);
 }
 
 // ---------------------------------------------------------------------------

@@ -8,7 +8,6 @@
 #include "apps/graph/graph_settings.h"
 #include "apps/graph/graph_sketch.h"
 #include "apps/graph/graph_window.h"
-#include "apps/stat/app/stat_system_vars.h"
 #include "apps/stat/app/wizard/dist_graph.h"
 #include "apps/stat/engine/sta_discrete.h"
 #include "numtext/decimal_value.h"
@@ -26,7 +25,6 @@ namespace {
 constexpr const char* kSystem = "system";
 constexpr const char* kDistX = "DistX";
 constexpr const char* kDistY = "DistY";
-constexpr int kStupFlagStatWindow = 24;
 constexpr int kMaxCount = 999;
 constexpr int kMaxWindow = 32;
 constexpr int kBreak = 1;
@@ -57,43 +55,6 @@ GraphWindow* FrameGraphWindow() {
   AppWindow* other = frame->OtherPane(active);
   if (other && other->type == GraphWindow::kNumber) return dynamic_cast<GraphWindow*>(other);
   return nullptr;
-}
-
-// The two lists drawn as the one statistics graph shown: setting 1 of "STATSYS" names them
-// (the others off) while the graph window draws its statistics graphs in the view window as
-// it is, then every setting and set-up flag 24 are as they were.
-void DrawDistLists() {
-  constexpr int kSettings = 10;
-  StatGraphSetting saved[kSettings];
-  int loaded[kSettings];
-  for (int r = 0; r < kSettings; ++r) loaded[r] = saved[r].Load(r);
-  for (int r = 0; r < kSettings; ++r) {
-    if (loaded[r] != 0) continue;
-    StatGraphSetting s = saved[r];
-    s.on = r == 1;
-    if (r == 1) {
-      s.graphType = kStatGraphScatter;
-      std::strcpy(s.xFolder, kSystem);
-      std::strcpy(s.xList, kDistX);
-      std::strcpy(s.yFolder, kSystem);
-      std::strcpy(s.yList, kDistY);
-      std::strcpy(s.freqFolder, kSystem);
-      std::strcpy(s.freqList, "1");
-    }
-    s.Store(r);
-  }
-  const uint8_t flag24 = StupGetFlag(kStupFlagStatWindow);
-  StupSetFlag(kStupFlagStatWindow, 1);
-  if (GraphWindow* w = GraphWindowOpen()) {
-    UiMessage m;
-    m.type = static_cast<uint16_t>(3091 * 16 + 136);
-    m.data = 3091;
-    m.target = w;
-    w->Message(m);
-  }
-  StupSetFlag(kStupFlagStatWindow, flag24);
-  for (int r = 0; r < kSettings; ++r)
-    if (loaded[r] == 0) saved[r].Store(r);
 }
 
 }  // namespace
@@ -222,7 +183,7 @@ void DistListPair::Finish() {
 }
 
 void DiscreteDistGraph::DrawLists(bool trace) {
-  DrawDistLists();
+  GraphDrawStatLists(kDistX, kDistY);
   GraphWindow* w = FrameGraphWindow();
   if (!w) return;
   if (trace) {
@@ -233,8 +194,7 @@ void DiscreteDistGraph::DrawLists(bool trace) {
     m.target = w;
     w->Message(m);
   }
-  // In the upper row, into the window as drawn (a check would redraw it from the statistics
-  // settings).
+  // In the upper row, beside the trace's fields.
   const DecimalNumber prob = ResultValue("prob");
   GraphShowReadoutsLower(w, &prob, nullptr, "p=", nullptr);
 }

@@ -15,11 +15,13 @@
 
 #include "apps/driver/app_driver.h"
 #include "apps/graph/graph_canvas.h"
+#include "apps/graph/graph_function.h"
 #include "apps/graph/graph_plotter.h"
 #include "apps/graph/graph_settings.h"
 #include "apps/graph/graph_sketch.h"
 #include "apps/graph/graph_window.h"
 #include "apps/graph/number_readout.h"
+#include "apps/graph/stat_graph_plot.h"
 #include "apps/stat/app/stat_lists.h"
 #include "apps/stat/app/wizard/dist_graph.h"
 #include "numtext/decimal_builtin.h"
@@ -546,6 +548,95 @@ TEST_F(DistGraphTest, NoProbabilityInTheWindowGivesTheHalfHeight) {
   g.ApplyViewWindow();
   EXPECT_EQ(Dbl(View().values[kVwYMax]), 0.625);
   EXPECT_EQ(Dbl(View().values[kVwYMin]), -0.125);
+}
+
+void WriteList(const char* name, const std::vector<double>& values) {
+  StaListDelete("system", name);
+  for (size_t i = 0; i < values.size(); ++i) {
+    DecimalNumber d;
+    BcdFromDouble(values[i], &d);
+    StaListWriteReal("system", name, static_cast<int>(i + 1), d);
+  }
+}
+
+TEST_F(DistGraphTest, LinRegTTestShowsTheScatterAndTheLine) {
+  const std::vector<double> xs = {1.2, 2.5, 3.1, 4.8, 5.0, 6.3, 2.2}, ys = {2.0, 3.5, 4.1, 5.9, 6.2, 7.7, 3.0};
+  WriteList("list1", xs);
+  WriteList("list2", ys);
+  // The least-squares line of the data.
+  double mx = 0, my = 0;
+  for (size_t i = 0; i < xs.size(); ++i) mx += xs[i] / xs.size(), my += ys[i] / ys.size();
+  double sxy = 0, sxx = 0;
+  for (size_t i = 0; i < xs.size(); ++i) sxy += (xs[i] - mx) * (ys[i] - my), sxx += (xs[i] - mx) * (xs[i] - mx);
+  const double b = sxy / sxx, a = my - b * mx;
+  FakeSource s;
+  char at[32], bt[32];
+  std::snprintf(at, sizeof at, "%.9f", a);
+  std::snprintf(bt, sizeof bt, "%.9f", b);
+  s.results = {{"a", at}, {"b", bt}, {"t", "12"}, {"prob", "0.0001"}};
+  s.lists = {{kMsgXList, {"system", "list1"}}, {kMsgYList, {"system", "list2"}}, {kMsgFreq, {"system", "1"}}};
+  Run(2, 9, s);
+  GraphWindow* w = Graph();
+  ASSERT_NE(w, nullptr);
+  // The window: x widened by a tenth of the range each side, y by a fifth.
+  const ViewWindowRecord v = View();
+  EXPECT_NEAR(Dbl(v.values[kVwXMin]), 1.2 - 0.51, 1e-9);
+  EXPECT_NEAR(Dbl(v.values[kVwXMax]), 6.3 + 0.51, 1e-9);
+  EXPECT_NEAR(Dbl(v.values[kVwYMin]), 2.0 - 1.14, 1e-9);
+  EXPECT_NEAR(Dbl(v.values[kVwYMax]), 7.7 + 1.14, 1e-9);
+  const UiBitmap* layer = w->Canvas()->CurveLayer();
+  for (size_t i = 0; i < xs.size(); ++i) {
+    EXPECT_TRUE(PixelNear(layer, xs[i], ys[i])) << "point " << i;
+    EXPECT_TRUE(PixelNear(layer, xs[i], b * xs[i] + a)) << "line at " << xs[i];
+  }
+  // Nothing between the line and a point that lies off it by more than a few pixels.
+  int stray = 0;
+  GraphPlotter* p = w->Plotter();
+  for (int column = p->area.left; column <= p->area.right; column += 7) {
+    const double x = ColumnX(column);
+    int32_t row = 0;
+    if (p->YToRow(&row, FromDouble(b * x + a)) != 0) continue;
+    stray += !GraphLayerPixel(layer, column, SketchLayerRow(w, row)) && !GraphLayerPixel(layer, column, SketchLayerRow(w, row) - 1) &&
+             !GraphLayerPixel(layer, column, SketchLayerRow(w, row) + 1);
+  }
+  EXPECT_EQ(stray, 0) << "the line is drawn across the window";
+}
+
+TEST_F(DistGraphTest, OneWayAnovaShowsABoxPlotPerList) {
+  // Eight values each: quartiles are the medians of the halves in every convention.
+  const std::vector<std::vector<double>> lists = {{1, 2, 3, 4, 5, 6, 7, 8}, {2, 4, 4, 5, 7, 9, 10, 12},
+                                                  {0.5, 1.5, 2, 3, 3.5, 5, 6, 9}};
+  FakeSource s;
+  for (size_t k = 0; k < lists.size(); ++k) {
+    const std::string name = "list" + std::to_string(k + 1);
+    WriteList(name.c_str(), lists[k]);
+    s.factors.emplace_back("system", name);
+  }
+  Run(8, 0, s);
+  GraphWindow* w = Graph();
+  ASSERT_NE(w, nullptr);
+  GraphPlotter* p = w->Plotter();
+  const UiBitmap* layer = w->Canvas()->CurveLayer();
+  int boxes = 0;
+  for (int i = 0; i < p->functionCount; ++i) {
+    const GraphFunction* f = p->Function(i);
+    if (!f->statPlot || f->statPlot->GraphType() != 5) continue;
+    const std::vector<double>& data = lists[static_cast<size_t>(boxes)];
+    ++boxes;
+    auto median = [](const double* d, int n) { return n % 2 ? d[n / 2] : (d[n / 2 - 1] + d[n / 2]) / 2; };
+    const double values[] = {data.front(), median(data.data(), 4), median(data.data(), 8),
+                             median(data.data() + 4, 4), data.back()};
+    const int row = f->word1 + GraphHalfShift();
+    for (double x : values) {
+      int32_t column = 0;
+      ASSERT_EQ(p->XToColumn(&column, FromDouble(x)), 0u) << x;
+      bool found = false;
+      for (int dx = -1; dx <= 1; ++dx)
+        found = found || (GraphLayerPixel(layer, column + dx, row - 1) && GraphLayerPixel(layer, column + dx, row + 1));
+      EXPECT_TRUE(found) << "box " << boxes << " line at " << x;
+    }
+  }
+  EXPECT_EQ(boxes, 3);
 }
 
 TEST_F(DistGraphTest, TwoWayAnovaAndTheOtherInversesDrawNothing) {
