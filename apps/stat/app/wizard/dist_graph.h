@@ -274,7 +274,7 @@ class DiscreteDistGraph : public DistGraphCommand {
   int32_t Count() const { return count_; }
   int32_t N() const { return n_; }
   const DecimalNumber& YMax() const { return ymax_; }
-  // Probabilities computed since construction.
+  // Probabilities computed since construction (the PD formula evaluated or the kernel called).
   int Computed() const { return computed_; }
   bool CDPage() const { return variant_ == kDistCD; }
 

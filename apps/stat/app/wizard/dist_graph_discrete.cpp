@@ -117,7 +117,10 @@ void DiscreteDistGraph::ComputeRange() {
   // A negative trial count would make the counts below negative.
   n_ = Saturate(std::max<int64_t>(n, -1));
   count_ = static_cast<int32_t>(std::min<int64_t>(int64_t{n_} + 1, kMaxCount) + 1);
-  end_ = Saturate(int64_t{start_} + std::min<int64_t>(int64_t{n_} + 1, kMaxWindow) + 1);
+  // A range at the top of the 32-bit integers keeps its width below the largest one.
+  const int64_t width = std::min<int64_t>(int64_t{n_} + 1, kMaxWindow) + 1;
+  if (int64_t{start_} + width > 2147483647) start_ = static_cast<int32_t>(2147483647 - width);
+  end_ = static_cast<int32_t>(int64_t{start_} + width);
   // Room for the asked value's pair before the count pairs of the range.
   lists_ = std::make_unique<DistListPair>(count_ + 1);
 }
@@ -162,9 +165,11 @@ void DiscreteDistGraph::FillPD() {
 }
 
 void DiscreteDistGraph::FillCD() {
+  ++computed_;
   lists_->Append(x_, EvalCD(x_));
   ymax_ = Num(0);
   for (int64_t i = start_; i <= int64_t{start_} + count_ - 1 && !lists_->Full(); ++i) {
+    ++computed_;
     const DecimalNumber y = EvalCD(Num(i));
     if (y > ymax_) ymax_ = y;
     lists_->Append(Num(i), y);
