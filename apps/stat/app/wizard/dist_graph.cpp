@@ -7,6 +7,7 @@
 
 #include "apps/graph/app_open_window.h"
 #include "apps/graph/entry_text.h"
+#include "apps/graph/graph_function.h"
 #include "apps/graph/graph_plotter.h"
 #include "apps/graph/graph_program.h"
 #include "apps/graph/graph_settings.h"
@@ -89,6 +90,15 @@ GraphWindow* FrameGraphWindow() {
 
 void ProcessPending() {
   if (MessageQueue* q = UiGetMessageQueue()) q->ProcessPending();
+}
+
+// The curves and regions a previous graph drew stay in the graph window's list while it is
+// short, and a redraw would bring them back over the new graph: a graph starts from the
+// window's own graphs.
+void DropTemporaryGraphs() {
+  GraphWindow* w = FrameGraphWindow();
+  GraphPlotter* p = w ? w->Plotter() : nullptr;
+  while (p && p->functionCount > 0 && p->Function(p->functionCount - 1)->temporary) p->PopFunction();
 }
 
 }  // namespace
@@ -268,6 +278,7 @@ void DistGraphCommand::SetViewWindow(ViewWindowRecord* values) { ViewWindowPrese
 
 void DistGraphCommand::Run() {
   ProcessPending();
+  DropTemporaryGraphs();
   if (variant_ != kDistLinRegTTest) ApplyViewWindow();
   switch (variant_) {
     case 1: DrawVariant1(); break;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -539,6 +540,64 @@ TEST_F(DistGraphTest, BinomialPDPlotsEveryPairInsideTheWindow) {
     }
   EXPECT_EQ(Readout(2).substr(0, 2), "p=");
   EXPECT_EQ(Round9(ReadoutNumber(2)), Round9(Ref().Value({"prob", "binom_pmf_3_10_0.3"})));
+}
+
+TEST_F(DistGraphTest, BinomialCDPlotsTheCumulativeValues) {
+  FakeSource s;
+  s.results = {{kLower, "2"}, {kUpper, "6"}, {MsgGetText(kMsgNumtrial), "10"}, {"pos", "0.3"}, {"prob", "0.822"}};
+  Run(5, 3, s);
+  GraphWindow* w = Graph();
+  ASSERT_NE(w, nullptr);
+  const ViewWindowRecord v = View();
+  EXPECT_EQ(Dbl(v.values[kVwXMin]), 2);
+  EXPECT_EQ(Dbl(v.values[kVwXMax]), 12);
+  const std::vector<double> x = ListValues("DistX"), y = ListValues("DistY");
+  ASSERT_EQ(x.size(), 11u);
+  const UiBitmap* layer = w->Canvas()->CurveLayer();
+  for (size_t i = 0; i < x.size(); ++i) {
+    EXPECT_NEAR(y[i], Ref().Value({"between", "binom", "10", "0.3", "2", std::to_string(static_cast<int>(x[i]))}),
+                1e-9);
+    if (x[i] > 2 && x[i] < 12) {
+      EXPECT_TRUE(PixelNear(layer, x[i], y[i])) << x[i];
+    }
+  }
+  EXPECT_EQ(Readout(2).substr(0, 2), "p=");
+  EXPECT_EQ(ReadoutNumber(2), 0.822);
+}
+
+TEST_F(DistGraphTest, InverseNormalShadesByTail) {
+  const auto curve = Ref().Curve({"pdf", "norm", "0", "1"});
+  struct Case {
+    int tail;
+    std::function<bool(double)> shaded;
+  };
+  const Case cases[] = {{53, [](double x) { return std::fabs(x) < 1; }},
+                        {52, [](double x) { return x > -4 && x < -1; }},
+                        {54, [](double x) { return x > -1 && x < 4; }}};
+  for (const Case& c : cases) {
+    FakeSource s;
+    s.results = {{"x\xEC\xF1InvN", "-1"}, {"x\xEC\xF2InvN", "1"}, {"\xED\x78", "1"}, {"\xED\x72", "0"}};
+    s.tail = c.tail;
+    Run(1, 8, s);
+    GraphWindow* w = Graph();
+    ASSERT_NE(w, nullptr);
+    GraphPlotter* p = w->Plotter();
+    int inside = 0;
+    for (int column = p->area.left; column <= p->area.right; ++column) {
+      const double x = ColumnX(column);
+      if (std::fabs(std::fabs(x) - 1) < 0.1 || std::fabs(x) < 0.1 || std::fabs(std::fabs(x) - 4) < 0.1) continue;
+      const int filled = Filled(column, curve);
+      if (filled < 0) continue;
+      EXPECT_EQ(filled > 0, c.shaded(x)) << "tail " << c.tail << " x " << x;
+      inside += c.shaded(x);
+    }
+    EXPECT_GT(inside, 10) << c.tail;
+    EXPECT_EQ(Readout(0).substr(0, 3), "x1=");
+    EXPECT_EQ(ReadoutNumber(0), -1);
+    if (c.tail == 53) {
+      EXPECT_EQ(ReadoutNumber(1), 1);
+    }
+  }
 }
 
 TEST_F(DistGraphTest, NoProbabilityInTheWindowGivesTheHalfHeight) {
