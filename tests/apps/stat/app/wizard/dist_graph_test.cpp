@@ -719,12 +719,18 @@ TEST_F(DistGraphTest, RandomResultValuesAgainstTheRealWindow) {
   const std::string extra[] = {MsgGetText(kMsgLower), MsgGetText(kMsgUpper), MsgGetText(kMsgNumtrial),
                                MsgGetText(kMsgZLow), MsgGetText(kMsgZUp), MsgGetText(kMsgTLow), MsgGetText(kMsgTUp),
                                MsgGetText(1070)};
-  const int families[] = {1, 2, 3, 4, 5, 6, 7, 9};
+  // Lists for the regression t test and the analysis of variance, one of them empty.
+  WriteList("list1", {1, 2, 3, 4, 5});
+  WriteList("list2", {2, 1, 4, 3, 6});
+  StaListDelete("system", "list3");
+  StaListCreateEmpty("system", "list3");
+  const std::string listNames[] = {"list1", "list2", "list3", "none"};
+  const int families[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
   for (int round = 0; round < 2; ++round) {
     for (int family : families) {
       for (int variant = 0; variant <= 9; ++variant) {
-        if (family >= 5 && variant != 2 && variant != 3) continue;
-        if (variant == 9) continue;  // the statistics graph's own test
+        if (family >= 5 && family != 8 && variant != 2 && variant != 3) continue;
+        if (family == 8 && variant != 0) continue;
         FakeSource s;
         auto pick = [&] { return std::string(values[rng() % (sizeof values / sizeof *values)]); };
         for (const char* n : names)
@@ -739,6 +745,9 @@ TEST_F(DistGraphTest, RandomResultValuesAgainstTheRealWindow) {
           s.results[MsgGetText(kMsgLower)] = std::to_string(rng() % 10);
         }
         s.tail = static_cast<int>(std::vector<int>{0, 1, 2, 52, 53, 54, 7}[rng() % 7]);
+        for (int label : {kMsgXList, kMsgYList, kMsgFreq})
+          if (rng() % 4) s.lists[label] = {"system", label == kMsgFreq && rng() % 2 ? "1" : listNames[rng() % 4]};
+        for (int k = static_cast<int>(rng() % 4); k > 0; --k) s.factors.emplace_back("system", listNames[rng() % 4]);
         Run(family, variant, s);
         EXPECT_EQ(McsCheckMemory(), kMcsOk) << family << "," << variant;
       }
