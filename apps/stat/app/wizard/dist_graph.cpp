@@ -77,17 +77,6 @@ std::string Fill(const char* format, std::initializer_list<const std::string*> a
   return out;
 }
 
-// The graph window of the frame: the active pane's when it is one, else the other pane's.
-GraphWindow* FrameGraphWindow() {
-  AppFrame* frame = CurrentAppFrame();
-  if (!frame) return nullptr;
-  AppWindow* active = frame->Active();
-  if (active && active->type == GraphWindow::kNumber) return dynamic_cast<GraphWindow*>(active);
-  AppWindow* other = frame->OtherPane(active);
-  if (other && other->type == GraphWindow::kNumber) return dynamic_cast<GraphWindow*>(other);
-  return nullptr;
-}
-
 void ProcessPending() {
   if (MessageQueue* q = UiGetMessageQueue()) q->ProcessPending();
 }
@@ -102,6 +91,16 @@ void DropTemporaryGraphs() {
 }
 
 }  // namespace
+
+GraphWindow* FrameGraphWindow() {
+  AppFrame* frame = CurrentAppFrame();
+  if (!frame) return nullptr;
+  AppWindow* active = frame->Active();
+  if (active && active->type == GraphWindow::kNumber) return dynamic_cast<GraphWindow*>(active);
+  AppWindow* other = frame->OtherPane(active);
+  if (other && other->type == GraphWindow::kNumber) return dynamic_cast<GraphWindow*>(other);
+  return nullptr;
+}
 
 // ---------------------------------------------------------------------------
 // The table

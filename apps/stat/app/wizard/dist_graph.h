@@ -13,6 +13,7 @@
 
 #include "numtext/decimal.h"
 
+class GraphWindow;
 struct ViewWindowRecord;
 class StatWizardInputPage;
 class StatWizardResultPage;
@@ -97,6 +98,9 @@ std::string IntegralText(const std::string& f, const std::string& a, const std::
 std::string StandardText(const DecimalNumber& x);
 // A number with one decimal (fixed format).
 std::string FixOneText(const DecimalNumber& x);
+
+// The graph window of the frame: the active pane's when it is one, else the other pane's.
+GraphWindow* FrameGraphWindow();
 
 // The density texts.
 std::string StandardNormalDensityText();

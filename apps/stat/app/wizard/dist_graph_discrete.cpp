@@ -41,22 +41,6 @@ bool Finite(const DecimalNumber& x) { return BcdClassify(&x) == kDecimalFinite; 
 
 int32_t Saturate(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -2147483647, 2147483647)); }
 
-std::string NumberText(const DecimalNumber& x) {
-  char text[kNumTextSize] = {};
-  BcdToTextStandard(&x, text);
-  return text;
-}
-
-GraphWindow* FrameGraphWindow() {
-  AppFrame* frame = CurrentAppFrame();
-  if (!frame) return nullptr;
-  AppWindow* active = frame->Active();
-  if (active && active->type == GraphWindow::kNumber) return dynamic_cast<GraphWindow*>(active);
-  AppWindow* other = frame->OtherPane(active);
-  if (other && other->type == GraphWindow::kNumber) return dynamic_cast<GraphWindow*>(other);
-  return nullptr;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -109,7 +93,7 @@ void DiscreteDistGraph::ComputeRange() {
     if (start_ < 0) n += -static_cast<int64_t>(start_);
   } else {
     if (cd) n = DecToInt(ResultValueByMessage(kMsgUpper) - lower_);
-    else n = DecToInt(StaTextToNumber(NumberText(x_) + "*2"));
+    else n = DecToInt(StaTextToNumber(StandardText(x_) + "*2"));
     if (n < 0) n = -1;
     const DecimalNumber d = t - lower_;
     if (Finite(d) && d > Num(n)) n = DecToInt(d);
@@ -146,7 +130,7 @@ DecimalNumber DiscreteDistGraph::PointProb(const DecimalNumber& x) {
   const DecimalNumber t = StaTextToNumber(trials_);
   if (Finite(t) && x > t) return Num(0);
   ++computed_;
-  DecimalNumber y = StaTextToNumber(ReplaceChar(Formula(), '#', NumberText(x)));
+  DecimalNumber y = StaTextToNumber(ReplaceChar(Formula(), '#', StandardText(x)));
   if (BcdClassify(&y) == kDecimalUndefined) y = Num(0);
   return y;
 }
