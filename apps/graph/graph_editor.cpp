@@ -276,6 +276,15 @@ void GraphSheetBook::OnTabPress(UiPoint p) {
     SelectPage(index);
 }
 
+void GraphSheetBook::ShowSheet(int sheet) {
+  if (sheet < 0 || sheet >= kSheets) return;
+  SelectPage(sheet);
+  sheet_ = sheet;
+  Graph2DSetItem0(sheet_);
+  BuildLines();
+  Redraw();
+}
+
 void GraphSheetBook::SetSheetName(const std::string& name) {
   EditorSheetRename(this, kSheetList, sheet_, name.c_str());
 }
@@ -623,6 +632,7 @@ const char* GraphPendingBuiltInText() { return PendingText().get(); }
 void GraphFreePendingBuiltInText() { PendingText().reset(); }
 
 intptr_t GraphHandOverStatPlots(StatGraphPlot** plots) {
+  if (!plots) return 0;
   PendingPlots& pending = PreparedPlots();
   if (pending.plots != plots) pending.Free();
   pending.plots = plots;

@@ -36,6 +36,8 @@ class GraphSheetBook : public UiNotebook, public GraphSheetTypeSource {
   // one; -1 at or below the tab row's bottom or right of the last tab.
   int TabAt(UiPoint point) const;
   int Sheet() const { return sheet_; }
+  // The page of sheet (0 to 4) shown, its lines read again from the slots and redrawn.
+  void ShowSheet(int sheet);
   UiWindow* Client() const { return client_; }
   bool RenameArmed() const { return armed_; }
   // The sheet's name: "Sheet" element sheet of "system", or its default name.
@@ -109,7 +111,8 @@ const struct EditorMenuRecord* GraphEditorMenus(bool reduced);
 
 // Prepared statistics graphs handed to the graph window in a command's payload (3091, 3093,
 // 3209), kept the same way: GraphHandOverStatPlots keeps plots (an array of kStatPlotCount,
-// releasing one handed over before and not taken) and answers the payload to send; the graph
+// releasing one handed over before and not taken) and answers the payload to send (0 for
+// null, which leaves the pending array as it is); the graph
 // window takes them (to release with StatPlotArrayRelease); null when value is not the
 // pending array.
 intptr_t GraphHandOverStatPlots(StatGraphPlot** plots);

@@ -245,6 +245,8 @@ void StatGraphWindow::ShowFlag24() {
 
 void StatGraphWindow::BuildBars() {
   GraphWindow::BuildBars();
+  // The check item's signals come to this window.
+  if (auto* bar = dynamic_cast<UiMenuBar*>(MenuBar())) bar->SetTarget(this);
   ShowFlag24();
 }
 
@@ -267,7 +269,7 @@ const UiMenuLongItem* StatGraphWindow::MenuItems() const { return StatMenuBar(Gr
 void StatGraphWindow::UpdateMenus() {
   GraphWindow::UpdateMenus();
   EnableMenuItem(3039, false);
-  if (UiObject* bar = MenuBar()) UiMenuSetSelectedQuietly(bar, kGraphFunctionItem, StatGraphSysGetFlag());
+  SetMenuItemChecked(kGraphFunctionItem, StatGraphSysGetFlag());
 }
 
 void StatGraphWindow::RefreshStatusBar() {
@@ -282,7 +284,10 @@ int StatGraphWindow::DrawStatistics(uint16_t command, intptr_t payload) {
     RefreshStatusBar();
     return 0;
   }
-  if (command != 3207 && command != 3209) return GraphWindow::DrawStatistics(command, payload);
+  // Cls draws the current 3092 again: from the kept items while there are any (the command
+  // itself, as a message, frees them first).
+  if (command != 3207 && command != 3209 && !(command == 3092 && items_))
+    return GraphWindow::DrawStatistics(command, payload);
   if (command == 3209) {
     // Only the array handed over for the window is taken; it replaces the one kept.
     StatGraphPlot** given = GraphTakePreparedStatPlots(payload);
@@ -332,12 +337,14 @@ int16_t StatGraphWindow::Message(UiMessage& m) {
     // The other windows hear of the change through the base handler.
     return AppModeWindow::Message(m);
   }
-  if (m.type == kUiMsgSignalBase + kGraphFunctionItem * 16 + 9 || m.type == kUiMsgSignalBase + kGraphFunctionItem * 16 + 10) {
-    StatGraphSysSetFlag(m.type == kUiMsgSignalBase + kGraphFunctionItem * 16 + 9);
+  // Signal 9 switches on, 10 off.
+  const auto signal = [&m](uint16_t id) { return m.type - kUiMsgSignalBase - id * 16; };
+  if (signal(kGraphFunctionItem) == 9 || signal(kGraphFunctionItem) == 10) {
+    StatGraphSysSetFlag(signal(kGraphFunctionItem) == 9);
     return 0;
   }
-  if (m.type == kUiMsgSignalBase + kFlagControlId * 16 + 9 || m.type == kUiMsgSignalBase + kFlagControlId * 16 + 10) {
-    DrawStatistics(m.type == kUiMsgSignalBase + kFlagControlId * 16 + 9 ? 3096 : 3095, 0);
+  if (signal(kFlagControlId) == 9 || signal(kFlagControlId) == 10) {
+    DrawStatistics(signal(kFlagControlId) == 9 ? 3096 : 3095, 0);
     return 0;
   }
   if (m.type < 136 || (m.type - 136) % 16 != 0 || m.data != (m.type - 136) / 16) return GraphWindow::Message(m);

@@ -65,7 +65,8 @@ class StatGraphWindow : public GraphWindow {
   ToggleButton* FlagControl() const { return flagControl_; }
 
  protected:
-  // 3207 and 3209 from the kept items or from "STATSYS"; 3095 and 3096 set flag 24.
+  // 3207, 3209 and (from Cls) 3092 from the kept items or from "STATSYS"; 3095 and 3096 set
+  // flag 24.
   int DrawStatistics(uint16_t command, intptr_t payload) override;
 
  private:

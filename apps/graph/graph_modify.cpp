@@ -49,7 +49,6 @@ constexpr int kStepLimit = 32766;
 constexpr int kBounces = 3;
 constexpr int kMsgWarning = 450;
 constexpr int kMsgOverwrite = 515;
-constexpr uint32_t kPictureRecordBytes = 16;
 // GconWStart, GconWEnd, GconWStep, GconHStart, GconHEnd, GconHStep.
 constexpr const char* kGcon[6] = {"\xE4\x26", "\xE4\x27", "\xE4\x28", "\xE4\x29", "\xE4\x2A", "\xE4\x2B"};
 
@@ -92,33 +91,10 @@ bool GraphRestoreModifyPicture(GraphCanvas* canvas) {
 
 bool GraphPictureOntoLayer(const char* folder, const char* name, UiBitmap* layer, int mode) {
   if (!layer || !layer->data) return false;
+  // A record whose header claims more rows than the variable holds gives the rows present.
   Picture picture;
-  if (picture.LoadVariable(folder, name)) {
-    DrawPictureOnLayer(layer, picture.Bitmap(), mode);
-    return true;
-  }
-  // A record whose header claims more rows than the variable holds (the reader refuses it):
-  // the rows present, as far as the layer holds them too.
-  uint8_t type = 0;
-  uint8_t* data = nullptr;
-  uint32_t size = 0;
-  if (McsFindVariable(folder, name, &type, nullptr, &data, &size) != kMcsOk || type != kPictureVarType || !data ||
-      size < kPictureRecordBytes)
-    return false;
-  uint16_t width = 0, height = 0;
-  std::memcpy(&width, data + 2, sizeof width);
-  std::memcpy(&height, data + 4, sizeof height);
-  const uint32_t rowBytes = (width + 7u) / 8u;
-  if (rowBytes == 0) return false;
-  const uint32_t rows = std::min<uint32_t>(height, (size - kPictureRecordBytes) / rowBytes);
-  UiBitmap part{};
-  part.width = static_cast<int16_t>(std::min<int>(width, layer->width));
-  part.height = static_cast<int16_t>(std::min<uint32_t>(rows, static_cast<uint32_t>(layer->height)));
-  for (int y = 0; y < part.height; ++y)
-    for (int x = 0; x < part.width; ++x) {
-      const bool on = (data[kPictureRecordBytes + y * rowBytes + x / 8] >> (7 - x % 8)) & 1;
-      if (on || mode != kPictureCombine) GraphSetLayerPixel(layer, x, y, on);
-    }
+  if (!picture.LoadVariable(folder, name, Picture::Rows::kPresent)) return false;
+  DrawPictureOnLayer(layer, picture.Bitmap(), mode);
   return true;
 }
 

@@ -484,9 +484,10 @@ GraphSheetBook* EditorBook(AppFrame* frame) {
 }
 
 // The region's text stored in the first empty slot from the editor's page as "y" + its
-// number with the shade type (nothing when every slot below 100 is taken).
+// number with the shade type (nothing when every slot below 100 is taken); an open editor
+// turns to the page that holds it.
 void StoreShade(AppFrame* frame, const std::string& region) {
-  const GraphSheetBook* book = EditorBook(frame);
+  GraphSheetBook* book = EditorBook(frame);
   const int first = book ? kSheetSlots * book->Sheet() : 0;
   for (int slot = first; slot < kGraphSlotCount; ++slot) {
     const char* body = nullptr;
@@ -497,6 +498,7 @@ void StoreShade(AppFrame* frame, const std::string& region) {
     const uint32_t word = static_cast<uint32_t>(kGraphTypeShade) | (1u << 24);
     int position = 0;
     FuncVarStoreText("system", name.c_str(), region.c_str(), word, &position);
+    if (book) book->ShowSheet(slot / kSheetSlots);
     return;
   }
 }

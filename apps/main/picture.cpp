@@ -11,8 +11,12 @@
 #include "ui/object_manager.h"
 #include "ui/ui_bitmap.h"
 #include "ui/var_stream.h"
+#include "storage/mcs_variable.h"
 
 namespace {
+
+// The bitmap record before the rows of a picture variable.
+constexpr uint32_t kRecordBytes = 16;
 
 // A blank one-bit bitmap, the form the handheld screen makes; null when the
 // size does not fit the record's 16-bit fields or the bytes cannot be had.
@@ -219,13 +223,34 @@ void Picture::Load(DataStream& stream) {
   SetBitmap(read.release());
 }
 
-int Picture::LoadVariable(const char* folder, const char* name) {
-  McsVarReader in(name, folder ? folder : "", kPictureVarType);
-  Load(in);
-  if (in.Failed()) {
+int Picture::LoadVariable(const char* folder, const char* name, Rows rows) {
+  {
+    McsVarReader in(name, folder ? folder : "", kPictureVarType);
+    Load(in);
+    if (!in.Failed()) return 1;
+  }
+  Clear();
+  if (rows != Rows::kPresent) return 0;
+  // Only a plain one-bit record is read this way; every row it holds in full is taken.
+  uint8_t type = 0;
+  uint8_t* data = nullptr;
+  uint32_t size = 0;
+  if (McsFindVariable(folder ? folder : "", name, &type, nullptr, &data, &size) != kMcsOk ||
+      type != kPictureVarType || !data || size < kRecordBytes)
+    return 0;
+  if ((data[0] & (UiBitmap::kFlagCompressed | 0x40)) != 0 || data[1] != 1) return 0;
+  const int width = data[2] | (data[3] << 8);
+  const int height = data[4] | (data[5] << 8);
+  if (width == 0 || height == 0) return 0;
+  const uint32_t rowBytes = (static_cast<uint32_t>(width) + 7) / 8;
+  const uint32_t held = (size - kRecordBytes) / rowBytes;
+  const int present = static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(height), held));
+  if (present == 0) return 1;
+  if (!Create(width, present) || bitmap_->RowBytes() != static_cast<int32_t>(rowBytes)) {
     Clear();
     return 0;
   }
+  std::memcpy(bitmap_->data, data + kRecordBytes, static_cast<size_t>(present) * rowBytes);
   return 1;
 }
 

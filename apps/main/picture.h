@@ -56,9 +56,12 @@ class Picture {
   // stream failed.
   virtual void Load(DataStream& stream);
 
+  // What LoadVariable makes of a record whose rows end before its height:
+  // refused, or a picture of the rows present (none: an empty picture).
+  enum class Rows { kWhole, kPresent };
   // The type-77 picture variable: the 16-byte record, then the rows padded
   // to whole 4-byte words. 1 on success.
-  int LoadVariable(const char* folder, const char* name);
+  int LoadVariable(const char* folder, const char* name, Rows rows = Rows::kWhole);
   int SaveVariable(const char* folder, const char* name) const;
 
   UiBitmap* Bitmap() const { return bitmap_; }

@@ -17,8 +17,10 @@
 #include "graph_window_fixture.h"
 #include "program/prg_graph_services.h"
 #include "program/prg_stat_services.h"
+#include "apps/stat/app/stat_system_vars.h"
 #include "storage/mcs_element.h"
 #include "storage/setup_flags.h"
+#include "ui/ui_menu.h"
 #include "ui/tool_bar.h"
 #include "ui/ui_icon_selector.h"
 
@@ -102,6 +104,8 @@ class GraphModeWindowsTest : public GraphWindowTest {
     StatGraphServices services = StatSetGraphServices(StatGraphServices{});
     services.plotArrayCreate = Preparation::Create;
     services.calcDialog = CalcDialogs::Run;
+    services.sysGetFlag = StatSysGetFlag;
+    services.sysSetFlag = StatSysSetFlag;
     StatSetGraphServices(services);
   }
   void TearDown() override {
@@ -155,6 +159,21 @@ TEST_F(GraphModeWindowsTest, ActivationSetsTheSequenceSelectorFromTheSequenceLis
   EXPECT_EQ(seq->Selector()->Value(), 1);
 }
 
+TEST_F(GraphModeWindowsTest, TheSequenceSelectorOpensTheSequenceTableOfItsKind) {
+  ASSERT_EQ(SequenceSetItem4(0), 0);
+  auto* seq = dynamic_cast<SequenceGraphWindow*>(AppOpenWindow(SequenceGraphWindow::kMode, 0, 1));
+  Process();
+  ASSERT_NE(seq, nullptr);
+  ASSERT_NE(seq->Selector(), nullptr);
+  seq->Selector()->SendSignal(8);
+  Process();
+  EXPECT_EQ(seq->Selector()->Value(), 1);
+  AppWindow* table = CurrentAppFrame()->FindWindowByNumber(205);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(AppWindowMode(table), 3003);
+  EXPECT_EQ(SequenceGetItem4(), 1) << "the table took the kind";
+}
+
 TEST_F(GraphModeWindowsTest, TheCalcCommandsRunTheirKindsAndLinearRegFollowsFlag51) {
   StatGraphWindow* w = OpenStat();
   ASSERT_NE(w, nullptr);
@@ -204,6 +223,11 @@ TEST_F(GraphModeWindowsTest, ItemsSentWith3209AreKeptDrawnFromACopyAndReplacedBy
   SendCommand(w, 3207);
   EXPECT_EQ(Preparation::made, made);
   EXPECT_TRUE(MarkShown(w, 7, -6));
+  // So does Cls while items are kept.
+  SendCommand(w, GraphWindow::kClsCommand);
+  EXPECT_EQ(Preparation::made, made);
+  EXPECT_TRUE(MarkShown(w, 7, -6));
+  EXPECT_NE(w->Items(), nullptr);
   // 3092 frees them and draws from "STATSYS".
   SendCommand(w, 3092);
   EXPECT_EQ(w->Items(), nullptr);
@@ -248,6 +272,44 @@ TEST_F(GraphModeWindowsTest, Flag24FollowsItsCommandsAndItsControl) {
   on.target = w;
   w->Message(on);
   EXPECT_EQ(StupGetFlag(24), 1);
+}
+
+TEST_F(GraphModeWindowsTest, TheStatisticsMenusFollowTheSwitchAndTheirCommandsReachTheApplication) {
+  StatGraphWindow* w = OpenStat();
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->MenuBar(), nullptr);
+  auto item = [&](uint16_t id) { return dynamic_cast<UiMenuItem*>(w->MenuBar()->Find(id, true)); };
+  ASSERT_NE(item(1311), nullptr) << "the Calc menu";
+  ASSERT_NE(item(StatGraphWindow::kGraphFunctionItem), nullptr);
+  ASSERT_NE(item(3039), nullptr);
+  EXPECT_EQ(item(3060), nullptr) << "no G-Solve in the statistics graphs";
+  // The check item follows the STATSYS switch; its signals set it.
+  ASSERT_TRUE(StatSysSetFlag(true));
+  w->UpdateMenus();
+  EXPECT_TRUE(item(StatGraphWindow::kGraphFunctionItem)->IsChecked());
+  EXPECT_FALSE(item(3039)->IsEnabled()) << "Zoom Auto";
+  UiMessage off;
+  off.type = static_cast<uint16_t>(kUiMsgSignalBase + StatGraphWindow::kGraphFunctionItem * 16 + 10);
+  off.target = w;
+  w->Message(off);
+  EXPECT_FALSE(StatSysGetFlag());
+  w->UpdateMenus();
+  EXPECT_FALSE(item(StatGraphWindow::kGraphFunctionItem)->IsChecked());
+  // DispStat without a calculation: box 33.
+  BoxRecorder::shown.clear();
+  SendCommand(w, 1300);
+  ASSERT_EQ(BoxRecorder::shown.size(), 1u);
+  EXPECT_EQ(BoxRecorder::shown[0].text, "Invalid Variable Reference");
+  // The Clear All notification drops the graphs.
+  SendCommand(w, 3207);
+  ASSERT_EQ(w->Plotter()->functionCount, 1);
+  UiMessage clear;
+  clear.type = 3841;
+  clear.data = 1914;
+  clear.target = w;
+  w->Message(clear);
+  EXPECT_EQ(w->Plotter()->functionCount, 0);
+  EXPECT_EQ(w->currentCommand, 0);
 }
 
 TEST_F(GraphModeWindowsTest, DrawStatPreparesOpensTheStatisticsModeAndDraws) {

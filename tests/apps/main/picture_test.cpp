@@ -211,6 +211,36 @@ TEST_F(PictureTest, DamagedVariablesLoadNothing) {
   EXPECT_EQ(missing.LoadVariable("main", "nothere"), 0);
 }
 
+TEST_F(PictureTest, WhenAskedTheRowsPresentOfARecordThatEndsEarlyAreRead) {
+  // 10 x 5 claimed (ten bytes of rows), eight bytes held: four whole rows.
+  uint8_t record[24] = {0, 1, 10, 0, 5, 0};
+  const uint8_t rows[8] = {0x80, 0x40, 0xFF, 0xC0, 0x00, 0x00, 0xFF, 0xC0};
+  std::memcpy(record + 16, rows, sizeof rows);
+  ASSERT_EQ(McsWriteVariable("main", "short", kPictureVarType, 24, record), kMcsOk);
+  Pic whole;
+  EXPECT_EQ(whole.LoadVariable("main", "short"), 0);
+  Pic p;
+  ASSERT_EQ(p.LoadVariable("main", "short", Picture::Rows::kPresent), 1);
+  ASSERT_EQ(p.Width(), 10);
+  ASSERT_EQ(p.Height(), 4);
+  EXPECT_EQ(p.Pixel(0, 0), 1);
+  EXPECT_EQ(p.Pixel(9, 0), 1);
+  EXPECT_EQ(p.Pixel(1, 0), 0);
+  for (int x = 0; x < 10; ++x) EXPECT_EQ(p.Pixel(x, 1), 1);
+  for (int x = 0; x < 10; ++x) EXPECT_EQ(p.Pixel(x, 2), 0);
+  for (int x = 0; x < 10; ++x) EXPECT_EQ(p.Pixel(x, 3), 1);
+  // No whole row: an empty picture; another depth stays refused.
+  ASSERT_EQ(McsWriteVariable("main", "none", kPictureVarType, 16, record), kMcsOk);
+  Pic empty(3, 3);
+  EXPECT_EQ(empty.LoadVariable("main", "none", Picture::Rows::kPresent), 1);
+  EXPECT_EQ(empty.Bitmap(), nullptr);
+  record[1] = 8;
+  ASSERT_EQ(McsWriteVariable("main", "deep", kPictureVarType, 24, record), kMcsOk);
+  EXPECT_EQ(p.LoadVariable("main", "deep", Picture::Rows::kPresent), 0);
+  EXPECT_EQ(p.Bitmap(), nullptr);
+  EXPECT_EQ(p.LoadVariable("main", "nothere", Picture::Rows::kPresent), 0);
+}
+
 TEST_F(PictureTest, AnEmptyPictureSavesAnEmptyHeader) {
   Pic empty;
   ASSERT_EQ(empty.SaveVariable("main", "none"), 1);

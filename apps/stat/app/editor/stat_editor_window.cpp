@@ -7,6 +7,7 @@
 
 #include "apps/graph/app_open_window.h"
 #include "apps/graph/stat_graph_plot.h"
+#include "apps/graph/graph_editor.h"
 #include "apps/main/window_classes.h"
 #include "apps/stat/app/editor/stat_editor_pane.h"
 #include "apps/stat/app/editor/stat_editor_pictures.h"
@@ -169,20 +170,6 @@ const IconChoice* WidthChoices() {
 
 UiObject* ToolButton(StatEditorPictureId picture, uint16_t id) {
   return new UiIcon(ToolButtonRect(), StatEditorPicture(picture), id, kUiCtlEnabled, 12, true);
-}
-
-// The statistics graphs handed to the graph window and not taken yet.
-struct PendingPlots {
-  StatGraphPlot** plots = nullptr;
-  ~PendingPlots() { Free(); }
-  void Free() {
-    if (plots) StatPlotArrayRelease(plots);
-    plots = nullptr;
-  }
-};
-PendingPlots& Pending() {
-  static PendingPlots pending;
-  return pending;
 }
 
 AppWindow* EditorMaker(const UiRect& rect, AppFrame* frame, int32_t, AppWindow*) {
@@ -442,11 +429,9 @@ void StatEditorWindow::DrawStatGraphs() {
   const bool ready = StaPlotArrayCreate(&plots, 0, nullptr, 1) && plots;
   preparingGraphs_ = false;
   if (ready) {
-    // The graph window takes the plots over; until then they are ours, and with no window to
-    // open nobody will take them.
-    Pending().Free();
-    Pending().plots = plots;
-    if (!AppOpenWindow(StatSysGetFlag() ? 3093 : 3091, reinterpret_cast<intptr_t>(plots), 1)) Pending().Free();
+    // The graph window takes the plots over; until then they are held for it, and with no
+    // window to open nobody will take them.
+    if (!AppOpenWindow(StatSysGetFlag() ? 3093 : 3091, GraphHandOverStatPlots(plots), 1)) GraphFreePreparedStatPlots();
     return;
   }
   StatPlotArrayRelease(plots);
@@ -657,15 +642,9 @@ StatEditorWindow* StatEditorFind() {
   return dynamic_cast<StatEditorWindow*>(frame->FindWindowByNumber(StatEditorWindow::kNumber));
 }
 
-StatGraphPlot** StatEditorTakePreparedPlots(intptr_t value) {
-  PendingPlots& pending = Pending();
-  if (!pending.plots || reinterpret_cast<intptr_t>(pending.plots) != value) return nullptr;
-  StatGraphPlot** plots = pending.plots;
-  pending.plots = nullptr;
-  return plots;
-}
+StatGraphPlot** StatEditorTakePreparedPlots(intptr_t value) { return GraphTakePreparedStatPlots(value); }
 
-void StatEditorFreePreparedPlots() { Pending().Free(); }
+void StatEditorFreePreparedPlots() { GraphFreePreparedStatPlots(); }
 
 void StatEditorInstall() {
   AppRegisterWindowClass(StatEditorWindow::kNumber, EditorMaker);

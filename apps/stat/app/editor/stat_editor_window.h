@@ -135,9 +135,10 @@ bool StatEditorIsActive();
 // The list editor shown in either pane of the frame, or null.
 StatEditorWindow* StatEditorFind();
 
-// The statistics graphs prepared for the graph window and not taken yet: the window that
-// receives the opener's 3091 or 3093 takes them (to free with StatPlotArrayRelease); null when
-// value is not the pending array.
+// The statistics graphs prepared for the graph window and not taken yet (held where the graph
+// application holds the arrays handed to its window): the window that receives the opener's
+// 3091 or 3093 takes them (to free with StatPlotArrayRelease); null when value is not the
+// pending array.
 StatGraphPlot** StatEditorTakePreparedPlots(intptr_t value);
 void StatEditorFreePreparedPlots();
 
