@@ -327,9 +327,13 @@ bool DistGraphCommand::Draw(const std::string& f) { return GraphWindowShowAndDra
 
 void DistGraphCommand::Shade(const std::string& f, const DecimalNumber& lower, const DecimalNumber& upper) {
   if (!(lower < upper)) return;
+  // The region's curve leaves out the density's domain condition ("|x>=0", "|6>x>=0"), which
+  // the bounds keep to anyway: inside the list of the pair it left the region undrawn.
+  const size_t bar = f.rfind('|');
+  const std::string curve = bar == std::string::npos ? f : f.substr(0, bar);
   MbString tokens;
   int error = 0;
-  TokenTextString(&tokens, MbString(ReadableText("{0," + f + "}").c_str()), &error);
+  TokenTextString(&tokens, MbString(ReadableText("{0," + curve + "}").c_str()), &error);
   if (error) return;
   GraphShadeCommand(tokens.Text(), &lower, &upper, 0);
 }

@@ -600,6 +600,61 @@ TEST_F(DistGraphTest, InverseNormalShadesByTail) {
   }
 }
 
+TEST_F(DistGraphTest, TwoSampleFTestShadesBothTails) {
+  const auto curve = Ref().Curve({"pdf", "f", "4", "7"});
+  FakeSource s;
+  // Sample sizes 5 and 8: 4 and 7 degrees of freedom; F 0.8 and its reciprocal 1.25.
+  s.results = {{"n\xEC\xF1", "5"}, {"n\xEC\xF2", "8"}, {MsgGetText(1070), "0.8"}, {"prob", "0.74"}};
+  s.tail = 0;
+  Run(4, 1, s);
+  GraphWindow* w = Graph();
+  ASSERT_NE(w, nullptr);
+  EXPECT_GT(CheckCurve({"pdf", "f", "4", "7"}), 6);
+  GraphPlotter* p = w->Plotter();
+  int inside = 0, between = 0;
+  for (int column = p->area.left; column <= p->area.right; ++column) {
+    const double x = ColumnX(column);
+    // Far right the density leaves no room to tell a fill.
+    if (std::fabs(x - 0.8) < 0.05 || std::fabs(x - 1.25) < 0.05 || x < 0.05 || x > 2) continue;
+    const int filled = Filled(column, curve);
+    if (filled < 0) continue;
+    const bool tail = x < 0.8 || x > 1.25;
+    EXPECT_EQ(filled > 0, tail) << "x " << x;
+    inside += tail;
+    between += !tail;
+  }
+  EXPECT_GT(inside, 10);
+  EXPECT_GT(between, 5);
+  EXPECT_EQ(Readout(0).substr(0, 2), "F=");
+  EXPECT_EQ(ReadoutNumber(0), 0.8);
+}
+
+TEST_F(DistGraphTest, ChiSquareCDShadesBetweenLowerAndUpper) {
+  const auto curve = Ref().Curve({"pdf", "chi2", "5"});
+  FakeSource s;
+  s.results = {{kLower, "2"}, {kUpper, "6"}, {"df", "5"}, {"prob", "0.543"}};
+  Run(3, 3, s);
+  GraphWindow* w = Graph();
+  ASSERT_NE(w, nullptr);
+  GraphPlotter* p = w->Plotter();
+  int inside = 0, outside = 0;
+  for (int column = p->area.left; column <= p->area.right; ++column) {
+    const double x = ColumnX(column);
+    if (std::fabs(x - 2) < 0.2 || std::fabs(x - 6) < 0.2 || x < 0.2) continue;
+    const int filled = Filled(column, curve);
+    if (filled < 0) continue;
+    const bool shaded = x > 2 && x < 6;
+    EXPECT_EQ(filled > 0, shaded) << "x " << x;
+    inside += shaded;
+    outside += !shaded;
+  }
+  EXPECT_GT(inside, 10);
+  EXPECT_GT(outside, 5);
+  EXPECT_EQ(ReadoutNumber(0), 2);
+  EXPECT_EQ(ReadoutNumber(1), 6);
+  EXPECT_EQ(ReadoutNumber(2), 0.543);
+}
+
 TEST_F(DistGraphTest, NoProbabilityInTheWindowGivesTheHalfHeight) {
   FakeSource s;
   s.results = {{"x", "40"}, {MsgGetText(kMsgNumtrial), "50"}, {"pos", "0"}};
