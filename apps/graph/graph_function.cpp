@@ -3,6 +3,7 @@
 #include "apps/graph/graph_function.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "apps/graph/graph_functions.h"
@@ -15,6 +16,7 @@
 #include "cas/applayer/heap_tree.h"
 #include "cas/core/app_entry.h"
 #include "numtext/mbtext.h"
+#include "numtext/prgtext.h"
 #include "storage/mcs_element.h"
 #include "storage/mcs_variable.h"
 #include "storage/setup_flags.h"
@@ -89,6 +91,17 @@ char* CopyText(const char* text) {
   if (n) std::memcpy(copy, text, n);
   copy[n] = '\0';
   return copy;
+}
+
+// A statistics graph's formula is readable text (names such as ln, the constants and the root
+// as handheld characters, a coefficient joined to its factor); the curve compiles token form.
+// A text that does not convert is kept as it is.
+char* FormulaTokens(const char* text) {
+  if (!text || !*text) return CopyText(text);
+  std::unique_ptr<char[]> tokens(new char[kTokBufferSize]());
+  int length = 0;
+  if (TextToTokens(text, tokens.get(), &length) != 0) return CopyText(text);
+  return CopyText(tokens.get());
 }
 
 void WriteTraceVariable(const char* name, const DecimalNumber& value) {
@@ -240,7 +253,7 @@ GraphFunction::GraphFunction(StatGraphPlot* plot) {
   }
   // A formula graph: the curve is an ordinary function of x; the object is not needed.
   flags = kFnOwnsTexts | kFnOfX;
-  text = CopyText(plot ? plot->FormulaText() : nullptr);
+  text = FormulaTokens(plot ? plot->FormulaText() : nullptr);
   name = CopyText(plot ? plot->NameText() : nullptr);
   kind = 13;
   readoutKind = 1;

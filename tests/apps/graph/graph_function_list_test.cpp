@@ -356,7 +356,7 @@ TEST_F(GraphFunctionListTest, StatisticsGraphsKeepOrDropTheirObject) {
     EXPECT_EQ(ListStatPlot::alive, 4) << "a formula graph drops its object";
     EXPECT_EQ(formula.kind, 13);
     EXPECT_EQ(formula.flags, 0x108u);
-    EXPECT_STREQ(formula.text, "2x+1");
+    EXPECT_STREQ(formula.text, "2*x+1") << "the formula's token form";
     EXPECT_STREQ(formula.name, "StatGraph1");
   }
   EXPECT_EQ(ListStatPlot::alive, 0);

@@ -4,10 +4,12 @@
 #include <cstring>
 
 #include "apps/graph/entry_text.h"
+#include "apps/graph/graph_window.h"
 #include "apps/stat/app/stat_lists.h"
 #include "apps/stat/app/stat_norm_arith.h"
 #include "apps/stat/app/stat_result_codes.h"
 #include "apps/stat/app/stat_result_page.h"
+#include "apps/stat/app/wizard/dist_graph.h"
 #include "apps/stat/app/wizard/stat_wizard_rows.h"
 #include "cas/core/app_store.h"
 #include "cas/core/cas_memory.h"
@@ -16,6 +18,7 @@
 #include "numtext/number_text.h"
 #include "program/prg_stat_table.h"
 #include "storage/messages.h"
+#include "ui/app_frame.h"
 #include "ui/object_manager.h"
 #include "ui/ui_controls.h"
 
@@ -282,6 +285,16 @@ void StatWizardResultPage::ShowRow(int k, bool on) {
   shown_[k] = on;
 }
 
+void StatWizardResultPage::OpenGraph() {
+  const DistGraphPair pair = StatGraphTableEntry(command_);
+  if (pair.family == kDistNone) return;
+  const WizardGraphSource source(input_, this);
+  std::unique_ptr<DistGraphCommand> graph = CreateDistGraphCommand(pair.family, pair.variant, &source);
+  if (!graph) return;
+  graph->calculationId = selected_;
+  graph->Run();
+}
+
 void StatWizardResultPage::SelectCalculation(int c) {
   selected_ = c;
   for (int k = 0; k < kMaxRows; ++k) {
@@ -301,6 +314,8 @@ int16_t StatWizardResultPage::Message(UiMessage& message) {
     if (signal == 13 && id >= 1 && id <= kMaxRows && rows_[id - 1]) {
       const int c = rows_[id - 1]->GetIndex();
       if (c >= 0) SelectCalculation(c);
+      AppFrame* frame = CurrentAppFrame();
+      if (frame && frame->FindWindowByNumber(GraphWindow::kNumber)) OpenGraph();
       return 0;
     }
   }

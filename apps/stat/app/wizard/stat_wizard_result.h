@@ -41,6 +41,8 @@ class StatWizardResultPage : public StatWizardPage {
   std::string ValueText(int k, int calculation) const;
   // The descriptor index whose row has the label, -1 when none.
   int RowWithLabel(const char* label) const;
+  // The distribution graph of the selected calculation, when the command has one.
+  void OpenGraph();
   // Chooses calculation c in every row, as a choice in one row does.
   void SelectCalculation(int c);
   // The descriptor indexes in display order.

@@ -459,8 +459,8 @@ int16_t StatWizardWindow::Message(UiMessage& m) {
       RemoveButton(output_);
       return 0;
     case Signal(kGraphIconId, 8):
-      // The distribution graphs open here once they exist; until then the icon only hides help.
       HideHelp();
+      if (resultPage_) resultPage_->OpenGraph();
       if (!StatSprdPresent()) RemoveButton(output_);
       return 0;
     case Signal(kSheetIconId, 8): SheetIcon(); return 0;

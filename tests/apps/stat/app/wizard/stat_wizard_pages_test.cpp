@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "apps/driver/app_driver.h"
+#include "apps/graph/graph_window.h"
+#include "apps/graph/number_readout.h"
 #include "apps/stat/app/stat_lists.h"
 #include "apps/stat/app/stat_result_codes.h"
 #include "apps/stat/app/stat_system_vars.h"
@@ -15,6 +18,7 @@
 #include "apps/stat/app/wizard/stat_wizard_result.h"
 #include "apps/stat/app/wizard/stat_wizard_rows.h"
 #include "apps/stat/app/wizard/stat_wizard_window.h"
+#include "numtext/decimal_builtin.h"
 #include "numtext/number_text.h"
 #include "cas/core/expr_handle.h"
 #include "program/prg_stat_table.h"
@@ -384,6 +388,64 @@ TEST_F(WizardPagesTest, RangesRunOneCalculationPerRow) {
   Script("press\t242\t503\npress\t242\t6\nkey\t8\nkey\t8\nkey\t8\nkey\t8\nkey\t8\ntype\tB2:B4\npress\t242\t7\n"
          "key\t8\nkey\t8\ntype\tC2:C5\npress\t242\t502\nbox\tERROR!|Invalid Dimension\n");
   EXPECT_EQ(Wizard()->State(), 2);
+}
+
+// ---------------------------------------------------------------------------
+// The graph of a result
+
+GraphWindow* GraphOf(AppFrame* frame) {
+  return frame ? dynamic_cast<GraphWindow*>(frame->FindWindowByNumber(GraphWindow::kNumber)) : nullptr;
+}
+
+double ReadoutOf(GraphWindow* w, int k) {
+  return w && w->readouts[k] && w->readouts[k]->HasNumber() ? BcdToDouble(&w->readouts[k]->Number()) : NAN;
+}
+
+void PressGraphIcon(StatWizardWindow* w) {
+  AppDriver::SendAndDrain(w, static_cast<uint16_t>(kUiMsgSignalBase + 16 * StatWizardWindow::kGraphIconId + 8));
+}
+
+TEST_F(WizardPagesTest, TheGraphIconOpensTheGraphOfTheResult) {
+  Script("open\t3202\ntap\t242\t542\t522\npress\t242\t502\npress\t242\t1\ntype\t-1\npress\t242\t2\ntype\t1\n"
+         "press\t242\t502\n");
+  ASSERT_EQ(Wizard()->State(), 4);
+  EXPECT_EQ(GraphOf(driver.Frame()), nullptr);
+  PressGraphIcon(Wizard());
+  GraphWindow* g = GraphOf(driver.Frame());
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(ReadoutOf(g, 0), -1);
+  EXPECT_EQ(ReadoutOf(g, 1), 1);
+  EXPECT_EQ(g->readouts[2] ? g->readouts[2]->GetText().substr(0, 2) : "", "p=");
+  EXPECT_EQ(ReadoutOf(g, 2), 0.682689492);
+  // An interval offers no graph, and its table entry draws nothing.
+  EXPECT_EQ(StatWizHasGraph(11), false);
+}
+
+TEST_F(WizardPagesTest, ChoosingAnotherCalculationRedrawsTheShownGraph) {
+  SheetDouble* sheet = OpenSheet();
+  for (int r = 2; r <= 6; ++r) sheet->Set(r, 2, std::to_string(r));
+  sheet->Set(2, 3, "20");
+  sheet->Select(1, 1, 1, 1);
+  Script("open\t3200\n");
+  Script("press\t242\t502\npress\t242\t2\ntype\t3\npress\t242\t3\ntype\t1\npress\t242\t6\ntype\tB2:B6\n"
+         "press\t242\t7\ntype\tC2\npress\t242\t502\n");
+  ASSERT_EQ(Wizard()->State(), 4);
+  ASSERT_EQ(Input()->CalculationCount(), 5);
+  // z = (mean - 3) / (1 / sqrt(20)) for the means 2 to 6, to nine digits.
+  auto z = [](int mean) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%.8e", (mean - 3) * std::sqrt(20.0));
+    return std::strtod(t, nullptr);
+  };
+  PressGraphIcon(Wizard());
+  GraphWindow* g = GraphOf(driver.Frame());
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(ReadoutOf(g, 0), z(2));
+  Script("tap\t242\t2\t3\n");
+  EXPECT_EQ(Result()->SelectedCalculation(), 2);
+  g = GraphOf(driver.Frame());
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(ReadoutOf(g, 0), z(4));
 }
 
 TEST_F(WizardPagesTest, SheetAnovaAndChiTestTakeRanges) {
