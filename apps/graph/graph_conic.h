@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class GraphPlotter;
 
@@ -22,6 +23,11 @@ enum ConicKind : int32_t {
   kConicDegenerate = 14,       // 14 to 16: one explicit curve
   kConicLinePair = 17,         // two explicit curves
 };
+
+// Element n (from 0) of a list the engine printed (ListExtractByDim), its multiplication dots
+// read as "*" (the dimension's evaluation does not take a dot after a number); empty when
+// there is none.
+std::string ConicListElement(const std::string& list, int n);
 
 // Whether the kind is drawn as a parametric pair (6 to 13) rather than explicitly.
 bool ConicIsParametric(int kind);

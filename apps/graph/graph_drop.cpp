@@ -16,6 +16,7 @@
 #include "cas/applayer/graph_support.h"
 #include "cas/core/cas_settings.h"
 #include "cas/core/expr_handle.h"
+#include "numtext/mbtext.h"
 #include "storage/mcs_image.h"
 #include "storage/sys_services.h"
 #include "ui/mb_string.h"
@@ -107,6 +108,18 @@ int PushExplicit(GraphPlotter* plotter, const std::string& equation, int kind, c
 
 }  // namespace
 
+std::string ConicListElement(const std::string& list, int n) {
+  std::string plain;
+  for (const char* p = list.c_str(); *p != '\0';) {
+    const char* start = p;
+    MbNextChar(&p);
+    if (p - start == 2 && static_cast<uint8_t>(start[0]) == 0xEE && static_cast<uint8_t>(start[1]) == 0x92) plain += '*';
+    else plain.append(start, static_cast<size_t>(p - start));
+  }
+  const MbString element = ListExtractByDim(plain.c_str(), n);
+  return element.Text() ? element.Text() : "";
+}
+
 bool ConicIsParametric(int kind) { return kind >= kConicParabolaRotated && kind <= kConicHyperbolaRotated; }
 
 int ConicBuildFunctions(const char* text, GraphPlotter* plotter, bool clearChangeBits) {
@@ -117,10 +130,10 @@ int ConicBuildFunctions(const char* text, GraphPlotter* plotter, bool clearChang
     if (const int code = EvaluateToText(std::string("conicsForm(") + text + ",0)", &classified)) return code;
   }
   long kind = 0;
-  if (!WholeNumber(ListExtractByDim(classified.c_str(), 6).Text(), &kind) || kind < kConicParabolaX ||
+  if (!WholeNumber(ConicListElement(classified, 6), &kind) || kind < kConicParabolaX ||
       kind > kConicLinePair)
     return kErrorSyntax;
-  const std::string form = ListExtractByDim(classified.c_str(), 7).Text();
+  const std::string form = ConicListElement(classified, 7);
   std::string coefficients;
   CasHoldXY();
   int code = EvaluateToText("subList(" + classified + ",1,6)", &coefficients);
@@ -133,8 +146,8 @@ int ConicBuildFunctions(const char* text, GraphPlotter* plotter, bool clearChang
   code = EvaluateToText("conicsForm(" + coefficients + "," + std::to_string(kind + kDrawingFormOffset) + ")", &drawing);
   CasReleaseNames2();
   if (code != 0) return code;
-  const std::string first = ListExtractByDim(drawing.c_str(), 0).Text();
-  const std::string second = ListExtractByDim(drawing.c_str(), 1).Text();
+  const std::string first = ConicListElement(drawing, 0);
+  const std::string second = ConicListElement(drawing, 1);
   const int k = static_cast<int>(kind);
   if (ConicIsParametric(k)) {
     MbString xt, yt;
