@@ -7,6 +7,7 @@
 
 #include "apps/graph/graph_conic.h"
 #include "cas/core/cas_ops.h"
+#include "numtext/decimal_round.h"
 #include "ui/mb_string.h"
 
 namespace {
@@ -33,8 +34,10 @@ H Sqrt(const H& a) { return a.Apply1(kOpSqrt); }
 H Sin(const H& a) { return a.Apply1(kOpSin); }
 H Cos(const H& a) { return a.Apply1(kOpCos); }
 H Abs(const H& a) { return a.Apply1(kOpAbs); }
+constexpr int kOpApprox = 56;
+
 // An evaluated handle replaced by its decimal value.
-H Decimal(const H& a) { return H(a.GetNumber()); }
+H Decimal(const H& a) { return H(ConicNumber(a)); }
 
 // The constants of one run.
 struct Constants {
@@ -89,7 +92,7 @@ class Formulas {
     if (!out->text.empty()) out->text += ",";
     out->text += (ofY ? "x=" : "y=") + out->lines.back().right;
   }
-  static DecimalNumber Value(const H& h) { return h.GetNumber(); }
+  static DecimalNumber Value(const H& h) { return ConicNumber(h); }
 
   const ConicTerms& t_;
   Constants k_;
@@ -384,6 +387,12 @@ int Formulas::Asymptotes(ConicFeatureResult* out) const {
 }
 
 }  // namespace
+
+DecimalNumber ConicNumber(const ExprHandle& value) {
+  DecimalNumber d = value.GetNumber();
+  if (BcdClassify(&d) != kDecimalFinite && !value.IsEmpty() && value.Apply1(kOpApprox).EqualsInt(0)) BcdFromInt(0, &d);
+  return d;
+}
 
 int ConicTermsOf(const char* equation, int kind, ConicTerms* t) {
   int code = 0;

@@ -110,7 +110,7 @@ int SolvePoint(GraphPlotter* p, GraphTraceState* t, const GraphFunction& f, bool
   t->candidateCount = second.empty() ? 1 : 2;
   if (first.size() <= 2) return kNotFound;
   if (t->candidateCount == 2) {
-    const DecimalNumber v = valueOf(first).GetNumber();
+    const DecimalNumber v = ConicNumber(valueOf(first));
     if (BcdClassify(&v) != kDecimalFinite) return kNotFound;
   }
   if (t->candidateIndex >= t->candidateCount) t->candidateIndex = 0;
@@ -188,9 +188,9 @@ int Compute(GraphPlotter* p, bool fresh) {
   t->readoutKind = f->readoutKind;
   t->derivativesOn = 0;
   t->candidateCount = result.count;
-  t->x = result.x.IsEmpty() ? DecimalNumber{} : result.x.GetNumber();
+  t->x = result.x.IsEmpty() ? DecimalNumber{} : ConicNumber(result.x);
   if (result.count != 0) {
-    t->y = result.y.GetNumber();
+    t->y = ConicNumber(result.y);
     PlaceResult(p, t);
     GraphWriteTraceVariable(kTraceVarX, t->x);
     GraphWriteTraceVariable(kTraceVarY, t->y);
