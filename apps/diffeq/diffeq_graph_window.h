@@ -70,6 +70,13 @@ class DiffEqGraphWindow : public AppWindow {
   void RefreshFromGraph();
   void UpdateToolState();
   void BindGraphObject(DiffEqGraphObject* graph);
+  // The editor on page kind beside this window (not while one is being opened).
+  void OpenEditor(int32_t pageKind, bool focus, int32_t item);
+  // The editor beside this window made anew on the document's current page.
+  void RefreshEditor();
+  // The set-up data reset: the document read again and the editor opened beside.
+  void Reset();
+  bool EditorBeside() const;
 
   DiffEqDocument* Document() const;
   DiffEqGraphObject* Graph() const;
@@ -108,5 +115,6 @@ void DiffEqSaveOpenDocument(AppFrame* frame);
 // The maker of window 239.
 AppWindow* DiffEqGraphWindowMaker(const UiRect& rect, AppFrame* frame, int32_t mode, AppWindow* active);
 
-// Registers the maker of window 239 (idempotent).
+// Registers the makers of windows 239 and 235 and the Function dialog's
+// entries of the geometry window (idempotent).
 void DiffEqInstall();
