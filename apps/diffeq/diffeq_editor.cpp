@@ -40,6 +40,8 @@ constexpr uint16_t kNotice = 3841;
 constexpr uint16_t kPageSelected = kUiMsgSignalBase + DiffEqEditorNotebook::kId * 16 + 8;
 constexpr uint16_t kCommitPending = 7;
 constexpr uint16_t kSaveQuietly = 45;
+// The frame's question before it closes the active window.
+constexpr uint16_t kAskClose = 3881;
 constexpr uint16_t kPassCommand = 1914;
 constexpr uint16_t kPassOther = 3154;
 
@@ -522,6 +524,7 @@ int16_t DiffEqEditorBase::Message(UiMessage& m) {
   switch (m.type) {
     case kUiMsgClose:
     case kUiMsgQuitRequest:
+    case kAskClose:
       if (!saved_) SaveDocument(true);
       return AppWindow::Message(m);
     case kSaveQuietly:

@@ -46,6 +46,11 @@ DecimalNumber ReadNumber(const MbString& text) {
   return d;
 }
 
+// An expression the figure could not read shows as an empty cell.
+MbString ShownText(const GeoExprFunction* f, const MbString& text) {
+  return f && !f->Expression().IsEmpty() && f->Expression().IsValid() ? text : MbString("");
+}
+
 bool IsCurveType(int32_t type) {
   return type == kFunctionCurveY || type == kFunctionCurvePolar || type == kFunctionCurveParametric;
 }
@@ -446,12 +451,14 @@ int32_t FunctionCurveToTexts(const GeoFigure* figure, FunctionCurveTexts* texts)
   *texts = FunctionCurveTexts{};
   if (!figure) return 1;
   switch (figure->TypeCode()) {
-    case kFunctionCurveY:
-      texts->text[0] = static_cast<const GeoFunctionFigure*>(figure)->ExpressionText();
+    case kFunctionCurveY: {
+      const auto* y = static_cast<const GeoFunctionFigure*>(figure);
+      texts->text[0] = ShownText(y->Function(), y->ExpressionText());
       return 0;
+    }
     case kFunctionCurvePolar: {
       const auto* polar = static_cast<const GeoPolarFigure*>(figure);
-      texts->text[0] = polar->ExpressionText();
+      texts->text[0] = ShownText(polar->Function(), polar->ExpressionText());
       const GeoRange theta = polar->ThetaRange();
       texts->text[2] = DecimalToCellText(ConvertAngle(theta.min, true));
       texts->text[3] = DecimalToCellText(ConvertAngle(theta.max, true));
@@ -459,8 +466,8 @@ int32_t FunctionCurveToTexts(const GeoFigure* figure, FunctionCurveTexts* texts)
     }
     case kFunctionCurveParametric: {
       const auto* parametric = static_cast<const GeoParametricFigure*>(figure);
-      texts->text[0] = parametric->XText();
-      texts->text[1] = parametric->YText();
+      texts->text[0] = ShownText(parametric->XFunction(), parametric->XText());
+      texts->text[1] = ShownText(parametric->YFunction(), parametric->YText());
       const GeoRange t = parametric->ParamRange();
       texts->text[2] = DecimalToCellText(t.min);
       texts->text[3] = DecimalToCellText(t.max);
