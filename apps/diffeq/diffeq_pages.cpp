@@ -100,7 +100,10 @@ bool DiffEqDocument::SetCell(const ExprHandle& expression, int32_t row, int32_t,
   DiffEqGraphObject* graph = GraphObject();
   if (!graph || row <= 0 || row > kMaxRows) return false;
   if (!expression.IsEmpty() && expression.IsValid()) {
-    if (!graph->SetEquationExpression(row - 1, expression)) return false;
+    // Kept as parsed text, as a dropped equation is: an engine result would
+    // carry y1 ... yn pre-approximated as values into the solver.
+    const ExprHandle parsed(ExpressionText(expression), 0);
+    if (!graph->SetEquationExpression(row - 1, parsed.IsValid() ? parsed : expression)) return false;
     graph->SetEquationSelected(row - 1, true);
     return row - 1 < kMaxRows - 1;
   }

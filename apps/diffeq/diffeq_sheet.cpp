@@ -275,6 +275,12 @@ int16_t DiffEqSheetCell::Message(UiMessage& m) {
     case kFocusLeaves:
       Commit(false);
       break;
+    case kUiMsgFocusGained: {
+      const int16_t used = UiWindow::Message(m);
+      ObjectManager* om = UiGetObjectManager();
+      if (om && om->GetInputTarget() == this && EditField()) UiSetFocus(EditField());
+      return used;
+    }
     case kResized: Remeasure(); return 0;
     case kChanged:
       if (m.source == EditField()) {
@@ -484,7 +490,7 @@ void DiffEqSheetRow::SendUp(uint16_t type, uint16_t data) { SendMessage(parent, 
 
 int16_t DiffEqSheetRow::Message(UiMessage& m) {
   switch (m.type) {
-    case kUiMsgFocusGained:
+    case kUiMsgFocusGained: {
       if (parent) {
         UiMessage post;
         post.type = kRowFocused;
@@ -493,7 +499,13 @@ int16_t DiffEqSheetRow::Message(UiMessage& m) {
         post.data = static_cast<uint16_t>(Number());
         if (MessageQueue* q = UiGetMessageQueue()) q->Push(post);
       }
-      break;
+      const int16_t used = UiWindow::Message(m);
+      // The row itself types nothing: its first cell's field takes the focus.
+      ObjectManager* om = UiGetObjectManager();
+      if (om && om->GetInputTarget() == this && FirstCell() && FirstCell()->EditField())
+        UiSetFocus(FirstCell()->EditField());
+      return used;
+    }
     case kParentResized:
       if (parent && (parent->clientRect.left != realRect.left || parent->clientRect.right != realRect.right)) {
         UiRect r = realRect;
