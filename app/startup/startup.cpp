@@ -1,6 +1,7 @@
 // Wires the handheld software's layers together at start-up.
 #include "app/startup/startup.h"
 
+#include "apps/conics/conics_install.h"
 #include "apps/diffeq/diffeq_graph_window.h"
 #include "apps/finance/fin_install.h"
 #include "apps/finance/fin_window.h"
@@ -58,6 +59,8 @@ void InstallHandheldSoftware() {
   // graph applications' EvalTextToNumber is the one the fields keep.
   AppGraphInstall();
   Graph3DInstall();
+  // After AppGraphInstall: the graph window's mode 3001 is offered to the graph window's maker.
+  AppConicsInstall();
   ProbInstall();
   FinInstallWindow();
   SprdInstallWindow();

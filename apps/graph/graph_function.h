@@ -23,6 +23,7 @@ inline constexpr uint32_t kFnOfX = 0x0100;
 inline constexpr uint32_t kFnOfY = 0x0200;
 inline constexpr uint32_t kFnCurve = 0x0400;        // polar or parametric
 inline constexpr uint32_t kFnPoints = 0x0800;       // statistics, table or sequence-table graph
+inline constexpr uint32_t kFnConic = 0x1000;        // a conic (its equation in name, kind 13)
 inline constexpr uint32_t kFnList = 0x2000;         // the count holds the number of strands
 inline constexpr uint32_t kFnHasBar = 0x4000;       // the text contains "|"
 inline constexpr uint32_t kFnShadePair = 0x8000;
@@ -128,7 +129,7 @@ class GraphFunction {
   int32_t sourceType = 0;         // statistics type 1 to 19, 20 or 21 table, 22 sequence table
   StatGraphPlot* statPlot = nullptr;
   char* text2 = nullptr;          // yt of a parametric pair
-  const char* name = nullptr;     // a statistics graph's name (owned for kind 13)
+  const char* name = nullptr;     // a statistics graph's name, a conic's equation (owned for kind 13)
   uint16_t markType = 0;
   int32_t lineStyle = 0;
   uint32_t flags = 0;
@@ -142,6 +143,8 @@ class GraphFunction {
   DecimalNumber upperBound{};
   // Pushed by a drawing command for the time of its operation, dropped when the operation ends.
   bool temporary = false;
+  // A conic's kind (2 to 17, see graph_conic.h); 0 for other graphs.
+  int32_t conicKind = 0;
 
  private:
   void TakeTexts(const char* first, const char* second);

@@ -12,6 +12,7 @@
 class AppStatusBar;
 class GraphCanvas;
 class GraphPlotter;
+class MbString;
 class NumberReadout;
 class TraceCursor;
 class UiDragEditField;
@@ -95,9 +96,29 @@ class GraphWindow : public AppModeWindow {
   // other commands' first result (state 7); a failure ends the operation.
   void StartAnalysis();
 
+  // --- Conics and dropped expressions (graph_drop.cpp) ------------------
+  // Command 3098: the conic built and drawn (0), or 1 after its error box. The conics graph
+  // window builds the equation it keeps; other windows have no conic to build.
+  virtual int BuildConic();
+  // A key of the conic analysis (operation state 8): 2 ends the analysis.
+  virtual int ConicAnalysisKey(UiMessage& message);
+  // A pen release while drops are accepted: false when nothing was dropped (a plain release).
+  virtual bool HandleDrop();
+  // The first steps of every drop: the dropped text as linear text, the change bit of window
+  // 204 tested and cleared, the focus taken, the queue purged, the operation ended and Cls
+  // handled first when the bit was set. 0 with the text, -1 when nothing was dropped, 1 when
+  // Cls failed (the drop ends).
+  int TakeDrop(MbString* text);
+  // The text classified as a conic and drawn on its own over what the canvas shows: 0 drawn,
+  // else an error number (1 when the classification failed, after its box; the functions are
+  // cleared then). The list keeps at most 30 functions afterwards.
+  int DropExpression(const char* text);
+
   // The operation states of G-Solve: the choice of a graph and the shown result.
   static constexpr int32_t kAnalysisChoosing = 6;
   static constexpr int32_t kAnalysisResult = 7;
+  // The conic analysis, its keys passed to ConicAnalysisKey.
+  static constexpr int32_t kConicAnalysis = 8;
   // The graph controller and Modify.
   static constexpr int32_t kControllerState = 29;
   static constexpr int32_t kModifyState = 30;

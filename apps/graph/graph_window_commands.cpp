@@ -293,6 +293,14 @@ int GraphWindow::HandleCommand(uint16_t command, UiMessage& m) {
       }
       FailedCommand();
       return 1;
+    case 3098:
+      EndOperation(0);
+      if (BuildConic() == 0) {
+        currentCommand = 3098;
+        return 0;
+      }
+      FailedCommand();
+      return 1;
     case 3109:
     case 3110:
       EndOperation(0);
@@ -541,9 +549,16 @@ int16_t GraphWindow::Message(UiMessage& m) {
       if (HandleKey(m) >= 0) return 0;
       return AppModeWindow::Message(m);
     }
+    case kUiMsgPenUp:
+      // A release over the window while another window has the focus may be a drop.
+      if (dropAccepted != 0 && HandleDrop()) {
+        UpdateMenus();
+        return 0;
+      }
+      HandlePointer(m);
+      return AppModeWindow::Message(m);
     case kUiMsgPenMove:
     case kUiMsgPenDown:
-    case kUiMsgPenUp:
     case kUiMsgPenLeave:
       HandlePointer(m);
       return AppModeWindow::Message(m);

@@ -414,6 +414,11 @@ int GraphWindow::HandleKey(UiMessage& m) {
       if (plotter->AnalysisHandleKey(m) == 2) EndOperation(1);
       return 0;
     }
+    case kConicAnalysis: {
+      if (link) return 0;
+      if (ConicAnalysisKey(m) == 2) EndOperation(1);
+      return 0;
+    }
     case kModifyState:
     case kControllerState: {
       if (link) return 0;

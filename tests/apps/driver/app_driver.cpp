@@ -22,6 +22,8 @@
 #include "numtext/decimal_backend.h"
 #include "numtext/decimal_builtin.h"
 #include "numtext/number_text.h"
+#include "numtext/prgtext.h"
+#include "numtext/tokreader.h"
 #include "storage/mcs_element.h"
 #include "numtext/mbunicode.h"
 #include "storage/mcs_image.h"
@@ -666,6 +668,42 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     for (uint32_t k = 0; k < values.size(); ++k)
       if (McsSetListElement(folder.c_str(), name.c_str(), 12, k, 1, &values[k]) != kMcsOk)
         return fail("element " + std::to_string(k + 1) + " written", "a failure");
+    return true;
+  }
+  if (step == "equation") {
+    // A text variable (type 5) holding the text in token form, as an editor stores it.
+    std::string folder, name;
+    if (!SplitName(arg(1), &folder, &name)) return fail("FOLDER\\NAME", "\"" + arg(1) + "\"");
+    char tokens[kTokBufferSize] = {};
+    int length = 0;
+    if (TextToTokens(arg(2).c_str(), tokens, &length) != 0) return fail("text that tokenises", "\"" + arg(2) + "\"");
+    McsDeleteVariable(folder.c_str(), name.c_str());
+    // The store keeps whole words; the padding is terminators.
+    const auto size = static_cast<uint32_t>((length + 4) & ~3);
+    if (McsWriteVariable(folder.c_str(), name.c_str(), 5, size, tokens) != kMcsOk)
+      return fail("the text written", "a failure");
+    return true;
+  }
+  if (step == "drop") {
+    // Another application's text let go at a screen point.
+    int x = 0, y = 0;
+    if (!ParsePoint(arg(1), &x, &y)) return fail("X,Y", "\"" + arg(1) + "\"");
+    if (!frame_) return fail("a frame", "none");
+    // The release goes to the pane window under the point, as the toolkit delivers a drop.
+    AppWindow* under = nullptr;
+    for (AppWindow* w : {frame_->Upper(), frame_->Lower()})
+      if (w && w->realRect.ContainsPoint(x, y)) under = w;
+    if (!under) return fail("a window at " + arg(1), "none");
+    frame_->OfferText(arg(2).c_str());
+    Settle();
+    UiMessage m;
+    m.type = kUiMsgPenUp;
+    m.target = under;
+    m.SetPoint(UiPoint{static_cast<int16_t>(x), static_cast<int16_t>(y)});
+    Post(m);
+    Settle();
+    frame_->WithdrawText();
+    Settle();
     return true;
   }
   if (step == "program") {

@@ -27,6 +27,8 @@
 //                        (inside a modal dialog: to the dialog)
 //   list    F\NAME V,.. a list of reals written (replacing any variable of that name)
 //   setup   N V          set-up flag N set to V
+//   equation F\NAME TEXT  a text variable (type 5) holding TEXT in token form
+//   drop    X,Y TEXT     TEXT offered as another application's drag and let go at X,Y
 //   program F\NAME BODY [PARAMS]  a program stored as the program editor stores it (BODY:
 //                        its lines separated by "\x0D")
 //   refs    FILE         the reference table (rows "name<TAB>value") of the scripts' folder

@@ -1,0 +1,7 @@
+// The installer of the conics application.
+#pragma once
+
+// Offers the conics graph window as the graph window's mode 3001 (GraphSetModeWindowMaker).
+// Called from InstallHandheldSoftware() after AppGraphInstall(); a second call changes
+// nothing.
+void AppConicsInstall();
