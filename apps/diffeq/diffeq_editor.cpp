@@ -9,7 +9,6 @@
 #include "apps/diffeq/diffeq_document.h"
 #include "apps/diffeq/diffeq_graph_window.h"
 #include "apps/diffeq/diffeq_pages.h"
-#include "apps/diffeq/diffeq_pictures.h"
 #include "apps/diffeq/diffeq_sheet.h"
 #include "apps/graph/app_open_window.h"
 #include "apps/graph/app_status_bar.h"
@@ -24,6 +23,7 @@
 #include "storage/sys_services.h"
 #include "ui/object_manager.h"
 #include "ui/tool_bar.h"
+#include "ui/ui_bitmap_rows.h"
 #include "ui/ui_icon_selector.h"
 #include "ui/ui_menu.h"
 #include "ui/ui_message.h"
@@ -104,7 +104,7 @@ const UiBitmap* Picture(int which) {
   static std::map<int, std::unique_ptr<UiBitmap>> pictures;
   auto& slot = pictures[which];
   if (slot) return slot.get();
-  auto make = [](const char* const* rows, size_t count) { return DiffEqPictureFromRows(rows, count, 19, 13); };
+  auto make = [](const char* const* rows, size_t count) { return UiBitmapFromRows(rows, count, 19, 13); };
   switch (which) {
     case 0: slot = make(kGraphRows, std::size(kGraphRows)); break;
     case 1: slot = make(kViewRows, std::size(kViewRows)); break;

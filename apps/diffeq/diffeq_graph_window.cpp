@@ -10,7 +10,6 @@
 #include "apps/diffeq/diffeq_document.h"
 #include "apps/diffeq/diffeq_editor.h"
 #include "apps/diffeq/diffeq_function_dialog.h"
-#include "apps/diffeq/diffeq_pictures.h"
 #include "apps/diffeq/diffeq_tools.h"
 #include "apps/diffeq/diffeq_view_window.h"
 #include "apps/geometry/plots/geo_view_transform.h"
@@ -25,6 +24,7 @@
 #include "storage/sys_services.h"
 #include "ui/app_view.h"
 #include "ui/tool_bar.h"
+#include "ui/ui_bitmap_rows.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_icon_selector.h"
@@ -99,7 +99,7 @@ const char* const kModifyPicture[] = {"", "    ###", "   #   #", "   #   #   ##"
                                       "         #", "   ##   #", "     ###"};
 
 std::unique_ptr<UiBitmap> PictureFrom(const char* const* rows, size_t count) {
-  return DiffEqPictureFromRows(rows, count, 16, 11);
+  return UiBitmapFromRows(rows, count, 16, 11);
 }
 
 const UiBitmap* ToolPicture(uint16_t command) {

@@ -1,9 +1,9 @@
 // One-bit pictures from rows of text.
-#include "apps/diffeq/diffeq_pictures.h"
+#include "ui/ui_bitmap_rows.h"
 
 #include <cstdint>
 
-std::unique_ptr<UiBitmap> DiffEqPictureFromRows(const char* const* rows, size_t count, int width, int height) {
+std::unique_ptr<UiBitmap> UiBitmapFromRows(const char* const* rows, size_t count, int width, int height) {
   const int rowBytes = (width + 7) / 8;
   auto bitmap = std::make_unique<UiBitmap>();
   bitmap->bitsPerPixel = 1;
