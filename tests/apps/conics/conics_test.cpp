@@ -21,6 +21,7 @@
 #include "numtext/decimal_builtin.h"
 #include "numtext/prgtext.h"
 #include "numtext/tokreader.h"
+#include "ui/drag_edit_field.h"
 #include "ui/ui_menu.h"
 
 namespace { inline namespace TLX_UNITY_ID {
@@ -285,6 +286,40 @@ TEST_F(ConicsTest, EveryPixelOfARandomConicLiesWithinAPixelOfTheCurve) {
     EXPECT_GT(set, 0) << text;
   }
   EXPECT_GE(drawn, 18);
+}
+
+TEST_F(ConicsTest, TheAsymptotesAreDrawnWithTheCentralRectangleOnlyWhenItFitsTheView) {
+  StupSetFlag(16, 0);  // no axes on the curve layer
+  ConicsGraphWindow* w = OpenConics();
+  GraphPlotter* p = w->Plotter();
+  StoreEquation("x^2/4-y^2=1");
+  // Pixels of the rectangle's top side: the row of y = 1 between x = -1.5 and 1.5, where
+  // neither an asymptote nor the curve passes.
+  const auto topSide = [&] {
+    p->LoadViewWindow(nullptr, 1);
+    int32_t row = 0, left = 0, right = 0;
+    p->YToRow(&row, Num("1"));
+    p->XToColumn(&left, Num("-1.5"));
+    p->XToColumn(&right, Num("1.5"));
+    p->LoadViewWindow(nullptr, 0);
+    int n = 0;
+    for (int x = left; x <= right; ++x) n += GraphLayerPixel(w->Canvas()->CurveLayer(), x, row);
+    return n;
+  };
+  for (const bool fits : {true, false}) {
+    SetView(kVwXMin, fits ? "-7.7" : "-1.9");
+    SetView(kVwXMax, fits ? "7.7" : "1.9");
+    SetView(kVwXDot, fits ? "0.1" : "0.0246753246753");
+    ASSERT_EQ(ConicsGraphBuild(p), 0);
+    ASSERT_EQ(topSide(), 0);
+    w->operationState = GraphWindow::kConicAnalysis;
+    ASSERT_EQ(ConicsAnalyse(p, 3079, nullptr), 0);
+    EXPECT_EQ(std::string(w->EditLine()->Text()), "y=-x/2,y=x/2");
+    EXPECT_EQ(p->functionCount, 1) << "the lines are drawn, not kept";
+    if (fits) EXPECT_GT(topSide(), 10) << "a patterned side";
+    else EXPECT_EQ(topSide(), 0) << "a corner off screen: no rectangle";
+    w->EndOperation(0);
+  }
 }
 
 // --- The build from "ConicsEq" ------------------------------------------------------------------
