@@ -10,7 +10,7 @@
 #include "apps/conics/conics_graph_window.h"
 #include "apps/graph/app_open_window.h"
 #include "apps/graph/app_status_bar.h"
-#include "apps/graph/graph_queries.h"
+#include "apps/graph/graph_conic.h"
 #include "cas/applayer/text_math.h"
 #include "cas/core/expr_handle.h"
 #include "math2d/edit/math_edit_control.h"
@@ -161,9 +161,9 @@ int ConicsFitIntoForm(MbString* text, int choice) {
                               std::to_string(ConicFormTemplates[choice].formNumber) + ")";
   const ExprHandle result(MbString(command.c_str()), 1);
   const MbString list = result.ToText();
-  const MbString element = ListExtractByDim(list.Text() ? list.Text() : "", 7);
-  if (element.ByteLength() == 0) return kCannotTransform;
-  *text = element;
+  const std::string element = ConicListElement(list.Text() ? list.Text() : "", 7);
+  if (element.empty()) return kCannotTransform;
+  *text = MbString(element.c_str());
   return 0;
 }
 

@@ -144,6 +144,11 @@ TEST_F(ConicsEditorTest, InsertReplacesEverythingAndFitKeepsTheTextWhenItCannot)
   MbString text("x^2+y^2=4");
   EXPECT_EQ(ConicsFitIntoForm(&text, 7), 72);
   EXPECT_EQ(std::string(text.Text()), "x^2+y^2=4");
+  // A circle in its own form.
+  MbString circle("x^2+y^2-2*x=3");
+  ASSERT_EQ(ConicsFitIntoForm(&circle, 4), 0);
+  const std::string fitted = circle.Text();
+  EXPECT_NE(fitted.find("=4"), std::string::npos) << fitted;
   // An empty editor opens no dialog.
   Type("");
   gSteps.clear();
