@@ -473,6 +473,25 @@ TEST_F(DiffEqEditorWindowTest, AnEditorCommandOfTheGraphWindowReplacesTheEditorB
   EXPECT_NE(dynamic_cast<DiffEqGraphsEditorWindow*>(Editor()), nullptr);
 }
 
+TEST_F(DiffEqEditorWindowTest, TheSetUpResetReloadsAndOpensTheEquationsPageBesideTheGraph) {
+  ASSERT_NE(OpenEditor(), nullptr);
+  EditorCommand(DiffEqEditorBase::kIcPage);
+  EditorCommand(DiffEqEditorBase::kGraph);
+  DiffEqGraphWindow* g = GraphBeside();
+  ASSERT_NE(g, nullptr);
+  const AppWindow* upperBefore = frame->Upper();
+  UiMessage reset;
+  reset.type = 3841;
+  reset.data = 1907;
+  reset.target = g;
+  g->Message(reset);
+  Process();
+  EXPECT_EQ(GraphBeside(), g);
+  ASSERT_NE(dynamic_cast<DiffEqEditorWindow*>(Editor()), nullptr) << "the \"DiffEqGraph Editor\" page";
+  EXPECT_EQ(Editor()->Document(), g->Document()) << "the editor on the reloaded document";
+  EXPECT_NE(frame->Upper(), upperBefore) << "the panes swapped";
+}
+
 // ---- the Function dialog -------------------------------------------------------------------------
 
 TEST_F(DiffEqEditorTest, FunctionDialogNewFiguresAndTheirRanges) {
