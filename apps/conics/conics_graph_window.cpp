@@ -16,6 +16,7 @@
 #include "apps/graph/graph_services.h"
 #include "apps/graph/graph_settings.h"
 #include "cas/core/cas_settings.h"
+#include "numtext/mbtext.h"
 #include "numtext/prgtext.h"
 #include "numtext/tokreader.h"
 #include "storage/mcs_variable.h"
@@ -168,7 +169,8 @@ bool ConicsGraphWindow::HandleDrop() {
   const int taken = TakeDrop(&dropped);
   if (taken != 0) return taken > 0;
   std::string text = dropped.Text();
-  if (text.find('=') == std::string::npos) text += "=0";
+  int at = 0;
+  if (!MbStrFindChar(text.c_str(), '=', &at)) text += "=0";
   if (DropExpression(text.c_str()) != 0) {
     currentCommand = 0;
     Plotter()->RefreshView();

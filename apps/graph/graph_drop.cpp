@@ -208,7 +208,8 @@ bool GraphWindow::HandleDrop() {
   const int taken = TakeDrop(&dropped);
   if (taken != 0) return taken > 0;
   std::string text = dropped.Text();
-  if (text.find('=') != std::string::npos) {
+  int at = 0;
+  if (MbStrFindChar(text.c_str(), '=', &at)) {
     const char* graph = CasSolveForDependentText(text.c_str(), false);
     if (!graph) {
       if (DropExpression(text.c_str()) == 0) {
