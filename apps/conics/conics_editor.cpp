@@ -170,12 +170,14 @@ int ConicsFitIntoForm(MbString* text, int choice) {
 // ---- the form dialog ---------------------------------------------------------------------
 
 ConicsFormDialog::ConicsFormDialog(int* index)
-    : Dialog(UiRect::Of(2, 20, 157, 20 + 16 * kConicFormChoices + 44), MsgGetText(850), nullptr, 2, 1),
+    : Dialog(3, 0, MsgGetText(850), nullptr, 2, 3),
       index_(index) {
   const int left = clientRect.left, top = clientRect.top, bottom = clientRect.bottom;
   auto* ok = new UiPrompt(UiRect::Of(left + 30, bottom - 15, left + 69, bottom - 3), MsgGetText(93), kOkId, 0x8080);
   auto* cancel =
       new UiPrompt(UiRect::Of(left + 76, bottom - 15, left + 115, bottom - 3), MsgGetText(94), kCancelId, 0x8080);
+  ok->RemoveStatus(kUiCanFocus);
+  cancel->RemoveStatus(kUiCanFocus);
   Add(ok, false);
   Add(cancel, false);
   // Added from the last so that the child list holds them in the table's order.

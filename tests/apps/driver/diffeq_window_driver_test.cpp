@@ -9,6 +9,7 @@
 #include "apps/diffeq/diffeq_document.h"
 #include "apps/diffeq/diffeq_editor.h"
 #include "apps/diffeq/diffeq_equations.h"
+#include "apps/diffeq/diffeq_sheet.h"
 #include "apps/diffeq/diffeq_graph_window.h"
 #include "apps/driver/app_driver.h"
 #include "numtext/decimal_builtin.h"
@@ -120,6 +121,17 @@ TEST_F(DiffEqEditorDriverTest, PagesAndKindsReopenTheEditor) {
   EXPECT_EQ(Equation(0), Parsed("y2"));
   EXPECT_EQ(Equation(1), Parsed("-y1"));
   EXPECT_EQ(Editor()->RowCount(), 3) << "an empty row after the two equations";
+  // EXE moved the focus to the next row's cell; UP goes back to the row above.
+  ASSERT_NE(Editor()->FocusedRow(), nullptr);
+  EXPECT_EQ(Editor()->FocusedRow()->Number(), 3);
+  ASSERT_TRUE(Script("key\tUP\n"));
+  ASSERT_NE(Editor()->FocusedRow(), nullptr);
+  EXPECT_EQ(Editor()->FocusedRow()->Number(), 2);
+  // Delete removes the focused equation; the rows below move up.
+  ASSERT_TRUE(Script("cmd\t1029\n"));
+  EXPECT_EQ(Editor()->Document()->RowCount(), 1);
+  EXPECT_EQ(Equation(0), Parsed("y2"));
+  EXPECT_EQ(Editor()->RowCount(), 2);
 }
 
 } }  // namespace
