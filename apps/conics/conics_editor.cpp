@@ -170,7 +170,7 @@ int ConicsFitIntoForm(MbString* text, int choice) {
 // ---- the form dialog ---------------------------------------------------------------------
 
 ConicsFormDialog::ConicsFormDialog(int* index)
-    : Dialog(3, 0, MsgGetText(850), nullptr, 2, 3),
+    : Dialog(UiRect::Of(2, 0, 157, 205), MsgGetText(850), nullptr, 2, 0),
       index_(index) {
   const int left = clientRect.left, top = clientRect.top, bottom = clientRect.bottom;
   auto* ok = new UiPrompt(UiRect::Of(left + 30, bottom - 15, left + 69, bottom - 3), MsgGetText(93), kOkId, 0x8080);

@@ -157,6 +157,37 @@ TEST_F(ConicsEditorTest, InsertReplacesEverythingAndFitKeepsTheTextWhenItCannot)
   EXPECT_EQ(gNext, 0u);
 }
 
+// Pen taps queued for the modal run to dispatch, as the screen's taps arrive.
+void QueueTap(const UiObject* o) {
+  const UiPoint p{static_cast<int16_t>((o->realRect.left + o->realRect.right) / 2),
+                  static_cast<int16_t>((o->realRect.top + o->realRect.bottom) / 2)};
+  for (uint16_t type : {kUiMsgPenDown, kUiMsgPenUp}) {
+    UiMessage m;
+    m.type = type;
+    m.SetPoint(p);
+    UiGetMessageQueue()->Push(m);
+  }
+}
+
+TEST_F(ConicsEditorTest, TheFormDialogAnswersTaps) {
+  int choice = -1;
+  gSteps = {[] {
+              ConicsFormDialog* d = RunningFormDialog();
+              ASSERT_NE(d, nullptr);
+              QueueTap(d->Button(4));
+            },
+            [] {
+              ConicsFormDialog* d = RunningFormDialog();
+              ASSERT_NE(d, nullptr);
+              EXPECT_TRUE(d->Button(4)->IsSelected());
+              for (UiObject* c = d->firstChild; c; c = c->next)
+                if (c->id == ConicsFormDialog::kOkId) QueueTap(c);
+            }};
+  UiSetIdlePumpHook(PumpSteps);
+  EXPECT_TRUE(ConicsRunFormDialog(&choice)) << "OK above the soft keyboard's room, reachable by the pen";
+  EXPECT_EQ(choice, 4);
+}
+
 TEST_F(ConicsEditorTest, AFullMemoryEmptiesTheEditorAfterTheBox) {
   ASSERT_NE(OpenEditor(), nullptr);
   Type("x^2+y^2=4");

@@ -1,5 +1,5 @@
 // The conics editor through the applications' test driver: opened by its number, an equation
-// typed and committed with EXE into "ConicsEq", Clear All confirmed, and the draw command
+// typed and committed with EXE into "ConicsEq", the form dialog tapped through, Clear All confirmed, and the draw command
 // opening the conics graph.
 #include <gtest/gtest.h>
 
@@ -41,6 +41,9 @@ TEST_F(ConicsEditorDriverTest, TypedCommittedClearedAndDrawn) {
   ASSERT_TRUE(Script("open\t211\nvar\tsystem\\\xE4\x5C\tabsent\n"));
   ASSERT_NE(Editor(), nullptr);
   ASSERT_TRUE(Script("type\tx+y=1\nkey\tEXE\nvar\tsystem\\\xE4\x5C\ttype 5\n"));
+  // The general form from the dialog: the tenth button, then OK.
+  ASSERT_TRUE(Script("cmd\t3099\ntap\t0\t1289\ntap\t0\t1002\n"));
+  EXPECT_NE(Shown().find("F=0"), std::string::npos) << Shown();
   ASSERT_TRUE(Script("answer\t1002\ncmd\t3158\n"));
   EXPECT_EQ(Shown(), "") << "Clear All confirmed";
   ASSERT_TRUE(Script("type\tx^2+y^2=4\ncmd\t3098\n"));
