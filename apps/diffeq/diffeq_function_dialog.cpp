@@ -15,7 +15,6 @@
 namespace {
 
 constexpr uint16_t kFocusLeaves = 17;
-constexpr uint16_t kChoiceChanged = kUiMsgSignalBase + DiffEqFunctionDialog::kSelectorId * 16 + 13;
 constexpr int16_t kTypeNames[] = {1647, 1648, 1649, 0};
 
 void LetPendingRun() {
@@ -141,11 +140,13 @@ GeoFigure* DiffEqFunctionDialog::TakeFigure() {
 }
 
 int16_t DiffEqFunctionDialog::Message(UiMessage& m) {
+  // The panel may give the selector an id of its own: its choice signal is 13 of that id.
+  if (selector_ && m.type == kUiMsgSignalBase + selector_->id * 16 + 13) {
+    if (status & kUiVisible) SetType(DiffEqFunctionTypeFromIndex(selector_->CurrentIndex()));
+    return 0;
+  }
   switch (m.type) {
     case kFocusLeaves: LetPendingRun(); break;
-    case kChoiceChanged:
-      if (selector_ && (status & kUiVisible)) SetType(DiffEqFunctionTypeFromIndex(selector_->CurrentIndex()));
-      return 0;
     case diffeq_sheet::kCommitted:
       if (status & kUiVisible) {
         auto* cell = dynamic_cast<DiffEqSheetCell*>(m.source);

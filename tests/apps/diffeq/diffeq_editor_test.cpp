@@ -517,6 +517,33 @@ TEST_F(DiffEqEditorTest, FunctionDialogNewFiguresAndTheirRanges) {
     EXPECT_EQ(seen, c.texts) << "type " << c.type;
   }
   EXPECT_EQ(CasGetAngleUnit(), before);
+  // Choosing "Parametric" in the selector switches the row, keeping the expression.
+  std::vector<std::string> switched;
+  gSteps = {[&] {
+    DiffEqFunctionDialog* d = RunningFunctionDialog();
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->TypeSelector(), nullptr);
+    d->Row()->Cell(0)->EditField()->SetText(MbString("x+1"), true);
+    d->Collect();
+    d->TypeSelector()->SelectIndex(2);
+    UiMessage choice;
+    choice.type = static_cast<uint16_t>(kUiMsgSignalBase + d->TypeSelector()->id * 16 + 13);
+    choice.target = d;
+    d->Message(choice);
+    for (int32_t i = 0; i < d->Row()->CellCount(); ++i) switched.push_back(Str(d->Row()->Cell(i)->Text()));
+    // OK checks every cell: y(t) must be given too.
+    d->Row()->Cell(1)->EditField()->SetText(MbString("2*t"), true);
+    EndModal(d, 1002);
+  }};
+  gNext = 0;
+  UiSetIdlePumpHook(PumpSteps);
+  GeoFigure* made = DiffEqFunctionNew(17, true);
+  UiSetIdlePumpHook(nullptr);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->TypeCode(), 20u);
+  EXPECT_TRUE(DiffEqGraphObject::FigureUsable(made));
+  EXPECT_EQ(switched, (std::vector<std::string>{"x+1", "", "0", "1"}));
+  delete made;
 }
 
 TEST_F(DiffEqEditorTest, FunctionDialogEditsAPolarRangeInTheSetUpUnit) {
