@@ -140,16 +140,6 @@ UiObject* Button(int picture, uint16_t command) {
   return new UiIconButton(ToolButtonRect(), Picture(picture), command);
 }
 
-void LetPendingRun() {
-  if (MessageQueue* q = UiGetMessageQueue()) q->ProcessPending();
-}
-
-int CommandOf(uint16_t type) {
-  if (type < AppCommandSignal(0)) return -1;
-  const int rest = type - kUiMsgSignalBase;
-  return rest % 16 == 8 ? rest / 16 : -1;
-}
-
 // The cell's text as an expression: evaluated, or parsed when evaluation
 // gives an error (evaluate false: parsed at once).
 ExprHandle CellExpression(const MbString& text, bool evaluate) {
@@ -349,7 +339,7 @@ void DiffEqEditorBase::RebuildRow(DiffEqSheetRow* row) {
 }
 
 void DiffEqEditorBase::KindCommand(int32_t value) {
-  LetPendingRun();
+  DiffEqLetPendingRun();
   CommitAll();
   DiffEqPageModel* model = PageModel();
   if (!model) return;
@@ -465,7 +455,7 @@ void DiffEqEditorBase::OpenMain() {
 }
 
 void DiffEqEditorBase::OpenGraph(UiMessage& message, bool post) {
-  LetPendingRun();
+  DiffEqLetPendingRun();
   CommitAll();
   AppFrame* frame = Frame();
   DiffEqDocument* document = Document();
@@ -520,6 +510,16 @@ void DiffEqEditorBase::BuildBars() {
 }
 
 int16_t DiffEqEditorBase::Message(UiMessage& m) {
+  // A page switch, or the graph window beside answering a message handed to it at once, may
+  // take this window out of the frame while it is handling: it then goes once it has returned.
+  const uint16_t before = UseCount();
+  ++UseCount();
+  const int16_t result = Handle(m);
+  if (--UseCount() == 0 && before > 0) Destroy(this);
+  return result;
+}
+
+int16_t DiffEqEditorBase::Handle(UiMessage& m) {
   DiffEqPageModel* model = PageModel();
   switch (m.type) {
     case kUiMsgClose:
@@ -534,7 +534,7 @@ int16_t DiffEqEditorBase::Message(UiMessage& m) {
       }
       return AppWindow::Message(m);
     case kCommitPending:
-      LetPendingRun();
+      DiffEqLetPendingRun();
       CommitAll();
       return AppWindow::Message(m);
     case kUiMsgShow: {
@@ -569,7 +569,7 @@ int16_t DiffEqEditorBase::Message(UiMessage& m) {
         reopen.type = AppCommandSignal(kSamePage);
         reopen.data = kSamePage;
         reopen.target = this;
-        Message(reopen);
+        Handle(reopen);
       }
       return 0;
     }
@@ -590,7 +590,7 @@ int16_t DiffEqEditorBase::Message(UiMessage& m) {
     }
     default: break;
   }
-  const int command = CommandOf(m.type);
+  const int command = DiffEqCommandOf(m.type);
   if (command > 0) {
     const int16_t result = Command(static_cast<uint16_t>(command), m);
     if (result != -1) return result;
@@ -613,11 +613,7 @@ int16_t DiffEqEditorBase::Command(uint16_t command, UiMessage& m) {
                            : command == kIcPage     ? 1
                            : command == kEquationsPage ? 0
                                                     : document->CurrentPage();
-      // The frame lets go of this window when the new one takes its place:
-      // it is destroyed once its own handler has returned.
-      ++UseCount();
       DiffEqOpenEditor(this, document, page, true, true, command == kFocusRowCommand ? m.data : 0);
-      if (--UseCount() == 0) Destroy(this);
       return 0;
     }
     case kDelete: DeleteRow(); return 0;
@@ -745,7 +741,7 @@ int16_t DiffEqGraphsEditorWindow::Message(UiMessage& m) {
 
 AppWindow* DiffEqOpenEditor(AppWindow* window, DiffEqDocument* document, int32_t pageKind, bool focus, bool inPlace,
                             int32_t item) {
-  LetPendingRun();
+  DiffEqLetPendingRun();
   AppFrame* frame = CurrentAppFrame();
   if (!frame && window && window->parent && window->parent->type == 200) frame = static_cast<AppFrame*>(window->parent);
   if (!frame) inPlace = false;
@@ -771,7 +767,7 @@ AppWindow* DiffEqOpenEditor(AppWindow* window, DiffEqDocument* document, int32_t
     editor = new DiffEqGraphsEditorWindow(rect, frame, new DiffEqGraphsPage(document));
   if (!frame) return editor;
   if (inPlace) {
-    LetPendingRun();
+    DiffEqLetPendingRun();
     frame->ReplaceWindow(window, editor, focus, focus);
   } else {
     if (window->status & kUiVisible) {

@@ -93,6 +93,7 @@ class DiffEqEditorBase : public AppWindow {
   int16_t Command(uint16_t command, UiMessage& message);
 
  private:
+  int16_t Handle(UiMessage& message);
   void RebuildRow(DiffEqSheetRow* row);
   void StoreCommitted(DiffEqSheetCell* cell, bool evaluated);
   // Commits and saves; the first failure of a save at close is shown once.

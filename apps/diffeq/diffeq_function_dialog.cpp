@@ -17,10 +17,6 @@ namespace {
 constexpr uint16_t kFocusLeaves = 17;
 constexpr int16_t kTypeNames[] = {1647, 1648, 1649, 0};
 
-void LetPendingRun() {
-  if (MessageQueue* q = UiGetMessageQueue()) q->ProcessPending();
-}
-
 // The engine's angle unit is the set-up's for the scope's life.
 class AngleUnitScope {
  public:
@@ -146,7 +142,7 @@ int16_t DiffEqFunctionDialog::Message(UiMessage& m) {
     return 0;
   }
   switch (m.type) {
-    case kFocusLeaves: LetPendingRun(); break;
+    case kFocusLeaves: DiffEqLetPendingRun(); break;
     case diffeq_sheet::kCommitted:
       if (status & kUiVisible) {
         auto* cell = dynamic_cast<DiffEqSheetCell*>(m.source);
@@ -166,7 +162,7 @@ GeoFigure* DiffEqFunctionNewFigure(int32_t type, bool showSelector) {
     const AngleUnitScope angle;
     figure = Run(new DiffEqFunctionDialog(type, showSelector));
   }
-  LetPendingRun();
+  DiffEqLetPendingRun();
   return figure;
 }
 
@@ -177,6 +173,6 @@ GeoFigure* DiffEqFunctionEditFigure(GeoFigure* figure, bool showSelector) {
     const AngleUnitScope angle;
     made = Run(new DiffEqFunctionDialog(figure, showSelector));
   }
-  LetPendingRun();
+  DiffEqLetPendingRun();
   return made;
 }

@@ -150,18 +150,17 @@ uint16_t ChosenCommand(uint16_t command, uint16_t data, const UiIconChoice* tabl
   return command;
 }
 
-// A command of a menu item, a button or a post: type command * 16 + 136.
-int CommandOf(uint16_t type) {
-  if (type < AppCommandSignal(0)) return -1;
-  const int rest = type - kUiMsgSignalBase;
-  return rest % 16 == 8 ? rest / 16 : -1;
-}
-
 bool Usable(const DecimalNumber& scale) {
   return !scale.IsSpecial() && !DecIsNearZero(scale) && scale > DecimalNumber(0);
 }
 
 }  // namespace
+
+int DiffEqCommandOf(uint16_t type) {
+  if (type < AppCommandSignal(0)) return -1;
+  const int rest = type - kUiMsgSignalBase;
+  return rest % 16 == 8 ? rest / 16 : -1;
+}
 
 // ---- construction -------------------------------------------------------------
 
@@ -456,7 +455,7 @@ int16_t DiffEqGraphWindow::Message(UiMessage& m) {
     }
     return 0;
   }
-  const int command = CommandOf(m.type);
+  const int command = DiffEqCommandOf(m.type);
   if (command > 0) {
     const int16_t result = Command(static_cast<uint16_t>(command), m);
     if (result != -1) return result;

@@ -108,6 +108,9 @@ class DiffEqGraphWindow : public AppWindow {
   int32_t closeResult_ = 0;
 };
 
+// The command of a menu item, a button or a post (type command * 16 + 136), or -1.
+int DiffEqCommandOf(uint16_t type);
+
 // When the frame shows a window 239, or else a window 235, that window's
 // document is saved into its variable.
 void DiffEqSaveOpenDocument(AppFrame* frame);

@@ -35,10 +35,6 @@ void Invalidate(const UiRect& rect) {
   if (UiScreen* s = UiGetScreen()) s->Invalidate(rect);
 }
 
-void LetPendingRun() {
-  if (MessageQueue* q = UiGetMessageQueue()) q->ProcessPending();
-}
-
 int16_t SendMessage(UiObject* to, UiObject* from, uint16_t type, uint16_t data) {
   if (!to) return 0;
   UiMessage m;
@@ -70,6 +66,10 @@ UiObject* FocusedChild(UiObject* object) {
 }
 
 }  // namespace
+
+void DiffEqLetPendingRun() {
+  if (MessageQueue* q = UiGetMessageQueue()) q->ProcessPending();
+}
 
 // ---- the two helpers of the edit fields ---------------------------------------------
 
@@ -190,7 +190,7 @@ bool DiffEqSheetCell::Commit(bool entered) {
   if (!(status & kUiVisible)) return (flags & kChanged) ? false : !empty;
   if (!(flags & kChanged)) {
     if (empty) return false;
-    LetPendingRun();
+    DiffEqLetPendingRun();
     SendUp(kCommittedUnchanged, 0);
     return true;
   }
@@ -225,7 +225,7 @@ bool DiffEqSheetCell::Commit(bool entered) {
     }
   }
   SysEndBusy();
-  LetPendingRun();
+  DiffEqLetPendingRun();
   if (failed) {
     if (errorNode.IsSet() && control) control->SetExpression(errorNode, true);
     flags &= static_cast<uint8_t>(~kChanged);
@@ -239,7 +239,7 @@ bool DiffEqSheetCell::Commit(bool entered) {
   flags &= static_cast<uint8_t>(~kChanged);
   RefreshLabel();
   SendUp(kCommitted, 1);
-  LetPendingRun();
+  DiffEqLetPendingRun();
   return true;
 }
 
@@ -738,7 +738,7 @@ void SheetEnsureVisible(UiObject* object) {
 
 void SheetFocus(UiObject* object) {
   if (!object) return;
-  LetPendingRun();
+  DiffEqLetPendingRun();
   SheetEnsureVisible(object);
   UiObject* target = object;
   if (auto* cell = dynamic_cast<DiffEqSheetCell*>(object)) target = cell->EditField();

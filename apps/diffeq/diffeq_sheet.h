@@ -167,6 +167,10 @@ class DiffEqFunctionPane : public DiffEqSheetPane {
   FieldValidator validator_;
 };
 
+// Lets the messages pending in the queue run (the sheet's and the editor's "let pending
+// messages run").
+void DiffEqLetPendingRun();
+
 bool MathEditIsEmpty(const MathEditControl* control);
 void MathEditScrollHome(MathEditWindow* window);
 
