@@ -215,11 +215,14 @@ bool DiffEqSheetCell::Commit(bool entered) {
       if (entered) CasShowErrorMessage(code);
     }
   } else {
+    // The engine's box comes from here, only for Enter: shown by the conversion it would
+    // replace the typed text by an empty node.
     int32_t info = 0, code = 0;
-    NodeRef node = CasEvaluateToMathNode(text, true, entered, true, &info, &code);
+    NodeRef node = CasEvaluateToMathNode(text, true, false, true, &info, &code);
     if (code != 0) {
       failed = true;
       errorNode = node;
+      if (entered) CasShowErrorMessage(code);
     } else {
       result = node;
     }
@@ -254,9 +257,10 @@ bool DiffEqSheetCell::Validate() {
     return false;
   }
   int32_t info = 0, code = 0;
-  NodeRef node = CasEvaluateToMathNode(text, true, true, true, &info, &code);
+  NodeRef node = CasEvaluateToMathNode(text, true, false, true, &info, &code);
   if (code != 0 || !node.IsSet()) {
     if (node.IsSet() && EditField()) EditField()->SetExpression(node, true);
+    if (code != 0) CasShowErrorMessage(code);
     return false;
   }
   return true;

@@ -308,6 +308,18 @@ TEST_F(DiffEqEditorTest, CellLabelsAndNumericCommit) {
   validate.type = 53;
   validate.target = pane;
   EXPECT_EQ(pane->Message(validate), 134);
+  // A text that does not read stays in its field after the engine's box, for Enter only.
+  DiffEqSheetCell* bad = r->AddCell(4, "w", "", "", true, false);
+  bad->EditField()->SetText(MbString("2+*"), true);
+  bad->flags |= DiffEqSheetCell::kChanged;
+  BoxRecorder::shown.clear();
+  EXPECT_FALSE(bad->Commit(false));
+  EXPECT_TRUE(BoxRecorder::shown.empty()) << "no box when the focus leaves";
+  EXPECT_EQ(Str(bad->Text()), "2+*");
+  bad->flags |= DiffEqSheetCell::kChanged;
+  EXPECT_FALSE(bad->Commit(true));
+  EXPECT_EQ(BoxRecorder::shown.size(), 1u) << "the box for Enter";
+  EXPECT_EQ(Str(bad->Text()), "2+*");
   // Emptying the first cell clears the row's check box; setting needs an expression.
   r->SetCheck(true);
   EXPECT_TRUE(r->Checked());
