@@ -2,6 +2,8 @@
 // function-curve texts, the sheet's cells and rows, the page windows beside
 // the graph window, and the Function dialog, with the real engine and store.
 #include <functional>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -502,6 +504,74 @@ TEST_F(DiffEqEditorWindowTest, TheSetUpResetReloadsAndOpensTheEquationsPageBesid
   ASSERT_NE(dynamic_cast<DiffEqEditorWindow*>(Editor()), nullptr) << "the \"DiffEqGraph Editor\" page";
   EXPECT_EQ(Editor()->Document(), g->Document()) << "the editor on the reloaded document";
   EXPECT_NE(frame->Upper(), upperBefore) << "the panes swapped";
+}
+
+// A seeded random walk through the editor beside the graph: commands of both windows, texts
+// typed and committed, keys; afterwards the document keeps its limits and the windows stand.
+TEST_F(DiffEqEditorWindowTest, ARandomWalkKeepsTheLimitsAndTheWindows) {
+  ASSERT_NE(OpenEditor(), nullptr);
+  EditorCommand(DiffEqEditorBase::kGraph);
+  std::mt19937 random(107);
+  const uint16_t editorCommands[] = {207, 208, 209, 210, 211, 1029, 1031, 2257, 2258, 2259, 3097, 2256, 2265};
+  const uint16_t graphCommands[] = {207, 208, 209, 210, 211, 2604, 2603, 3097};
+  const char* const texts[] = {"x-y", "y2", "-y1", "1/4", "sin(x)", "", "2+*", "1E99", "x^2", "3"};
+  for (int step = 0; step < 300; ++step) {
+    DiffEqEditorBase* e = Editor();
+    DiffEqGraphWindow* g = GraphBeside();
+    ASSERT_NE(e, nullptr) << "step " << step;
+    switch (random() % 4) {
+      case 0: {
+        const uint16_t c = editorCommands[random() % std::size(editorCommands)];
+        BoxRecorder::answers = {random() % 2 ? kSysBoxOk : 1003};
+        EditorCommand(c, c == 2256 ? static_cast<uint16_t>(random() % 3) : c == 2265 ? 1 + random() % 2 : 0);
+        break;
+      }
+      case 1:
+        if (g) {
+          UiMessage m;
+          m.type = AppCommandSignal(graphCommands[random() % std::size(graphCommands)]);
+          m.target = g;
+          g->Message(m);
+          Process();
+        }
+        break;
+      case 2: {
+        // Text into a random cell of the pane, committed with Enter.
+        DiffEqSheetRow* rows[32];
+        const int32_t n = e->Pane() ? e->Pane()->Rows(rows, 32) : 0;
+        if (n == 0) break;
+        DiffEqSheetRow* r = rows[random() % n];
+        if (r->CellCount() == 0) break;
+        DiffEqSheetCell* cell = r->Cell(static_cast<int32_t>(random() % r->CellCount()));
+        if (!cell) break;
+        UiSetFocus(cell->EditField());
+        cell->EditField()->SetText(MbString(texts[random() % std::size(texts)]), true);
+        cell->EditField()->SendSignal(8);
+        Process();
+        break;
+      }
+      default: {
+        ObjectManager* om = UiGetObjectManager();
+        UiObject* focus = om->GetInputTarget();
+        if (!focus || !focus->parent) break;
+        UiMessage key;
+        key.type = kUiMsgCommand;
+        key.data = random() % 2 ? 606 : 607;
+        key.target = focus->parent;
+        focus->parent->Message(key);
+        Process();
+        break;
+      }
+    }
+    DiffEqDocument* doc = Editor() ? Editor()->Document() : nullptr;
+    ASSERT_NE(doc, nullptr);
+    DiffEqGraphObject* graph = doc->GraphObject();
+    ASSERT_GE(graph->Kind(), 0);
+    ASSERT_LE(graph->Kind(), 2);
+    ASSERT_LE(graph->CurrentSet()->Count(), DiffEqGraphObject::kMaxEquations) << "step " << step;
+    ASSERT_LE(graph->Figures().Count(), kDiffEqMaxFigures);
+    ASSERT_EQ(Editor()->Notebook()->SelectedPage(), doc->CurrentPage()) << "step " << step;
+  }
 }
 
 // ---- the Function dialog -------------------------------------------------------------------------
