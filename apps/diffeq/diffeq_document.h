@@ -72,6 +72,19 @@ class DiffEqDocument : public DiffEqPageModel {
   void Load(DataStream& stream) override;
   void SaveData(DataStream& stream) override;
 
+  // ---- the "DiffEq" page: the equations of the current set
+  UiObject* CreateRow(const UiRect& parent, int32_t row) override;
+  void SetRowChecked(int32_t check, int32_t row) override;
+  bool ClearCell(int32_t row, int32_t cell) override;
+  bool SetCell(const ExprHandle& expression, int32_t row, int32_t cell, bool enter) override;
+  int32_t RowKind(int32_t row) override;
+  bool SetRowKind(int32_t row, int32_t value) override;
+  int32_t RowStyle(int32_t /*row*/) override { return 0; }
+  void SetRowStyle(int32_t /*row*/, int32_t /*style*/) override {}
+  bool IsRowEmpty(int32_t row) override;
+  int32_t RowCount() override;
+  bool CanAddRow() override;
+
   void SetVariableName(const char* text) { variableName_ = MbString(text ? text : ""); }
   void SetFolder(const char* text) { folder_ = MbString(text ? text : ""); }
   const MbString& VariableName() const { return variableName_; }

@@ -8,9 +8,12 @@
 
 #include "apps/diffeq/diffeq_canvas.h"
 #include "apps/diffeq/diffeq_document.h"
+#include "apps/diffeq/diffeq_editor.h"
+#include "apps/diffeq/diffeq_function_dialog.h"
 #include "apps/diffeq/diffeq_tools.h"
 #include "apps/diffeq/diffeq_view_window.h"
 #include "apps/geometry/plots/geo_view_transform.h"
+#include "apps/geometry/window/geo_window_hooks.h"
 #include "apps/geometry/window/geo_window_icons.h"
 #include "apps/graph/editor_pictures.h"
 #include "apps/graph/editor_sheet.h"
@@ -21,6 +24,7 @@
 #include "storage/sys_services.h"
 #include "ui/app_view.h"
 #include "ui/tool_bar.h"
+#include "ui/ui_bitmap_rows.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_icon_selector.h"
@@ -37,6 +41,7 @@ constexpr uint16_t kDropMessage = 35;
 constexpr uint16_t kPasteButton = 16584;
 constexpr uint16_t kDrawLater = 60;
 constexpr uint16_t kRedrawBroadcast = 1911;
+constexpr uint16_t kResetBroadcast = 1907;
 
 constexpr uint16_t kItem = kUiMenuEnabled;
 constexpr uint16_t kCheck = kUiMenuEnabled | kUiMenuCheck;
@@ -94,17 +99,7 @@ const char* const kModifyPicture[] = {"", "    ###", "   #   #", "   #   #   ##"
                                       "         #", "   ##   #", "     ###"};
 
 std::unique_ptr<UiBitmap> PictureFrom(const char* const* rows, size_t count) {
-  constexpr int kWidth = 16, kHeight = 11, kRowBytes = 2;
-  auto bitmap = std::make_unique<UiBitmap>();
-  bitmap->bitsPerPixel = 1;
-  bitmap->width = kWidth;
-  bitmap->height = kHeight;
-  bitmap->dataSize = kRowBytes * kHeight;
-  bitmap->data = new uint8_t[bitmap->dataSize]();
-  for (size_t y = 0; y < count && y < kHeight; ++y)
-    for (int x = 0; rows[y][x] && x < kWidth; ++x)
-      if (rows[y][x] == '#') bitmap->data[y * kRowBytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-  return bitmap;
+  return UiBitmapFromRows(rows, count, 16, 11);
 }
 
 const UiBitmap* ToolPicture(uint16_t command) {
@@ -155,18 +150,17 @@ uint16_t ChosenCommand(uint16_t command, uint16_t data, const UiIconChoice* tabl
   return command;
 }
 
-// A command of a menu item, a button or a post: type command * 16 + 136.
-int CommandOf(uint16_t type) {
-  if (type < AppCommandSignal(0)) return -1;
-  const int rest = type - kUiMsgSignalBase;
-  return rest % 16 == 8 ? rest / 16 : -1;
-}
-
 bool Usable(const DecimalNumber& scale) {
   return !scale.IsSpecial() && !DecIsNearZero(scale) && scale > DecimalNumber(0);
 }
 
 }  // namespace
+
+int DiffEqCommandOf(uint16_t type) {
+  if (type < AppCommandSignal(0)) return -1;
+  const int rest = type - kUiMsgSignalBase;
+  return rest % 16 == 8 ? rest / 16 : -1;
+}
 
 // ---- construction -------------------------------------------------------------
 
@@ -310,7 +304,8 @@ void DiffEqSaveOpenDocument(AppFrame* frame) {
   AppWindow* window = frame->FindWindowByNumber(DiffEqGraphWindow::kNumber);
   if (!window) window = frame->FindWindowByNumber(DiffEqGraphWindow::kEditorNumber);
   if (!window) return;
-  if (auto* document = dynamic_cast<DiffEqDocument*>(window->Model())) document->SaveToVariable();
+  auto* model = dynamic_cast<DiffEqPageModel*>(window->Model());
+  if (auto* document = model ? dynamic_cast<DiffEqDocument*>(model->Document()) : nullptr) document->SaveToVariable();
 }
 
 // ---- refreshes and the tool state ------------------------------------------------
@@ -322,8 +317,39 @@ void DiffEqGraphWindow::Refresh() {
   if (screen) screen->BeginDraw(this);
   if (screen && Visible()) screen->Invalidate(clientRect);
   if (canvas_) canvas_->Redraw();
+  if (EditorBeside()) RefreshEditor();
   if (screen) screen->EndDraw();
   UpdateToolState();
+}
+
+bool DiffEqGraphWindow::EditorBeside() const {
+  AppWindow* other = Frame() ? Frame()->OtherPane(this) : nullptr;
+  return other && other->type == kEditorNumber;
+}
+
+void DiffEqGraphWindow::OpenEditor(int32_t pageKind, bool focus, int32_t item) {
+  if (openingEditor_) return;
+  openingEditor_ = 1;
+  DiffEqOpenEditor(this, Document(), pageKind, focus, false, item);
+  openingEditor_ = 0;
+}
+
+void DiffEqGraphWindow::RefreshEditor() {
+  if (!EditorBeside() || !Document()) return;
+  OpenEditor(Document()->CurrentPage(), (status & kUiFocusChain) == 0, 0);
+}
+
+void DiffEqGraphWindow::Reset() {
+  ReloadDocument();
+  AppFrame* frame = Frame();
+  if (frame) {
+    if (frame->Active() != this) frame->SetActiveWindow(this);
+    if (AppWindow* other = frame->OtherPane(this)) frame->CloseWindow(other);
+    if (MessageQueue* q = UiGetMessageQueue()) q->ProcessPending();
+    OpenEditor(0, true, 0);
+    frame->SwapPanes();
+  }
+  RefreshFromGraph();
 }
 
 void DiffEqGraphWindow::RefreshFromGraph() {
@@ -401,6 +427,10 @@ int16_t DiffEqGraphWindow::Message(UiMessage& m) {
       if (canvas_) canvas_->Draw();
       return 0;
     case kNotice:
+      if (m.data == kResetBroadcast) {
+        Reset();
+        return 0;
+      }
       if (m.data == DiffEqCanvas::kViewNotice || m.data == kRedrawBroadcast) {
         if (MessageQueue* q = UiGetMessageQueue()) q->ProcessPending();
         RefreshFromGraph();
@@ -425,7 +455,7 @@ int16_t DiffEqGraphWindow::Message(UiMessage& m) {
     }
     return 0;
   }
-  const int command = CommandOf(m.type);
+  const int command = DiffEqCommandOf(m.type);
   if (command > 0) {
     const int16_t result = Command(static_cast<uint16_t>(command), m);
     if (result != -1) return result;
@@ -486,13 +516,12 @@ int16_t DiffEqGraphWindow::Command(uint16_t command, UiMessage& m) {
       if (graph) graph->Invalidate(false);
       canvas_->Redraw();
       return 0;
-    // The editor's commands reach the window; the editors open them.
-    case 207:
-    case 208:
-    case 209:
-    case kEditorLast:
-    case 211:
-    case kRefreshEditor: return 0;
+    case 207: OpenEditor(Document() ? Document()->CurrentPage() : 0, true, m.data); return 0;
+    case 208: OpenEditor(2, true, 0); return 0;
+    case 209: OpenEditor(1, true, 0); return 0;
+    case kEditorLast: OpenEditor(Document() ? Document()->CurrentPage() : 0, true, 0); return 0;
+    case 211: OpenEditor(0, true, 0); return 0;
+    case kRefreshEditor: RefreshEditor(); return 0;
     default: return -1;
   }
 }
@@ -503,4 +532,11 @@ AppWindow* DiffEqGraphWindowMaker(const UiRect& rect, AppFrame* frame, int32_t, 
   return new DiffEqGraphWindow(rect, frame, nullptr, true);
 }
 
-void DiffEqInstall() { AppRegisterWindowClass(DiffEqGraphWindow::kNumber, DiffEqGraphWindowMaker); }
+void DiffEqInstall() {
+  AppRegisterWindowClass(DiffEqGraphWindow::kNumber, DiffEqGraphWindowMaker);
+  AppRegisterWindowClass(DiffEqGraphWindow::kEditorNumber, DiffEqEditorWindowMaker);
+  GeoDiffEqFunctionHooks hooks;
+  hooks.functionNew = [](int32_t type, bool show) { return DiffEqFunctionNewFigure(type, show); };
+  hooks.functionEdit = [](GeoFigure* figure, bool show) { return DiffEqFunctionEditFigure(figure, show); };
+  GeoSetDiffEqFunctionHooks(hooks);
+}

@@ -70,6 +70,13 @@ class DiffEqGraphWindow : public AppWindow {
   void RefreshFromGraph();
   void UpdateToolState();
   void BindGraphObject(DiffEqGraphObject* graph);
+  // The editor on page kind beside this window (not while one is being opened).
+  void OpenEditor(int32_t pageKind, bool focus, int32_t item);
+  // The editor beside this window made anew on the document's current page.
+  void RefreshEditor();
+  // The set-up data reset: the document read again and the editor opened beside.
+  void Reset();
+  bool EditorBeside() const;
 
   DiffEqDocument* Document() const;
   DiffEqGraphObject* Graph() const;
@@ -101,6 +108,9 @@ class DiffEqGraphWindow : public AppWindow {
   int32_t closeResult_ = 0;
 };
 
+// The command of a menu item, a button or a post (type command * 16 + 136), or -1.
+int DiffEqCommandOf(uint16_t type);
+
 // When the frame shows a window 239, or else a window 235, that window's
 // document is saved into its variable.
 void DiffEqSaveOpenDocument(AppFrame* frame);
@@ -108,5 +118,6 @@ void DiffEqSaveOpenDocument(AppFrame* frame);
 // The maker of window 239.
 AppWindow* DiffEqGraphWindowMaker(const UiRect& rect, AppFrame* frame, int32_t mode, AppWindow* active);
 
-// Registers the maker of window 239 (idempotent).
+// Registers the makers of windows 239 and 235 and the Function dialog's
+// entries of the geometry window (idempotent).
 void DiffEqInstall();

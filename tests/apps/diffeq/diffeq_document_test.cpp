@@ -392,12 +392,12 @@ TEST_F(DiffEqDocumentTest, PageViewsBorrowTheGraphObjectAndKeepTheCurrentPageInT
   EXPECT_EQ(d->UseCount(), 1);
   ASSERT_NE(d->GraphObject(), nullptr);
   EXPECT_EQ(d->GraphObject()->Kind(), 1);
-  // The page model's defaults.
+  // The document is the "DiffEq" page: row 0 is none of its rows.
   EXPECT_EQ(d->CreateRow(UiRect{}, 0), nullptr);
-  EXPECT_TRUE(d->SetCell(ExprHandle(), 0, 0, true));
+  EXPECT_FALSE(d->SetCell(ExprHandle(), 0, 0, true));
   EXPECT_FALSE(d->ClearCell(0, -1));
-  EXPECT_TRUE(d->IsRowEmpty(0));
-  EXPECT_EQ(d->RowCount(), 0);
+  EXPECT_FALSE(d->IsRowEmpty(0));
+  EXPECT_EQ(d->RowCount(), 1) << "the first-order kind's one equation";
   EXPECT_TRUE(d->CanAddRow());
   EXPECT_EQ(d->TypeCode(), 0x80EFu);
   EXPECT_EQ(d->Version(), 13);

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "apps/diffeq/diffeq_document.h"
+#include "apps/diffeq/diffeq_editor.h"
+#include "apps/diffeq/diffeq_equations.h"
+#include "apps/diffeq/diffeq_sheet.h"
 #include "apps/diffeq/diffeq_graph_window.h"
 #include "apps/driver/app_driver.h"
 #include "numtext/decimal_builtin.h"
@@ -69,6 +72,66 @@ TEST_F(DiffEqDriverTest, ClearAllAsksAndOnlyAYesClears) {
   EXPECT_EQ(Graph()->Count(), 1);
   ASSERT_TRUE(Script("answer\t1002\ncmd\t1031\n"));
   EXPECT_EQ(Graph()->Count(), 0);
+}
+
+} }  // namespace
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// The editor (window 235) through the driver: an equation typed into its first cell and
+// committed with EXE, the graph opened beside it, the pages switched, the kind changed.
+class DiffEqEditorDriverTest : public DiffEqDriverTest {
+ protected:
+  DiffEqEditorBase* Editor() const {
+    return dynamic_cast<DiffEqEditorBase*>(driver.Frame()->FindWindowByNumber(DiffEqEditorBase::kNumber));
+  }
+  static std::string Parsed(const char* text) {
+    MbString printed;
+    ExprHandle(MbString(text), 0).FormatTextOrString(&printed);
+    return printed.Text() ? printed.Text() : "";
+  }
+  std::string Equation(int i) const {
+    DiffEqEquation* e = Editor()->Document()->GraphObject()->CurrentSet()->EquationAt(i);
+    MbString text;
+    if (e) e->Expression().FormatTextOrString(&text);
+    return text.Text() ? text.Text() : "";
+  }
+};
+
+TEST_F(DiffEqEditorDriverTest, AnEquationTypedAndCommittedIsDrawnByTheGraphBeside) {
+  ASSERT_TRUE(Script("open\t235\n"));
+  ASSERT_NE(Editor(), nullptr);
+  ASSERT_TRUE(Script("type\tx-y\nkey\tEXE\n"));
+  EXPECT_EQ(Equation(0), Parsed("x-y")) << "kept as parsed text";
+  ASSERT_TRUE(Script("cmd\t3097\n"));
+  ASSERT_NE(Graph(), nullptr) << "the graph window opened in the other pane";
+  EXPECT_EQ(Graph(), Editor()->Document()->GraphObject());
+  EXPECT_TRUE(Graph()->CanDrawField());
+}
+
+TEST_F(DiffEqEditorDriverTest, PagesAndKindsReopenTheEditor) {
+  ASSERT_TRUE(Script("open\t235\ncmd\t209\n"));
+  ASSERT_NE(dynamic_cast<DiffEqIcEditorWindow*>(Editor()), nullptr);
+  EXPECT_EQ(Editor()->Notebook()->SelectedPage(), 1);
+  ASSERT_TRUE(Script("cmd\t211\ncmd\t2259\n"));
+  ASSERT_NE(dynamic_cast<DiffEqEditorWindow*>(Editor()), nullptr);
+  EXPECT_EQ(Editor()->Document()->GraphObject()->Kind(), 0);
+  EXPECT_FALSE(Editor()->FixedRows()) << "N equations have free rows";
+  ASSERT_TRUE(Script("type\ty2\nkey\tEXE\ntype\t-y1\nkey\tEXE\n"));
+  EXPECT_EQ(Equation(0), Parsed("y2"));
+  EXPECT_EQ(Equation(1), Parsed("-y1"));
+  EXPECT_EQ(Editor()->RowCount(), 3) << "an empty row after the two equations";
+  // EXE moved the focus to the next row's cell; UP goes back to the row above.
+  ASSERT_NE(Editor()->FocusedRow(), nullptr);
+  EXPECT_EQ(Editor()->FocusedRow()->Number(), 3);
+  ASSERT_TRUE(Script("key\tUP\n"));
+  ASSERT_NE(Editor()->FocusedRow(), nullptr);
+  EXPECT_EQ(Editor()->FocusedRow()->Number(), 2);
+  // Delete removes the focused equation; the rows below move up.
+  ASSERT_TRUE(Script("cmd\t1029\n"));
+  EXPECT_EQ(Editor()->Document()->RowCount(), 1);
+  EXPECT_EQ(Equation(0), Parsed("y2"));
+  EXPECT_EQ(Editor()->RowCount(), 2);
 }
 
 } }  // namespace

@@ -1,0 +1,53 @@
+// The conics editor through the applications' test driver: opened by its number, an equation
+// typed and committed with EXE into "ConicsEq", the form dialog tapped through, Clear All confirmed, and the draw command
+// opening the conics graph.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "apps/conics/conics_editor.h"
+#include "apps/driver/app_driver.h"
+#include "math2d/edit/math_edit_control.h"
+#include "storage/mcs_variable.h"
+#include "ui/app_frame.h"
+
+namespace { inline namespace TLX_UNITY_ID {
+
+class ConicsEditorDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string failure;
+    ASSERT_TRUE(driver.Start(&failure)) << failure;
+  }
+  void TearDown() override { driver.Stop(); }
+  bool Script(const std::string& text) {
+    std::string failure;
+    const bool ok = driver.Run("script", text, &failure);
+    EXPECT_TRUE(ok) << failure;
+    return ok;
+  }
+  ConicsEditorWindow* Editor() const {
+    return dynamic_cast<ConicsEditorWindow*>(driver.Frame()->FindWindowByNumber(ConicsEditorWindow::kNumber));
+  }
+  std::string Shown() const {
+    MbString text;
+    MathEditControlGetText(Editor()->Edit(), &text);
+    return text.Text() ? text.Text() : "";
+  }
+  AppDriver driver;
+};
+
+TEST_F(ConicsEditorDriverTest, TypedCommittedClearedAndDrawn) {
+  ASSERT_TRUE(Script("open\t211\nvar\tsystem\\\xE4\x5C\tabsent\n"));
+  ASSERT_NE(Editor(), nullptr);
+  ASSERT_TRUE(Script("type\tx+y=1\nkey\tEXE\nvar\tsystem\\\xE4\x5C\ttype 5\n"));
+  // The general form from the dialog: the tenth button, then OK.
+  ASSERT_TRUE(Script("cmd\t3099\ntap\t0\t1289\ntap\t0\t1002\n"));
+  EXPECT_NE(Shown().find("F=0"), std::string::npos) << Shown();
+  ASSERT_TRUE(Script("answer\t1002\ncmd\t3158\n"));
+  EXPECT_EQ(Shown(), "") << "Clear All confirmed";
+  ASSERT_TRUE(Script("type\tx^2+y^2=4\ncmd\t3098\n"));
+  EXPECT_NE(driver.Frame()->FindWindowByNumber(204), nullptr) << "the conics graph opened";
+}
+
+} }  // namespace
