@@ -387,6 +387,8 @@ class GeoTangentTool : public GeoPickTool {
 class GeoDropTool : public GeoCommandTool {
  public:
   explicit GeoDropTool(GeoWindow* window) : GeoCommandTool(window) {}
+  // A frame still shown is erased, unless the pane is going away.
+  ~GeoDropTool() override;
   void PenDown(const PaneEvent& event) override;
   void PenUp(const PaneEvent& event) override;
   void PenMove(const PaneEvent&) override {}
@@ -395,6 +397,8 @@ class GeoDropTool : public GeoCommandTool {
   PenTool* Clone() const override;
 
   bool FrameShown() const { return frameShown_ != 0; }
+  // The frame along the pane's edge, drawn in exclusive-or (twice erases it).
+  static void XorFrameOn(ToolPane* pane);
 
  private:
   int32_t down_ = 0;

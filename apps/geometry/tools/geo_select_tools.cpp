@@ -468,17 +468,32 @@ PenTool* GeoTangentTool::Clone() const {
 
 // ---- drop ------------------------------------------------------------------------------------
 
+// Drawn through the pane alone: the destructor may run while the window
+// replaces its tools.
+void GeoDropTool::XorFrameOn(ToolPane* pane) {
+  UiScreen* screen = UiGetScreen();
+  if (!screen || !pane) return;
+  screen->Invalidate(pane->realRect);
+  screen->BeginDraw(pane);
+  screen->Rectangle(pane, pane->realRect, Brush{1, 0, 0}, 2, kUiXor);
+  screen->EndDraw();
+}
+
+GeoDropTool::~GeoDropTool() {
+  if (frameShown_) XorFrameOn(Pane());
+}
+
 void GeoDropTool::PenDown(const PaneEvent&) { down_ = 1; }
 
 void GeoDropTool::PenEnter(uint32_t) {
   if (frameShown_) return;
   if (!Window()->HasDragData()) return;
-  Window()->DrawDropFrame();
+  XorFrameOn(Pane());
   frameShown_ = 1;
 }
 
 void GeoDropTool::PenLeave(uint32_t) {
-  if (frameShown_) Window()->DrawDropFrame();
+  if (frameShown_) XorFrameOn(Pane());
   frameShown_ = 0;
   down_ = 0;
 }
@@ -489,7 +504,7 @@ void GeoDropTool::PenUp(const PaneEvent& e) {
     return;
   }
   GeoWindow* w = Window();
-  if (frameShown_) w->DrawDropFrame();
+  if (frameShown_) XorFrameOn(Pane());
   frameShown_ = 0;
   w->AcceptDrop(e.Point());
   UiSetFocus(w);

@@ -265,6 +265,64 @@ TEST_F(GeoToolTest, FiguresDroppedFromAnotherWindowArriveWhereThePenLetGo) {
   EXPECT_EQ(Count(7), 1);
 }
 
+// The canvas's pixels, row by row.
+std::vector<int> CanvasPixels(const GeoCanvas* canvas) {
+  std::vector<int> pixels;
+  UiScreen& screen = *UiGetScreen();
+  const UiRect& r = canvas->realRect;
+  for (int y = r.top; y <= r.bottom; ++y)
+    for (int x = r.left; x <= r.right; ++x) pixels.push_back(screen.GetPixel(x, y));
+  return pixels;
+}
+
+// A drop frame still shown when its tool is replaced (the focus lost again, a tool chosen)
+// goes with the tool; a window closed while it shows one closes cleanly.
+TEST_F(GeoToolTest, ADropToolErasesItsFrameWhenItGoes) {
+  GeoDocument source;
+  auto* p = new GeoPointFigure(GeoPt(1, 1));
+  source.Store().AddFigure(p);
+  source.EndEdit();
+  p->SetAttributeBits(kGeoAttrSelected, true);
+  DragSource drag(&source);
+  UiMessage enter;
+  enter.type = kUiMsgPenEnter;
+  enter.target = w;
+  enter.SetPoint(UiPoint{static_cast<int16_t>(X(50)), static_cast<int16_t>(Y(30))});
+  const auto showFrame = [&] {
+    canvas->SetTool(w->MakeDropTool());
+    Process();
+    UiGetObjectManager()->PushInputOwner(&drag);
+    w->Message(enter);
+    UiGetObjectManager()->PopInputOwner(&drag);
+    auto* drop = dynamic_cast<GeoDropTool*>(canvas->CurrentTool());
+    return drop && drop->FrameShown();
+  };
+  struct Case {
+    const char* what;
+    uint16_t command;  // 0: the focus lost
+  };
+  for (const Case& c : {Case{"focus lost", 0}, Case{"Point", 2048}}) {
+    SCOPED_TRACE(c.what);
+    canvas->SetTool(w->MakeDropTool());
+    Process();
+    const std::vector<int> before = CanvasPixels(canvas);
+    ASSERT_TRUE(showFrame());
+    ASSERT_NE(CanvasPixels(canvas), before);
+    if (c.command) {
+      Command(c.command);
+    } else {
+      UiMessage lost;
+      lost.type = kUiMsgFocusLost;
+      lost.target = w;
+      w->Message(lost);
+      Process();
+    }
+    EXPECT_EQ(CanvasPixels(canvas), before);
+  }
+  ASSERT_TRUE(showFrame());
+  Close(w);
+}
+
 TEST_F(GeoToolTest, EveryToolClonesWithItsState) {
   std::vector<std::unique_ptr<PenTool>> tools;
   tools.emplace_back(new GeoPointTool(w));
