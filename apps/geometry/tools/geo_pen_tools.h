@@ -234,9 +234,14 @@ class GeoCommandTool : public PenTool {
  public:
   explicit GeoCommandTool(GeoWindow* window) : window_(window) {}
   GeoWindow* Window() const { return window_; }
+  // A rectangle in screen coordinates framed in exclusive-or (twice erases
+  // it) on the pane; and one in the pane's client coordinates, one pixel wide.
+  static void XorRect(ToolPane* pane, const UiRect& onScreen, int width);
+  static void XorClientRect(ToolPane* pane, const UiRect& rect);
 
  protected:
   GeoCanvas* Canvas() const;
+  // A rectangle in the pane's client coordinates, framed one pixel wide.
   void XorFrame(const UiRect& rect) const;
 
  private:
@@ -397,7 +402,7 @@ class GeoDropTool : public GeoCommandTool {
   PenTool* Clone() const override;
 
   bool FrameShown() const { return frameShown_ != 0; }
-  // The frame along the pane's edge, drawn in exclusive-or (twice erases it).
+  // The frame along the pane's edge, two pixels wide.
   static void XorFrameOn(ToolPane* pane);
 
  private:

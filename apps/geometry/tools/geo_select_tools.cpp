@@ -51,14 +51,25 @@ GeoFigure* CentreFor(GeoWindow* window, UiPoint p, GeoFigure* picked) {
 
 GeoCanvas* GeoCommandTool::Canvas() const { return dynamic_cast<GeoCanvas*>(Pane()); }
 
-void GeoCommandTool::XorFrame(const UiRect& rect) const {
-  ToolPane* pane = Pane();
+// Drawing lands only where the screen was told to expect it, so the
+// rectangle is announced first.
+void GeoCommandTool::XorRect(ToolPane* pane, const UiRect& onScreen, int width) {
   UiScreen* screen = UiGetScreen();
   if (!pane || !screen) return;
+  screen->Invalidate(onScreen);
   screen->BeginDraw(pane);
-  pane->FillRectAt(rect, Brush{1, 0, 0}, 1, kUiXor);
+  screen->Rectangle(pane, onScreen, Brush{1, 0, 0}, width, kUiXor);
   screen->EndDraw();
 }
+
+void GeoCommandTool::XorClientRect(ToolPane* pane, const UiRect& rect) {
+  if (!pane) return;
+  UiRect onScreen = rect;
+  onScreen.Offset(pane->clientRect.left, pane->clientRect.top);
+  XorRect(pane, onScreen, 1);
+}
+
+void GeoCommandTool::XorFrame(const UiRect& rect) const { XorClientRect(Pane(), rect); }
 
 // ---- select -----------------------------------------------------------------------------
 
@@ -471,12 +482,7 @@ PenTool* GeoTangentTool::Clone() const {
 // Drawn through the pane alone: the destructor may run while the window
 // replaces its tools.
 void GeoDropTool::XorFrameOn(ToolPane* pane) {
-  UiScreen* screen = UiGetScreen();
-  if (!screen || !pane) return;
-  screen->Invalidate(pane->realRect);
-  screen->BeginDraw(pane);
-  screen->Rectangle(pane, pane->realRect, Brush{1, 0, 0}, 2, kUiXor);
-  screen->EndDraw();
+  if (pane) XorRect(pane, pane->realRect, 2);
 }
 
 GeoDropTool::~GeoDropTool() {

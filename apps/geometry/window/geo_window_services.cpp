@@ -84,6 +84,8 @@ void GeoWindow::DrawHighlight(GeoFigure* figure, int32_t mode) {
   UiScreen* screen = UiGetScreen();
   if (!figure || !screen || !canvas_ || !(canvas_->status & kUiVisible)) return;
   screen->BeginDraw(canvas_);
+  // The screen keeps only what lands where it was told to expect drawing.
+  screen->Invalidate(canvas_->realRect);
   figure->DrawMark(*canvas_->Transform(), mode);
   screen->EndDraw();
 }
