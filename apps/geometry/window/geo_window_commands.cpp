@@ -835,6 +835,7 @@ void GeoWindow::OpenAnimationEditor() {
   if (!frame || !doc) return;
   auto* editor = new GeoAnimationEditWindow(frame->OtherPaneRect(this), this, doc, frame);
   editor->SetOwner(this);
+  editor->SetDependent(true);
   frame->SetPaneWindow(this, editor, true);
 }
 

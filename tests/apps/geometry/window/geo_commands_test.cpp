@@ -343,6 +343,35 @@ TEST_F(GeoCommandTest, ShadeAddsAndRemovesThePolygonOfTheSelection) {
   EXPECT_EQ(circle->Flags() & kGeoFlagShaded, 0);
 }
 
+// The area box of a polygon formed from the selection (not a figure of the document) is
+// saved with its polygon and read back.
+TEST_F(GeoCommandTest, TheAreaBoxOfAPolygonFormedFromTheSelectionReadsBack) {
+  GeoDocument* doc = w->Document();
+  AddPoint(*doc, 0, 0);
+  AddPoint(*doc, 3, 0);
+  AddPoint(*doc, 0, 2);
+  doc->SelectAll(true);
+  doc->RefreshMeasurement();
+  ASSERT_NE(doc->CurrentMeasure().Get(), nullptr);
+  ASSERT_EQ(doc->CurrentMeasure().Get()->TypeCode(), 6u);
+  Command(2196);
+  ASSERT_EQ(Count(57), 1);
+  std::string error;
+  ASSERT_EQ(w->WriteStateVariable("formed", "main", &error), 0) << error;
+  McsVarReader in("formed", "main", GeoWindow::kStateType);
+  w->LoadState(in);
+  ASSERT_FALSE(in.Failed()) << in.ErrorCode();
+  ASSERT_EQ(Count(57), 1);
+  ASSERT_EQ(Count(8), 0);
+  GeoFigureList& figures = w->Document()->Figures();
+  for (GeoFigure* f = figures.First(); f; f = figures.Next()) {
+    if (f->TypeCode() != 57) continue;
+    GeoMeasure* m = static_cast<GeoMeasureBox*>(f)->Measurement();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(Num(m->Value(kAreaView)), 3);
+  }
+}
+
 TEST_F(GeoCommandTest, RegularNGonTakesThreeToTwentySides) {
   Command(2114);
   for (const char* answer : {static_cast<const char*>("2"), static_cast<const char*>(nullptr)}) {
@@ -607,6 +636,31 @@ TEST_F(GeoCommandTest, EditAnimationsShowsTheNamesOfTheAnimatedAndTracedPoints) 
     if (label && label->Text() && std::string(label->Text()).rfind("Point", 0) == 0) ++names;
   }
   EXPECT_GE(names, 2);
+}
+
+// Clear All leaves nothing of the old construction behind: no animation, no measurement of
+// figures that are gone (its document would not read back), no editor of the old animation.
+TEST_F(GeoCommandTest, ClearAllTakesTheAnimationTheMeasurementAndTheEditorAlong) {
+  GeoDocument* doc = w->Document();
+  AddAnimation(*doc);
+  Command(2041);
+  ASSERT_NE(dynamic_cast<GeoAnimationEditWindow*>(frame->OtherPane(w)), nullptr);
+  GeoFigureList& figures = doc->Figures();
+  for (GeoFigure* f = figures.First(); f; f = figures.Next()) f->SetAttributeBits(kGeoAttrSelected, f->TypeCode() == 10);
+  doc->RefreshMeasurement();
+  ASSERT_NE(doc->CurrentMeasure().Get(), nullptr);
+  BoxRecorder::answers = {kSysBoxOk};
+  Command(1914);
+  doc = w->Document();
+  EXPECT_EQ(doc->Figures().Count(), 0);
+  EXPECT_EQ(doc->Animation().ItemCount(), 0);
+  EXPECT_EQ(doc->CurrentMeasure().Get(), nullptr);
+  EXPECT_EQ(dynamic_cast<GeoAnimationEditWindow*>(frame->OtherPane(w)), nullptr);
+  std::string error;
+  ASSERT_EQ(w->WriteStateVariable("cleared", "main", &error), 0) << error;
+  McsVarReader in("cleared", "main", GeoWindow::kStateType);
+  w->LoadState(in);
+  EXPECT_FALSE(in.Failed()) << in.ErrorCode();
 }
 
 NodeRef Cells(int rows, int cols, std::vector<const char*> texts) {

@@ -10,6 +10,7 @@
 #include "geo_tool_fixture.h"
 #include "numtext/decimal_builtin.h"
 #include "ui/value_fields.h"
+#include "ui/var_stream.h"
 
 namespace { inline namespace TLX_UNITY_ID {
 
@@ -248,6 +249,25 @@ TEST_F(GeoToolTest, ADragOfASelectedPointMovesItAndTheSelectToolReturns) {
   EXPECT_EQ(select->Mode(), 0);
 }
 
+
+// A drag holds the figures it moves first in the solver's order, a circle after its points;
+// saved then, the circle still comes after the points it is built on, and the document
+// reads back.
+TEST_F(GeoToolTest, ADraggedCircleAndItsPointsAreSavedParentsFirst) {
+  Command(2028);
+  TapAt(40, 40);
+  TapAt(60, 40);
+  ASSERT_EQ(Count(5), 1);
+  w->Document()->SelectAll(true);
+  w->MoveSelectionBy(10, 5);
+  std::string error;
+  ASSERT_EQ(w->WriteStateVariable("dragged", "main", &error), 0) << error;
+  McsVarReader in("dragged", "main", GeoWindow::kStateType);
+  w->LoadState(in);
+  EXPECT_FALSE(in.Failed()) << in.ErrorCode();
+  EXPECT_EQ(Count(5), 1);
+  EXPECT_EQ(Count(7), 2);
+}
 
 // Another window's object that is dragging a geometry selection.
 class DragSource : public UiObject {
