@@ -639,7 +639,7 @@ bool GeoWindow::Intersection() {
   GeoFigure *a = nullptr, *b = nullptr;
   uint32_t kind = 0;
   GeoDocument* doc = Document();
-  if (!doc || !SelectedPair(&a, &b, &kind) || kind < 14 || kind > 17 || !a || !b) return false;
+  if (!doc || !canvas_ || !SelectedPair(&a, &b, &kind) || kind < 14 || kind > 17 || !a || !b) return false;
   std::vector<GeoPoint> crossings;
   int32_t flag = 0;
   if (kind == 16 || kind == 17) {
@@ -662,6 +662,10 @@ bool GeoWindow::Intersection() {
       if (flag == 0) crossings.push_back(p);
     }
   }
+  // Figures that touch meet once: crossings within a pixel are one point.
+  if (crossings.size() == 2 &&
+      GeoPointDistance(crossings[0], crossings[1]) < canvas_->Transform()->PixelWidth())
+    crossings.pop_back();
   GeoFigure* points[2] = {nullptr, nullptr};
   for (size_t i = 0; i < crossings.size() && i < 2; ++i) points[i] = NewNamedPoint(crossings[i]);
   const auto on = [doc](GeoFigure* point, GeoFigure* figure) {

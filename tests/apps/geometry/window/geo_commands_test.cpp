@@ -246,6 +246,35 @@ TEST_F(GeoCommandTest, IntersectionPairsTheTwoCrossingsOfACircle) {
   }
 }
 
+// A line that touches a circle meets it once: one point, no pairing.
+TEST_F(GeoCommandTest, IntersectionOfATangentMakesOnePoint) {
+  GeoDocument* doc = w->Document();
+  GeoPointFigure* centre = AddPoint(*doc, 0, 0);
+  GeoPointFigure* rim = AddPoint(*doc, 2, 0);
+  auto* circle = new GeoCircleFigure(centre, rim);
+  doc->Store().AddFigure(circle);
+  auto* line = new GeoLineFigure(DecimalNumber(0), DecimalNumber(1), DecimalNumber(-2));
+  doc->Store().AddFigure(line);
+  doc->EndEdit();
+  doc->SelectAll(false);
+  circle->SetAttributeBits(kGeoAttrSelected, true);
+  line->SetAttributeBits(kGeoAttrSelected, true);
+  doc->RefreshMeasurement();
+  ASSERT_NE(doc->CurrentMeasure().Get(), nullptr);
+  ASSERT_EQ(doc->CurrentMeasure().Get()->TypeCode(), 14u);
+  Command(2021);
+  ASSERT_EQ(Count(7), 3);
+  GeoFigureList& figures = doc->Figures();
+  for (GeoFigure* f = figures.First(); f; f = figures.Next()) {
+    if (f == centre || f == rim || f->TypeCode() != 7) continue;
+    EXPECT_NEAR(Num(f->GetPosition().x), 0, 1e-9);
+    EXPECT_NEAR(Num(f->GetPosition().y), 2, 1e-9);
+    EXPECT_NE(f->FindRelation(circle, 27), nullptr);
+    EXPECT_NE(f->FindRelation(line, 27), nullptr);
+    EXPECT_EQ(f->FindDependentByKind(32), nullptr);
+  }
+}
+
 // Shade On/Off: a polygon is shaded by standing in the document as a figure of its own, an
 // arc by the sector of its centre and ends, a circle by its filled bit; each a second time
 // takes the shading back and leaves the figures it was made of.
