@@ -143,6 +143,11 @@ UiPoint EventPane::MeasureText(const char* text, const UiFont* font) const {
 ToolPane::ToolPane(const UiRect& rect) : EventPane(rect, 1) {}
 
 ToolPane::~ToolPane() {
+  // The tools are detached first: a tool that tidies up in its destructor
+  // (erases what it drew) finds no pane, whose window is going away.
+  for (PenTool* t = retired_; t; t = t->nextRetired_) t->pane_ = nullptr;
+  if (tool_) tool_->pane_ = nullptr;
+  if (pendingTool_) pendingTool_->pane_ = nullptr;
   delete tool_;
   delete pendingTool_;
   while (retired_) {

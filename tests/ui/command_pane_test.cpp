@@ -313,6 +313,32 @@ TEST_F(PaneTest, ToolReplacedDuringItsOwnCallLivesUntilTheCallReturns) {
   EXPECT_EQ(log.deleted, 2);
 }
 
+// A tool that notes the pane it finds in its destructor.
+class PaneNotingTool : public PenTool {
+ public:
+  explicit PaneNotingTool(ToolPane** seen) : seen_(seen) {}
+  ~PaneNotingTool() override { *seen_ = Pane(); }
+  PenTool* Clone() const override { return new PaneNotingTool(seen_); }
+
+ private:
+  ToolPane** seen_;
+};
+
+// A tool replaced while its pane lives may still draw on it as it goes; one that goes
+// with its pane finds none (the pane's window is being taken down).
+TEST_F(PaneTest, AToolGoingWithItsPaneFindsItDetached) {
+  ToolPane* replaced = nullptr;
+  ToolPane* last = nullptr;
+  {
+    RecordingPane pane;
+    pane.SetTool(new PaneNotingTool(&replaced));
+    pane.SetTool(new PaneNotingTool(&last));
+    EXPECT_EQ(replaced, &pane);
+    last = &pane;
+  }
+  EXPECT_EQ(last, nullptr);
+}
+
 TEST_F(PaneTest, NewToolOperationsDoNothingByDefault) {
   ToolPane pane(UiRect::Of(0, 0, 9, 9));
   pane.SetTool(new DownOnlyTool);

@@ -429,6 +429,22 @@ int32_t GeoDocument::ToggleShading() {
   return count;
 }
 
+bool GeoDocument::TogglePolygonShading() {
+  auto* m = dynamic_cast<PolygonMeasure*>(measurement_.Get());
+  GeoFigure* polygon = m ? m->Figure(0) : nullptr;
+  if (!polygon) return false;
+  BeginEdit();
+  if (GeoFigure* stored = m->FindInDocument(store_)) {
+    store_.DeleteOne(stored);
+    m->SetShaded(false);
+  } else {
+    if (!store_.AddFigure(polygon)) return false;
+    m->SetShaded(true);
+  }
+  RecordChange(polygon);
+  return true;
+}
+
 void GeoDocument::DeleteSelection() {
   BeginEdit();
   store_.DeleteSelected();

@@ -126,6 +126,11 @@ class GeoDocument : public AppDocument {
   bool ApplyNumberFormat(bool all, int32_t format, int32_t digits);
   // Freedom bit 3 of every selected figure; the count toggled.
   int32_t ToggleShading();
+  // A polygon is shaded by standing in the store as a figure: when the
+  // current measurement is a polygon, the stored polygon of its vertices is
+  // deleted, or else the measured polygon is added, and the measurement's
+  // shaded flag follows. False (nothing done) for any other measurement.
+  bool TogglePolygonShading();
   void DeleteSelection();
   // Copies of the selected figures, of the figures that move with them and
   // of every constraint whose figures are all copied, in clip data that owns

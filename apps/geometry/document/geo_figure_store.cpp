@@ -47,6 +47,39 @@ GeoFigure* MarkedSegment(const GeoFigure* mark, int index) {
   return nullptr;
 }
 
+// The figures of a list, oldest first, each after the figures it is built
+// on: a drag moves what it holds to the oldest end (Reanchor), ahead of the
+// points a circle or line may be built on, and the reader refuses a figure
+// whose parents it has not read. A walk over parents outside the list, or
+// back to a figure still being placed, goes no further.
+std::vector<GeoFigure*> ParentsFirst(const std::vector<ShortRef>& newestFirst) {
+  constexpr int32_t kMaxParents = 8;  // as many as the reader checks
+  std::unordered_set<GeoFigure*> live, open, placed;
+  for (const ShortRef& ref : newestFirst) live.insert(FigureOf(ref));
+  std::vector<GeoFigure*> out;
+  out.reserve(newestFirst.size());
+  std::vector<std::pair<GeoFigure*, int32_t>> stack;
+  for (auto it = newestFirst.rbegin(); it != newestFirst.rend(); ++it) {
+    GeoFigure* start = FigureOf(*it);
+    if (placed.count(start)) continue;
+    stack.emplace_back(start, 0);
+    open.insert(start);
+    while (!stack.empty()) {
+      auto& [f, next] = stack.back();
+      GeoFigure* parent = next < kMaxParents ? f->ParentAt(next) : nullptr;
+      if (parent) {
+        ++next;
+        if (live.count(parent) && !placed.count(parent) && open.insert(parent).second) stack.emplace_back(parent, 0);
+        continue;
+      }
+      placed.insert(f);
+      out.push_back(f);
+      stack.pop_back();
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 // ---- the queue
@@ -120,12 +153,11 @@ void GeoFigureStore::Clear() {
 void GeoFigureStore::Save(DataStream& stream) {
   objects_.ClearCloneLinks();
   figures_.ClearCloneLinks();
-  // The object list keeps the newest first; it is written oldest first, so
-  // that every figure's parents are read before it (their readers check the
-  // figures they are built on as they read them).
+  // The object list keeps the newest first; it is written oldest first and
+  // parents first, so that every figure's parents are read before it (their
+  // readers check the figures they are built on as they read them).
   GeoFigureList oldestFirst;
-  std::vector<ShortRef> live = LiveOf(objects_);
-  for (auto it = live.rbegin(); it != live.rend(); ++it) oldestFirst.Add(FigureOf(*it));
+  for (GeoFigure* f : ParentsFirst(LiveOf(objects_))) oldestFirst.Add(f);
   oldestFirst.SaveAll(stream);
   figures_.SaveAll(stream);
 }

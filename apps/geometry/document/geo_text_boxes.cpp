@@ -423,8 +423,16 @@ void GeoMeasureBox::ClearCloneLink() {
   }
 }
 
+// A polygon formed from the selection belongs to the measurement, not to the
+// document: it is written with the box, and the box is built on what the
+// polygon is built on.
 GeoFigure* GeoMeasureBox::ParentAt(int32_t index) const {
   GeoMeasure* m = measurement_.Get();
+  const auto* formed = dynamic_cast<const PolygonMeasure*>(m);
+  if (formed && !formed->Shaded()) {
+    const GeoFigure* polygon = m->Figure(0);
+    return polygon ? polygon->ParentAt(index) : nullptr;
+  }
   return m && index >= 0 && index < 2 ? m->Figure(index) : nullptr;
 }
 

@@ -506,14 +506,9 @@ GeoShapeTool::GeoShapeTool(GeoWindow* window, int32_t sides, bool)
 GeoShapeTool::~GeoShapeTool() = default;
 
 void GeoShapeTool::DrawShape() {
-  ToolPane* pane = Pane();
-  UiScreen* screen = UiGetScreen();
-  if (!pane || !screen) return;
   UiRect box;
   box.SetNormalizedClamped(Start().x, Start().y, Current().x, Current().y);
-  screen->BeginDraw(pane);
-  pane->FillRectAt(box, Brush{1, 0, 0}, 1, kUiXor);
-  screen->EndDraw();
+  GeoCommandTool::XorClientRect(Pane(), box);
 }
 
 void GeoShapeTool::PenUp(const PaneEvent& e) {

@@ -234,9 +234,14 @@ class GeoCommandTool : public PenTool {
  public:
   explicit GeoCommandTool(GeoWindow* window) : window_(window) {}
   GeoWindow* Window() const { return window_; }
+  // A rectangle in screen coordinates framed in exclusive-or (twice erases
+  // it) on the pane; and one in the pane's client coordinates, one pixel wide.
+  static void XorRect(ToolPane* pane, const UiRect& onScreen, int width);
+  static void XorClientRect(ToolPane* pane, const UiRect& rect);
 
  protected:
   GeoCanvas* Canvas() const;
+  // A rectangle in the pane's client coordinates, framed one pixel wide.
   void XorFrame(const UiRect& rect) const;
 
  private:
@@ -387,6 +392,8 @@ class GeoTangentTool : public GeoPickTool {
 class GeoDropTool : public GeoCommandTool {
  public:
   explicit GeoDropTool(GeoWindow* window) : GeoCommandTool(window) {}
+  // A frame still shown is erased, unless the pane is going away.
+  ~GeoDropTool() override;
   void PenDown(const PaneEvent& event) override;
   void PenUp(const PaneEvent& event) override;
   void PenMove(const PaneEvent&) override {}
@@ -395,6 +402,8 @@ class GeoDropTool : public GeoCommandTool {
   PenTool* Clone() const override;
 
   bool FrameShown() const { return frameShown_ != 0; }
+  // The frame along the pane's edge, two pixels wide.
+  static void XorFrameOn(ToolPane* pane);
 
  private:
   int32_t down_ = 0;

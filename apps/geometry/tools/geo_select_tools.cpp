@@ -51,14 +51,25 @@ GeoFigure* CentreFor(GeoWindow* window, UiPoint p, GeoFigure* picked) {
 
 GeoCanvas* GeoCommandTool::Canvas() const { return dynamic_cast<GeoCanvas*>(Pane()); }
 
-void GeoCommandTool::XorFrame(const UiRect& rect) const {
-  ToolPane* pane = Pane();
+// Drawing lands only where the screen was told to expect it, so the
+// rectangle is announced first.
+void GeoCommandTool::XorRect(ToolPane* pane, const UiRect& onScreen, int width) {
   UiScreen* screen = UiGetScreen();
   if (!pane || !screen) return;
+  screen->Invalidate(onScreen);
   screen->BeginDraw(pane);
-  pane->FillRectAt(rect, Brush{1, 0, 0}, 1, kUiXor);
+  screen->Rectangle(pane, onScreen, Brush{1, 0, 0}, width, kUiXor);
   screen->EndDraw();
 }
+
+void GeoCommandTool::XorClientRect(ToolPane* pane, const UiRect& rect) {
+  if (!pane) return;
+  UiRect onScreen = rect;
+  onScreen.Offset(pane->clientRect.left, pane->clientRect.top);
+  XorRect(pane, onScreen, 1);
+}
+
+void GeoCommandTool::XorFrame(const UiRect& rect) const { XorClientRect(Pane(), rect); }
 
 // ---- select -----------------------------------------------------------------------------
 
@@ -468,17 +479,27 @@ PenTool* GeoTangentTool::Clone() const {
 
 // ---- drop ------------------------------------------------------------------------------------
 
+// Drawn through the pane alone: the destructor may run while the window
+// replaces its tools.
+void GeoDropTool::XorFrameOn(ToolPane* pane) {
+  if (pane) XorRect(pane, pane->realRect, 2);
+}
+
+GeoDropTool::~GeoDropTool() {
+  if (frameShown_) XorFrameOn(Pane());
+}
+
 void GeoDropTool::PenDown(const PaneEvent&) { down_ = 1; }
 
 void GeoDropTool::PenEnter(uint32_t) {
   if (frameShown_) return;
   if (!Window()->HasDragData()) return;
-  Window()->DrawDropFrame();
+  XorFrameOn(Pane());
   frameShown_ = 1;
 }
 
 void GeoDropTool::PenLeave(uint32_t) {
-  if (frameShown_) Window()->DrawDropFrame();
+  if (frameShown_) XorFrameOn(Pane());
   frameShown_ = 0;
   down_ = 0;
 }
@@ -489,7 +510,7 @@ void GeoDropTool::PenUp(const PaneEvent& e) {
     return;
   }
   GeoWindow* w = Window();
-  if (frameShown_) w->DrawDropFrame();
+  if (frameShown_) XorFrameOn(Pane());
   frameShown_ = 0;
   w->AcceptDrop(e.Point());
   UiSetFocus(w);

@@ -6,6 +6,7 @@
 
 #include "apps/geometry/plots/geo_view_transform.h"
 #include "apps/geometry/plots/geo_viewport.h"
+#include "apps/geometry/tools/geo_pen_tools.h"
 #include "cas/core/variables.h"
 #include "numtext/decimal_backend.h"
 #include "numtext/decimal_value.h"
@@ -369,14 +370,9 @@ int GeoZoomBoxTool::Character(const PaneEvent& e) {
 }
 
 void GeoZoomBoxTool::DrawShape() {
-  ToolPane* pane = Pane();
-  UiScreen* screen = UiGetScreen();
-  if (!pane || !screen) return;
   UiRect box;
   box.SetNormalizedClamped(Start().x, Start().y, Current().x, Current().y);
-  screen->BeginDraw(pane);
-  pane->FillRectAt(box, Brush{1, 0, 0}, 1, kUiXor);
-  screen->EndDraw();
+  GeoCommandTool::XorClientRect(Pane(), box);
 }
 
 PenTool* GeoZoomBoxTool::Clone() const {

@@ -545,16 +545,38 @@ void GeoWindow::RunAnimation(int32_t mode) {
   Refresh();
 }
 
+// The animation goes first: its items and traces name figures that the
+// store's clearing frees. The measurement, a panel and a window opened beside
+// (all of the old construction) go with them.
 void GeoWindow::ClearAll() {
   GeoDocument* doc = Document();
   if (!doc) return;
   ClearTransientMarks();
-  doc->Clear();
-  SetPanel(nullptr);
+  doc->Animation().ClearAndFree(doc);
   LayoutMeasureArea();
-  UpdateReadout(false);
+  doc->Clear();
+  CloseOpenedWindow();
+  ClearSelectionDisplay();
   Refresh();
   NotifyDocument();
+  ClearStatus();
+  if (animationUiMode_) {
+    LeaveAnimationUi();
+  } else {
+    LayoutMeasureArea();
+    if (ToolBar* bar = GetToolBar()) {
+      if (UiScreen* s = UiGetScreen()) s->Invalidate(bar->realRect);
+      bar->Draw();
+    }
+  }
+}
+
+void GeoWindow::CloseOpenedWindow() {
+  AppFrame* frame = Frame();
+  AppWindow* other = frame ? frame->OtherPane(this) : nullptr;
+  if (!other || !other->IsDependent() || !frame->CloseWindow(other)) return;
+  if (UiScreen* s = UiGetScreen()) s->Invalidate(frame->realRect);
+  frame->Draw();
 }
 
 // ---- the frame's focus object --------------------------------------------

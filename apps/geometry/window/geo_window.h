@@ -250,6 +250,9 @@ class GeoWindow : public AppWindow, public AppFocusClient, public GeoMeasureHost
   GeoFigure* BuildAnimationItem();
   void AddAnimation(bool replace);
   void OpenAnimationEditor();
+  // Closes the window this one opened in the other pane (the animation
+  // editor or table, marked dependent), which shows the old construction.
+  void CloseOpenedWindow();
   void AnimationTable();
   void SliderMoved();
   void SyncViewFromDocument();

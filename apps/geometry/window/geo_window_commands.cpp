@@ -9,6 +9,7 @@
 #include "apps/geometry/document/geo_clip_data.h"
 #include "apps/geometry/document/geo_document.h"
 #include "apps/geometry/figures/geo_box_figures.h"
+#include "apps/geometry/figures/geo_circle_figures.h"
 #include "apps/geometry/figures/geo_figure.h"
 #include "apps/geometry/figures/geo_graph_figure.h"
 #include "apps/geometry/figures/geo_line_figures.h"
@@ -497,11 +498,34 @@ void GeoWindow::NumberFormatCommand() {
   Activate();
 }
 
+// A polygon is shaded as a figure of its own; an arc through the sector its
+// centre and ends bound (the polygon of the three with the arc as a side);
+// circles and conics by their filled bit.
 void GeoWindow::ShadeCommand() {
   GeoDocument* doc = Document();
-  if (!doc || !doc->CurrentMeasure().Get()) return;
+  GeoMeasure* m = doc ? doc->CurrentMeasure().Get() : nullptr;
+  if (!m) return;
   doc->BeginEdit();
-  doc->ToggleShading();
+  const uint32_t kind = m->TypeCode();
+  auto* arc = kind == 4 ? dynamic_cast<GeoArcFigure*>(m->Figure(0)) : nullptr;
+  if (arc && arc->Centre() && arc->Start() && arc->End()) {
+    doc->SelectAll(false);
+    for (GeoFigure* corner : {static_cast<GeoFigure*>(arc->Centre()), static_cast<GeoFigure*>(arc->Start()),
+                              static_cast<GeoFigure*>(arc->End())})
+      corner->SetAttributeBits(kGeoAttrSelected, true);
+    doc->RefreshMeasurement();
+    const bool toggled = doc->TogglePolygonShading();
+    doc->SelectAll(false);
+    arc->SetAttributeBits(kGeoAttrSelected, true);
+    // The arc is what stands selected: its measurement, not the sector's.
+    doc->RefreshMeasurement();
+    PanelRefresh();
+    if (!toggled) return;
+  } else if (kind == 6) {
+    doc->TogglePolygonShading();
+  } else if (kind == 4 || kind == 5) {
+    doc->ToggleShading();
+  }
   Refresh();
   Activate();
 }
@@ -603,8 +627,10 @@ bool GeoWindow::Midpoint() {
   return made;
 }
 
-// The crossings are computed, then placed as a tap there places a point:
-// bound to both figures under it.
+// Each crossing becomes a new point bound to both figures. The two crossings
+// of a circle are paired: the pairing makes each point, when its figures
+// move, take the crossing opposite the other one, so the two never swap or
+// fall onto the same crossing.
 bool GeoWindow::Intersection() {
   GeoFigure *a = nullptr, *b = nullptr;
   uint32_t kind = 0;
@@ -632,13 +658,24 @@ bool GeoWindow::Intersection() {
       if (flag == 0) crossings.push_back(p);
     }
   }
-  doc->BeginEdit();
-  for (const GeoPoint& p : crossings) {
-    bool created = false;
-    doc->PlacePoint(p, HalfPixel(), HalfPixel(), HitTolerance(), &created, true, 1);
-  }
-  doc->EndEdit();
-  NotifyDocument();
+  // Figures that touch meet once: crossings within a pixel are one point.
+  if (crossings.size() == 2 &&
+      GeoPointDistance(crossings[0], crossings[1]) < canvas_->Transform()->PixelWidth())
+    crossings.pop_back();
+  GeoFigure* points[2] = {nullptr, nullptr};
+  for (size_t i = 0; i < crossings.size() && i < 2; ++i) points[i] = NewNamedPoint(crossings[i]);
+  const auto on = [doc](GeoFigure* point, GeoFigure* figure) {
+    return point ? doc->CreateIncidence(point, figure) : nullptr;
+  };
+  GeoFigure* pairing =
+      points[0] && points[1] ? new (std::nothrow) GeoRelation50(points[0], points[1]) : nullptr;
+  // The pairing only chooses between the crossings and takes no freedom:
+  // with a weight each point would keep one unmet degree after its two
+  // figures were placed, no crossing record would take it, and every later
+  // update of the construction would fail.
+  if (pairing) pairing->SetConstraintWeight(0);
+  AddConstructed({points[0], on(points[0], a), on(points[0], b), points[1], on(points[1], a), on(points[1], b),
+                  pairing});
   Reselect();
   return true;
 }
@@ -798,6 +835,7 @@ void GeoWindow::OpenAnimationEditor() {
   if (!frame || !doc) return;
   auto* editor = new GeoAnimationEditWindow(frame->OtherPaneRect(this), this, doc, frame);
   editor->SetOwner(this);
+  editor->SetDependent(true);
   frame->SetPaneWindow(this, editor, true);
 }
 

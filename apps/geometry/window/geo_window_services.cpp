@@ -12,6 +12,7 @@
 #include "apps/geometry/plots/geo_view_transform.h"
 #include "apps/geometry/plots/geo_viewport.h"
 #include "apps/geometry/tools/geo_dialogs.h"
+#include "apps/geometry/tools/geo_pen_tools.h"
 #include "apps/geometry/window/geo_canvas.h"
 #include "cas/core/cas_settings.h"
 #include "math2d/widgets/icon_drop_button.h"
@@ -83,6 +84,8 @@ void GeoWindow::DrawHighlight(GeoFigure* figure, int32_t mode) {
   UiScreen* screen = UiGetScreen();
   if (!figure || !screen || !canvas_ || !(canvas_->status & kUiVisible)) return;
   screen->BeginDraw(canvas_);
+  // The screen keeps only what lands where it was told to expect drawing.
+  screen->Invalidate(canvas_->realRect);
   figure->DrawMark(*canvas_->Transform(), mode);
   screen->EndDraw();
 }
@@ -314,14 +317,7 @@ void GeoWindow::PostDropDone() {
   q->Push(m);
 }
 
-void GeoWindow::DrawDropFrame() {
-  UiScreen* screen = UiGetScreen();
-  if (!screen || !canvas_) return;
-  screen->Invalidate(canvas_->realRect);
-  screen->BeginDraw(canvas_);
-  screen->Rectangle(canvas_, canvas_->realRect, Brush{1, 0, 0}, 2, kUiXor);
-  screen->EndDraw();
-}
+void GeoWindow::DrawDropFrame() { GeoDropTool::XorFrameOn(canvas_); }
 
 MbString GeoWindow::MeasureCaption(int32_t code) {
   const char* text = "";

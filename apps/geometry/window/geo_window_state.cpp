@@ -223,6 +223,7 @@ void GeoWindow::OpenFromVariable() {
   if (name.IsEmpty() || folder.IsEmpty()) return;
   GeoDocument* doc = Document();
   if (doc && doc->Figures().Count() > 0 && SysConfirmClearAll() != 1002) return;
+  CloseOpenedWindow();
   McsVarReader in(name.Text(), folder.Text(), kStateType);
   LoadState(in);
   if (in.Failed()) {

@@ -113,8 +113,17 @@ TEST_F(CanvasTest, ZoomBoxBelowThreePixelsChangesNothingAndALargerOneZoomsAndPos
   EXPECT_EQ(viewport->xRange.max, before.max);
   EXPECT_EQ(ViewChangedPosts(), 0);
 
+  // The box is shown while it is dragged.
+  const auto pixels = [this] {
+    std::vector<int> all;
+    for (int y = canvas->realRect.top; y <= canvas->realRect.bottom; ++y)
+      for (int x = canvas->realRect.left; x <= canvas->realRect.right; ++x) all.push_back(UiGetScreen()->GetPixel(x, y));
+    return all;
+  };
   Pane(kPanePenDown, 20, 20);
+  const std::vector<int> plain = pixels();
   Pane(kPanePenMove, 60, 60);
+  EXPECT_NE(pixels(), plain);
   Pane(kPanePenUp, 60, 60);
   EXPECT_LT(D(viewport->xRange.max) - D(viewport->xRange.min), 20.0);
   EXPECT_EQ(ViewChangedPosts(), 1);

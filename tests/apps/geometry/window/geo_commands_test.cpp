@@ -10,7 +10,9 @@
 #include "apps/geometry/figures/geo_box_figures.h"
 #include "apps/geometry/figures/geo_circle_figures.h"
 #include "apps/geometry/figures/geo_line_figures.h"
+#include "apps/geometry/figures/geo_polygon_figure.h"
 #include "apps/geometry/math/geo_intersect.h"
+#include "apps/geometry/measure/geo_measure_kinds.h"
 #include "apps/geometry/plots/geo_view_transform.h"
 #include "apps/geometry/plots/geo_viewport.h"
 #include "geo_tool_fixture.h"
@@ -139,6 +141,264 @@ TEST_F(GeoCommandTest, TwoSelectedLinesMeetInOnePointAndASegmentGetsItsMidpoint)
   doc->RefreshMeasurement();
   Command(2022);
   EXPECT_EQ(Count(7), 3);
+}
+
+// The two crossings of a line and a circle, or of two circles, become two points bound to
+// both figures and paired with each other, so that each keeps to its own crossing when the
+// figures move and after the document is saved and read back.
+TEST_F(GeoCommandTest, IntersectionPairsTheTwoCrossingsOfACircle) {
+  const auto tap = [&](int x, int y) {
+    const UiPoint at = w->ModelToCanvas(GeoPt(x, y));
+    TapAt(at.x, at.y);
+  };
+  const auto pointAt = [&](int x, int y) -> GeoFigure* {
+    GeoFigureList& figures = w->Document()->Figures();
+    for (GeoFigure* f = figures.First(); f; f = figures.Next())
+      if (f->TypeCode() == 7 && f->GetPosition().x == DecimalNumber(x) && f->GetPosition().y == DecimalNumber(y))
+        return f;
+    return nullptr;
+  };
+  const auto on = [](const GeoFigure* point, const GeoFigure* figure) {
+    if (figure->TypeCode() == 6) return std::fabs(Num(GeoLineValueAt(point->GetPosition(), figure->GetLine()))) < 1e-9;
+    const GeoCircle c = figure->GetCurveRecord();
+    return std::fabs(Num(GeoPointDistance(point->GetPosition(), c.centre) - c.radius)) < 1e-9;
+  };
+  struct Case {
+    bool twoCircles;
+  };
+  for (const Case& c : {Case{false}, Case{true}}) {
+    SCOPED_TRACE(c.twoCircles);
+    GeoDocument* doc = w->Document();
+    BoxRecorder::answers = {kSysBoxOk};
+    Command(1914);
+    if (c.twoCircles) {
+      Command(2028);
+      tap(-2, -1);
+      tap(-2, 1);
+    } else {
+      Command(2047);
+      tap(-3, 0);
+      tap(3, 0);
+    }
+    Command(2028);
+    tap(0, 1);
+    tap(0, 3);
+    GeoFigureList* figures = &doc->Figures();
+    GeoFigure* first = nullptr;
+    GeoFigure* second = nullptr;
+    for (GeoFigure* f = figures->First(); f; f = figures->Next()) {
+      if (f->TypeCode() != 6 && f->TypeCode() != 5) continue;
+      (first ? second : first) = f;
+    }
+    ASSERT_NE(second, nullptr);
+    doc->SelectAll(false);
+    first->SetAttributeBits(kGeoAttrSelected, true);
+    second->SetAttributeBits(kGeoAttrSelected, true);
+    doc->RefreshMeasurement();
+    const int points = Count(7);
+    Command(2021);
+    ASSERT_EQ(Count(7), points + 2);
+    std::vector<GeoFigure*> made;
+    for (GeoFigure* f = figures->First(); f; f = figures->Next())
+      if (f->TypeCode() == 7 && on(f, first) && on(f, second)) made.push_back(f);
+    ASSERT_EQ(made.size(), 2u);
+    GeoFigure* pairing = made[0]->FindRelation(made[1], 50);
+    ASSERT_NE(pairing, nullptr);
+    EXPECT_EQ(made[0]->FindRelation(first, 27) != nullptr, true);
+    EXPECT_EQ(made[1]->FindRelation(second, 27) != nullptr, true);
+    // Undo takes all of it back in one step.
+    const int objects = doc->Store().Objects().Count();
+    w->Undo();
+    EXPECT_EQ(Count(7), points);
+    w->Undo();
+    ASSERT_EQ(doc->Store().Objects().Count(), objects);
+    // Saved and read back, then the second circle's centre dragged: both points stay on
+    // both figures and apart.
+    std::string error;
+    ASSERT_EQ(w->WriteStateVariable("crossing", "main", &error), 0) << error;
+    McsVarReader in("crossing", "main", GeoWindow::kStateType);
+    w->LoadState(in);
+    ASSERT_FALSE(in.Failed()) << in.ErrorCode();
+    doc = w->Document();
+    figures = &doc->Figures();
+    ASSERT_EQ(doc->Store().Objects().Count(), objects);
+    made.clear();
+    first = second = nullptr;
+    for (GeoFigure* f = figures->First(); f; f = figures->Next()) {
+      if (f->TypeCode() == 6 || f->TypeCode() == 5) (first ? second : first) = f;
+    }
+    for (GeoFigure* f = figures->First(); f; f = figures->Next())
+      if (f->TypeCode() == 7 && f->FindRelation(first, 27) && f->FindRelation(second, 27)) made.push_back(f);
+    ASSERT_EQ(made.size(), 2u);
+    ASSERT_NE(second, nullptr);
+    GeoFigure* centre = pointAt(0, 1);
+    ASSERT_NE(centre, nullptr);
+    doc->SelectAll(false);
+    centre->SetAttributeBits(kGeoAttrSelected, true);
+    const UiPoint from = w->ModelToCanvas(centre->GetPosition());
+    w->DragSelection(from, UiPoint{static_cast<int16_t>(from.x + 15), static_cast<int16_t>(from.y + 5)});
+    ASSERT_NE(centre->GetPosition().x, DecimalNumber(0));
+    for (GeoFigure* p : made) {
+      EXPECT_TRUE(on(p, first));
+      EXPECT_TRUE(on(p, second));
+    }
+    EXPECT_GT(Num(GeoPointDistance(made[0]->GetPosition(), made[1]->GetPosition())), 0.5);
+  }
+}
+
+// A line that touches a circle meets it once: one point, no pairing.
+TEST_F(GeoCommandTest, IntersectionOfATangentMakesOnePoint) {
+  GeoDocument* doc = w->Document();
+  GeoPointFigure* centre = AddPoint(*doc, 0, 0);
+  GeoPointFigure* rim = AddPoint(*doc, 2, 0);
+  auto* circle = new GeoCircleFigure(centre, rim);
+  doc->Store().AddFigure(circle);
+  auto* line = new GeoLineFigure(DecimalNumber(0), DecimalNumber(1), DecimalNumber(-2));
+  doc->Store().AddFigure(line);
+  doc->EndEdit();
+  doc->SelectAll(false);
+  circle->SetAttributeBits(kGeoAttrSelected, true);
+  line->SetAttributeBits(kGeoAttrSelected, true);
+  doc->RefreshMeasurement();
+  ASSERT_NE(doc->CurrentMeasure().Get(), nullptr);
+  ASSERT_EQ(doc->CurrentMeasure().Get()->TypeCode(), 14u);
+  Command(2021);
+  ASSERT_EQ(Count(7), 3);
+  GeoFigureList& figures = doc->Figures();
+  for (GeoFigure* f = figures.First(); f; f = figures.Next()) {
+    if (f == centre || f == rim || f->TypeCode() != 7) continue;
+    EXPECT_NEAR(Num(f->GetPosition().x), 0, 1e-9);
+    EXPECT_NEAR(Num(f->GetPosition().y), 2, 1e-9);
+    EXPECT_NE(f->FindRelation(circle, 27), nullptr);
+    EXPECT_NE(f->FindRelation(line, 27), nullptr);
+    EXPECT_EQ(f->FindDependentByKind(32), nullptr);
+  }
+}
+
+// Shade On/Off: a polygon is shaded by standing in the document as a figure of its own, an
+// arc by the sector of its centre and ends, a circle by its filled bit; each a second time
+// takes the shading back and leaves the figures it was made of.
+TEST_F(GeoCommandTest, ShadeAddsAndRemovesThePolygonOfTheSelection) {
+  const auto tap = [&](int x, int y) {
+    const UiPoint at = w->ModelToCanvas(GeoPt(x, y));
+    TapAt(at.x, at.y);
+  };
+  const auto select = [&](uint32_t type) {
+    GeoDocument* doc = w->Document();
+    GeoFigureList& figures = doc->Figures();
+    for (GeoFigure* f = figures.First(); f; f = figures.Next()) f->SetAttributeBits(kGeoAttrSelected, f->TypeCode() == type);
+    doc->RefreshMeasurement();
+    return doc->CurrentMeasure().Get();
+  };
+  const auto polygon = [&]() -> GeoPolygonFigure* {
+    GeoFigureList& figures = w->Document()->Figures();
+    for (GeoFigure* f = figures.First(); f; f = figures.Next())
+      if (f->TypeCode() == 8) return static_cast<GeoPolygonFigure*>(f);
+    return nullptr;
+  };
+  // A triangle of three segments.
+  Command(2038);
+  tap(-2, -1);
+  tap(2, -1);
+  tap(0, 2);
+  tap(-2, -1);
+  ASSERT_EQ(Count(10), 3);
+  GeoMeasure* m = select(10);
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->TypeCode(), 6u);
+  Command(2123);
+  ASSERT_NE(polygon(), nullptr);
+  EXPECT_TRUE(static_cast<PolygonMeasure*>(w->Document()->CurrentMeasure().Get())->Shaded());
+  const double area = Num(polygon()->Area());
+  EXPECT_NEAR(area, 6, 0.5);
+  // Nothing selected: the total area counts it.
+  select(0);
+  ASSERT_NE(w->Document()->CurrentMeasure().Get(), nullptr);
+  EXPECT_EQ(w->Document()->CurrentMeasure().Get()->TypeCode(), 21u);
+  EXPECT_EQ(Num(w->Document()->CurrentMeasure().Get()->Value(kAreaView)), area);
+  Command(2123);  // the total: nothing to shade
+  EXPECT_NE(polygon(), nullptr);
+  // Saved and read back with it.
+  std::string error;
+  ASSERT_EQ(w->WriteStateVariable("shaded", "main", &error), 0) << error;
+  McsVarReader in("shaded", "main", GeoWindow::kStateType);
+  w->LoadState(in);
+  ASSERT_FALSE(in.Failed()) << in.ErrorCode();
+  ASSERT_NE(polygon(), nullptr);
+  // Off again from the segments: the polygon goes, the segments and corners stay; Undo.
+  select(10);
+  Command(2123);
+  EXPECT_EQ(polygon(), nullptr);
+  EXPECT_FALSE(static_cast<PolygonMeasure*>(w->Document()->CurrentMeasure().Get())->Shaded());
+  EXPECT_EQ(Count(10), 3);
+  EXPECT_EQ(Count(7), 3);
+  w->Undo();
+  EXPECT_NE(polygon(), nullptr);
+
+  // An arc: the sector of its centre and two ends, with the arc as its side.
+  BoxRecorder::answers = {kSysBoxOk};
+  Command(1914);
+  Command(2027);
+  tap(0, 0);
+  tap(2, 0);
+  tap(0, 2);
+  ASSERT_EQ(Count(1), 1);
+  m = select(1);
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->TypeCode(), 4u);
+  GeoFigure* arc = m->Figure(0);
+  Command(2123);
+  GeoPolygonFigure* sector = polygon();
+  ASSERT_NE(sector, nullptr);
+  EXPECT_EQ(sector->Sides(), std::vector<GeoArcFigure*>{static_cast<GeoArcFigure*>(arc)});
+  EXPECT_EQ(Count(7), 3);
+  // The arc stays the selection and the measurement.
+  EXPECT_TRUE(arc->IsSelected());
+  EXPECT_EQ(w->Document()->CurrentMeasure().Get()->Figure(0), arc);
+  Command(2123);
+  EXPECT_EQ(polygon(), nullptr);
+  EXPECT_EQ(Count(1), 1);
+
+  // A circle: its filled bit.
+  Command(2028);
+  tap(-3, -3);
+  tap(-2, -3);
+  m = select(5);
+  ASSERT_NE(m, nullptr);
+  GeoFigure* circle = m->Figure(0);
+  Command(2123);
+  EXPECT_NE(circle->Flags() & kGeoFlagShaded, 0);
+  Command(2123);
+  EXPECT_EQ(circle->Flags() & kGeoFlagShaded, 0);
+}
+
+// The area box of a polygon formed from the selection (not a figure of the document) is
+// saved with its polygon and read back.
+TEST_F(GeoCommandTest, TheAreaBoxOfAPolygonFormedFromTheSelectionReadsBack) {
+  GeoDocument* doc = w->Document();
+  AddPoint(*doc, 0, 0);
+  AddPoint(*doc, 3, 0);
+  AddPoint(*doc, 0, 2);
+  doc->SelectAll(true);
+  doc->RefreshMeasurement();
+  ASSERT_NE(doc->CurrentMeasure().Get(), nullptr);
+  ASSERT_EQ(doc->CurrentMeasure().Get()->TypeCode(), 6u);
+  Command(2196);
+  ASSERT_EQ(Count(57), 1);
+  std::string error;
+  ASSERT_EQ(w->WriteStateVariable("formed", "main", &error), 0) << error;
+  McsVarReader in("formed", "main", GeoWindow::kStateType);
+  w->LoadState(in);
+  ASSERT_FALSE(in.Failed()) << in.ErrorCode();
+  ASSERT_EQ(Count(57), 1);
+  ASSERT_EQ(Count(8), 0);
+  GeoFigureList& figures = w->Document()->Figures();
+  for (GeoFigure* f = figures.First(); f; f = figures.Next()) {
+    if (f->TypeCode() != 57) continue;
+    GeoMeasure* m = static_cast<GeoMeasureBox*>(f)->Measurement();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(Num(m->Value(kAreaView)), 3);
+  }
 }
 
 TEST_F(GeoCommandTest, RegularNGonTakesThreeToTwentySides) {
@@ -405,6 +665,31 @@ TEST_F(GeoCommandTest, EditAnimationsShowsTheNamesOfTheAnimatedAndTracedPoints) 
     if (label && label->Text() && std::string(label->Text()).rfind("Point", 0) == 0) ++names;
   }
   EXPECT_GE(names, 2);
+}
+
+// Clear All leaves nothing of the old construction behind: no animation, no measurement of
+// figures that are gone (its document would not read back), no editor of the old animation.
+TEST_F(GeoCommandTest, ClearAllTakesTheAnimationTheMeasurementAndTheEditorAlong) {
+  GeoDocument* doc = w->Document();
+  AddAnimation(*doc);
+  Command(2041);
+  ASSERT_NE(dynamic_cast<GeoAnimationEditWindow*>(frame->OtherPane(w)), nullptr);
+  GeoFigureList& figures = doc->Figures();
+  for (GeoFigure* f = figures.First(); f; f = figures.Next()) f->SetAttributeBits(kGeoAttrSelected, f->TypeCode() == 10);
+  doc->RefreshMeasurement();
+  ASSERT_NE(doc->CurrentMeasure().Get(), nullptr);
+  BoxRecorder::answers = {kSysBoxOk};
+  Command(1914);
+  doc = w->Document();
+  EXPECT_EQ(doc->Figures().Count(), 0);
+  EXPECT_EQ(doc->Animation().ItemCount(), 0);
+  EXPECT_EQ(doc->CurrentMeasure().Get(), nullptr);
+  EXPECT_EQ(dynamic_cast<GeoAnimationEditWindow*>(frame->OtherPane(w)), nullptr);
+  std::string error;
+  ASSERT_EQ(w->WriteStateVariable("cleared", "main", &error), 0) << error;
+  McsVarReader in("cleared", "main", GeoWindow::kStateType);
+  w->LoadState(in);
+  EXPECT_FALSE(in.Failed()) << in.ErrorCode();
 }
 
 NodeRef Cells(int rows, int cols, std::vector<const char*> texts) {

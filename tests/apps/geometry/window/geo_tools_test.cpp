@@ -10,10 +10,21 @@
 #include "geo_tool_fixture.h"
 #include "numtext/decimal_builtin.h"
 #include "ui/value_fields.h"
+#include "ui/var_stream.h"
 
 namespace { inline namespace TLX_UNITY_ID {
 
 double D(const DecimalNumber& x) { return BcdToDouble(&x); }
+
+// The canvas's pixels, row by row.
+std::vector<int> CanvasPixels(const GeoCanvas* canvas) {
+  std::vector<int> pixels;
+  UiScreen& screen = *UiGetScreen();
+  const UiRect& r = canvas->realRect;
+  for (int y = r.top; y <= r.bottom; ++y)
+    for (int x = r.left; x <= r.right; ++x) pixels.push_back(screen.GetPixel(x, y));
+  return pixels;
+}
 
 TEST_F(GeoToolTest, ASpecialShapeTapFillsTheViewInsetByTenPixelsAndSelectionReturns) {
   Command(2132);
@@ -41,9 +52,14 @@ TEST_F(GeoToolTest, ASpecialShapeTapFillsTheViewInsetByTenPixelsAndSelectionRetu
   auto* select = dynamic_cast<GeoSelectTool*>(canvas->GetTool());
   ASSERT_NE(select, nullptr);
   EXPECT_EQ(select->Mode(), 0);
-  // A dragged rectangle of its own size.
+  // A dragged rectangle of its own size, its rubber band shown on the way.
   Command(2110);
-  DragAt(20, 20, 60, 60);
+  Process();
+  Pen(kUiMsgPenDown, X(20), Y(20));
+  const std::vector<int> before = CanvasPixels(canvas);
+  Pen(kUiMsgPenMove, X(60), Y(60));
+  EXPECT_NE(CanvasPixels(canvas), before);
+  Pen(kUiMsgPenUp, X(60), Y(60));
   EXPECT_EQ(Count(7), 7);
 }
 
@@ -57,13 +73,30 @@ TEST_F(GeoToolTest, MovesOfOnePixelAreIgnoredByTheSelectingTools) {
   Pen(kUiMsgPenMove, X(at.x + 7), Y(at.y + 1));
   Pen(kUiMsgPenUp, X(at.x + 7), Y(at.y + 1));
   EXPECT_FALSE(p->IsSelected());
+  // Two pixels: the point under the pen is highlighted, and taken at pen up.
   Pen(kUiMsgPenDown, X(at.x + 8), Y(at.y));
+  const std::vector<int> plain = CanvasPixels(canvas);
   Pen(kUiMsgPenMove, X(at.x + 6), Y(at.y));
+  EXPECT_NE(CanvasPixels(canvas), plain);
   Pen(kUiMsgPenUp, X(at.x + 6), Y(at.y));
   EXPECT_TRUE(p->IsSelected());
   // A second toggle takes it out again.
   TapAt(at.x, at.y);
   EXPECT_FALSE(p->IsSelected());
+  // The plain select tool, pressed beside a selected point: a move of one pixel onto it
+  // shows nothing, one of two shows the frame around the selection.
+  p->SetAttributeBits(kGeoAttrSelected, true);
+  AddPoint(*w->Document(), -2, -2)->SetAttributeBits(kGeoAttrSelected, true);
+  Command(2114);
+  w->Refresh();
+  Process();
+  Pen(kUiMsgPenDown, X(at.x + 8), Y(at.y));
+  const std::vector<int> before = CanvasPixels(canvas);
+  Pen(kUiMsgPenMove, X(at.x + 7), Y(at.y + 1));
+  EXPECT_EQ(CanvasPixels(canvas), before);
+  Pen(kUiMsgPenMove, X(at.x + 6), Y(at.y));
+  EXPECT_NE(CanvasPixels(canvas), before);
+  Pen(kUiMsgPenUp, X(at.x + 6), Y(at.y));
 }
 
 TEST_F(GeoToolTest, KeysAreTheToolsOnlyWhileAFigureIsHalfBuilt) {
@@ -71,7 +104,8 @@ TEST_F(GeoToolTest, KeysAreTheToolsOnlyWhileAFigureIsHalfBuilt) {
     uint16_t command;
     int taps;  // taps that leave the figure half built
   };
-  for (const Case& c : {Case{2049, 1}, Case{2028, 1}, Case{2027, 2}, Case{2030, 2}, Case{2031, 2}}) {
+  for (const Case& c : {Case{2049, 1}, Case{2028, 1}, Case{2027, 2}, Case{2030, 2}, Case{2031, 2}, Case{2032, 1},
+                        Case{2033, 2}}) {
     SCOPED_TRACE(c.command);
     Command(c.command);
     const int32_t mode = canvas->AxesMode();
@@ -216,6 +250,25 @@ TEST_F(GeoToolTest, ADragOfASelectedPointMovesItAndTheSelectToolReturns) {
 }
 
 
+// A drag holds the figures it moves first in the solver's order, a circle after its points;
+// saved then, the circle still comes after the points it is built on, and the document
+// reads back.
+TEST_F(GeoToolTest, ADraggedCircleAndItsPointsAreSavedParentsFirst) {
+  Command(2028);
+  TapAt(40, 40);
+  TapAt(60, 40);
+  ASSERT_EQ(Count(5), 1);
+  w->Document()->SelectAll(true);
+  w->MoveSelectionBy(10, 5);
+  std::string error;
+  ASSERT_EQ(w->WriteStateVariable("dragged", "main", &error), 0) << error;
+  McsVarReader in("dragged", "main", GeoWindow::kStateType);
+  w->LoadState(in);
+  EXPECT_FALSE(in.Failed()) << in.ErrorCode();
+  EXPECT_EQ(Count(5), 1);
+  EXPECT_EQ(Count(7), 2);
+}
+
 // Another window's object that is dragging a geometry selection.
 class DragSource : public UiObject {
  public:
@@ -263,6 +316,54 @@ TEST_F(GeoToolTest, FiguresDroppedFromAnotherWindowArriveWhereThePenLetGo) {
   canvas->Dispatch(PaneEvent{kPanePenDown, 0, UiPoint{20, 20}.Packed()});
   canvas->Dispatch(PaneEvent{kPanePenUp, 0, UiPoint{20, 20}.Packed()});
   EXPECT_EQ(Count(7), 1);
+}
+
+// A drop frame still shown when its tool is replaced (the focus lost again, a tool chosen)
+// goes with the tool; a window closed while it shows one closes cleanly.
+TEST_F(GeoToolTest, ADropToolErasesItsFrameWhenItGoes) {
+  GeoDocument source;
+  auto* p = new GeoPointFigure(GeoPt(1, 1));
+  source.Store().AddFigure(p);
+  source.EndEdit();
+  p->SetAttributeBits(kGeoAttrSelected, true);
+  DragSource drag(&source);
+  UiMessage enter;
+  enter.type = kUiMsgPenEnter;
+  enter.target = w;
+  enter.SetPoint(UiPoint{static_cast<int16_t>(X(50)), static_cast<int16_t>(Y(30))});
+  const auto showFrame = [&] {
+    canvas->SetTool(w->MakeDropTool());
+    Process();
+    UiGetObjectManager()->PushInputOwner(&drag);
+    w->Message(enter);
+    UiGetObjectManager()->PopInputOwner(&drag);
+    auto* drop = dynamic_cast<GeoDropTool*>(canvas->CurrentTool());
+    return drop && drop->FrameShown();
+  };
+  struct Case {
+    const char* what;
+    uint16_t command;  // 0: the focus lost
+  };
+  for (const Case& c : {Case{"focus lost", 0}, Case{"Point", 2048}}) {
+    SCOPED_TRACE(c.what);
+    canvas->SetTool(w->MakeDropTool());
+    Process();
+    const std::vector<int> before = CanvasPixels(canvas);
+    ASSERT_TRUE(showFrame());
+    ASSERT_NE(CanvasPixels(canvas), before);
+    if (c.command) {
+      Command(c.command);
+    } else {
+      UiMessage lost;
+      lost.type = kUiMsgFocusLost;
+      lost.target = w;
+      w->Message(lost);
+      Process();
+    }
+    EXPECT_EQ(CanvasPixels(canvas), before);
+  }
+  ASSERT_TRUE(showFrame());
+  Close(w);
 }
 
 TEST_F(GeoToolTest, EveryToolClonesWithItsState) {

@@ -31,6 +31,17 @@ class GeoRandomTest : public GeoToolTest {
     w->Message(m);
     Process();
   }
+  void SelectSome(std::mt19937& rng) {
+    GeoDocument* doc = w->Document();
+    std::vector<GeoFigure*> all;
+    for (GeoFigure* f = doc->Figures().First(); f; f = doc->Figures().Next()) all.push_back(f);
+    if (all.empty()) return;
+    for (GeoFigure* f : all) f->SetAttributeBits(kGeoAttrSelected, false);
+    const int n = std::uniform_int_distribution<int>(1, 3)(rng);
+    for (int k = 0; k < n; ++k)
+      all[std::uniform_int_distribution<size_t>(0, all.size() - 1)(rng)]->SetAttributeBits(kGeoAttrSelected, true);
+    doc->RefreshMeasurement();
+  }
   void Step(std::mt19937& rng) {
     const UiRect& c = canvas->clientRect;
     std::uniform_int_distribution<int> px(c.left - 8, c.right + 8), py(c.top - 8, c.bottom + 8);
@@ -81,6 +92,9 @@ class GeoRandomTest : public GeoToolTest {
         break;
       }
       default: {
+        // A quarter of the commands find one to three figures selected and measured, as the
+        // constructions, Shade and the animation commands want them.
+        if (std::uniform_int_distribution<int>(0, 3)(rng) == 0) SelectSome(rng);
         const uint16_t id = kCommands[std::uniform_int_distribution<size_t>(0, std::size(kCommands) - 1)(rng)];
         if (std::uniform_int_distribution<int>(0, 2)(rng) == 0) BoxRecorder::answers = {kSysBoxOk};
         static constexpr const char* kAnswers[] = {"0", "0.5", "2", "25", "-3", nullptr};
