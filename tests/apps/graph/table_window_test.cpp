@@ -281,6 +281,41 @@ TEST_F(TableWindowTest, TheRealDomainOfTheSquareRootIsFoundByBisection) {
   EXPECT_EQ(SummaryIsRealAtValue(f, Num("1")), 1);
 }
 
+TEST_F(TableWindowTest, PointsThatNeedTheNumericRootFinderAreRefused) {
+  SetView(0, "-5");
+  SetView(1, "5");
+  ViewWindowSetItem0(0);
+  StupSetFlag(11, 0);
+  const struct {
+    const char* f;
+    int code;
+  } cases[] = {
+      // f' = x^2 - x cos(x): the exact zero 0 and one the numeric solver finds near 0.739.
+      {"x^3/3-x*sin(x)-cos(x)", kSummaryCantSolve},
+      // f' = x - cos(x): nothing exact at all.
+      {"x^2/2-sin(x)", kSummaryCantSolve},
+      // f' = x^5 - x - 1: the polynomial root finder gives every root, which is no fallback.
+      {"x^6/6-x^2/2-x", 0},
+  };
+  for (const auto& c : cases) {
+    MbString f(c.f);
+    SummaryPointsResult r;
+    EXPECT_EQ(SummaryPoints(&f, false, &r), c.code) << c.f;
+    if (c.code == 0) {
+      ASSERT_EQ(r.values.size(), 3u) << c.f;
+      EXPECT_NEAR(std::stod(Text(r.values[1])), 1.167303978261, 1e-10);
+    }
+  }
+  // Through the window: the error shown and no "summary" left behind.
+  Function("y1", "x", "x^3/3-x*sin(x)-cos(x)", 3123);
+  TableWindow* w = OpenPair(SummaryTableWindow::kNumber);
+  BoxRecorder::shown.clear();
+  Command(w, 3103);
+  EXPECT_FALSE(McsVarExists("system", kSummaryTable));
+  ASSERT_EQ(BoxRecorder::shown.size(), 1u);
+  EXPECT_EQ(BoxRecorder::shown[0].text, "Can't Solve!");
+}
+
 TEST_F(TableWindowTest, ARedrawComputesTheUndefinedViewWindow) {
   Function("y1", "x", "x^2", 3123);
   GraphWindow* w = Open();
