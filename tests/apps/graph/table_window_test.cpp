@@ -208,6 +208,69 @@ TEST_F(TableWindowTest, TheCursorIsPostedToTheGraphAndATracedPointAppended) {
   EXPECT_EQ(w->cursor.onVariable, 1);
 }
 
+TEST_F(TableWindowTest, TheGraphsTableTraceFollowsTheTableCursor) {
+  Function("y1", "x", "x*2", 3123);
+  Range("0", "2", "1");
+  TableWindow* w = OpenPair();
+  Command(w, 3102);
+  // "Trace" of the table graph: the graph window above draws the table and traces it.
+  Command(w, 3009);
+  ASSERT_EQ(graph->operationState, 5);
+  ASSERT_NE(graph->Plotter()->trace, nullptr);
+  EXPECT_EQ(graph->Plotter()->trace->command, 3009);
+  UiGetObjectManager()->SetFocus(w);
+  Process();
+  ASSERT_EQ(frame->Active(), w);
+  // The cursor onto the function column of row 1, then down to row 3: the trace shows each
+  // row's point.
+  Key(w, 609);
+  Process();
+  GraphTraceState* t = graph->Plotter()->trace;
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->strand, 1);
+  EXPECT_EQ(Text(t->x), "0");
+  EXPECT_EQ(Text(t->y), "0");
+  Key(w, 607);
+  Key(w, 607);
+  Process();
+  t = graph->Plotter()->trace;
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->strand, 3);
+  EXPECT_EQ(Text(t->x), "2");
+  EXPECT_EQ(Text(t->y), "4");
+  // Escape in the table ends the graph's trace.
+  Key(w, 27);
+  Process();
+  EXPECT_EQ(graph->Plotter()->trace, nullptr);
+}
+
+TEST_F(TableWindowTest, AFailedBuildByListLeavesNoTableAndNull) {
+  Function("y1", "x", "x", 3123);
+  Range("1", "2", "1");
+  TableWindow* w = OpenPair();
+  Command(w, 3102);
+  ASSERT_TRUE(McsVarExists("system", kFunctionTable));
+  EXPECT_EQ(CellText(w, 1, 2), "2");
+  const struct {
+    bool exists;
+    const char* message;
+  } cases[] = {{false, "Undefined Variable"}, {true, "Invalid Dimension"}};
+  StupSetFlag(8, 1);
+  for (const auto& c : cases) {
+    McsDeleteVariable("system", "\xE4\x5D");
+    if (c.exists) {
+      ASSERT_EQ(McsCreateList("system", "\xE4\x5D", 12, 0, 1), kMcsOk);
+    }
+    BoxRecorder::shown.clear();
+    Command(w, 3102);
+    ASSERT_EQ(BoxRecorder::shown.size(), 1u);
+    EXPECT_EQ(BoxRecorder::shown[0].text, c.message);
+    EXPECT_FALSE(McsVarExists("system", kFunctionTable));
+    EXPECT_EQ(CellText(w, 0, 1), "Null");
+    EXPECT_EQ(CellText(w, 1, 1), "Null");
+  }
+}
+
 TEST_F(TableWindowTest, TheSequenceTableBuildsByItsCommands) {
   char name[kSeqNameSize];
   SeqVarName(name, 3136, 1, 0);
