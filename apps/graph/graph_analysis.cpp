@@ -16,8 +16,8 @@
 #include "apps/graph/plot_decimal.h"
 #include "apps/graph/summary_points.h"
 #include "apps/graph/value_dialogs.h"
-#include "apps/main/numeric/numeric_complex.h"
 #include "cas/applayer/graph_support.h"
+#include "cas/core/numeric_services.h"
 #include "storage/messages.h"
 #include "storage/sys_services.h"
 #include "ui/ui_message.h"
@@ -186,13 +186,16 @@ int GraphPlotter::FindInflection(int key, DecimalNumber* x, int first) {
     if (code == kBreak) return kBreak;
     if (code != 0 || second.compare(0, 3, "dif") == 0) return kCantSolve;
     if (second.find('x') == std::string::npos) return kNotFound;
-    NumSolveClearRanFlag();
+    // A plain calculation, so that the engine may fall back to the numeric root finders and
+    // the flag tells that it did: as an application's call it would leave the equation
+    // unsolved beside the exact roots, and inflections would be missed without a word.
+    NumSolveClearUsedFlag();
     CasHoldXY();
-    code = SummaryEvaluate("solve(" + second + ",x)", &solved);
+    code = SummaryEvaluate("solve(" + second + ",x)", &solved, false);
     CasReleaseNames();
     if (code == kBreak) return kBreak;
     if (code == kNoSolution) return kNotFound;
-    if (code != 0 || NumSolveGetRanFlag() != 0 || solved.compare(0, 3, "{x=") != 0) return kCantSolve;
+    if (code != 0 || NumSolveUsedFlag() != 0 || solved.compare(0, 3, "{x=") != 0) return kCantSolve;
     code = SummaryEvaluate("rangeAppoint(" + solved + "," + SummaryNumberText(view.values[kVwXMin]) + "," +
                                SummaryNumberText(view.values[kVwXMax]) + ")",
                            &kept);

@@ -9,6 +9,7 @@
 #include "cas/core/cas_memory.h"
 #include "cas/core/cas_settings.h"
 #include "cas/core/expr_handle.h"
+#include "cas/core/numeric_services.h"
 #include "numtext/number_text.h"
 #include "storage/mcs_element.h"
 #include "storage/setup_flags.h"
@@ -59,19 +60,23 @@ void AppendSolutions(const std::string& result, std::vector<std::string>* values
 }
 
 // "solve(" what ",x)": 0 with its solutions appended (none for "No Solution"), 1 on a
-// break, 27 when the solver failed.
+// break, 27 when the solver failed or had to fall back to the numeric root finders, whose
+// decimal roots may leave some out. The solve runs as a plain calculation: an application
+// call would make the engine refuse the numeric fallback and return the equation unsolved
+// beside the roots it found, and the points would silently lack the others.
 int Solve(const std::string& what, std::vector<std::string>* values, bool denominator) {
   std::string result;
-  const int code = SummaryEvaluate("solve(" + what + ",x)", &result);
+  NumSolveClearUsedFlag();
+  const int code = SummaryEvaluate("solve(" + what + ",x)", &result, false);
   if (code == kBreak) return kBreak;
+  if (NumSolveUsedFlag()) return kSummaryCantSolve;
   if (code == 0 && result.size() >= 3 && result.compare(0, 3, "{x=") == 0) {
     AppendSolutions(result, values);
     return 0;
   }
-  if (code == kNoSolution || code == kNoSolutionToo) return 0;
+  if (code == kNoSolution || (code == kNoSolutionToo && !denominator)) return 0;
   // A result that is no list of solutions ("No Solution", "false") leaves none.
   if (code == 0 && (result.empty() || result[0] != '{' || result == "{}")) return 0;
-  if (denominator && code != 0 && code != kNoSolution) return kSummaryCantSolve;
   return kSummaryCantSolve;
 }
 
@@ -131,10 +136,10 @@ std::string SummaryNumberText(const DecimalNumber& value) {
   return text;
 }
 
-int SummaryEvaluate(const std::string& text, std::string* result) {
+int SummaryEvaluate(const std::string& text, std::string* result, bool appCall) {
   result->clear();
   const CasMemoryScope scope;
-  CasSetAppCall(1);
+  CasSetAppCall(appCall ? 1 : 0);
   int code = 0;
   const ExprHandle h(MbString(text.c_str()), &code, 1, 0, 0);
   MbString shown;

@@ -36,9 +36,9 @@ int SummaryBisectReal(const MbString& f, DecimalNumber* a, DecimalNumber* b, boo
 // A point of [lo, hi] where f is real, tried at 4/8, 2/8, 6/8, 1/8, 3/8, 5/8, 7/8, then the odd
 // sixteenths: 1 with *x.
 int SummaryFindRealPoint(const MbString& f, const DecimalNumber& lo, const DecimalNumber& hi, DecimalNumber* x);
-// The engine's evaluation of a readable command text (application call): 0 with the result
-// text, or the code.
-int SummaryEvaluate(const std::string& text, std::string* result);
+// The engine's evaluation of a readable command text (as an application's call unless appCall
+// is false): 0 with the result text, or the code.
+int SummaryEvaluate(const std::string& text, std::string* result, bool appCall = true);
 // The elements of a list text at its top level: "{a,b(c,d),e}" gives a, b(c,d), e; none for a
 // text that is no list.
 std::vector<std::string> SummaryListElements(const std::string& list);

@@ -490,9 +490,11 @@ int16_t SummaryTableWindow::Message(UiMessage& m) {
   if (m.type == 11 && inactive) {
     MbString text;
     if (GraphTakeDroppedText(this, &text)) {
-      function = text;
       McsTestAndClearAppChangeBit(kNumber);
+      // The focus first: activating a window whose function has no summary clears the
+      // table and empties the function, which must not be the dropped one.
       UiSetFocus(this);
+      function = text;
       if (Grid()) Grid()->FormulaLine()->SetText((std::string("y=") + function.Text()).c_str());
       Build();
     }

@@ -148,6 +148,7 @@ struct CasGlobals {
   CasHooks hooks;
   CasNumericServices numeric;     // the numeric solvers above the engine (numeric_services.h)
   uint32_t numSolveBusyFlag = 0;  // NumSolveBusyFlag: 1 while the numeric equation solver runs
+  uint32_t numSolveUsedFlag = 0;  // NumSolveUsedFlag: a solve handed its equation to the numeric solver
   CasSettings settings;
   bool appEvalFlag = false;   // application-evaluation flag, cleared by the memory reset
   int treeDepth = 0;          // levels the recursive walkers have entered (depth_guard.h)

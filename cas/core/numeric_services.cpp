@@ -16,11 +16,15 @@ const CasNumericServices& CasGetNumericServices() { return g_cas.numeric; }
 uint32_t NumSolveBusyFlag() { return g_cas.numSolveBusyFlag; }
 void NumSolveSetBusyFlag(uint32_t value) { g_cas.numSolveBusyFlag = value; }
 
+void NumSolveClearUsedFlag() { g_cas.numSolveUsedFlag = 0; }
+uint32_t NumSolveUsedFlag() { return g_cas.numSolveUsedFlag; }
+
 int16_t CasNumSolveBounded(int16_t mode, const uint8_t* left, const uint8_t* right, const uint8_t* variable,
                            const DecimalNumber* lower, const DecimalNumber* upper, int16_t angleUnit,
                            int16_t complexMode, const DecimalNumber* guess, DecimalNumber* solution,
                            DecimalNumber* leftValue, DecimalNumber* rightValue, const DecimalNumber* tolerance) {
   if (!T().solveBounded) return kCantSolve;
+  g_cas.numSolveUsedFlag = 1;
   return T().solveBounded(mode, left, right, variable, lower, upper, angleUnit, complexMode, guess, solution,
                           leftValue, rightValue, tolerance);
 }
@@ -29,6 +33,7 @@ uint16_t CasNumSolveEquation(const uint8_t* f, const uint8_t* g, const uint8_t* 
                              const DecimalNumber* upper, int16_t angleUnit, int16_t complexMode, DecimalNumber* guess,
                              DecimalNumber* solutions, int32_t* count, const DecimalNumber* tolerance, int kind) {
   if (!T().solveEquation) return kCantSolve;
+  g_cas.numSolveUsedFlag = 1;
   return T().solveEquation(f, g, variable, lower, upper, angleUnit, complexMode, guess, solutions, count, tolerance,
                            kind);
 }

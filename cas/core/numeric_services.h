@@ -41,6 +41,13 @@ const CasNumericServices& CasGetNumericServices();
 uint32_t NumSolveBusyFlag();
 void NumSolveSetBusyFlag(uint32_t value);
 
+// 1 once a solve has fallen back to the numeric root finders of the table (the bounded
+// one or the equation solver) since the flag was last cleared. The applications that
+// want only exact solutions (the summary table, the inflection search) clear it before
+// their solve and refuse the result when it is set after; nothing else clears it.
+void NumSolveClearUsedFlag();
+uint32_t NumSolveUsedFlag();
+
 // The services through the table.
 int16_t CasNumSolveBounded(int16_t mode, const uint8_t* left, const uint8_t* right, const uint8_t* variable,
                            const DecimalNumber* lower, const DecimalNumber* upper, int16_t angleUnit,

@@ -29,8 +29,10 @@ uint16_t BcdComplexArg(ComplexDecimal* z, AngleUnit unit);
 uint16_t BcdComplexLn(ComplexDecimal* z, int complexAllowed, int realOnly);
 void BcdCopy(const DecimalNumber* source, DecimalNumber* destination);
 
-// Set to 1 by every call of NumSolveBounded; the graph analysis clears it
-// before a solve and reads it after to learn whether the numeric search ran.
+// Set to 1 by every call of NumSolveBounded. It tells only of the bounded
+// search: whether a solve fell back to the numeric solvers at all (the
+// equation solver finds many roots without it) is the engine's
+// NumSolveUsedFlag, which the graph analysis and the summary table read.
 void NumSolveClearRanFlag();
 uint32_t NumSolveGetRanFlag();
 void NumSolveSetRanFlag();

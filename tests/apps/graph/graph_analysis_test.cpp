@@ -271,6 +271,15 @@ TEST_F(GraphAnalysisTest, CommandTextAnalyses) {
   Command(3072);
   ASSERT_EQ(BoxRecorder::shown.size(), 1u);
   EXPECT_EQ(BoxRecorder::shown[0].text, "Not Found");
+  // f'' = x^2 - x cos(x) has the exact zero 0 and another only the numeric solver finds:
+  // no inflection is offered rather than a partial list.
+  window->EndOperation(0);
+  p->ClearFunctions();
+  BoxRecorder::shown.clear();
+  Push("x^4/12+x*cos(x)-2*sin(x)");
+  Command(3072);
+  ASSERT_EQ(BoxRecorder::shown.size(), 1u);
+  EXPECT_EQ(BoxRecorder::shown[0].text, "Can't Solve!");
 }
 
 TEST_F(GraphAnalysisTest, TheIntegralShadesItsRegionAndShowsItsValue) {

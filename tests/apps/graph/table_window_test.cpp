@@ -90,6 +90,25 @@ class TableWindowTest : public GraphWindowTest {
     m.target = w;
     w->Message(m);
   }
+  // The frame offers text (the input owner while something is dragged) and the pen is lifted
+  // over the window's grid, which passes the drop on to the window.
+  static void Drop(TableWindow* w, const char* text) {
+    w->Frame()->OfferText(text);
+    Process();
+    UiMessage up;
+    up.type = kUiMsgPenUp;
+    up.target = w->Grid();
+    const UiRect& r = w->Grid()->realRect;
+    up.SetPoint(UiPoint{static_cast<int16_t>((r.left + r.right) / 2), static_cast<int16_t>((r.top + r.bottom) / 2)});
+    w->Grid()->Message(up);
+    Process();
+    w->Frame()->WithdrawText();
+    Process();
+  }
+  static int Columns() {
+    int rows = 0, columns = 0;
+    return TableGetSize(kFunctionTable, &rows, &columns) == 0 ? columns : 0;
+  }
   static std::string CellText(TableWindow* w, int s, int r) {
     UiTextButton* cell = w->Grid()->Cell(s, r);
     return cell && cell->Text() ? cell->Text() : "";
@@ -189,6 +208,69 @@ TEST_F(TableWindowTest, TheCursorIsPostedToTheGraphAndATracedPointAppended) {
   EXPECT_EQ(w->cursor.onVariable, 1);
 }
 
+TEST_F(TableWindowTest, TheGraphsTableTraceFollowsTheTableCursor) {
+  Function("y1", "x", "x*2", 3123);
+  Range("0", "2", "1");
+  TableWindow* w = OpenPair();
+  Command(w, 3102);
+  // "Trace" of the table graph: the graph window above draws the table and traces it.
+  Command(w, 3009);
+  ASSERT_EQ(graph->operationState, 5);
+  ASSERT_NE(graph->Plotter()->trace, nullptr);
+  EXPECT_EQ(graph->Plotter()->trace->command, 3009);
+  UiGetObjectManager()->SetFocus(w);
+  Process();
+  ASSERT_EQ(frame->Active(), w);
+  // The cursor onto the function column of row 1, then down to row 3: the trace shows each
+  // row's point.
+  Key(w, 609);
+  Process();
+  GraphTraceState* t = graph->Plotter()->trace;
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->strand, 1);
+  EXPECT_EQ(Text(t->x), "0");
+  EXPECT_EQ(Text(t->y), "0");
+  Key(w, 607);
+  Key(w, 607);
+  Process();
+  t = graph->Plotter()->trace;
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->strand, 3);
+  EXPECT_EQ(Text(t->x), "2");
+  EXPECT_EQ(Text(t->y), "4");
+  // Escape in the table ends the graph's trace.
+  Key(w, 27);
+  Process();
+  EXPECT_EQ(graph->Plotter()->trace, nullptr);
+}
+
+TEST_F(TableWindowTest, AFailedBuildByListLeavesNoTableAndNull) {
+  Function("y1", "x", "x", 3123);
+  Range("1", "2", "1");
+  TableWindow* w = OpenPair();
+  Command(w, 3102);
+  ASSERT_TRUE(McsVarExists("system", kFunctionTable));
+  EXPECT_EQ(CellText(w, 1, 2), "2");
+  const struct {
+    bool exists;
+    const char* message;
+  } cases[] = {{false, "Undefined Variable"}, {true, "Invalid Dimension"}};
+  StupSetFlag(8, 1);
+  for (const auto& c : cases) {
+    McsDeleteVariable("system", "\xE4\x5D");
+    if (c.exists) {
+      ASSERT_EQ(McsCreateList("system", "\xE4\x5D", 12, 0, 1), kMcsOk);
+    }
+    BoxRecorder::shown.clear();
+    Command(w, 3102);
+    ASSERT_EQ(BoxRecorder::shown.size(), 1u);
+    EXPECT_EQ(BoxRecorder::shown[0].text, c.message);
+    EXPECT_FALSE(McsVarExists("system", kFunctionTable));
+    EXPECT_EQ(CellText(w, 0, 1), "Null");
+    EXPECT_EQ(CellText(w, 1, 1), "Null");
+  }
+}
+
 TEST_F(TableWindowTest, TheSequenceTableBuildsByItsCommands) {
   char name[kSeqNameSize];
   SeqVarName(name, 3136, 1, 0);
@@ -281,6 +363,41 @@ TEST_F(TableWindowTest, TheRealDomainOfTheSquareRootIsFoundByBisection) {
   EXPECT_EQ(SummaryIsRealAtValue(f, Num("1")), 1);
 }
 
+TEST_F(TableWindowTest, PointsThatNeedTheNumericRootFinderAreRefused) {
+  SetView(0, "-5");
+  SetView(1, "5");
+  ViewWindowSetItem0(0);
+  StupSetFlag(11, 0);
+  const struct {
+    const char* f;
+    int code;
+  } cases[] = {
+      // f' = x^2 - x cos(x): the exact zero 0 and one the numeric solver finds near 0.739.
+      {"x^3/3-x*sin(x)-cos(x)", kSummaryCantSolve},
+      // f' = x - cos(x): nothing exact at all.
+      {"x^2/2-sin(x)", kSummaryCantSolve},
+      // f' = x^5 - x - 1: the polynomial root finder gives every root, which is no fallback.
+      {"x^6/6-x^2/2-x", 0},
+  };
+  for (const auto& c : cases) {
+    MbString f(c.f);
+    SummaryPointsResult r;
+    EXPECT_EQ(SummaryPoints(&f, false, &r), c.code) << c.f;
+    if (c.code == 0) {
+      ASSERT_EQ(r.values.size(), 3u) << c.f;
+      EXPECT_NEAR(std::stod(Text(r.values[1])), 1.167303978261, 1e-10);
+    }
+  }
+  // Through the window: the error shown and no "summary" left behind.
+  Function("y1", "x", "x^3/3-x*sin(x)-cos(x)", 3123);
+  TableWindow* w = OpenPair(SummaryTableWindow::kNumber);
+  BoxRecorder::shown.clear();
+  Command(w, 3103);
+  EXPECT_FALSE(McsVarExists("system", kSummaryTable));
+  ASSERT_EQ(BoxRecorder::shown.size(), 1u);
+  EXPECT_EQ(BoxRecorder::shown[0].text, "Can't Solve!");
+}
+
 TEST_F(TableWindowTest, ARedrawComputesTheUndefinedViewWindow) {
   Function("y1", "x", "x^2", 3123);
   GraphWindow* w = Open();
@@ -320,6 +437,102 @@ TEST_F(TableWindowTest, ADamagedSummaryCountsAsMissing) {
   ASSERT_EQ(McsCreateMatrix("system", kSummaryTable, 12, 3, 3, 18), kMcsOk);
   OpenPair(SummaryTableWindow::kNumber);
   EXPECT_FALSE(McsVarExists("system", kSummaryTable));
+}
+
+TEST_F(TableWindowTest, AnExpressionDroppedWhileInactiveIsAddedAndTabulated) {
+  Function("y1", "x", "x^2", 3123);
+  Range("1", "3", "1");
+  TableWindow* w = OpenPair();
+  Command(w, 3102);
+  ASSERT_EQ(Columns(), 2);
+  // Dropped while the window has the input: nothing.
+  UiMessage up;
+  up.type = kUiMsgPenUp;
+  up.target = w->Grid();
+  w->Grid()->Message(up);
+  Process();
+  EXPECT_EQ(Columns(), 2);
+
+  // Dropped while another object owns the input: a y= item of its own, the table built again.
+  Drop(w, "x+10");
+  EXPECT_EQ(w->inactive, 1);
+  ASSERT_EQ(w->items.count, 2);
+  EXPECT_EQ(w->items.items[1]->functionNumber, 0);
+  ASSERT_EQ(Columns(), 3);
+  EXPECT_EQ(Text(TableGetCell(kFunctionTable, 1, 3)), "11");
+  EXPECT_EQ(Text(TableGetCell(kFunctionTable, 3, 3)), "13");
+  EXPECT_EQ(Text(TableGetCell(kFunctionTable, 3, 2)), "9");
+  EXPECT_EQ(w->lastBuildCommand, 3114);
+
+  // A text that does not tokenise: its error shown, the table as it was.
+  BoxRecorder::shown.clear();
+  Drop(w, "If x");
+  EXPECT_EQ(BoxRecorder::shown.size(), 1u);
+  EXPECT_EQ(w->items.count, 2);
+  EXPECT_EQ(Columns(), 3);
+
+  // A build that fails clears the table and shows why; the grid shows "Null".
+  Range("1", "3", "0");
+  BoxRecorder::shown.clear();
+  Drop(w, "x");
+  ASSERT_EQ(BoxRecorder::shown.size(), 1u);
+  EXPECT_EQ(BoxRecorder::shown[0].text, "Invalid Table Input Value");
+  EXPECT_FALSE(McsVarExists("system", kFunctionTable));
+  EXPECT_EQ(w->items.count, 0);
+  EXPECT_EQ(CellText(w, 1, 1), "Null");
+
+  // Without items the table's type comes from set-up flag 31: y= makes a table of the text
+  // alone; parametric takes no text.
+  Range("1", "3", "1");
+  StupSetFlag(31, 1);
+  Drop(w, "t");
+  EXPECT_EQ(w->items.count, 0);
+  EXPECT_FALSE(McsVarExists("system", kFunctionTable));
+  StupSetFlag(31, 0);
+  Drop(w, "2x");
+  ASSERT_EQ(w->items.count, 1);
+  ASSERT_EQ(Columns(), 2);
+  EXPECT_EQ(Text(TableGetCell(kFunctionTable, 2, 2)), "4");
+
+  // Thirty items at most.
+  for (int k = 2; k <= kTableDropLimit; ++k) Drop(w, ("x+" + std::to_string(k)).c_str());
+  ASSERT_EQ(w->items.count, kTableDropLimit);
+  EXPECT_EQ(Columns(), 1 + kTableDropLimit);
+  Drop(w, "x+100");
+  EXPECT_EQ(w->items.count, kTableDropLimit);
+  EXPECT_EQ(Columns(), 1 + kTableDropLimit);
+  EXPECT_EQ(Text(TableGetCell(kFunctionTable, 1, 1 + kTableDropLimit)), "31");
+}
+
+TEST_F(TableWindowTest, TheSequenceTableTakesNoDrop) {
+  TableWindow* w = OpenPair(TableWindow::kSequenceMode);
+  Drop(w, "x+1");
+  EXPECT_EQ(w->items.count, 0);
+  EXPECT_FALSE(McsVarExists("system", kFunctionTable));
+  EXPECT_FALSE(McsVarExists("system", kSequenceTable));
+}
+
+TEST_F(TableWindowTest, AnExpressionDroppedOnTheSummaryIsSummarisedAtOnce) {
+  Function("y1", "x", "x^3", 3123);
+  StupSetFlag(10, 0);
+  StupSetFlag(11, 0);
+  SetView(0, "-5");
+  SetView(1, "5");
+  auto* w = dynamic_cast<SummaryTableWindow*>(OpenPair(SummaryTableWindow::kNumber));
+  ASSERT_NE(w, nullptr);
+  ViewWindowSetItem0(1);
+  Drop(w, "x^2");
+  EXPECT_STREQ(w->function.Text(), "x^2");
+  EXPECT_EQ(frame->Active(), w) << "the window takes the focus";
+  int rows = 0, columns = 0;
+  ASSERT_TRUE(SummaryTableValid(&rows, &columns));
+  EXPECT_EQ(Text(TableGetCell(kSummaryTable, 1, 6)), "0");
+  ASSERT_NE(w->Grid()->FormulaLine()->Text(), nullptr);
+  EXPECT_EQ(std::string(w->Grid()->FormulaLine()->Text()).substr(0, 2), "y=");
+  // "Link" does nothing for a dropped expression: the graph window is not asked to trace.
+  Command(w, 3011);
+  EXPECT_EQ(graph->operationState, 0);
+  EXPECT_EQ(frame->Active(), w);
 }
 
 TEST_F(TableWindowTest, RowsAreEditedAtTheCursorOfTheWindow) {

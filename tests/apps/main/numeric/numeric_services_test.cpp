@@ -40,6 +40,7 @@ TEST_F(NumericServicesTest, EmptySlotsAnswerCantSolve) {
   EXPECT_EQ(CasNumListGetElementWord("@APLWORK", "a", 0, &size, &address, &type, &word), 27);
   EXPECT_EQ(CasNumIntegrate(nullptr, nullptr, &a, &b, &c, 1, 1, &z), 27);
   EXPECT_EQ(CasNumExtremum(0, nullptr, nullptr, &a, &b, &c, 1, 1, &d, &z), 27);
+  EXPECT_EQ(NumSolveUsedFlag(), 0u) << "a root finder that is not there was not used";
 }
 
 TEST_F(NumericServicesTest, InstalledSlotsAgreeWithTheDirectCalls) {
@@ -53,15 +54,20 @@ TEST_F(NumericServicesTest, InstalledSlotsAgreeWithTheDirectCalls) {
   const NativeFn zero = Real([](DecimalNumber* x) { BcdSetZero(x); return uint16_t{0}; });
   const DecimalNumber lo = D("0"), hi = D("3"), guess = D("1"), tol = D("1E-10"), precision = D("5");
   DecimalNumber s1, s2, l, r;
+  NumSolveClearUsedFlag();
   EXPECT_EQ(CasNumSolveBounded(0, Stored(f), Stored(zero), nullptr, &lo, &hi, 1, 1, &guess, &s1, &l, &r, &tol),
             NumSolveBounded(0, Stored(f), Stored(zero), nullptr, &lo, &hi, 1, 1, &guess, &s2, &l, &r, &tol));
   EXPECT_EQ(Text(s1), Text(s2));
+  EXPECT_EQ(NumSolveUsedFlag(), 1u);
+  NumSolveClearUsedFlag();
   DecimalNumber roots[10], g = guess;
   int32_t count = 0;
   EXPECT_EQ(CasNumSolveEquation(Stored(f), Stored(zero), nullptr, &lo, &hi, 1, 1, &g, roots, &count, &tol, 0), 0);
   ASSERT_EQ(count, 1);
   EXPECT_EQ(Text(roots[0]), Text(s1));
   EXPECT_EQ(NumSolveBusyFlag(), 0u);
+  EXPECT_EQ(NumSolveUsedFlag(), 1u);
+  NumSolveClearUsedFlag();
   ComplexDecimal v1, v2;
   EXPECT_EQ(CasNumIntegrate(Stored(f), nullptr, &lo, &hi, &tol, 1, 1, &v1), 0);
   EXPECT_EQ(NumIntegrate(Stored(f), nullptr, &lo, &hi, &tol, 1, 1, &v2), 0);
@@ -88,12 +94,23 @@ TEST_F(NumericServicesTest, InstalledSlotsAgreeWithTheDirectCalls) {
   EXPECT_EQ(Text(root.re), "2");
   root.im = D("1");
   EXPECT_EQ(CasNumListSetElement("@APLWORK", kPolyRootsName, 0, 1, 0, &root), 0);
+  // Integration, extrema and polynomial roots are no fallback of a solve to the root finders.
+  EXPECT_EQ(NumSolveUsedFlag(), 0u);
 }
 
-TEST_F(NumericServicesTest, TheSessionResetClearsTheBusyFlag) {
+TEST_F(NumericServicesTest, TheSessionResetClearsTheBusyFlagButNotTheUsedFlag) {
+  NumericInstallEngineServices();
+  NativeSeamScope seam;
+  const NativeFn f = Real([](DecimalNumber* x) { return BcdSubtract(x, x); });
+  const DecimalNumber lo = D("0"), hi = D("1"), tol = D("1E-10");
+  DecimalNumber solution, left, right;
+  NumSolveClearUsedFlag();
+  CasNumSolveBounded(0, Stored(f), Stored(f), nullptr, &lo, &hi, 1, 1, &lo, &solution, &left, &right, &tol);
   NumSolveSetBusyFlag(1);
   CasResetSession();
   EXPECT_EQ(NumSolveBusyFlag(), 0u);
+  // Its readers ask after the calculation that used the root finder has ended.
+  EXPECT_EQ(NumSolveUsedFlag(), 1u);
 }
 
 }}  // namespace
