@@ -33,6 +33,7 @@
 #include "storage/messages.h"
 #include "storage/sys_services.h"
 #include "ui/app_frame.h"
+#include "ui/key_button.h"
 #include "ui/object_manager.h"
 #include "ui/spreadsheet_options.h"
 #include "ui/tool_bar.h"
@@ -1481,15 +1482,28 @@ TEST_F(SprdWindowTest, TheWizardBesideTheSheetTypesReferencesOnItsKeypad) {
   Settle();
   ASSERT_EQ(UiGetObjectManager()->GetInputTarget(), field);
   field->SetText("");
-  // Pressed as the toolkit presses a key button: its signal to the keypad.
-  for (int key : {3, 0}) {
-    UiMessage press;
-    press.type = Signal8(static_cast<uint16_t>(SprdRefKeypad::kFirstKeyId + key));
-    press.target = keypad;
-    keypad->Message(press);
-    Settle();
+  // On the screen the keys stand over the bar's buttons: each key's left border is drawn
+  // between the free corners that neighbouring keys leave.
+  Settle();
+  for (int key = 0; key < keypad->KeysShown(); ++key) {
+    const UiRect r = keypad->KeyAt(key)->realRect;
+    EXPECT_EQ(UiGetScreen()->GetPixel(r.left, r.top), 0) << key;
+    EXPECT_EQ(UiGetScreen()->GetPixel(r.left, r.bottom), 0) << key;
+    for (int y = r.top + 1; y < r.bottom; ++y) EXPECT_EQ(UiGetScreen()->GetPixel(r.left, y), 1) << key << " " << y;
   }
-  EXPECT_EQ(field->TextString(), "A:");
+  // Tapped with the pen: the keys type into the field, which keeps the focus; the page buttons
+  // turn the pages.
+  const UiRect next = keypad->Find(SprdRefKeypad::kNextId, false)->realRect;
+  const UiRect previous = keypad->Find(SprdRefKeypad::kPrevId, false)->realRect;
+  Tap(keypad->KeyAt(3)->realRect);
+  Tap(keypad->KeyAt(0)->realRect);
+  for (int step = 0; step < 10 && keypad->KeyText(0) != std::string("J"); ++step) Tap(next);
+  Tap(keypad->KeyAt(0)->realRect);
+  for (int step = 0; step < 10 && keypad->KeyText(1) != std::string("$"); ++step) Tap(previous);
+  Tap(keypad->KeyAt(1)->realRect);
+  EXPECT_EQ(field->TextString(), "A:J$");
+  EXPECT_EQ(UiGetObjectManager()->GetInputTarget(), field);
+  EXPECT_EQ(wizard->State(), 2);
   // Back on the type page the bar has its buttons again; the layout comes back with the input
   // page, and goes when the wizard is left for the sheet.
   Send(wizard, Signal8(StatWizardWindow::kBackId));
@@ -1514,6 +1528,43 @@ TEST_F(SprdWindowTest, TheWizardBesideTheSheetTypesReferencesOnItsKeypad) {
   driver.Frame()->CloseWindow(w);
   Settle();
   EXPECT_EQ(SprdBarKeypad(wizard->GetToolBar()), nullptr);
+}
+
+TEST_F(SprdWindowTest, TheSheetsOwnKeypadTypesWhereTappedAndLeavesTheFocusInTheEntryField) {
+  SprdWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  SprdToolLine* line = w->ToolLine();
+  ASSERT_NE(line, nullptr);
+  SprdEntryField* field = w->EditLine()->Field();
+  Tap(field->realRect);
+  ASSERT_EQ(UiGetObjectManager()->GetInputTarget(), field);
+  ASSERT_TRUE(line->KeypadShown());
+  SprdRefKeypad* keypad = line->Keypad();
+  const UiRect next = keypad->Find(SprdRefKeypad::kNextId, false)->realRect;
+  const UiRect previous = keypad->Find(SprdRefKeypad::kPrevId, false)->realRect;
+  // Every character is reached with the page buttons and typed by its key.
+  std::string typed;
+  for (int step = 0; step < 40 && (step == 0 || keypad->Page() != 0 || keypad->KeyText(0) != std::string(":")); ++step) {
+    for (int i = 0; i < keypad->KeysShown(); ++i) {
+      const std::string key = keypad->KeyText(i);
+      if (key.empty()) continue;
+      Tap(keypad->KeyAt(i)->realRect);
+      typed += key;
+    }
+    Tap(next);
+  }
+  EXPECT_EQ(field->TextString(), typed);
+  EXPECT_EQ(typed, ":$\"ABCDEFGHIJKLMNOPQRSTUVWXYZ= ");
+  // Backwards from the first page to the last.
+  Tap(previous);
+  EXPECT_EQ(keypad->Page(), 2);
+  EXPECT_EQ(UiGetObjectManager()->GetInputTarget(), field);
+  EXPECT_TRUE(line->KeypadShown());
+  // A whole selected text is replaced by the key's character.
+  field->SelectAll();
+  keypad->SetPage(0);
+  Tap(keypad->KeyAt(3)->realRect);
+  EXPECT_EQ(field->TextString(), "A");
 }
 
 TEST_F(SprdWindowTest, TheCalculationViewSetsTheLinkAndAsksForTheScatterControl) {
