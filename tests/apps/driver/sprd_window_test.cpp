@@ -1567,6 +1567,77 @@ TEST_F(SprdWindowTest, TheSheetsOwnKeypadTypesWhereTappedAndLeavesTheFocusInTheE
   EXPECT_EQ(field->TextString(), "A");
 }
 
+// Steps run one at a time while a modal dialog waits for input; once they have run out, the
+// dialog is asked to end.
+struct ModalSteps {
+  static inline std::vector<std::function<void()>> steps;
+  static inline size_t next = 0;
+  static inline int idle = 0;
+  static void Pump() {
+    if (next < steps.size()) {
+      steps[next++]();
+    } else if (++idle > 100) {
+      UiSystemRequestQuit();
+    }
+  }
+  static void Set(std::vector<std::function<void()>> s) {
+    steps = std::move(s);
+    next = 0;
+    idle = 0;
+  }
+  static void Post(uint16_t type, UiPoint at = {}, uint16_t command = 0) {
+    UiMessage m;
+    m.type = type;
+    if (type == kUiMsgCommand) {
+      m.SetCommand(command);
+    } else {
+      m.SetPoint(at);
+    }
+    UiGetMessageQueue()->Push(m);
+  }
+};
+
+TEST_F(SprdWindowTest, TheKeypadTypesIntoAnOpenDialogsField) {
+  SprdWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  SprdRefKeypad* keypad = w->ToolLine()->Keypad();
+  ASSERT_GT(keypad->KeysShown(), 4);
+  ASSERT_EQ(keypad->KeyText(4), std::string("B"));
+  const UiPoint b = UiPoint::FromPacked(keypad->KeyAt(4)->realRect.Center());
+  SprdSetDialogRunner(nullptr);
+  UiSetIdlePumpHook(ModalSteps::Pump);
+  UiStringField* field = nullptr;
+  std::string typed;
+  UiObject* focus = nullptr;
+  // Goto Cell: the field emptied, "B" tapped on the keypad, "3" typed on the keys, then OK.
+  ModalSteps::Set({[&] {
+                     field = FirstField(UiGetObjectManager()->firstChild);
+                     if (field) field->SetText("");
+                     ModalSteps::Post(kUiMsgPenDown, b);
+                     ModalSteps::Post(kUiMsgPenUp, b);
+                   },
+                   [&] {
+                     typed = field ? field->TextString() : "<no field>";
+                     focus = UiGetObjectManager()->GetInputTarget();
+                     ModalSteps::Post(kUiMsgCommand, {}, '3');
+                   },
+                   [] {
+                     UiObject* ok = UiGetObjectManager()->firstChild->Find(1002, true);
+                     if (!ok) return;
+                     const UiPoint at = UiPoint::FromPacked(ok->realRect.Center());
+                     ModalSteps::Post(kUiMsgPenDown, at);
+                     ModalSteps::Post(kUiMsgPenUp, at);
+                   }});
+  Send(w, Cmd(2609));
+  UiSetIdlePumpHook(nullptr);
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(typed, "B");
+  EXPECT_EQ(focus, field);
+  EXPECT_EQ(w->Grid()->CursorCell().row, 3);
+  EXPECT_EQ(w->Grid()->CursorCell().column, 2);
+  EXPECT_FALSE(w->ToolLine()->KeypadShown());
+}
+
 TEST_F(SprdWindowTest, TheCalculationViewSetsTheLinkAndAsksForTheScatterControl) {
   SprdWindow* w = Open();
   ASSERT_NE(w, nullptr);
