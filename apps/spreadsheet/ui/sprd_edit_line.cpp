@@ -211,18 +211,23 @@ int KeysOn(int page) {
 
 }  // namespace
 
+KeyButton* SprdNewLineKey(const UiRect& rect, const char* text, uint16_t id) {
+  // The soft keyboard's key, kept from the input target: a tap signals the parent and never
+  // takes the focus from the field being typed into.
+  auto* key = new KeyButton(rect, text, id, kUiCtlEnabled);
+  key->SetRouted(false);
+  key->SetKeyFlags(kKeyJoined);
+  key->SetFont(UiGetFont(6));
+  return key;
+}
+
 SprdRefKeypad::SprdRefKeypad(const UiRect& rect) : UiObject(rect, 0, 0) {
   const int room = rect.Width() - 24;
   shown_ = std::clamp(room / kMinKeyWidth, 1, kKeysPerPage);
   const int keyWidth = std::max(6, room / shown_);
-  // The soft keyboard's keys: a tap signals the keypad and never takes the focus from the
-  // field being typed into. Neighbouring keys share their border line.
+  // Neighbouring keys share their border line.
   const auto key = [this](int left, int right, const char* text, uint16_t keyId) {
-    auto* button = new KeyButton(UiRect::Of(left, realRect.top, right, realRect.bottom), text, keyId, kUiCtlEnabled);
-    button->SetRouted(false);
-    button->SetKeyFlags(kKeyJoined);
-    button->SetFont(UiGetFont(6));
-    Add(button, false);
+    Add(SprdNewLineKey(UiRect::Of(left, realRect.top, right, realRect.bottom), text, keyId), false);
   };
   key(rect.left, rect.left + 10, "<", kPrevId);
   for (int i = 0; i < shown_; ++i) {

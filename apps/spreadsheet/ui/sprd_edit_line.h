@@ -66,6 +66,10 @@ class SprdEditLine : public UiWindow {
 // The text the frame's clipboard offers; false when it offers none.
 bool SprdGetClipboardText(MbString* out);
 
+// A key of the tool line (the keypad's keys, the page switch): a framed character whose tap
+// signals 8 to its parent and leaves the focus where it is.
+KeyButton* SprdNewLineKey(const UiRect& rect, const char* text, uint16_t id);
+
 // The reference keypad: a previous-page and a next-page button and a row of character
 // keys. Page 0: ":", "$", the double quote and A to I; page 1: J to R; page 2: S to Z,
 // "=" and a blank. A key tapped types its character into the input target, which keeps the

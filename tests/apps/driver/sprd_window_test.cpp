@@ -1530,11 +1530,19 @@ TEST_F(SprdWindowTest, TheWizardBesideTheSheetTypesReferencesOnItsKeypad) {
   EXPECT_EQ(SprdBarKeypad(wizard->GetToolBar()), nullptr);
 }
 
-TEST_F(SprdWindowTest, TheSheetsOwnKeypadTypesWhereTappedAndLeavesTheFocusInTheEntryField) {
+TEST_F(SprdWindowTest, TheSheetsOwnLineTurnsItsPagesAndItsKeypadTypesWhereTapped) {
   SprdWindow* w = Open();
   ASSERT_NE(w, nullptr);
   SprdToolLine* line = w->ToolLine();
   ASSERT_NE(line, nullptr);
+  // The line's page switch turns its pages round.
+  const UiObject* pageSwitch = line->Find(SprdToolLine::kSwitchId, true);
+  ASSERT_NE(pageSwitch, nullptr);
+  ASSERT_GT(line->PageCount(), 1);
+  for (int page = 1; page <= line->PageCount(); ++page) {
+    Tap(pageSwitch->realRect);
+    EXPECT_EQ(line->Page(), page % line->PageCount());
+  }
   SprdEntryField* field = w->EditLine()->Field();
   Tap(field->realRect);
   ASSERT_EQ(UiGetObjectManager()->GetInputTarget(), field);
