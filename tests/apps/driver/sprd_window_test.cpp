@@ -1513,6 +1513,22 @@ TEST_F(SprdWindowTest, TheWizardBesideTheSheetTypesReferencesOnItsKeypad) {
   StatSheetHost* host = w;
   host->SetCellEntryLayout(false);
   EXPECT_EQ(SprdBarKeypad(wizard->GetToolBar()), nullptr);
+  {
+    // The bar's buttons are on the screen again as a redraw of the whole screen shows them.
+    Settle();
+    const UiRect r = wizard->GetToolBar()->realRect;
+    const auto pixels = [&r] {
+      std::string out;
+      for (int y = r.top; y <= r.bottom; ++y)
+        for (int x = r.left; x <= r.right; ++x) out += UiGetScreen()->GetPixel(x, y) ? 'X' : '.';
+      return out;
+    };
+    const std::string shown = pixels();
+    UiGetScreen()->RebuildViewports(UiGetObjectManager());
+    UiPostRedraw(UiGetObjectManager());
+    Settle();
+    EXPECT_EQ(shown, pixels());
+  }
   // Asked while the sheet itself is active, the layout leaves the sheet's own line alone.
   driver.Frame()->SetActiveWindow(w);
   UiSetFocus(w->Grid());
