@@ -7,6 +7,7 @@
 #include "apps/spreadsheet/ui/sprd_grid_view.h"
 #include "math2d/edit/clip_item.h"
 #include "ui/app_frame.h"
+#include "ui/key_button.h"
 #include "ui/object_manager.h"
 #include "ui/tool_bar.h"
 #include "ui/ui_bitmap.h"
@@ -210,26 +211,44 @@ int KeysOn(int page) {
 
 }  // namespace
 
+KeyButton* SprdNewLineKey(const UiRect& rect, const char* text, uint16_t id) {
+  // The soft keyboard's key, kept from the input target: a tap signals the parent and never
+  // takes the focus from the field being typed into.
+  auto* key = new KeyButton(rect, text, id, kUiCtlEnabled);
+  key->SetRouted(false);
+  key->SetKeyFlags(kKeyJoined);
+  key->SetFont(UiGetFont(6));
+  return key;
+}
+
 SprdRefKeypad::SprdRefKeypad(const UiRect& rect) : UiObject(rect, 0, 0) {
   const int room = rect.Width() - 24;
   shown_ = std::clamp(room / kMinKeyWidth, 1, kKeysPerPage);
   const int keyWidth = std::max(6, room / shown_);
-  Add(new UiTextButton(UiRect::Of(rect.left, rect.top, rect.left + 10, rect.bottom), "<", kPrevId,
-                       kUiCtlEnabled | kUiFrameThin),
-      false);
+  // Neighbouring keys share their border line.
+  const auto key = [this](int left, int right, const char* text, uint16_t keyId) {
+    Add(SprdNewLineKey(UiRect::Of(left, realRect.top, right, realRect.bottom), text, keyId), false);
+  };
+  key(rect.left, rect.left + 10, "<", kPrevId);
   for (int i = 0; i < shown_; ++i) {
     const int x = rect.left + 12 + i * keyWidth;
-    Add(new UiTextButton(UiRect::Of(x, rect.top, x + keyWidth - 1, rect.bottom), kPage0[i],
-                         static_cast<uint16_t>(kFirstKeyId + i), kUiCtlEnabled | kUiFrameThin | kUiCtlCopyText),
-        false);
+    key(x, x + keyWidth, kPage0[i], static_cast<uint16_t>(kFirstKeyId + i));
   }
-  Add(new UiTextButton(UiRect::Of(rect.right - 10, rect.top, rect.right, rect.bottom), ">", kNextId,
-                       kUiCtlEnabled | kUiFrameThin),
-      false);
+  key(rect.right - 10, rect.right, ">", kNextId);
 }
 
-UiTextButton* SprdRefKeypad::KeyAt(int index) const {
-  return static_cast<UiTextButton*>(const_cast<SprdRefKeypad*>(this)->Find(static_cast<uint16_t>(kFirstKeyId + index), false));
+void SprdRefKeypad::Draw() {
+  UiScreen* s = UiGetScreen();
+  if (!s || !(status & kUiVisible)) return;
+  s->BeginDraw(this);
+  // Over a bar the keypad is drawn on its own, and the gaps between its keys are its own too.
+  s->Rectangle(this, realRect, Brush{0, 0, Brush::kFill}, 0, kUiReplace);
+  DrawChildren();
+  s->EndDraw();
+}
+
+KeyButton* SprdRefKeypad::KeyAt(int index) const {
+  return static_cast<KeyButton*>(const_cast<SprdRefKeypad*>(this)->Find(static_cast<uint16_t>(kFirstKeyId + index), false));
 }
 
 const char* SprdRefKeypad::KeyText(int index) const {
@@ -239,7 +258,7 @@ const char* SprdRefKeypad::KeyText(int index) const {
 
 void SprdRefKeypad::ShowKeys() {
   for (int i = 0; i < shown_; ++i)
-    if (UiTextButton* key = KeyAt(i)) key->SetText(KeyText(i));
+    if (KeyButton* key = KeyAt(i)) key->SetCaption(KeyText(i));
   if (UiGetScreen() && parent && (status & kUiVisible)) UiPostRedraw(this);
 }
 
@@ -307,9 +326,11 @@ void SprdSetBarKeypad(ToolBar* bar, bool on) {
   if (on == (shown != nullptr)) return;
   if (on) {
     // Kept in front of the bar's pages, which stay beneath it: the bar makes its pages anew
-    // after a resize, and they must not come back over the keys.
+    // after a resize, and they must not come back over the keys. The pages are windows of
+    // their own, so the keypad must be one too: only then is it linked before them (the pen
+    // finds the first child under it) and given the screen where it covers them.
     auto* keypad = new SprdRefKeypad(bar->clientRect);
-    keypad->AddStatus(kUiKeptInFront);
+    keypad->AddStatus(kUiKeptInFront | kUiTopLevel);
     bar->UiWindow::Add(keypad, true);
     return;
   }

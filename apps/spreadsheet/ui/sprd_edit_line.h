@@ -9,9 +9,9 @@
 #include "ui/ui_window.h"
 
 class IconDropButton;
+class KeyButton;
 class ToolBar;
 class UiIconButton;
-class UiTextButton;
 struct UiBitmap;
 
 // The "=" rule: a text longer than one character that does not begin with "=" and ends
@@ -66,11 +66,15 @@ class SprdEditLine : public UiWindow {
 // The text the frame's clipboard offers; false when it offers none.
 bool SprdGetClipboardText(MbString* out);
 
+// A key of the tool line (the keypad's keys, the page switch): a framed character whose tap
+// signals 8 to its parent and leaves the focus where it is.
+KeyButton* SprdNewLineKey(const UiRect& rect, const char* text, uint16_t id);
+
 // The reference keypad: a previous-page and a next-page button and a row of character
 // keys. Page 0: ":", "$", the double quote and A to I; page 1: J to R; page 2: S to Z,
-// "=" and a blank. A key types its character into the input target. A keypad too narrow for
-// a whole page shows as many keys as fit; its page buttons then step through each page in
-// parts before turning it.
+// "=" and a blank. A key tapped types its character into the input target, which keeps the
+// focus. A keypad too narrow for a whole page shows as many keys as fit; its page buttons
+// then step through each page in parts before turning it.
 class SprdRefKeypad : public UiObject {
  public:
   static constexpr int kPageCount = 3;
@@ -81,11 +85,12 @@ class SprdRefKeypad : public UiObject {
 
   explicit SprdRefKeypad(const UiRect& rect);
   int16_t Message(UiMessage& message) override;
+  void Draw() override;
   void SetPage(int page);
   int Page() const { return page_; }
   // The key texts of a page.
   static const char* const* PageKeys(int page);
-  UiTextButton* KeyAt(int index) const;
+  KeyButton* KeyAt(int index) const;
   // The keys shown, and the character key index types now ("" for none).
   int KeysShown() const { return shown_; }
   const char* KeyText(int index) const;

@@ -4,6 +4,7 @@
 
 #include "apps/spreadsheet/ui/sprd_edit_line.h"
 #include "math2d/widgets/icon_drop_button.h"
+#include "ui/key_button.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_message.h"
@@ -224,8 +225,7 @@ SprdToolLine::SprdToolLine(const UiRect& rect) : UiObject(rect, 0, 0) {
   }
   // The graph type shows the clustered column at first.
   SelectChoice(2633, 5);
-  group_->Add(new UiTextButton(UiRect::Of(rect.right - 8, rect.top, rect.right, rect.top + kSize - 1), ">", kSwitchId,
-                               kUiCtlEnabled | kUiFrameThin),
+  group_->Add(SprdNewLineKey(UiRect::Of(rect.right - 8, rect.top, rect.right, rect.top + kSize - 1), ">", kSwitchId),
               false);
   Add(group_, false);
   ShowPage(0);

@@ -33,6 +33,7 @@
 #include "storage/messages.h"
 #include "storage/sys_services.h"
 #include "ui/app_frame.h"
+#include "ui/key_button.h"
 #include "ui/object_manager.h"
 #include "ui/spreadsheet_options.h"
 #include "ui/tool_bar.h"
@@ -1481,15 +1482,28 @@ TEST_F(SprdWindowTest, TheWizardBesideTheSheetTypesReferencesOnItsKeypad) {
   Settle();
   ASSERT_EQ(UiGetObjectManager()->GetInputTarget(), field);
   field->SetText("");
-  // Pressed as the toolkit presses a key button: its signal to the keypad.
-  for (int key : {3, 0}) {
-    UiMessage press;
-    press.type = Signal8(static_cast<uint16_t>(SprdRefKeypad::kFirstKeyId + key));
-    press.target = keypad;
-    keypad->Message(press);
-    Settle();
+  // On the screen the keys stand over the bar's buttons: each key's left border is drawn
+  // between the free corners that neighbouring keys leave.
+  Settle();
+  for (int key = 0; key < keypad->KeysShown(); ++key) {
+    const UiRect r = keypad->KeyAt(key)->realRect;
+    EXPECT_EQ(UiGetScreen()->GetPixel(r.left, r.top), 0) << key;
+    EXPECT_EQ(UiGetScreen()->GetPixel(r.left, r.bottom), 0) << key;
+    for (int y = r.top + 1; y < r.bottom; ++y) EXPECT_EQ(UiGetScreen()->GetPixel(r.left, y), 1) << key << " " << y;
   }
-  EXPECT_EQ(field->TextString(), "A:");
+  // Tapped with the pen: the keys type into the field, which keeps the focus; the page buttons
+  // turn the pages.
+  const UiRect next = keypad->Find(SprdRefKeypad::kNextId, false)->realRect;
+  const UiRect previous = keypad->Find(SprdRefKeypad::kPrevId, false)->realRect;
+  Tap(keypad->KeyAt(3)->realRect);
+  Tap(keypad->KeyAt(0)->realRect);
+  for (int step = 0; step < 10 && keypad->KeyText(0) != std::string("J"); ++step) Tap(next);
+  Tap(keypad->KeyAt(0)->realRect);
+  for (int step = 0; step < 10 && keypad->KeyText(1) != std::string("$"); ++step) Tap(previous);
+  Tap(keypad->KeyAt(1)->realRect);
+  EXPECT_EQ(field->TextString(), "A:J$");
+  EXPECT_EQ(UiGetObjectManager()->GetInputTarget(), field);
+  EXPECT_EQ(wizard->State(), 2);
   // Back on the type page the bar has its buttons again; the layout comes back with the input
   // page, and goes when the wizard is left for the sheet.
   Send(wizard, Signal8(StatWizardWindow::kBackId));
@@ -1499,6 +1513,22 @@ TEST_F(SprdWindowTest, TheWizardBesideTheSheetTypesReferencesOnItsKeypad) {
   StatSheetHost* host = w;
   host->SetCellEntryLayout(false);
   EXPECT_EQ(SprdBarKeypad(wizard->GetToolBar()), nullptr);
+  {
+    // The bar's buttons are on the screen again as a redraw of the whole screen shows them.
+    Settle();
+    const UiRect r = wizard->GetToolBar()->realRect;
+    const auto pixels = [&r] {
+      std::string out;
+      for (int y = r.top; y <= r.bottom; ++y)
+        for (int x = r.left; x <= r.right; ++x) out += UiGetScreen()->GetPixel(x, y) ? 'X' : '.';
+      return out;
+    };
+    const std::string shown = pixels();
+    UiGetScreen()->RebuildViewports(UiGetObjectManager());
+    UiPostRedraw(UiGetObjectManager());
+    Settle();
+    EXPECT_EQ(shown, pixels());
+  }
   // Asked while the sheet itself is active, the layout leaves the sheet's own line alone.
   driver.Frame()->SetActiveWindow(w);
   UiSetFocus(w->Grid());
@@ -1514,6 +1544,122 @@ TEST_F(SprdWindowTest, TheWizardBesideTheSheetTypesReferencesOnItsKeypad) {
   driver.Frame()->CloseWindow(w);
   Settle();
   EXPECT_EQ(SprdBarKeypad(wizard->GetToolBar()), nullptr);
+}
+
+TEST_F(SprdWindowTest, TheSheetsOwnLineTurnsItsPagesAndItsKeypadTypesWhereTapped) {
+  SprdWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  SprdToolLine* line = w->ToolLine();
+  ASSERT_NE(line, nullptr);
+  // The line's page switch turns its pages round.
+  const UiObject* pageSwitch = line->Find(SprdToolLine::kSwitchId, true);
+  ASSERT_NE(pageSwitch, nullptr);
+  ASSERT_GT(line->PageCount(), 1);
+  for (int page = 1; page <= line->PageCount(); ++page) {
+    Tap(pageSwitch->realRect);
+    EXPECT_EQ(line->Page(), page % line->PageCount());
+  }
+  SprdEntryField* field = w->EditLine()->Field();
+  Tap(field->realRect);
+  ASSERT_EQ(UiGetObjectManager()->GetInputTarget(), field);
+  ASSERT_TRUE(line->KeypadShown());
+  SprdRefKeypad* keypad = line->Keypad();
+  const UiRect next = keypad->Find(SprdRefKeypad::kNextId, false)->realRect;
+  const UiRect previous = keypad->Find(SprdRefKeypad::kPrevId, false)->realRect;
+  // Every character is reached with the page buttons and typed by its key.
+  std::string typed;
+  for (int step = 0; step < 40 && (step == 0 || keypad->Page() != 0 || keypad->KeyText(0) != std::string(":")); ++step) {
+    for (int i = 0; i < keypad->KeysShown(); ++i) {
+      const std::string key = keypad->KeyText(i);
+      if (key.empty()) continue;
+      Tap(keypad->KeyAt(i)->realRect);
+      typed += key;
+    }
+    Tap(next);
+  }
+  EXPECT_EQ(field->TextString(), typed);
+  EXPECT_EQ(typed, ":$\"ABCDEFGHIJKLMNOPQRSTUVWXYZ= ");
+  // Backwards from the first page to the last.
+  Tap(previous);
+  EXPECT_EQ(keypad->Page(), 2);
+  EXPECT_EQ(UiGetObjectManager()->GetInputTarget(), field);
+  EXPECT_TRUE(line->KeypadShown());
+  // A whole selected text is replaced by the key's character.
+  field->SelectAll();
+  keypad->SetPage(0);
+  Tap(keypad->KeyAt(3)->realRect);
+  EXPECT_EQ(field->TextString(), "A");
+}
+
+// Steps run one at a time while a modal dialog waits for input; once they have run out, the
+// dialog is asked to end.
+struct ModalSteps {
+  static inline std::vector<std::function<void()>> steps;
+  static inline size_t next = 0;
+  static inline int idle = 0;
+  static void Pump() {
+    if (next < steps.size()) {
+      steps[next++]();
+    } else if (++idle > 100) {
+      UiSystemRequestQuit();
+    }
+  }
+  static void Set(std::vector<std::function<void()>> s) {
+    steps = std::move(s);
+    next = 0;
+    idle = 0;
+  }
+  static void Post(uint16_t type, UiPoint at = {}, uint16_t command = 0) {
+    UiMessage m;
+    m.type = type;
+    if (type == kUiMsgCommand) {
+      m.SetCommand(command);
+    } else {
+      m.SetPoint(at);
+    }
+    UiGetMessageQueue()->Push(m);
+  }
+};
+
+TEST_F(SprdWindowTest, TheKeypadTypesIntoAnOpenDialogsField) {
+  SprdWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  SprdRefKeypad* keypad = w->ToolLine()->Keypad();
+  ASSERT_GT(keypad->KeysShown(), 4);
+  ASSERT_EQ(keypad->KeyText(4), std::string("B"));
+  const UiPoint b = UiPoint::FromPacked(keypad->KeyAt(4)->realRect.Center());
+  SprdSetDialogRunner(nullptr);
+  UiSetIdlePumpHook(ModalSteps::Pump);
+  UiStringField* field = nullptr;
+  std::string typed;
+  UiObject* focus = nullptr;
+  // Goto Cell: the field emptied, "B" tapped on the keypad, "3" typed on the keys, then OK.
+  ModalSteps::Set({[&] {
+                     field = FirstField(UiGetObjectManager()->firstChild);
+                     if (field) field->SetText("");
+                     ModalSteps::Post(kUiMsgPenDown, b);
+                     ModalSteps::Post(kUiMsgPenUp, b);
+                   },
+                   [&] {
+                     typed = field ? field->TextString() : "<no field>";
+                     focus = UiGetObjectManager()->GetInputTarget();
+                     ModalSteps::Post(kUiMsgCommand, {}, '3');
+                   },
+                   [] {
+                     UiObject* ok = UiGetObjectManager()->firstChild->Find(1002, true);
+                     if (!ok) return;
+                     const UiPoint at = UiPoint::FromPacked(ok->realRect.Center());
+                     ModalSteps::Post(kUiMsgPenDown, at);
+                     ModalSteps::Post(kUiMsgPenUp, at);
+                   }});
+  Send(w, Cmd(2609));
+  UiSetIdlePumpHook(nullptr);
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(typed, "B");
+  EXPECT_EQ(focus, field);
+  EXPECT_EQ(w->Grid()->CursorCell().row, 3);
+  EXPECT_EQ(w->Grid()->CursorCell().column, 2);
+  EXPECT_FALSE(w->ToolLine()->KeypadShown());
 }
 
 TEST_F(SprdWindowTest, TheCalculationViewSetsTheLinkAndAsksForTheScatterControl) {

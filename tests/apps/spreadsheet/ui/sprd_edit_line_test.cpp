@@ -7,6 +7,7 @@
 
 #include "apps/spreadsheet/ui/sprd_edit_line.h"
 #include "sprd_ui_test_util.h"
+#include "ui/key_button.h"
 #include "ui/spreadsheet_options.h"
 #include "ui/ui_controls.h"
 
@@ -115,7 +116,7 @@ TEST_F(SprdEditLineTest, KeypadPagesHoldTheReferenceCharacters) {
   for (int page = 0; page < 3; ++page) {
     keypad.SetPage(page);
     for (int i = 0; i < SprdRefKeypad::kKeysPerPage; ++i) {
-      const char* text = keypad.KeyAt(i)->Text();
+      const char* text = keypad.KeyAt(i)->GetCaption();
       EXPECT_EQ(std::string(text ? text : ""), pages[page][i]) << page << " " << i;
     }
   }
