@@ -6,26 +6,15 @@
 #include <string>
 
 #include "apps/conics/conics_editor.h"
-#include "apps/driver/app_driver.h"
+#include "apps/driver/driver_test.h"
 #include "math2d/edit/math_edit_control.h"
 #include "storage/mcs_variable.h"
 #include "ui/app_frame.h"
 
 namespace { inline namespace TLX_UNITY_ID {
 
-class ConicsEditorDriverTest : public ::testing::Test {
+class ConicsEditorDriverTest : public AppDriverTest {
  protected:
-  void SetUp() override {
-    std::string failure;
-    ASSERT_TRUE(driver.Start(&failure)) << failure;
-  }
-  void TearDown() override { driver.Stop(); }
-  bool Script(const std::string& text) {
-    std::string failure;
-    const bool ok = driver.Run("script", text, &failure);
-    EXPECT_TRUE(ok) << failure;
-    return ok;
-  }
   ConicsEditorWindow* Editor() const {
     return dynamic_cast<ConicsEditorWindow*>(driver.Frame()->FindWindowByNumber(ConicsEditorWindow::kNumber));
   }
@@ -34,7 +23,6 @@ class ConicsEditorDriverTest : public ::testing::Test {
     MathEditControlGetText(Editor()->Edit(), &text);
     return text.Text() ? text.Text() : "";
   }
-  AppDriver driver;
 };
 
 TEST_F(ConicsEditorDriverTest, TypedCommittedClearedAndDrawn) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "apps/conics/conics_graph_window.h"
-#include "apps/driver/app_driver.h"
+#include "apps/driver/driver_test.h"
 #include "apps/graph/entry_text.h"
 #include "apps/graph/graph_function.h"
 #include "apps/graph/graph_plotter.h"
@@ -29,19 +29,8 @@ namespace { inline namespace TLX_UNITY_ID {
 const std::string kConicsEq = "system\\\\xE4\\x5C";
 const uint16_t kGSolve[] = {3086, 3085, 3084, 3083, 3082, 3081, 3080, 3079, 3078, 3077, 3063, 3067, 3066};
 
-class ConicsDriverTest : public ::testing::Test {
+class ConicsDriverTest : public AppDriverTest {
  protected:
-  void SetUp() override {
-    std::string failure;
-    ASSERT_TRUE(driver.Start(&failure)) << failure;
-  }
-  void TearDown() override { driver.Stop(); }
-  bool Script(const std::string& text) {
-    std::string failure;
-    const bool ok = driver.Run("script", text, &failure);
-    EXPECT_TRUE(ok) << failure;
-    return ok;
-  }
   // "ConicsEq" written and the conics graph asked for, as the conics editor asks for it.
   // The window already open and active takes ReDraw from its menu.
   bool Graph(const std::string& equation) {
@@ -73,7 +62,6 @@ class ConicsDriverTest : public ::testing::Test {
     const UiDragEditField* line = Window() ? Window()->EditLine() : nullptr;
     return line && line->Text() ? line->Text() : "";
   }
-  AppDriver driver;
 };
 
 TEST_F(ConicsDriverTest, EachKindIsBuiltAsItsGraphFunctionAndTheMenuFollowsTheKind) {

@@ -11,25 +11,14 @@
 #include "apps/diffeq/diffeq_equations.h"
 #include "apps/diffeq/diffeq_sheet.h"
 #include "apps/diffeq/diffeq_graph_window.h"
-#include "apps/driver/app_driver.h"
+#include "apps/driver/driver_test.h"
 #include "numtext/decimal_builtin.h"
 #include "ui/app_frame.h"
 
 namespace { inline namespace TLX_UNITY_ID {
 
-class DiffEqDriverTest : public ::testing::Test {
+class DiffEqDriverTest : public AppDriverTest {
  protected:
-  void SetUp() override {
-    std::string failure;
-    ASSERT_TRUE(driver.Start(&failure)) << failure;
-  }
-  void TearDown() override { driver.Stop(); }
-  bool Script(const std::string& text) {
-    std::string failure;
-    const bool ok = driver.Run("script", text, &failure);
-    EXPECT_TRUE(ok) << failure;
-    return ok;
-  }
   DiffEqGraphObject* Graph() const {
     auto* w = dynamic_cast<DiffEqGraphWindow*>(driver.Frame()->FindWindowByNumber(DiffEqGraphWindow::kNumber));
     return w ? w->Graph() : nullptr;
@@ -40,7 +29,6 @@ class DiffEqDriverTest : public ::testing::Test {
     std::snprintf(out, sizeof out, "%.10g..%.10g", BcdToDouble(&r.min), BcdToDouble(&r.max));
     return out;
   }
-  AppDriver driver;
 };
 
 TEST_F(DiffEqDriverTest, TheWindowOpensByNumberAndZoomsFromItsMenu) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/driver/app_driver.h"
+#include "apps/driver/driver_test.h"
 #include "apps/main/command_dialog.h"
 #include "apps/main/history_window.h"
 #include "apps/main/interactive_menu.h"
@@ -68,18 +68,17 @@ struct DistRunner {
   static int Run(UiObject* dialog) { return act ? act(dialog) : 1003; }
 };
 
-class DistributionDialogTest : public ::testing::Test {
+class DistributionDialogTest : public AppDriverTest {
  protected:
   void SetUp() override {
-    std::string failure;
-    ASSERT_TRUE(driver.Start(&failure)) << failure;
+    AppDriverTest::SetUp();
+    if (HasFatalFailure()) return;
     previousHook = SetStaDistArgTextHook(TableArgText);
   }
   void TearDown() override {
     SetStaDistArgTextHook(previousHook);
-    driver.Stop();
+    AppDriverTest::TearDown();
   }
-  AppDriver driver;
   StaDistArgTextHook previousHook = nullptr;
 };
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/driver/app_driver.h"
+#include "apps/driver/driver_test.h"
 #include "apps/finance/fin_format.h"
 #include "apps/finance/fin_history.h"
 #include "apps/finance/fin_window.h"
@@ -27,19 +27,8 @@ namespace { inline namespace TLX_UNITY_ID {
 
 constexpr uint16_t Cmd(uint16_t c) { return static_cast<uint16_t>(c * 16 + 136); }
 
-class FinWindowTest : public ::testing::Test {
+class FinWindowTest : public AppDriverTest {
  protected:
-  void SetUp() override {
-    std::string failure;
-    ASSERT_TRUE(driver.Start(&failure)) << failure;
-  }
-  void TearDown() override { driver.Stop(); }
-  bool Script(const std::string& text) {
-    std::string failure;
-    const bool ok = driver.Run("script", text, &failure);
-    EXPECT_TRUE(ok) << failure;
-    return ok;
-  }
   FinWindow* Window() const {
     return driver.Frame() ? dynamic_cast<FinWindow*>(driver.Frame()->FindWindowByNumber(FinWindow::kNumber)) : nullptr;
   }
@@ -79,7 +68,6 @@ class FinWindowTest : public ::testing::Test {
       ASSERT_EQ(McsSetListElement(folder, name, 12, static_cast<uint32_t>(i), 1, &x), 0);
     }
   }
-  AppDriver driver;
 };
 
 TEST_F(FinWindowTest, OpensOnTheStartPageAndKeepsItsHistoryInFinance) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/driver/app_driver.h"
+#include "apps/driver/driver_test.h"
 #include "math2d/widgets/folder_choice_dialog.h"
 #include "program/prg_setup_dialogs.h"
 #include "storage/mcs_folder.h"
@@ -15,21 +15,19 @@
 
 namespace { inline namespace TLX_UNITY_ID {
 
-class FolderListingTest : public ::testing::Test {
+class FolderListingTest : public AppDriverTest {
  protected:
   void SetUp() override {
-    std::string failure;
-    ASSERT_TRUE(driver.Start(&failure)) << failure;
+    AppDriverTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(McsCreateFolder("abc"), kMcsOk);
   }
-  void TearDown() override { driver.Stop(); }
   template <typename D>
   static D* Show(D* dialog) {
     UiGetObjectManager()->AddTopLevel(dialog, true);
     UiGetMessageQueue()->ProcessPending();
     return dialog;
   }
-  AppDriver driver;
 };
 
 TEST_F(FolderListingTest, BasicFormatAndFolderChoiceListTheUserFolderWithMain) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/driver/app_driver.h"
+#include "apps/driver/driver_test.h"
 #include "apps/geometry/animation/geo_animation_table.h"
 #include "apps/geometry/document/geo_document.h"
 #include "apps/geometry/figures/geo_box_figures.h"
@@ -85,17 +85,17 @@ struct GeoFileSteps {
   }
 };
 
-class GeoDriverTest : public ::testing::Test {
+class GeoDriverTest : public AppDriverTest {
  protected:
   void SetUp() override {
-    std::string failure;
-    ASSERT_TRUE(driver.Start(&failure)) << failure;
+    AppDriverTest::SetUp();
+    if (HasFatalFailure()) return;
     GeoBoxes::answers.clear();
     SysSetMessageBoxHook(GeoBoxes::Show);
   }
   void TearDown() override {
     UiSetIdlePumpHook(nullptr);
-    driver.Stop();
+    AppDriverTest::TearDown();
   }
   static void Settle() { AppDriver::DrainQueue(); }
   static void Send(UiObject* target, uint16_t type, uint16_t data = 0) { AppDriver::SendAndDrain(target, type, data); }
@@ -163,7 +163,6 @@ class GeoDriverTest : public ::testing::Test {
     return out;
   }
 
-  AppDriver driver;
   GeoWindow* w = nullptr;
 };
 

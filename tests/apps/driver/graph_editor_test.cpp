@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/driver/app_driver.h"
+#include "apps/driver/driver_test.h"
 #include "apps/graph/editor_sheet.h"
 #include "apps/graph/function_dialogs.h"
 #include "apps/graph/graph_editor.h"
@@ -71,24 +71,18 @@ std::vector<uint8_t> Bytes(const char* name) {
   return std::vector<uint8_t>(data, data + size);
 }
 
-class GraphEditorTest : public ::testing::Test {
+class GraphEditorTest : public AppDriverTest {
  protected:
   void SetUp() override {
-    std::string failure;
-    ASSERT_TRUE(driver.Start(&failure)) << failure;
+    AppDriverTest::SetUp();
+    if (HasFatalFailure()) return;
     EditorDialogs::runs = 0;
     previous = EditorSetDialogRunner(EditorDialogs::Run);
   }
   void TearDown() override {
     EditorSetDialogRunner(previous);
     AppRegisterWindowClass(GraphWindow::kNumber, GraphWindowMaker);
-    driver.Stop();
-  }
-  bool Script(const std::string& text) {
-    std::string failure;
-    const bool ok = driver.Run("script", text, &failure);
-    EXPECT_TRUE(ok) << failure;
-    return ok;
+    AppDriverTest::TearDown();
   }
   GraphEditorWindow* Open(int number = 208) {
     Script("open\t" + std::to_string(number) + "\n");
@@ -126,7 +120,6 @@ class GraphEditorTest : public ::testing::Test {
     w->FindSheetBook()->Message(m);
     Script("");
   }
-  AppDriver driver;
   EditorDialogRunner previous = nullptr;
 };
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/driver/app_driver.h"
+#include "apps/driver/driver_test.h"
 #include "apps/graph/editor_sheet.h"
 #include "apps/graph/graph_func_line.h"
 #include "apps/graph/graph_functions.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/driver/app_driver.h"
+#include "apps/driver/driver_test.h"
 #include "apps/main/history_window.h"
 #include "apps/main/main_globals.h"
 #include "apps/main/status_panel.h"

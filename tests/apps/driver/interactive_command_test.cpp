@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/driver/app_driver.h"
+#include "apps/driver/driver_test.h"
 #include "apps/main/command_dialog.h"
 #include "apps/main/history_window.h"
 #include "apps/main/interactive_menu.h"
@@ -43,11 +43,12 @@ struct Runner {
   }
 };
 
-class InteractiveTest : public ::testing::Test {
+class InteractiveTest : public AppDriverTest {
  protected:
   void SetUp() override {
+    AppDriverTest::SetUp();
+    if (HasFatalFailure()) return;
     std::string failure;
-    ASSERT_TRUE(driver.Start(&failure)) << failure;
     ASSERT_TRUE(driver.Run("open", "open\t203\n", &failure)) << failure;
     window = dynamic_cast<HistoryWindow*>(driver.Frame()->FindWindowByNumber(203));
     ASSERT_NE(window, nullptr);
@@ -58,7 +59,7 @@ class InteractiveTest : public ::testing::Test {
   void TearDown() override {
     InteractiveSetDialogRunner(previous);
     Runner::act = nullptr;
-    driver.Stop();
+    AppDriverTest::TearDown();
   }
   MathEditControl* Line() const { return HistoryWindow::FieldOf(window->Lines()[0]); }
   void SetLine(const char* text, bool selectAll) {
@@ -81,7 +82,6 @@ class InteractiveTest : public ::testing::Test {
     EXPECT_TRUE(ok) << failure;
     return ok;
   }
-  AppDriver driver;
   HistoryWindow* window = nullptr;
   InteractiveDialogRunner previous = nullptr;
 };
@@ -199,14 +199,8 @@ TEST(InteractiveTrees, TheScreenOrderAndTheReducedTree) {
   for (uint16_t c : {535, 552, 567}) EXPECT_STREQ(InteractiveMenuFindName(full, Command(c), &command), "augment");
 }
 
-class CommandDialogTest : public ::testing::Test {
+class CommandDialogTest : public AppDriverTest {
  protected:
-  void SetUp() override {
-    std::string failure;
-    ASSERT_TRUE(driver.Start(&failure)) << failure;
-  }
-  void TearDown() override { driver.Stop(); }
-  AppDriver driver;
 };
 
 TEST_F(CommandDialogTest, FieldsJoinIntoTheArgumentText) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/driver/app_driver.h"
+#include "apps/driver/driver_test.h"
 #include "apps/main/app_manager.h"
 #include "apps/main/num_solve_window.h"
 #include "apps/main/status_panel.h"
@@ -97,11 +97,11 @@ void Store(const char* name, const char* value) {
   ASSERT_EQ(McsStoreNumber(folder, n, &x), 0);
 }
 
-class NumSolveTest : public ::testing::Test {
+class NumSolveTest : public AppDriverTest {
  protected:
   void SetUp() override {
-    std::string failure;
-    ASSERT_TRUE(driver.Start(&failure)) << failure;
+    AppDriverTest::SetUp();
+    if (HasFatalFailure()) return;
     previousBoxes = SysSetMessageBoxHook(SolveBoxes::Show);
     previousRunner = NumSolveSetDialogRunner(ConvergenceInput::Run);
     SolveBoxes::shown.clear();
@@ -114,7 +114,7 @@ class NumSolveTest : public ::testing::Test {
   void TearDown() override {
     NumSolveSetDialogRunner(previousRunner);
     SysSetMessageBoxHook(previousBoxes);
-    driver.Stop();
+    AppDriverTest::TearDown();
   }
   NumSolveWindow* Open() {
     std::string failure;
@@ -133,7 +133,6 @@ class NumSolveTest : public ::testing::Test {
     w->Equation()->SetText(MbString(text), true);
     Command(w, NumSolveWindow::kExecute);
   }
-  AppDriver driver;
   SysMessageBoxHook previousBoxes = nullptr;
   NumSolveDialogRunner previousRunner = nullptr;
 };

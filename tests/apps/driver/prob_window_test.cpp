@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/driver/app_driver.h"
+#include "apps/driver/driver_test.h"
 #include "apps/probability/prob_window.h"
 #include "numtext/decimal_random.h"
 #include "storage/mcs_variable.h"
@@ -16,20 +16,13 @@
 
 namespace { inline namespace TLX_UNITY_ID {
 
-class ProbWindowTest : public ::testing::Test {
+class ProbWindowTest : public AppDriverTest {
  protected:
   void SetUp() override {
-    std::string failure;
-    ASSERT_TRUE(driver.Start(&failure)) << failure;
+    AppDriverTest::SetUp();
+    if (HasFatalFailure()) return;
     DecimalNumber seed(5);
     ASSERT_EQ(BcdRandSeed(&seed), 0);
-  }
-  void TearDown() override { driver.Stop(); }
-  bool Script(const std::string& text) {
-    std::string failure;
-    const bool ok = driver.Run("script", text, &failure);
-    EXPECT_TRUE(ok) << failure;
-    return ok;
   }
   ProbWindow* Window() const {
     return driver.Frame() ? dynamic_cast<ProbWindow*>(driver.Frame()->FindWindowByNumber(ProbWindow::kNumber))
@@ -51,7 +44,6 @@ class ProbWindowTest : public ::testing::Test {
     }
     return out;
   }
-  AppDriver driver;
 };
 
 TEST_F(ProbWindowTest, CancellingTheFirstDialogLeavesAnEmptyWindow) {

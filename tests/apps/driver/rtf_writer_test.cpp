@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/driver/app_driver.h"
+#include "apps/driver/driver_test.h"
 #include "apps/main/history_window.h"
 #include "apps/main/rtf_writer.h"
 #include "numtext/mbunicode.h"
@@ -41,19 +41,18 @@ std::string PictureData(const std::string& text) {
 
 constexpr size_t kHeaderAndPalette = 40 * 2 + 16;
 
-class RtfWriterTest : public ::testing::Test {
+class RtfWriterTest : public AppDriverTest {
  protected:
   void SetUp() override {
-    std::string failure;
-    ASSERT_TRUE(driver.Start(&failure)) << failure;
+    AppDriverTest::SetUp();
+    if (HasFatalFailure()) return;
     ClipboardRecorder::got.clear();
     previous = UiSetHostClipboardHook(ClipboardRecorder::Put);
   }
   void TearDown() override {
     UiSetHostClipboardHook(previous);
-    driver.Stop();
+    AppDriverTest::TearDown();
   }
-  AppDriver driver;
   UiHostClipboardHook previous = nullptr;
 };
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/driver/app_driver.h"
+#include "apps/driver/driver_test.h"
 #include "apps/graph/editor_sheet.h"
 #include "apps/graph/graph_settings.h"
 #include "apps/graph/sequence_editor.h"
@@ -39,19 +39,8 @@ std::string StartValue(int form, int k, int j) {
   return text;
 }
 
-class SequenceEditorTest : public ::testing::Test {
+class SequenceEditorTest : public AppDriverTest {
  protected:
-  void SetUp() override {
-    std::string failure;
-    ASSERT_TRUE(driver.Start(&failure)) << failure;
-  }
-  void TearDown() override { driver.Stop(); }
-  bool Script(const std::string& text) {
-    std::string failure;
-    const bool ok = driver.Run("script", text, &failure);
-    EXPECT_TRUE(ok) << failure;
-    return ok;
-  }
   SequenceEditorWindow* Open() {
     Script("open\t210\n");
     return driver.Frame() ? dynamic_cast<SequenceEditorWindow*>(driver.Frame()->FindWindowByNumber(210)) : nullptr;
@@ -77,7 +66,6 @@ class SequenceEditorTest : public ::testing::Test {
     UiGetObjectManager()->SetFocus(line->MainField());
     for (int i = 0; i < 12 && !SeqFieldText(line->MainField()).empty(); ++i) Script("key\t600\nkey\t8\n");
   }
-  AppDriver driver;
 };
 
 TEST_F(SequenceEditorTest, TheRecursivePageShowsTheFormAndStoresOnExecute) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/driver/app_driver.h"
+#include "apps/driver/driver_test.h"
 #include "apps/graph/sequence_run.h"
 #include "apps/graph/sequence_store.h"
 #include "cas/core/cas_settings.h"
@@ -38,19 +38,8 @@ void StoreStart(int k, int j, int digit) {
   ASSERT_EQ(McsStoreSystemNumber(SeqVarName(name, 3136, k, j), &value), 0);
 }
 
-class SequenceRunTest : public ::testing::Test {
+class SequenceRunTest : public AppDriverTest {
  protected:
-  void SetUp() override {
-    std::string failure;
-    ASSERT_TRUE(driver.Start(&failure)) << failure;
-  }
-  void TearDown() override { driver.Stop(); }
-  bool Script(const std::string& text) {
-    std::string failure;
-    const bool ok = driver.Run("script", text, &failure);
-    EXPECT_TRUE(ok) << failure;
-    return ok;
-  }
   SequenceRunWindow* Window() const {
     return driver.Frame() ? dynamic_cast<SequenceRunWindow*>(driver.Frame()->FindWindowByNumber(216)) : nullptr;
   }
@@ -59,7 +48,6 @@ class SequenceRunTest : public ::testing::Test {
     for (MathEntryBox* line : w->Lines()) out.push_back(HistoryWindow::LineText(line));
     return out;
   }
-  AppDriver driver;
 };
 
 TEST_F(SequenceRunTest, TheHistoryLivesInSeqHistOfSystem) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/driver/app_driver.h"
+#include "apps/driver/driver_test.h"
 #include "apps/geometry/document/geo_document.h"
 #include "apps/geometry/document/geo_figure_store.h"
 #include "apps/geometry/figures/geo_box_figures.h"
@@ -89,11 +89,11 @@ DecimalNumber Num(double v) {
   return d;
 }
 
-class SprdGraphWindowTest : public ::testing::Test {
+class SprdGraphWindowTest : public AppDriverTest {
  protected:
   void SetUp() override {
-    std::string failure;
-    ASSERT_TRUE(driver.Start(&failure)) << failure;
+    AppDriverTest::SetUp();
+    if (HasFatalFailure()) return;
     GraphBoxes::shown.clear();
     SysSetMessageBoxHook(GraphBoxes::Show);
     SprdSetBinWidthRunner(BinAnswer::Run);
@@ -101,7 +101,7 @@ class SprdGraphWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     SprdSetBinWidthRunner(nullptr);
-    driver.Stop();
+    AppDriverTest::TearDown();
   }
   void Script(const std::string& text) {
     std::string failure;
@@ -154,7 +154,6 @@ class SprdGraphWindowTest : public ::testing::Test {
     return g->Canvas()->Transform()->PointToScreen(p);
   }
 
-  AppDriver driver;
 };
 
 struct FormatPick {

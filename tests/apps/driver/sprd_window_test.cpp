@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/driver/app_driver.h"
+#include "apps/driver/driver_test.h"
 #include "apps/stand_in_windows.h"
 #include "apps/main/history_window.h"
 #include "apps/main/window_classes.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/driver/app_driver.h"
+#include "apps/driver/driver_test.h"
 #include "apps/graph/entry_text.h"
 #include "apps/graph/table_compute.h"
 #include "numtext/number_text.h"
@@ -18,26 +18,14 @@
 
 namespace { inline namespace TLX_UNITY_ID {
 
-class TableDriverTest : public ::testing::Test {
+class TableDriverTest : public AppDriverTest {
  protected:
-  void SetUp() override {
-    std::string failure;
-    ASSERT_TRUE(driver.Start(&failure)) << failure;
-  }
-  void TearDown() override { driver.Stop(); }
-  bool Script(const std::string& text) {
-    std::string failure;
-    const bool ok = driver.Run("script", text, &failure);
-    EXPECT_TRUE(ok) << failure;
-    return ok;
-  }
   static std::string Cell(int row, int column) {
     const DecimalNumber d = TableGetCell(kFunctionTable, row, column);
     char text[kNumTextSize] = {};
     BcdToTextStandard(&d, text);
     return text;
   }
-  AppDriver driver;
 };
 
 TEST_F(TableDriverTest, AKeyOnTheVariableColumnEntersAValue) {

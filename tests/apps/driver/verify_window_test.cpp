@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/driver/app_driver.h"
+#include "apps/driver/driver_test.h"
 #include "apps/main/app_manager.h"
 #include "apps/main/verify/verify_window.h"
 #include "cas/applayer/verify_eval.h"
@@ -76,11 +76,12 @@ std::string Plain(const std::string& shown) {
   return out;
 }
 
-class VerifyTest : public ::testing::Test {
+class VerifyTest : public AppDriverTest {
  protected:
   void SetUp() override {
+    AppDriverTest::SetUp();
+    if (HasFatalFailure()) return;
     std::string failure;
-    ASSERT_TRUE(driver.Start(&failure)) << failure;
     VerifyResetState();
     SignClock::Reset();
     previousClock = SysSetClockHook(SignClock::Read);
@@ -90,7 +91,7 @@ class VerifyTest : public ::testing::Test {
   }
   void TearDown() override {
     SysSetClockHook(previousClock);
-    driver.Stop();
+    AppDriverTest::TearDown();
   }
   bool Run(const std::string& script) {
     std::string failure;
@@ -120,7 +121,6 @@ class VerifyTest : public ::testing::Test {
     for (const VerifyRow* row : window->Rows()) out += static_cast<char>(row->kind);
     return out;
   }
-  AppDriver driver;
   VerifyWindow* window = nullptr;
   SysClockHook previousClock = nullptr;
 };

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/driver/app_driver.h"
+#include "apps/driver/driver_test.h"
 #include "apps/stat/app/editor/stat_editor_pane.h"
 #include "apps/stat/app/editor/stat_editor_window.h"
 #include "apps/stat/app/editor/stat_list_grid.h"
@@ -19,20 +19,8 @@
 #include "ui/app_frame.h"
 #include "ui/ui_controls.h"
 
-class StatEditorTest : public ::testing::Test {
+class StatEditorTest : public AppDriverTest {
  protected:
-  void SetUp() override {
-    std::string failure;
-    ASSERT_TRUE(driver.Start(&failure)) << failure;
-  }
-  void TearDown() override { driver.Stop(); }
-
-  bool Script(const std::string& text) {
-    std::string failure;
-    const bool ok = driver.Run("script", text, &failure);
-    EXPECT_TRUE(ok) << failure;
-    return ok;
-  }
   StatEditorWindow* Editor() const {
     return driver.Frame() ? dynamic_cast<StatEditorWindow*>(driver.Frame()->FindWindowByNumber(212)) : nullptr;
   }
@@ -69,5 +57,4 @@ class StatEditorTest : public ::testing::Test {
   }
   static std::string TextOf(const UiTextButton* b) { return b && b->Text() ? b->Text() : ""; }
 
-  AppDriver driver;
 };

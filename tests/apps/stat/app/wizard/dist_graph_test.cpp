@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/driver/app_driver.h"
+#include "apps/driver/driver_test.h"
 #include "apps/graph/graph_canvas.h"
 #include "apps/graph/graph_function.h"
 #include "apps/graph/graph_plotter.h"
@@ -114,15 +114,11 @@ class FakeSource : public DistGraphSource {
 
 const std::string kLower = "Lower", kUpper = "Upper";
 
-class DistGraphTest : public ::testing::Test {
+class DistGraphTest : public AppDriverTest {
  protected:
-  void SetUp() override {
-    std::string failure;
-    ASSERT_TRUE(driver.Start(&failure)) << failure;
-  }
   void TearDown() override {
     EXPECT_EQ(McsCheckMemory(), kMcsOk);
-    driver.Stop();
+    AppDriverTest::TearDown();
   }
   GraphWindow* Graph() const {
     return driver.Frame() ? dynamic_cast<GraphWindow*>(driver.Frame()->FindWindowByNumber(GraphWindow::kNumber))
@@ -211,7 +207,6 @@ class DistGraphTest : public ::testing::Test {
     return std::strtod(t, nullptr);
   }
 
-  AppDriver driver;
 };
 
 // ---------------------------------------------------------------------------

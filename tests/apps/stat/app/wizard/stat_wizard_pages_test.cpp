@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/driver/app_driver.h"
+#include "apps/driver/driver_test.h"
 #include "apps/graph/graph_window.h"
 #include "apps/graph/number_readout.h"
 #include "apps/stat/app/stat_lists.h"
@@ -49,23 +49,17 @@ std::vector<std::string> ListOf(const char* folder, const char* name) {
 SheetDouble* g_sheet = nullptr;
 StatSheetHost* HostOf(AppWindow* w) { return w == g_sheet ? g_sheet : nullptr; }
 
-class WizardPagesTest : public ::testing::Test {
+class WizardPagesTest : public AppDriverTest {
  protected:
   void SetUp() override {
-    std::string failure;
-    ASSERT_TRUE(driver.Start(&failure)) << failure;
+    AppDriverTest::SetUp();
+    if (HasFatalFailure()) return;
     previous_ = StatSetSheetHostHook(HostOf);
   }
   void TearDown() override {
     StatSetSheetHostHook(previous_);
     g_sheet = nullptr;
-    driver.Stop();
-  }
-  bool Script(const std::string& text) {
-    std::string failure;
-    const bool ok = driver.Run("script", text, &failure);
-    EXPECT_TRUE(ok) << failure;
-    return ok;
+    AppDriverTest::TearDown();
   }
   StatWizardWindow* Wizard() const {
     return driver.Frame() ? dynamic_cast<StatWizardWindow*>(driver.Frame()->FindWindowByNumber(242)) : nullptr;
@@ -88,7 +82,6 @@ class WizardPagesTest : public ::testing::Test {
            "list\tsystem\\\\xE4\\x5E\t2.0,3.5,4.1,5.9,6.2,7.7,3.0\n"
            "list\tsystem\\\\xE4\\x5F\t3.3,4.1,2.9,5.5,6.0\n");
   }
-  AppDriver driver;
   StatSheetHostHook previous_ = nullptr;
 };
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "apps/driver/app_driver.h"
+#include "apps/driver/driver_test.h"
 #include "apps/stat/app/wizard/stat_wizard_pages.h"
 #include "apps/stat/app/wizard/stat_wizard_result.h"
 #include "apps/stat/app/wizard/stat_wizard_rows.h"
@@ -14,23 +14,11 @@
 
 namespace { inline namespace TLX_UNITY_ID {
 
-class StatWizardTest : public ::testing::Test {
+class StatWizardTest : public AppDriverTest {
  protected:
-  void SetUp() override {
-    std::string failure;
-    ASSERT_TRUE(driver.Start(&failure)) << failure;
-  }
-  void TearDown() override { driver.Stop(); }
-  bool Script(const std::string& text) {
-    std::string failure;
-    const bool ok = driver.Run("script", text, &failure);
-    EXPECT_TRUE(ok) << failure;
-    return ok;
-  }
   StatWizardWindow* Wizard() const {
     return driver.Frame() ? dynamic_cast<StatWizardWindow*>(driver.Frame()->FindWindowByNumber(242)) : nullptr;
   }
-  AppDriver driver;
 };
 
 TEST_F(StatWizardTest, EveryKindOfCommandEndToEnd) {
