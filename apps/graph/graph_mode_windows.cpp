@@ -134,7 +134,7 @@ int SendCommand(AppWindow* window, uint16_t command, intptr_t payload) {
 
 // The scatter of an x and a y list of one folder, point n the n-th elements: what a
 // statistics scatter graph draws, for lists that no setting of "STATSYS" names.
-class ListScatterPlot : public StatGraphPlot {
+class ListScatterPlot : public StatGraphPointPlot {
  public:
   ListScatterPlot(const char* folder, const char* x, const char* y) : folder_(folder), x_(x), y_(y) {}
   int16_t GraphType() const override { return kScatter; }
@@ -147,15 +147,6 @@ class ListScatterPlot : public StatGraphPlot {
   }
   bool XAt(int32_t n, DecimalNumber* out) const override { return Element(x_, n, out); }
   bool YAt(int32_t n, DecimalNumber* out) const override { return Element(y_, n, out); }
-  bool Minimum(DecimalNumber*) const override { return false; }
-  bool Q1(DecimalNumber*) const override { return false; }
-  bool Median(DecimalNumber*) const override { return false; }
-  bool Q3(DecimalNumber*) const override { return false; }
-  bool Maximum(DecimalNumber*) const override { return false; }
-  int32_t LowPointCount() const override { return 0; }
-  int32_t HighPointCount() const override { return 0; }
-  bool LowPointAt(int32_t, DecimalNumber*) const override { return false; }
-  bool HighPointAt(int32_t, DecimalNumber*) const override { return false; }
   StatGraphPlot* Clone() const override { return new ListScatterPlot(*this); }
 
  private:

@@ -43,6 +43,20 @@ class StatGraphPlot {
   virtual StatGraphPlot* Clone() const { return nullptr; }
 };
 
+// A graph of points alone: it has no box plot summary and no outliers.
+class StatGraphPointPlot : public StatGraphPlot {
+ public:
+  bool Minimum(DecimalNumber*) const override { return false; }
+  bool Q1(DecimalNumber*) const override { return false; }
+  bool Median(DecimalNumber*) const override { return false; }
+  bool Q3(DecimalNumber*) const override { return false; }
+  bool Maximum(DecimalNumber*) const override { return false; }
+  int32_t LowPointCount() const override { return 0; }
+  int32_t HighPointCount() const override { return 0; }
+  bool LowPointAt(int32_t, DecimalNumber*) const override { return false; }
+  bool HighPointAt(int32_t, DecimalNumber*) const override { return false; }
+};
+
 inline constexpr int kStatPlotCount = 10;
 
 // The statistics services, each null until the statistics application installs it.

@@ -27,10 +27,10 @@
 namespace { inline namespace TLX_UNITY_ID {
 
 // A scatter of fixed points that counts the objects alive, so that a test sees each freed.
-class CountedScatter : public StatGraphPlot {
+class CountedScatter : public StatGraphPointPlot {
  public:
   explicit CountedScatter(std::vector<std::pair<int, int>> points) : points_(std::move(points)) { ++alive; }
-  CountedScatter(const CountedScatter& other) : StatGraphPlot(other), points_(other.points_) { ++alive; }
+  CountedScatter(const CountedScatter& other) : StatGraphPointPlot(other), points_(other.points_) { ++alive; }
   ~CountedScatter() override { --alive; }
   int16_t GraphType() const override { return 1; }
   int MarkType() const override { return 1; }
@@ -39,15 +39,6 @@ class CountedScatter : public StatGraphPlot {
   int32_t PointCount() const override { return static_cast<int32_t>(points_.size()); }
   bool XAt(int32_t n, DecimalNumber* out) const override { return At(n, out, true); }
   bool YAt(int32_t n, DecimalNumber* out) const override { return At(n, out, false); }
-  bool Minimum(DecimalNumber*) const override { return false; }
-  bool Q1(DecimalNumber*) const override { return false; }
-  bool Median(DecimalNumber*) const override { return false; }
-  bool Q3(DecimalNumber*) const override { return false; }
-  bool Maximum(DecimalNumber*) const override { return false; }
-  int32_t LowPointCount() const override { return 0; }
-  int32_t HighPointCount() const override { return 0; }
-  bool LowPointAt(int32_t, DecimalNumber*) const override { return false; }
-  bool HighPointAt(int32_t, DecimalNumber*) const override { return false; }
   StatGraphPlot* Clone() const override { return new CountedScatter(*this); }
   static inline int alive = 0;
 
