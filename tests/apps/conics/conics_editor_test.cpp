@@ -15,27 +15,11 @@
 #include "storage/mcs_image.h"
 #include "storage/mcs_variable.h"
 #include "ui/ui_controls.h"
+#include "ui/idle_steps.h"
 
 namespace { inline namespace TLX_UNITY_ID {
 
 constexpr char kConicsEq[] = "\xE4\x5C";
-
-std::vector<std::function<void()>> gSteps;
-size_t gNext = 0;
-void PumpSteps() {
-  if (gNext < gSteps.size())
-    gSteps[gNext++]();
-  else
-    UiGetMessageQueue()->SetQuitFlag(true);
-}
-
-ConicsFormDialog* RunningFormDialog() {
-  for (UiObject* o = UiGetObjectManager()->CurrentInputTarget(); o; o = o->parent)
-    if (auto* d = dynamic_cast<ConicsFormDialog*>(o)) return d;
-  for (UiObject* o = UiGetObjectManager()->firstChild; o; o = o->next)
-    if (auto* d = dynamic_cast<ConicsFormDialog*>(o)) return d;
-  return nullptr;
-}
 
 class ConicsEditorTest : public GraphWindowTest {
  protected:
@@ -43,8 +27,8 @@ class ConicsEditorTest : public GraphWindowTest {
     GraphWindowTest::SetUp();
     // The fixture's reset of the graph applications took the conics graph's mode away.
     AppConicsInstall();
-    gSteps.clear();
-    gNext = 0;
+    idle_steps::steps.clear();
+    idle_steps::next = 0;
   }
   void TearDown() override {
     UiSetIdlePumpHook(nullptr);
@@ -87,8 +71,8 @@ class ConicsEditorTest : public GraphWindowTest {
   }
   // The form dialog answered with choice (-1: Cancel).
   void AnswerForm(int choice) {
-    gSteps = {[choice] {
-      ConicsFormDialog* d = RunningFormDialog();
+    idle_steps::steps = {[choice] {
+      ConicsFormDialog* d = idle_steps::RunningDialog<ConicsFormDialog>();
       ASSERT_NE(d, nullptr);
       if (choice >= 0) d->Button(choice)->SetSelected(true);
       UiMessage m;
@@ -96,8 +80,8 @@ class ConicsEditorTest : public GraphWindowTest {
       m.target = d;
       UiGetMessageQueue()->Push(m);
     }};
-    gNext = 0;
-    UiSetIdlePumpHook(PumpSteps);
+    idle_steps::next = 0;
+    UiSetIdlePumpHook(idle_steps::Pump);
   }
   ConicsEditorWindow* editor = nullptr;
 };
@@ -151,10 +135,10 @@ TEST_F(ConicsEditorTest, InsertReplacesEverythingAndFitKeepsTheTextWhenItCannot)
   EXPECT_NE(fitted.find("=4"), std::string::npos) << fitted;
   // An empty editor opens no dialog.
   Type("");
-  gSteps.clear();
-  gNext = 0;
+  idle_steps::steps.clear();
+  idle_steps::next = 0;
   Command(ConicsEditorWindow::kFitForm);
-  EXPECT_EQ(gNext, 0u);
+  EXPECT_EQ(idle_steps::next, 0u);
 }
 
 // Pen taps queued for the modal run to dispatch, as the screen's taps arrive.
@@ -171,19 +155,19 @@ void QueueTap(const UiObject* o) {
 
 TEST_F(ConicsEditorTest, TheFormDialogAnswersTaps) {
   int choice = -1;
-  gSteps = {[] {
-              ConicsFormDialog* d = RunningFormDialog();
+  idle_steps::steps = {[] {
+              ConicsFormDialog* d = idle_steps::RunningDialog<ConicsFormDialog>();
               ASSERT_NE(d, nullptr);
               QueueTap(d->Button(4));
             },
             [] {
-              ConicsFormDialog* d = RunningFormDialog();
+              ConicsFormDialog* d = idle_steps::RunningDialog<ConicsFormDialog>();
               ASSERT_NE(d, nullptr);
               EXPECT_TRUE(d->Button(4)->IsSelected());
               for (UiObject* c = d->firstChild; c; c = c->next)
                 if (c->id == ConicsFormDialog::kOkId) QueueTap(c);
             }};
-  UiSetIdlePumpHook(PumpSteps);
+  UiSetIdlePumpHook(idle_steps::Pump);
   EXPECT_TRUE(ConicsRunFormDialog(&choice)) << "OK above the soft keyboard's room, reachable by the pen";
   EXPECT_EQ(choice, 4);
 }

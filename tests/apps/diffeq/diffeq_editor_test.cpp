@@ -21,27 +21,11 @@
 #include "storage/mcs_image.h"
 #include "storage/mcs_var_query.h"
 #include "ui/ui_item_list.h"
+#include "ui/idle_steps.h"
 
 namespace {
 
 std::string Str(const MbString& s) { return s.Text() ? s.Text() : ""; }
-
-std::vector<std::function<void()>> gSteps;
-size_t gNext = 0;
-void PumpSteps() {
-  if (gNext < gSteps.size())
-    gSteps[gNext++]();
-  else
-    UiGetMessageQueue()->SetQuitFlag(true);
-}
-
-DiffEqFunctionDialog* RunningFunctionDialog() {
-  for (UiObject* o = UiGetObjectManager()->CurrentInputTarget(); o; o = o->parent)
-    if (auto* d = dynamic_cast<DiffEqFunctionDialog*>(o)) return d;
-  for (UiObject* o = UiGetObjectManager()->firstChild; o; o = o->next)
-    if (auto* d = dynamic_cast<DiffEqFunctionDialog*>(o)) return d;
-  return nullptr;
-}
 
 void EndModal(DiffEqFunctionDialog* dialog, uint16_t button) {
   UiMessage m;
@@ -59,8 +43,8 @@ class DiffEqEditorTest : public DiffEqWindowTest {
     document = new DiffEqDocument;
     keep = ShortRef(document);
     graph = document->GraphObject();
-    gSteps.clear();
-    gNext = 0;
+    idle_steps::steps.clear();
+    idle_steps::next = 0;
   }
   void TearDown() override {
     UiSetIdlePumpHook(nullptr);
@@ -586,14 +570,14 @@ TEST_F(DiffEqEditorTest, FunctionDialogNewFiguresAndTheirRanges) {
   };
   for (const Case& c : {Case{19, {"", "0", "360"}}, Case{20, {"", "", "0", "1"}}}) {
     std::vector<std::string> seen;
-    gSteps = {[&] {
-      DiffEqFunctionDialog* d = RunningFunctionDialog();
+    idle_steps::steps = {[&] {
+      DiffEqFunctionDialog* d = idle_steps::RunningDialog<DiffEqFunctionDialog>();
       ASSERT_NE(d, nullptr);
       for (int32_t i = 0; i < d->Row()->CellCount(); ++i) seen.push_back(Str(d->Row()->Cell(i)->Text()));
       EndModal(d, 1003);
     }};
-    gNext = 0;
-    UiSetIdlePumpHook(PumpSteps);
+    idle_steps::next = 0;
+    UiSetIdlePumpHook(idle_steps::Pump);
     EXPECT_EQ(DiffEqFunctionNew(c.type, true), nullptr) << "Cancel gives nothing";
     UiSetIdlePumpHook(nullptr);
     EXPECT_EQ(seen, c.texts) << "type " << c.type;
@@ -601,8 +585,8 @@ TEST_F(DiffEqEditorTest, FunctionDialogNewFiguresAndTheirRanges) {
   EXPECT_EQ(CasGetAngleUnit(), before);
   // Choosing "Parametric" in the selector switches the row, keeping the expression.
   std::vector<std::string> switched;
-  gSteps = {[&] {
-    DiffEqFunctionDialog* d = RunningFunctionDialog();
+  idle_steps::steps = {[&] {
+    DiffEqFunctionDialog* d = idle_steps::RunningDialog<DiffEqFunctionDialog>();
     ASSERT_NE(d, nullptr);
     ASSERT_NE(d->TypeSelector(), nullptr);
     d->Row()->Cell(0)->EditField()->SetText(MbString("x+1"), true);
@@ -617,8 +601,8 @@ TEST_F(DiffEqEditorTest, FunctionDialogNewFiguresAndTheirRanges) {
     d->Row()->Cell(1)->EditField()->SetText(MbString("2*t"), true);
     EndModal(d, 1002);
   }};
-  gNext = 0;
-  UiSetIdlePumpHook(PumpSteps);
+  idle_steps::next = 0;
+  UiSetIdlePumpHook(idle_steps::Pump);
   GeoFigure* made = DiffEqFunctionNew(17, true);
   UiSetIdlePumpHook(nullptr);
   ASSERT_NE(made, nullptr);
@@ -637,8 +621,8 @@ TEST_F(DiffEqEditorTest, FunctionDialogEditsAPolarRangeInTheSetUpUnit) {
   StupSetPackedOption(2, 2);  // functions in degrees, the engine in radians
   std::string shownMax;
   int inside = -1;
-  gSteps = {[&] {
-    DiffEqFunctionDialog* d = RunningFunctionDialog();
+  idle_steps::steps = {[&] {
+    DiffEqFunctionDialog* d = idle_steps::RunningDialog<DiffEqFunctionDialog>();
     ASSERT_NE(d, nullptr);
     inside = CasGetAngleUnit();
     EXPECT_EQ(d->TypeSelector(), nullptr) << "no selector: the type stays";
@@ -646,7 +630,7 @@ TEST_F(DiffEqEditorTest, FunctionDialogEditsAPolarRangeInTheSetUpUnit) {
     d->Row()->Cell(2)->EditField()->SetText(MbString("90"), true);
     EndModal(d, 1002);
   }};
-  UiSetIdlePumpHook(PumpSteps);
+  UiSetIdlePumpHook(idle_steps::Pump);
   GeoFigure* made = DiffEqFunctionEdit(polar, false);
   UiSetIdlePumpHook(nullptr);
   EXPECT_EQ(shownMax, "180");

@@ -13,34 +13,17 @@
 #include "storage/messages.h"
 #include "ui/ui_item_list.h"
 #include "ui/value_fields.h"
+#include "ui/idle_steps.h"
 
 namespace { inline namespace TLX_UNITY_ID {
-
-// The dialog of the modal run: the input target or one of its parents.
-DiffEqViewWindowDialog* RunningDialog() {
-  for (UiObject* o = UiGetObjectManager()->CurrentInputTarget(); o; o = o->parent)
-    if (auto* d = dynamic_cast<DiffEqViewWindowDialog*>(o)) return d;
-  return nullptr;
-}
-
-// What the modal run's idle pump does, step by step; past the last the run is ended.
-std::vector<std::function<void()>> gSteps;
-size_t gNext = 0;
-void PumpSteps() {
-  if (gNext < gSteps.size()) {
-    gSteps[gNext++]();
-  } else {
-    UiGetMessageQueue()->SetQuitFlag(true);
-  }
-}
 
 class DiffEqViewWindowTest : public DiffEqWindowTest {
  protected:
   void SetUp() override {
     DiffEqWindowTest::SetUp();
     ASSERT_NE(Open(), nullptr);
-    gSteps.clear();
-    gNext = 0;
+    idle_steps::steps.clear();
+    idle_steps::next = 0;
   }
   void TearDown() override {
     UiSetIdlePumpHook(nullptr);
@@ -188,8 +171,8 @@ TEST_F(DiffEqViewWindowTest, ArrowsOfTwoShowAsArrowsAndOkStoresOne) {
 }
 
 TEST_F(DiffEqViewWindowTest, OkAppliesTheSettingsAndBroadcasts1905AndCancelChangesNothing) {
-  gSteps = {[] {
-    auto* d = RunningDialog();
+  idle_steps::steps = {[] {
+    auto* d = idle_steps::RunningDialog<DiffEqViewWindowDialog>();
     ASSERT_NE(d, nullptr);
     d->XMin()->SetText("-1");
     d->XMax()->SetText("3");
@@ -199,7 +182,7 @@ TEST_F(DiffEqViewWindowTest, OkAppliesTheSettingsAndBroadcasts1905AndCancelChang
     ok.target = d->Panel();
     UiGetMessageQueue()->Push(ok);
   }};
-  UiSetIdlePumpHook(PumpSteps);
+  UiSetIdlePumpHook(idle_steps::Pump);
   int32_t page = 0;
   TakeNotices();
   EXPECT_TRUE(DiffEqRunViewWindow(window->Document(), &page));
@@ -208,8 +191,8 @@ TEST_F(DiffEqViewWindowTest, OkAppliesTheSettingsAndBroadcasts1905AndCancelChang
   EXPECT_EQ(graph->FieldColumns(), 20);
   const std::vector<uint16_t> notices = TakeNotices();
   EXPECT_NE(std::find(notices.begin(), notices.end(), 1905), notices.end());
-  gSteps = {[] {
-    auto* d = RunningDialog();
+  idle_steps::steps = {[] {
+    auto* d = idle_steps::RunningDialog<DiffEqViewWindowDialog>();
     ASSERT_NE(d, nullptr);
     d->XMin()->SetText("-100");
     d->Notebook()->SelectPage(1);
@@ -218,7 +201,7 @@ TEST_F(DiffEqViewWindowTest, OkAppliesTheSettingsAndBroadcasts1905AndCancelChang
     cancel.target = d->Panel();
     UiGetMessageQueue()->Push(cancel);
   }};
-  gNext = 0;
+  idle_steps::next = 0;
   EXPECT_FALSE(DiffEqRunViewWindow(window->Document(), &page));
   Process();
   EXPECT_EQ(XRange(), "-1..3");
