@@ -20,6 +20,7 @@
 #include "storage/sys_services.h"
 #include "ui/mb_string.h"
 #include "ui/ui_message.h"
+#include "storage/sys_busy_scope.h"
 
 namespace {
 
@@ -48,14 +49,6 @@ class HeldXY {
   ~HeldXY() { CasReleaseNames(); }
   HeldXY(const HeldXY&) = delete;
   HeldXY& operator=(const HeldXY&) = delete;
-};
-
-class BusyScope {
- public:
-  BusyScope() { SysBeginBusy(); }
-  ~BusyScope() { SysEndBusy(); }
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
 };
 
 std::string NumberText(const DecimalNumber& value) {
@@ -160,7 +153,7 @@ int Compute(GraphPlotter* p, bool fresh) {
   GraphTraceState* t = p->trace;
   const GraphFunction* f = p->Function(t->functionIndex);
   if (!f) return kLeave;
-  const BusyScope busy;
+  const SysBusyScope busy;
   ConicFeatureResult result;
   const int command = t->command;
   if (command == kYIntercept || command == kYCal || command == kXCal || command == kXIntercept) {

@@ -9,6 +9,7 @@
 #include "numtext/decimal_round.h"
 #include "storage/sys_services.h"
 #include "ui/mb_string.h"
+#include "storage/sys_busy_scope.h"
 
 int32_t ProbParseInt(const char* text, int* error) {
   const char* p = text;
@@ -136,15 +137,6 @@ class Run {
   ProbTally* tally_;
 };
 
-// Starts the busy state for the run and ends it on every way out.
-class BusyScope {
- public:
-  BusyScope() { SysBeginBusy(); }
-  ~BusyScope() { SysEndBusy(); }
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
-};
-
 std::string Joined(const std::vector<std::string>& items) {
   std::string text;
   for (const std::string& item : items) {
@@ -166,7 +158,7 @@ int ProbRun(const ProbSetup& setup, ProbTally* tally) {
     int32_t faces = 0;
     if ((code = ReadCount(setup.faces, &faces))) return code;
     if (faces < 1 || faces > kProbMaxFaces) return kProbErrorRange;
-    BusyScope busy;
+    SysBusyScope busy;
     code = Run(setup, tally).Dice(trials, faces);
   } else {
     int64_t total = 0;
@@ -176,7 +168,7 @@ int ProbRun(const ProbSetup& setup, ProbTally* tally) {
     }
     if (total <= 0 || total > std::numeric_limits<int32_t>::max()) return kProbErrorRange;
     if (setup.mode == kProbContainerKeep && total < trials) return kProbErrorRange;
-    BusyScope busy;
+    SysBusyScope busy;
     code = Run(setup, tally).Container(trials, total);
   }
   if (code != 0) *tally = ProbTally{};

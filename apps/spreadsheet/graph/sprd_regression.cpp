@@ -21,6 +21,7 @@
 #include "storage/setup_flags.h"
 #include "storage/sys_services.h"
 #include "ui/app_frame.h"
+#include "storage/sys_busy_scope.h"
 
 namespace {
 
@@ -130,15 +131,6 @@ ExprHandle Formula(int kind, const DecimalNumber* k) {
   }
 }
 
-// The busy state for one copy and run, ended whatever way it ends.
-class BusyScope {
- public:
-  BusyScope() { SysBeginBusy(); }
-  ~BusyScope() { SysEndBusy(); }
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
-};
-
 }  // namespace
 
 SprdWindow* SprdFindSheetWindow(AppFrame* frame) {
@@ -198,7 +190,7 @@ int SprdRegressionModel::ScaleExponent() {
 }
 
 int SprdRegressionModel::SprdCopyStatLists(int engineKind, bool show) {
-  BusyScope busy;
+  SysBusyScope busy;
   const int rows = PointCount();
   const int columns = data.IsSet() ? data->GetColumnCount() : 0;
   uint32_t used = 0;
