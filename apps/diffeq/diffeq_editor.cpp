@@ -46,7 +46,6 @@ constexpr uint16_t kPassCommand = 1914;
 constexpr uint16_t kPassOther = 3154;
 
 constexpr uint16_t kItem = kUiMenuEnabled;
-constexpr uint16_t kSeparator = kUiMenuGroupBreak | kUiMenuSeparator;
 
 const UiMenuLongItem kEditMenu[] = {
     {nullptr, 48, DiffEqEditorBase::kClearAll, kItem, nullptr},

@@ -182,6 +182,7 @@ class DiffEqGraphObject : public GeoFigureViewport {
   bool NearestCurvePoint(const GeoPoint& point, bool from, bool pixel, int32_t* index, int32_t* pointIndex,
                          GeoPoint* found);
   bool HasContent();
+  using GeoFigureViewport::DrawCurve;
   void DrawCurve(GeoViewTransform& view, DiffEqInitialCondition& condition);
   void ComputeCurve(GeoViewTransform& view, DiffEqInitialCondition& condition);
   void DrawStartPoints(GeoViewTransform& view);

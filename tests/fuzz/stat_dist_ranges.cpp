@@ -52,7 +52,7 @@ class Source : public DistGraphSource {
 
 // Pieces of the number texts a result page shows, and some it never does.
 const char* const kPieces[] = {"0", "1", "2", "5", "9", "15", "16", "999", "1000", "2147483647", ".", "-",
-                               "\xEE\x03", "\xEC\xEB", "Undefined", "Error", "(", ")", "*", "1\xEE\x03" "99", "x"};
+                               "\xEE\x03", "\xEC\xEB", "Undefined", "Error", "(", ")", "*", ("1\xEE\x03" "99"), "x"};
 
 std::string Text(const uint8_t*& p, const uint8_t* end) {
   std::string t;

@@ -108,6 +108,7 @@ class GeoAnimationTableTool : public PenTool {
   void PenDown(const PaneEvent& event) override;
   void PenUp(const PaneEvent& event) override;
   PenTool* Clone() const override;
+  using PenTool::QueryDragData;
   // Clip data of the selected columns (null without one).
   GeoColumnClip* QueryDragData() const;
   int32_t pressed = 0;

@@ -152,14 +152,14 @@ GeoRelation40::GeoRelation40(GeoFigure* first, GeoFigure* second, int32_t value)
     : GeoRelationOf(first, second), value_(value) {}
 
 GeoRelation40::~GeoRelation40() {
-  PointAt(nullptr);
+  LinkPartner(nullptr);
   const std::vector<GeoRelation40*> referrers = referrers_;
   for (GeoRelation40* r : referrers) {
     if (r->partner_ == this) r->partner_ = nullptr;
   }
 }
 
-void GeoRelation40::PointAt(GeoRelation40* partner) {
+void GeoRelation40::LinkPartner(GeoRelation40* partner) {
   if (partner_ == partner) return;
   if (partner_) {
     auto& list = partner_->referrers_;
@@ -170,7 +170,7 @@ void GeoRelation40::PointAt(GeoRelation40* partner) {
 }
 
 void GeoRelation40::SetPartner(GeoRelation40* partner) {
-  PointAt(partner);
+  LinkPartner(partner);
   if (partner && !(Dependents() && Dependents()->Contains(partner))) AddDependent(partner);
 }
 
@@ -188,10 +188,10 @@ void GeoRelation40::Unlink() {
     partner->RemoveDependent(this);
     if (partner->partner_ == this) {
       RemoveDependent(partner);
-      partner->PointAt(nullptr);
+      partner->LinkPartner(nullptr);
     }
   }
-  PointAt(nullptr);
+  LinkPartner(nullptr);
   GeoRelation::Unlink();
 }
 
@@ -213,7 +213,7 @@ void GeoRelation40::LoadOwn(DataStream& stream) {
     stream.SetErrorFlagged(kStreamErrBadLength);
     return;
   }
-  PointAt(partner);
+  LinkPartner(partner);
   value_ = stream.ReadInt32();
 }
 

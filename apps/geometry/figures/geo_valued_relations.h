@@ -100,7 +100,7 @@ class GeoRelation40 final : public GeoRelationOf<40, 25, 2, false> {
 
  private:
   // Sets partner_, keeping the partner's list of referrers right.
-  void PointAt(GeoRelation40* partner);
+  void LinkPartner(GeoRelation40* partner);
 
   // Not counted: a partner joins the dependents only when linked, and one
   // that goes before (a pair read but never linked) clears this pointer
