@@ -37,7 +37,7 @@ H Abs(const H& a) { return a.Apply1(kOpAbs); }
 constexpr int kOpApprox = 56;
 
 // An evaluated handle replaced by its decimal value.
-H Decimal(const H& a) { return H(ConicNumber(a)); }
+H Decimal(const H& a) { return H(a.GetNumber()); }
 
 // The constants of one run.
 struct Constants {
@@ -92,7 +92,7 @@ class Formulas {
     if (!out->text.empty()) out->text += ",";
     out->text += (ofY ? "x=" : "y=") + out->lines.back().right;
   }
-  static DecimalNumber Value(const H& h) { return ConicNumber(h); }
+  static DecimalNumber Value(const H& h) { return h.GetNumber(); }
 
   const ConicTerms& t_;
   Constants k_;
@@ -387,12 +387,6 @@ int Formulas::Asymptotes(ConicFeatureResult* out) const {
 }
 
 }  // namespace
-
-DecimalNumber ConicNumber(const ExprHandle& value) {
-  DecimalNumber d = value.GetNumber();
-  if (BcdClassify(&d) != kDecimalFinite && !value.IsEmpty() && value.Apply1(kOpApprox).EqualsInt(0)) BcdFromInt(0, &d);
-  return d;
-}
 
 int ConicTermsOf(const char* equation, int kind, ConicTerms* t) {
   int code = 0;

@@ -10,9 +10,6 @@
 #include "cas/core/expr_handle.h"
 #include "numtext/decimal.h"
 
-// The decimal value of an evaluated handle: ExprHandle::GetNumber, except that a value whose
-// approximation cancels to an exact 0 is 0 (GetNumber reads only decimal results).
-DecimalNumber ConicNumber(const ExprHandle& value);
 
 // The coefficients of A*x^2 + B*x*y + C*y^2 + D*x + E*y + F = 0, the rotation angle theta and
 // the rotated coefficients A', C', D', E' (F' = F).

@@ -103,7 +103,7 @@ int SolvePoint(GraphPlotter* p, GraphTraceState* t, const GraphFunction& f, bool
   t->candidateCount = second.empty() ? 1 : 2;
   if (first.size() <= 2) return kNotFound;
   if (t->candidateCount == 2) {
-    const DecimalNumber v = ConicNumber(valueOf(first));
+    const DecimalNumber v = valueOf(first).GetNumber();
     if (BcdClassify(&v) != kDecimalFinite) return kNotFound;
   }
   if (t->candidateIndex >= t->candidateCount) t->candidateIndex = 0;
@@ -181,9 +181,9 @@ int Compute(GraphPlotter* p, bool fresh) {
   t->readoutKind = f->readoutKind;
   t->derivativesOn = 0;
   t->candidateCount = result.count;
-  t->x = result.x.IsEmpty() ? DecimalNumber{} : ConicNumber(result.x);
+  t->x = result.x.IsEmpty() ? DecimalNumber{} : result.x.GetNumber();
   if (result.count != 0) {
-    t->y = ConicNumber(result.y);
+    t->y = result.y.GetNumber();
     PlaceResult(p, t);
     GraphWriteTraceVariable(kTraceVarX, t->x);
     GraphWriteTraceVariable(kTraceVarY, t->y);

@@ -294,6 +294,11 @@ DecimalNumber ExprHandle::GetNumber() const {
     std::memcpy(&d, r->payload, 12);
     return d;
   }
+  if (r->op == kOpInteger) {
+    // Terms that cancel exactly leave the integer 0 rather than a decimal.
+    const uint8_t* big = CasHeapBigInt(approx.tree, r);
+    if (big && big[1] == 1 && big[2] == 0) return BcdFromInt(0, &d), d;
+  }
   const ExprNode* inner = CasHeapFirst(approx.tree, r);
   if (r->op == kOpNegate && inner && inner->op == kOpDecimal) {
     std::memcpy(&d, inner->payload, 12);

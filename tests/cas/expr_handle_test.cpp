@@ -146,6 +146,10 @@ TEST_F(HandleTest, DecimalsByKind) {
   EXPECT_EQ(ExprHandle(d, ExprHandle::Leaf{}).RootOp(), kOpDecimal);
   back = ExprHandle("-1/2", 1).GetNumber();
   EXPECT_TRUE(back == Ratio(-1, 2));
+  // Terms that cancel: the approximation ends in the integer 0, which is the number 0.
+  back = ExprHandle("0.5740251485475*(2^(1/2)+2)^(1/2)-1.385819298767*(-2^(1/2)+2)^(1/2)", 0).GetNumber();
+  EXPECT_EQ(BcdClassify(&back), kDecimalFinite);
+  EXPECT_TRUE(back == Ratio(0, 1));
 }
 
 TEST_F(HandleTest, InstalledServicesOfTheLayersBelow) {

@@ -71,7 +71,7 @@ class ConicsTest : public GraphWindowTest {
     return w;
   }
   static double Value(const ExprHandle& h) {
-    const DecimalNumber d = ConicNumber(h);
+    const DecimalNumber d = h.GetNumber();
     return BcdToDouble(&d);
   }
   static Line LineOf(const ConicLine& l) {
