@@ -205,7 +205,7 @@ class LinkSession : public HandheldDataSource {
   bool SendData(LinkOperationDialog* dialog, std::span<const uint8_t> bytes);
 
   // The handshake; true when connected (at once when connected already).
-  bool Connect();
+  bool Connect() override;
   // The handshake with a handheld that is in a session already.
   bool Resynchronize();
 

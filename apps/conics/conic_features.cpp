@@ -34,7 +34,6 @@ H Sqrt(const H& a) { return a.Apply1(kOpSqrt); }
 H Sin(const H& a) { return a.Apply1(kOpSin); }
 H Cos(const H& a) { return a.Apply1(kOpCos); }
 H Abs(const H& a) { return a.Apply1(kOpAbs); }
-constexpr int kOpApprox = 56;
 
 // An evaluated handle replaced by its decimal value.
 H Decimal(const H& a) { return H(a.GetNumber()); }

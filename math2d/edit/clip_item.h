@@ -69,6 +69,20 @@ class ClipTextItem : public ClipItem {
   MbString text_;
 };
 
+// A main-memory variable being dragged: it offers its name as text, so that
+// a receiver that knows nothing of variables takes the name, while one that
+// does (the geometry canvas) builds on the variable itself.
+class ClipVariableItem : public ClipTextItem {
+ public:
+  ClipVariableItem(const char* folder, const char* name) : ClipTextItem(name), folder_(folder) {}
+
+  const MbString& Folder() const { return folder_; }
+  const MbString& Name() const { return Text(); }
+
+ private:
+  MbString folder_;
+};
+
 class ClipMathItem : public ClipItem {
  public:
   explicit ClipMathItem(const NodeRef& node) : node_(node) {}

@@ -216,6 +216,10 @@ class GeoDocument : public AppDocument {
   // text node of the text.
   GeoMathTextBox* CreateExpressionFigure(const NodeRef& node, const GeoPoint& at);
   GeoMathTextBox* CreateExpressionFigure(const MbString& text, const GeoPoint& at);
+  // A math text box at the position showing the printed value of a
+  // main-memory variable, named after it; null when a figure of the
+  // document already bears that name or the engine prints no value.
+  GeoMathTextBox* CreateVariableFigure(const MbString& folder, const MbString& name, const GeoPoint& at);
   // An expression box at the position, named (category 8), captioned
   // "EXPR=".
   GeoExpressionBox* CreateExpressionBox(const GeoPoint& at);

@@ -68,6 +68,20 @@ GeoMathTextBox* GeoDocument::CreateExpressionFigure(const MbString& text, const 
   return CreateExpressionFigure(ref, at);
 }
 
+GeoMathTextBox* GeoDocument::CreateVariableFigure(const MbString& folder, const MbString& name,
+                                                  const GeoPoint& at) {
+  if (name.IsEmpty()) return nullptr;
+  // A deleted figure (kept for undo) frees its name: the walk skips it.
+  GeoFigureListIter walk(Figures());
+  while (GeoFigure* f = walk.Next())
+    if (f->GetLabel() == name) return nullptr;
+  const char* printed = CasApiVarToText(folder.Text(), name.Text());
+  if (!printed || !*printed) return nullptr;
+  GeoMathTextBox* box = CreateExpressionFigure(MbString(printed), at);
+  if (box) box->SetLabel(name);
+  return box;
+}
+
 GeoExpressionBox* GeoDocument::CreateExpressionBox(const GeoPoint& at) {
   BeginEdit();
   auto* box = new (std::nothrow) GeoExpressionBox(at);

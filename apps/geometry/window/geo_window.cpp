@@ -75,6 +75,15 @@ bool IsTextLike(uint32_t code) { return code == 15 || code == 57 || code == 58 |
 GeoMeasureField::GeoMeasureField(const UiRect& rect, GeoWindow* window, GeoCanvas* canvas)
     : UiStringField(rect, "", kId, 0x8102, -1, false), window_(window), canvas_(canvas) {}
 
+int16_t GeoMeasureField::Message(UiMessage& m) {
+  if (m.type != 3854) return UiStringField::Message(m);
+  auto** slot = static_cast<ClipItem**>(m.Pointer());
+  if (!slot || !(status & kUiInputOwner) || TextString().empty()) return 0;
+  delete *slot;
+  *slot = new GeoMeasureValueItem(MbString(Text()), this);
+  return 0;
+}
+
 GeoWindow::GeoWindow(const UiRect& rect, AppFrame* frame, GeoDocument* document, bool saveState)
     : AppWindow(rect, nullptr, document, frame) {
   noSave_ = saveState ? 0 : 1;

@@ -15,6 +15,7 @@
 #include "apps/geometry/math/geo_point.h"
 #include "apps/geometry/math/geo_rect.h"
 #include "apps/geometry/measure/geo_measure.h"
+#include "math2d/edit/clip_item.h"
 #include "ui/app_focus_client.h"
 #include "ui/app_window.h"
 #include "ui/dep_node.h"
@@ -22,7 +23,6 @@
 #include "ui/ui_controls.h"
 #include "ui/ui_string_field.h"
 
-class ClipItem;
 class DataStream;
 class GeoCanvas;
 class GeoDocument;
@@ -46,6 +46,11 @@ class GeoMeasureField : public UiStringField, public AppFocusClient {
 
   GeoMeasureField(const UiRect& rect, GeoWindow* window, GeoCanvas* canvas);
 
+  // While a pen stroke that began in the box is under way, a data request
+  // (message 3854) is answered with the shown value (a GeoMeasureValueItem):
+  // the value is being dragged out of the box.
+  int16_t Message(UiMessage& message) override;
+
   void Undo() override {}
   void FocusLost() override { savedText = ""; }
 
@@ -57,6 +62,16 @@ class GeoMeasureField : public UiStringField, public AppFocusClient {
  private:
   GeoWindow* window_;
   GeoCanvas* canvas_;
+};
+
+// The value of a measure box dragged out of it: a text that knows its box.
+class GeoMeasureValueItem : public ClipTextItem {
+ public:
+  GeoMeasureValueItem(const MbString& text, const GeoMeasureField* box) : ClipTextItem(text), box_(box) {}
+  const GeoMeasureField* Box() const { return box_; }
+
+ private:
+  const GeoMeasureField* box_;
 };
 
 // A value panel (id 2056): the name and the value of a measurement box or an
@@ -223,7 +238,8 @@ class GeoWindow : public AppWindow, public AppFocusClient, public GeoMeasureHost
   void ChooseMeasurement(uint16_t kind);
   // A measurement box of the kind at the first free label spot (the menu's
   // ids are 137 above the kinds), or the attached angle (2271).
-  GeoFigure* AddMeasurement(uint16_t kind, bool fromMenu);
+  // At the point, or without one at the first free label spot.
+  GeoFigure* AddMeasurement(uint16_t kind, bool fromMenu, const GeoPoint* at = nullptr);
   // The Draw > Measurement items enabled for the views the current
   // measurement's selector lists.
   void UpdateMeasurementMenu();

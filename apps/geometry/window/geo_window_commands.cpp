@@ -319,10 +319,10 @@ void GeoWindow::UpdateMeasurementMenu() {
   for (uint16_t id : kItems) EnableMenuItem(id, selector && selector->IndexOfId(static_cast<uint16_t>(id - 137)) >= 0);
 }
 
-GeoFigure* GeoWindow::AddMeasurement(uint16_t c, bool fromMenu) {
+GeoFigure* GeoWindow::AddMeasurement(uint16_t c, bool fromMenu, const GeoPoint* point) {
   GeoDocument* doc = Document();
   if (!doc) return nullptr;
-  const GeoPoint at = FindLabelSpot();
+  const GeoPoint at = point ? *point : FindLabelSpot();
   GeoFigure* made = nullptr;
   if (c == 2271) {
     made = CreateAttachedAngle(at);

@@ -563,7 +563,9 @@ void GeoWindow::MakeDragData(ClipItem** slot) {
 ClipItem* GeoWindow::RequestDragData() {
   ObjectManager* om = UiGetObjectManager();
   UiObject* source = om ? om->TopInputOwner() : nullptr;
-  if (!source || source == canvas_ || IsAncestorOf(source)) return nullptr;
+  // The window's own objects offer nothing to drop here but the measure
+  // box's value.
+  if (!source || source == canvas_ || (source != measureBox_ && IsAncestorOf(source))) return nullptr;
   ClipItem* item = nullptr;
   UiMessage ask;
   ask.type = 3854;
@@ -581,15 +583,22 @@ bool GeoWindow::HasDragData() {
 }
 
 // Figures of another geometry document are pasted where the pen let go of
-// them; an expression or a text becomes the figures it describes, or a box
-// there.
+// them; a variable becomes a box of its value named after it, the measure
+// box's value a measurement of the current kind there; an expression or a
+// text becomes the figures it describes, or a box there.
 void GeoWindow::AcceptDrop(UiPoint canvasPoint) {
   GeoDocument* doc = Document();
   ClipItem* item = RequestDragData();
   auto* data = dynamic_cast<GeoClipData*>(item);
   const GeoPoint at = CanvasToModel(canvasPoint);
   bool pasted = false;
-  if (doc && data && data->Figures() && data->Figures()->Count() > 0) {
+  if (auto* variable = dynamic_cast<ClipVariableItem*>(item); doc && variable) {
+    doc->Figures().SelectAll(false);
+    pasted = doc->CreateVariableFigure(variable->Folder(), variable->Name(), at) != nullptr;
+    if (pasted) doc->EndEdit();
+  } else if (auto* value = dynamic_cast<GeoMeasureValueItem*>(item); doc && value && value->Box() == measureBox_) {
+    if (GeoMeasure* m = doc->CurrentMeasure().Get()) AddMeasurement(m->View(), false, &at);
+  } else if (doc && data && data->Figures() && data->Figures()->Count() > 0) {
     doc->Figures().SelectAll(false);
     GeoRect box;
     GeoPoint offset;

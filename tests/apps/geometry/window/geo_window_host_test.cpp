@@ -4,6 +4,7 @@
 // not a geometry figure.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,12 @@
 #include "apps/geometry/plots/geo_view_transform.h"
 #include "apps/geometry/window/geo_window_hooks.h"
 #include "geo_tool_fixture.h"
+#include "cas/core/app_store.h"
+#include "cas/core/app_text.h"
+#include "cas/core/stored_expr.h"
 #include "math2d/edit/clip_item.h"
 #include "numtext/decimal_builtin.h"
+#include "storage/mcs_variable.h"
 
 namespace { inline namespace TLX_UNITY_ID {
 
@@ -342,6 +347,96 @@ TEST_F(GeoHostTest, ADroppedTextBecomesItsFigureOrABoxWhereThePenLetGo) {
   Process();
   EXPECT_NE(Only(6), nullptr);
   EXPECT_EQ(Count(59), 1);
+}
+
+// Another window's object dragging a main-memory variable, or whatever item it is given.
+class ItemDragSource : public UiObject {
+ public:
+  explicit ItemDragSource(std::function<ClipItem*()> make) : UiObject(UiRect::Of(0, 0, 10, 10)), make_(std::move(make)) {}
+  int16_t Message(UiMessage& m) override {
+    if (m.type != 3854) return UiObject::Message(m);
+    *static_cast<ClipItem**>(m.Pointer()) = make_();
+    return 0;
+  }
+
+ private:
+  std::function<ClipItem*()> make_;
+};
+
+TEST_F(GeoHostTest, ADroppedVariableBecomesABoxOfItsValueNamedAfterItUnlessTheNameIsTaken) {
+  // Stored as Main's command line stores a result.
+  std::vector<uint8_t> value(15360);
+  ASSERT_EQ(CasApiEvalTextMain("x^2+1", value.data()), 0);
+  ASSERT_EQ(McsWriteVariable("main", "dropw", 18, CasStoredSizeWord(value.data()), value.data()), kMcsOk);
+  ASSERT_NE(CasApiVarToText("main", "dropw"), nullptr);
+
+  auto drop = [&](const char* folder, const char* name) {
+    ItemDragSource source([=] { return new ClipVariableItem(folder, name); });
+    UiGetObjectManager()->PushInputOwner(&source);
+    w->AcceptDrop(UiPoint{50, 30});
+    UiGetObjectManager()->PopInputOwner(&source);
+    Process();
+  };
+  drop("main", "dropw");
+  GeoFigure* box = Only(59);
+  ASSERT_NE(box, nullptr);
+  EXPECT_STREQ(box->GetLabel().Text(), "dropw");
+  EXPECT_NE(std::string(static_cast<GeoMathTextBox*>(box)->ContentText().Text()).find('2'), std::string::npos) << static_cast<GeoMathTextBox*>(box)->ContentText().Text();
+  const UiPoint at = CanvasPointOf(box->GetPosition());
+  EXPECT_NEAR(at.x, 50, 1);
+  EXPECT_NEAR(at.y, 30, 1);
+  // The name is taken now: a second drop, or a point of that name, makes nothing.
+  drop("main", "dropw");
+  EXPECT_EQ(Count(59), 1);
+  box->SetAttributeBits(kGeoAttrSelected, true);
+  Doc()->DeleteSelection();
+  ASSERT_EQ(Count(59), 0);
+  AddPoint(*Doc(), 3, 3)->SetLabel("dropw");
+  drop("main", "dropw");
+  EXPECT_EQ(Count(59), 0);
+  // A variable that does not exist gives nothing either.
+  drop("main", "nosuchv");
+  EXPECT_EQ(Count(59), 0);
+}
+
+TEST_F(GeoHostTest, AValueDraggedOutOfTheMeasureBoxBecomesAMeasurementWhereThePenLetGo) {
+  GeoFigure* s = Segment(-2, 1, 2, 1);
+  Select({s});
+  w->UpdateReadout(false);
+  GeoMeasureField* box = w->MeasureBox();
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->TextString(), "4");
+  const uint16_t view = Doc()->CurrentMeasure()->View();
+  ASSERT_TRUE(w->OffersView(view)) << view;
+  // Not while the box is idle: nothing is being dragged out of it.
+  UiMessage ask;
+  ask.type = 3854;
+  ClipItem* item = nullptr;
+  ask.SetPointer(&item);
+  box->Message(ask);
+  EXPECT_EQ(item, nullptr);
+
+  UiGetObjectManager()->PushInputOwner(box);
+  w->AcceptDrop(UiPoint{60, 40});
+  UiGetObjectManager()->PopInputOwner(box);
+  Process();
+  GeoFigure* made = Only(57);
+  ASSERT_NE(made, nullptr);
+  auto* measured = dynamic_cast<GeoMeasureBox*>(made);
+  ASSERT_NE(measured, nullptr);
+  EXPECT_EQ(measured->Measurement()->View(), view);
+  const UiPoint at = CanvasPointOf(made->GetPosition());
+  EXPECT_NEAR(at.x, 60, 1);
+  EXPECT_NEAR(at.y, 40, 1);
+
+  // The value of another window's measure box is a text like any other.
+  ItemDragSource foreign([] { return new GeoMeasureValueItem(MbString("4"), nullptr); });
+  UiGetObjectManager()->PushInputOwner(&foreign);
+  w->AcceptDrop(UiPoint{20, 20});
+  UiGetObjectManager()->PopInputOwner(&foreign);
+  Process();
+  EXPECT_EQ(Count(57), 1);
+  EXPECT_EQ(Count(6), 1);  // the line y = 4, as a dropped "4" always gives
 }
 
 TEST_F(GeoHostTest, TheTransformEditorOpensOnACopyOfTheRecordAndAnswersWhetherItWasConfirmed) {
