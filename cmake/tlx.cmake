@@ -241,24 +241,42 @@ function(tlx_test name)
 endfunction()
 
 # tlx_fuzzer(<name> SOURCE <file> DEPS <target>...) : a fuzz target. With
-# TLX_FUZZ it is a libFuzzer program; otherwise it is linked with a driver that
-# replays the committed corpus in tests/fuzz/corpus/<name>, run as a test.
+# TLX_FUZZ it is a libFuzzer program. Otherwise every target goes into one
+# program, fuzz_replay, which replays the committed corpus in
+# tests/fuzz/corpus/<name> as the test fuzz_replay.<name>: a program per
+# target cost seventy links of the sanitized libraries, a few seconds each.
+# There each target's entry point takes a name of its own
+# (TlxFuzz_<name>), and a generated line registers it under the target's name.
 function(tlx_fuzzer name)
   cmake_parse_arguments(ARG "" "SOURCE" "DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCE})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-  # Fuzz targets share helpers with the tests of the folder they drive.
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   if(TLX_FUZZ)
+    add_executable(${name} ${ARG_SOURCE})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    # Fuzz targets share helpers with the tests of the folder they drive.
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  else()
-    # One replay driver, compiled once for every target.
-    if(NOT TARGET tlx_fuzz_replay)
-      add_library(tlx_fuzz_replay OBJECT ${PROJECT_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
-    endif()
-    target_link_libraries(${name} PRIVATE tlx_fuzz_replay)
-    tlx_add_test(NAME fuzz_replay.${name}
-                 COMMAND ${name} ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
+    return()
   endif()
+  if(NOT TARGET fuzz_replay)
+    add_executable(fuzz_replay ${PROJECT_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
+    target_include_directories(fuzz_replay PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_compile_definitions(fuzz_replay PRIVATE TLX_FUZZ_REPLAY)
+  endif()
+  set(_register ${CMAKE_CURRENT_BINARY_DIR}/register_${name}.cpp)
+  file(CONFIGURE OUTPUT ${_register} @ONLY CONTENT [=[
+#include <cstddef>
+#include <cstdint>
+extern "C" int TlxFuzz_@name@(const uint8_t* data, size_t size);
+bool TlxRegisterFuzzTarget(const char* name, int (*entry)(const uint8_t*, size_t));
+namespace {
+const bool kRegistered = TlxRegisterFuzzTarget("@name@", TlxFuzz_@name@);
+}  // namespace
+]=])
+  get_filename_component(_source ${ARG_SOURCE} ABSOLUTE)
+  set_source_files_properties(${_source} PROPERTIES COMPILE_DEFINITIONS LLVMFuzzerTestOneInput=TlxFuzz_${name})
+  target_sources(fuzz_replay PRIVATE ${_source} ${_register})
+  target_link_libraries(fuzz_replay PRIVATE ${ARG_DEPS})
+  tlx_add_test(NAME fuzz_replay.${name}
+               COMMAND fuzz_replay ${name} ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
 endfunction()
 

@@ -9,4 +9,7 @@
 // of that store, past the fuzzer's 2 GB limit, while the engine's own memory and its vectors
 // together never held more than 2.5 MB. Eight frames still name the allocating function and
 // its callers and keep the store near 40 MB; the stack of a fault itself is printed whole.
+// The replay program, which links every target, has the same setting of its own.
+#ifndef TLX_FUZZ_REPLAY
 extern "C" const char* __asan_default_options() { return "malloc_context_size=8"; }
+#endif
