@@ -292,7 +292,8 @@ void AppFrame::SetUpperWindow(AppWindow* window, bool draw, bool activate) {
     }
   }
   if (Visible(this)) {
-    InvalidateClientRect(clientRect);
+    // The bars lie outside the client rect and change with the windows.
+    InvalidateScreenRect(realRect);
     if (draw) Draw();
   }
 }
@@ -324,7 +325,7 @@ void AppFrame::SetLowerWindow(AppWindow* window, bool draw, bool activate) {
     if (mode_ == 1) mode_ = 3;
   }
   if (Visible(this)) {
-    InvalidateClientRect(clientRect);
+    InvalidateScreenRect(realRect);
     if (draw) Draw();
   }
 }
@@ -340,7 +341,7 @@ void AppFrame::SetPaneWindow(AppWindow* reference, AppWindow* window, bool redra
   if (!redraw) return;
   UiScreen* s = UiGetScreen();
   if (s) s->BeginDraw(this);
-  InvalidateClientRect(clientRect);
+  InvalidateScreenRect(realRect);
   SetActiveWindow(window);
   Focus(window);
   Draw();
@@ -990,7 +991,7 @@ int16_t AppFrame::Message(UiMessage& m) {
         ShrinkForKeyboard();
         SoftKeyboardShow();
       }
-      InvalidateClientRect(clientRect);
+      InvalidateScreenRect(realRect);
       if (parent) parent->Draw();
       if (s) s->EndDraw();
       UiMessage area;

@@ -127,7 +127,7 @@ void Dialog::AdjustKeyboard() {
   if (bracket) s->BeginDraw(this);
   if (keyboardMode_ != 0 && wanted != savedPage_) {
     panel->SelectPage(wanted);
-    panel->InvalidateClientRect(panel->clientRect);
+    panel->InvalidateScreenRect(panel->clientRect);
     changed = true;
   }
   if (keyboardMode_ == 2) {
@@ -136,8 +136,8 @@ void Dialog::AdjustKeyboard() {
     state |= kShowedByDialog;
     showedKeyboard_ = 1;
     SoftKeyboardShowEx(0);
-    panel->InvalidateClientRect(panel->clientRect);
-    if (manager) manager->InvalidateClientRect(manager->clientRect);
+    panel->InvalidateScreenRect(panel->clientRect);
+    if (manager) manager->InvalidateScreenRect(manager->clientRect);
     changed = true;
   }
   if (changed) DrawManager();
@@ -203,7 +203,7 @@ int16_t Dialog::Message(UiMessage& m) {
     if (SoftKeyboardIsShown() && !(state & kWasShown) && (state & kShowedByDialog)) {
       if (s) s->BeginDraw(this);
       SoftKeyboardHideEx(0);
-      if (manager) manager->InvalidateClientRect(manager->clientRect);
+      if (manager) manager->InvalidateScreenRect(manager->clientRect);
       if (parent) parent->Draw();
       if (s) s->EndDraw();
     } else if (AppFrame* frame = CurrentAppFrame()) {

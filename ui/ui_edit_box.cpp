@@ -620,7 +620,7 @@ void UiEditBox::Resize(const UiRect& rect) {
 
 void UiEditBox::RedrawAll() {
   if (!(status & kUiVisible) || !UiGetScreen() || !parent) return;
-  InvalidateClientRect(clientRect);
+  InvalidateScreenRect(clientRect);
   Draw();
 }
 

@@ -379,6 +379,8 @@ void UiObject::InvalidateClientRect(const UiRect& rect) {
   Invalidate(r);
 }
 
+void UiObject::InvalidateScreenRect(const UiRect& rect) { Invalidate(rect); }
+
 void UiObject::FillRectAt(const UiRect& rect, const Brush& brush, int frameWidth, uint8_t mode) {
   UiRect r = rect;
   r.Offset(clientRect.left, clientRect.top);

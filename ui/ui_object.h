@@ -105,7 +105,10 @@ class UiObject {
   void DrawFrame(uint8_t fillColour);
   void EraseClient();
   UiPoint ToClient(const UiMessage& message) const;
+  // A rectangle given relative to the client rect.
   void InvalidateClientRect(const UiRect& rect);
+  // A rectangle in screen coordinates, as clientRect and realRect are.
+  void InvalidateScreenRect(const UiRect& rect);
   // When visible: invalidates the object's rectangle and draws it at once.
   void RepaintNow();
   // Screen drawing with coordinates relative to the client rect.

@@ -70,7 +70,7 @@ uint16_t UiTextView::SetText(const char* text) {
   }
   if (topLine_ != 0 && lineCount_ <= linesPerPage_ + topLine_) ScrollToLine(lineCount_);
   if (GetScrollMode()) CheckBars();
-  if (status & kUiVisible) InvalidateClientRect(clientRect);
+  if (status & kUiVisible) InvalidateScreenRect(clientRect);
   return GetLength();
 }
 
@@ -107,7 +107,7 @@ void UiTextView::SetFont(const UiFont* font) {
   if (UiScreen* s = UiGetScreen()) lineHeight_ = s->TextHeight("A", font);
   Relayout();
   CheckBars();
-  if (status & kUiVisible) InvalidateClientRect(clientRect);
+  if (status & kUiVisible) InvalidateScreenRect(clientRect);
 }
 
 void UiTextView::CheckBars() {
@@ -119,7 +119,7 @@ void UiTextView::CheckBars() {
 
 void UiTextView::RedrawIfVisible() {
   if (!(status & kUiVisible)) return;
-  InvalidateClientRect(clientRect);
+  InvalidateScreenRect(clientRect);
   Draw();
 }
 

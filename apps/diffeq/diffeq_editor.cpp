@@ -770,7 +770,7 @@ AppWindow* DiffEqOpenEditor(AppWindow* window, DiffEqDocument* document, int32_t
     frame->ReplaceWindow(window, editor, focus, focus);
   } else {
     if (window->status & kUiVisible) {
-      frame->InvalidateClientRect(frame->clientRect);
+      frame->InvalidateScreenRect(frame->clientRect);
       frame->RepaintNow();
     }
     if (replaceOther)

@@ -348,7 +348,7 @@ int GraphFuncLine::StoreField(MathEditControl* field, bool execute, bool report)
       selected_ = 0;
       FocusField(field);
       field->SetCursorAtTextOffset(position, true);
-      InvalidateClientRect(realRect);
+      InvalidateScreenRect(realRect);
     }
     return 1;
   }
@@ -363,7 +363,7 @@ int GraphFuncLine::StoreField(MathEditControl* field, bool execute, bool report)
   if (execute) {
     Relabel();
     Layout();
-    InvalidateClientRect(realRect);
+    InvalidateScreenRect(realRect);
     Notify();
     GraphWindowRedrawIfDynamic();
     if (field == main_ && Parametric())
@@ -411,14 +411,14 @@ void GraphFuncLine::OnTap(UiPoint p) {
   const bool content = mainHas_ || (Parametric() && secondHas_);
   if (p.x >= realRect.left && p.x <= realRect.left + 10) {
     SetSelected(selected_ ? 0 : 1);
-    InvalidateClientRect(realRect);
+    InvalidateScreenRect(realRect);
     RepaintNow();
   } else if (p.x >= realRect.right - 27 && p.x <= realRect.right && content) {
     const int style = GraphStyleDialogRun(style_);
     if (style >= 0) {
       SetLineStyle(style);
       Layout();
-      InvalidateClientRect(realRect);
+      InvalidateScreenRect(realRect);
     }
   } else if (p.x >= main_->realRect.left - 10 && p.x <= main_->realRect.left - 3 && mainHas_ &&
              type_ != kGraphTypePolar && type_ != kGraphTypeParametric) {
@@ -427,7 +427,7 @@ void GraphFuncLine::OnTap(UiPoint p) {
       SetType(type);
       Relabel();
       Layout();
-      InvalidateClientRect(realRect);
+      InvalidateScreenRect(realRect);
       Notify();
     }
   }
@@ -471,7 +471,7 @@ void GraphFuncLine::OnContentChanged(MathEditControl* field) {
   }
   Relabel();
   Layout();
-  InvalidateClientRect(realRect);
+  InvalidateScreenRect(realRect);
   Notify();
 }
 
@@ -512,7 +512,7 @@ int16_t GraphFuncLine::Message(UiMessage& m) {
       break;
     case kUiMsgFocusLost:
     case kMsgFocusLine:
-      if (Parametric()) InvalidateClientRect(realRect);
+      if (Parametric()) InvalidateScreenRect(realRect);
       break;
     default:
       break;

@@ -253,7 +253,7 @@ void SeqFuncLine::SetFieldText(const char* text) {
   hasContent_ = EditorFieldText(field_).ByteLength() > 0 ? 1 : 0;
   Relabel();
   Layout();
-  InvalidateClientRect(realRect);
+  InvalidateScreenRect(realRect);
 }
 
 void SeqFuncLine::SetSelected(int flag) {
@@ -370,7 +370,7 @@ void SeqFuncLine::OnContentChanged() {
   }
   Relabel();
   Layout();
-  InvalidateClientRect(realRect);
+  InvalidateScreenRect(realRect);
   if (parent) EditorSheetRestack(parent, this);
 }
 
@@ -385,14 +385,14 @@ int16_t SeqFuncLine::Message(UiMessage& m) {
       }
       if (Store(1) != 0) {
         if (ObjectManager* manager = UiGetObjectManager()) manager->SetFocus(field_);
-        InvalidateClientRect(realRect);
+        InvalidateScreenRect(realRect);
         return 0;
       }
       if (j_ == 0) SetSelected(1);
       hasContent_ = EditorFieldText(field_).ByteLength() > 0 ? 1 : 0;
       Relabel();
       Layout();
-      InvalidateClientRect(realRect);
+      InvalidateScreenRect(realRect);
       SeqGraphRedrawIfShown();
       MoveFocus(kKeyDown);
       return 0;
@@ -422,7 +422,7 @@ int16_t SeqFuncLine::Message(UiMessage& m) {
       if (pressed_ && j_ == 0 && p.x >= realRect.left && p.x <= realRect.left + 10 &&
           realRect.ContainsPoint(p.x, p.y)) {
         SetSelected(selected_ ? 0 : 1);
-        InvalidateClientRect(realRect);
+        InvalidateScreenRect(realRect);
         RepaintNow();
       }
       pressed_ = false;

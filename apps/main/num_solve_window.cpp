@@ -406,7 +406,7 @@ void NumSolveWindow::EquationChanged() {
   // a stored equation: rows built from the text as it stands stay.
   if (!rows_.empty() && EquationText(equation_) == rowsText_) return;
   RemoveRows();
-  InvalidateClientRect(clientRect);
+  InvalidateScreenRect(clientRect);
 }
 
 void NumSolveWindow::RebuildRows(bool showErrors) {
@@ -655,7 +655,7 @@ void NumSolveWindow::Execute() {
   while (true) {
     const int again = Run();
     RebuildRows(false);
-    InvalidateClientRect(clientRect);
+    InvalidateScreenRect(clientRect);
     if (!again) break;
   }
 }

@@ -93,7 +93,7 @@ void ExprEntryField::EvaluateAndShow() {
   const NodeRef node = MathEngine().CasEvaluateToMathNode(Model()->GetText(), false, false, true, nullptr, nullptr);
   if (!node.Raw()) return;
   SetExpression(node, true);
-  if (status & kUiVisible) InvalidateClientRect(realRect);
+  if (status & kUiVisible) InvalidateScreenRect(realRect);
 }
 
 void ExprEntryField::ResetModel() { model_ = new ExprTextModel(); }

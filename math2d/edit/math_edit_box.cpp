@@ -77,14 +77,14 @@ void MathEditFrame::ClipControl() {
 
 void MathEditFrame::MoveControl(int dx) {
   if (!control || dx == 0) return;
-  InvalidateClientRect(clientRect);
+  InvalidateScreenRect(clientRect);
   control->MoveBy(dx, 0);
   ClipControl();
 }
 
 void MathEditFrame::RedrawFrame() {
   if (!(status & kUiVisible)) return;
-  InvalidateClientRect(clientRect);
+  InvalidateScreenRect(clientRect);
   Draw();
 }
 
@@ -324,7 +324,7 @@ void MathEditBox::FitControl() {
     b.top = static_cast<int16_t>(b.top + (c.top - clientRect.top));
     b.bottom = static_cast<int16_t>(b.bottom + (c.bottom - clientRect.bottom));
     if (b.bottom >= b.top) {
-      if (status & kUiVisible) InvalidateClientRect(clientRect);
+      if (status & kUiVisible) InvalidateScreenRect(clientRect);
       Resize(b);
       if (MessageQueue* q = UiGetMessageQueue(); q && parent) {
         UiMessage m;

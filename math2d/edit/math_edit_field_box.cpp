@@ -213,7 +213,7 @@ MathEditFieldArrowBox::~MathEditFieldArrowBox() {
 
 void MathEditFieldArrowBox::MoveField(int dx) {
   if (!field || dx == 0) return;
-  if (status & kUiVisible) InvalidateClientRect(clientRect);
+  if (status & kUiVisible) InvalidateScreenRect(clientRect);
   field->HideCaret();
   field->Resize(Offset(field->realRect, dx, 0));
   ClipField();
@@ -231,7 +231,7 @@ void MathEditFieldArrowBox::ShowLeftArrow() {
                                     true, ScrollArrowButton::kLeftId);
   Add(leftArrow, false);
   FitClientToArrows();
-  if (status & kUiVisible) InvalidateClientRect(leftArrow->realRect);
+  if (status & kUiVisible) InvalidateScreenRect(leftArrow->realRect);
 }
 
 void MathEditFieldArrowBox::ShowRightArrow() {
@@ -241,7 +241,7 @@ void MathEditFieldArrowBox::ShowRightArrow() {
       ScrollArrowButton::kRightId);
   Add(rightArrow, false);
   FitClientToArrows();
-  if (status & kUiVisible) InvalidateClientRect(rightArrow->realRect);
+  if (status & kUiVisible) InvalidateScreenRect(rightArrow->realRect);
 }
 
 void MathEditFieldArrowBox::HideLeftArrow() {
@@ -251,7 +251,7 @@ void MathEditFieldArrowBox::HideLeftArrow() {
   const UiRect strip = gone->realRect;
   Destroy(gone);
   FitClientToArrows();
-  if (status & kUiVisible) InvalidateClientRect(strip);
+  if (status & kUiVisible) InvalidateScreenRect(strip);
 }
 
 void MathEditFieldArrowBox::HideRightArrow() {
@@ -261,7 +261,7 @@ void MathEditFieldArrowBox::HideRightArrow() {
   const UiRect strip = gone->realRect;
   Destroy(gone);
   FitClientToArrows();
-  if (status & kUiVisible) InvalidateClientRect(strip);
+  if (status & kUiVisible) InvalidateScreenRect(strip);
 }
 
 bool MathEditFieldArrowBox::UpdateArrows() {
@@ -323,7 +323,7 @@ bool MathEditFieldArrowBox::ArrangeField() {
   }
   UpdateArrows();
   const bool moved = !(field->realRect == before);
-  if (moved && (status & kUiVisible)) InvalidateClientRect(realRect);
+  if (moved && (status & kUiVisible)) InvalidateScreenRect(realRect);
   --arranging_;
   return moved;
 }
@@ -336,7 +336,7 @@ void MathEditFieldArrowBox::FollowField() {
     b.top = static_cast<int16_t>(b.top + (f.top - clientRect.top));
     b.bottom = static_cast<int16_t>(b.bottom + (f.bottom - clientRect.bottom));
     if (b.bottom >= b.top) {
-      if (status & kUiVisible) InvalidateClientRect(realRect);
+      if (status & kUiVisible) InvalidateScreenRect(realRect);
       Resize(b);
       if (MessageQueue* q = UiGetMessageQueue(); q && parent) {
         UiMessage m;

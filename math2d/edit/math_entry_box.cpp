@@ -251,8 +251,8 @@ void MathResultBox::FitToControl() {
     changed = true;
   }
   if (changed && (status & kUiVisible)) {
-    InvalidateClientRect(oldRect);
-    InvalidateClientRect(realRect);
+    InvalidateScreenRect(oldRect);
+    InvalidateScreenRect(realRect);
     RedrawFrame();
   }
 }

@@ -285,7 +285,7 @@ TEST_F(EditBoxTest, PartialRedrawsLeaveWhatAWholeRedrawShows) {
     return Picture(s, b->clientRect);
   };
   auto whole = [&] {
-    b->InvalidateClientRect(b->clientRect);
+    b->InvalidateScreenRect(b->clientRect);
     b->Draw();
     return shown();
   };

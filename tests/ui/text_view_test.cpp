@@ -166,6 +166,26 @@ TEST_F(TextViewTest, ShortScrollsMoveTheLinesOnTheScreen) {
   EXPECT_EQ(s.GetPixel(x, y - lh), 1);
 }
 
+// A view away from the screen's corner redraws its own client area: the area
+// invalidated is the client rect itself, not the rect moved by its own corner.
+TEST_F(TextViewTest, AnAppendRedrawsTheWholeViewWhereverItLies) {
+  auto* v = new UiTextView(UiRect::Of(30, 30, 119, 89), 1, 0, "a", 100);
+  UiGetObjectManager()->AddTopLevel(v, true);
+  UiScreen& s = *UiGetScreen();
+  s.BeginDraw(v);
+  s.Invalidate(s.ScreenRect());
+  v->Draw();
+  s.EndDraw();
+  v->AppendText("WWWW\nWW", true);
+  const UiRect page = v->clientRect;
+  const std::string appended = Picture(s, page);
+  s.BeginDraw(v);
+  s.Invalidate(s.ScreenRect());
+  v->Draw();
+  s.EndDraw();
+  EXPECT_EQ(appended, Picture(s, page));
+}
+
 TEST_F(TextViewTest, AppendDropsWholeCharactersFromTheFront) {
   UiTextView v(UiRect::Of(0, 0, 99, 99), 1, 0, "abcdefgh", 10);
   v.AppendText("XYZ", false);

@@ -168,8 +168,9 @@ void GeoTextBox::DrawMark(GeoViewTransform& canvas, int32_t mode) {
   Brush brush;
   brush.flags = Brush::kFill;
   brush.fill = 1;
-  target->FillRectAt(r, brush, 0, kUiXor);
-  if (mode == 0) target->InvalidateClientRect(r);
+  // r is in screen coordinates, as the transform gives them all.
+  screen->Rectangle(target, r, brush, 0, kUiXor);
+  if (mode == 0) target->InvalidateScreenRect(r);
   DrawMarker(canvas);
 }
 

@@ -402,6 +402,9 @@ class GeoDropTool : public GeoCommandTool {
   PenTool* Clone() const override;
 
   bool FrameShown() const { return frameShown_ != 0; }
+  // Erases a shown frame: before a repaint covers it, or the frame drawn in
+  // exclusive-or would come back when the tool erases it later.
+  void HideFrame();
   // The frame along the pane's edge, two pixels wide.
   static void XorFrameOn(ToolPane* pane);
 

@@ -485,8 +485,11 @@ void GeoDropTool::XorFrameOn(ToolPane* pane) {
   if (pane) XorRect(pane, pane->realRect, 2);
 }
 
-GeoDropTool::~GeoDropTool() {
+GeoDropTool::~GeoDropTool() { HideFrame(); }
+
+void GeoDropTool::HideFrame() {
   if (frameShown_) XorFrameOn(Pane());
+  frameShown_ = 0;
 }
 
 void GeoDropTool::PenDown(const PaneEvent&) { down_ = 1; }
@@ -499,8 +502,7 @@ void GeoDropTool::PenEnter(uint32_t) {
 }
 
 void GeoDropTool::PenLeave(uint32_t) {
-  if (frameShown_) XorFrameOn(Pane());
-  frameShown_ = 0;
+  HideFrame();
   down_ = 0;
 }
 
@@ -510,8 +512,7 @@ void GeoDropTool::PenUp(const PaneEvent& e) {
     return;
   }
   GeoWindow* w = Window();
-  if (frameShown_) XorFrameOn(Pane());
-  frameShown_ = 0;
+  HideFrame();
   w->AcceptDrop(e.Point());
   UiSetFocus(w);
 }

@@ -179,7 +179,7 @@ void GeoCanvas::Zoom(int32_t direction) {
     viewport_->SetYRange(y.min, y.max);
     SyncTransform();
   }
-  InvalidateClientRect(clientRect);
+  InvalidateScreenRect(clientRect);
   RequestRedraw();
   Draw();
 }
@@ -257,7 +257,7 @@ void GeoCanvas::RequestRedraw() {
 
 void GeoCanvas::Redraw() {
   const bool visible = (status & kUiVisible) != 0;
-  if (visible) InvalidateClientRect(clientRect);
+  if (visible) InvalidateScreenRect(clientRect);
   RequestRedraw();
   if (visible) Draw();
 }
@@ -279,7 +279,7 @@ void GeoCanvas::CycleAxesMode() {
   axesMode_ = (axesMode_ + 1) % 4;
   if (axesMode_ < 0) axesMode_ = 0;
   ApplyAxesMode();
-  InvalidateClientRect(clientRect);
+  InvalidateScreenRect(clientRect);
   RequestRedraw();
   Draw();
 }
@@ -289,7 +289,7 @@ void GeoCanvas::ZoomToFit() {
   viewport_->SetParamRange(valueRange_.min, valueRange_.max);
   viewport_->FitToExtent();
   FixAspect(true);
-  InvalidateClientRect(clientRect);
+  InvalidateScreenRect(clientRect);
   RequestRedraw();
   if (status & kUiVisible) Draw();
 }

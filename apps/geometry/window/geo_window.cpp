@@ -389,7 +389,7 @@ void GeoWindow::RefreshPanel() {
   ShowViewInPanel(selector, m);
   SetPanel(selector);
   if (selector) {
-    InvalidateClientRect(clientRect);
+    InvalidateScreenRect(clientRect);
     Draw();
   }
 }

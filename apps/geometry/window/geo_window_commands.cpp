@@ -161,7 +161,8 @@ void GeoWindow::StartDrawCommand() {
   ClearStatus();
   StopAnimation();
   ClearSelectionDisplay();
-  InvalidateClientRect(clientRect);
+  if (auto* drop = canvas_ ? dynamic_cast<GeoDropTool*>(canvas_->CurrentTool()) : nullptr) drop->HideFrame();
+  InvalidateScreenRect(clientRect);
   if (parent) Draw();
   skipRefreshOnFocus = 1;
 }

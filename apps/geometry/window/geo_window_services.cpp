@@ -140,7 +140,7 @@ bool GeoWindow::PickFigure(UiPoint p, bool select, GeoFigure** out) {
       picked->SetAttributeBits(kGeoAttrSelected, true);
     } else {
       doc->SelectAll(false);
-      InvalidateClientRect(clientRect);
+      InvalidateScreenRect(clientRect);
       Draw();
     }
     doc->RefreshMeasurement();

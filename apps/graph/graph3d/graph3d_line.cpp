@@ -199,11 +199,11 @@ void Graph3DFunctionLine::SetSelected(int flag) {
     UnselectAll(this);
     selected_ = 1;
     WriteSelectedByte(static_cast<uint8_t>(flag & 0xFF));
-    InvalidateClientRect(realRect);
+    InvalidateScreenRect(realRect);
   } else if (!flag && selected_) {
     selected_ = 0;
     WriteSelectedByte(0);
-    InvalidateClientRect(realRect);
+    InvalidateScreenRect(realRect);
     RepaintNow();
   }
 }
@@ -228,7 +228,7 @@ void Graph3DFunctionLine::SetType(int type) {
     Add(fields_[2], false);
   }
   Layout();
-  InvalidateClientRect(realRect);
+  InvalidateScreenRect(realRect);
 }
 
 int Graph3DFunctionLine::StoreField(int index, bool execute, bool report) {
@@ -246,7 +246,7 @@ int Graph3DFunctionLine::StoreField(int index, bool execute, bool report) {
       SetSelected(0);
       FocusField(field);
       field->SetCursorAtTextOffset(position, true);
-      InvalidateClientRect(realRect);
+      InvalidateScreenRect(realRect);
       Notify();
     }
     return 1;
@@ -258,7 +258,7 @@ int Graph3DFunctionLine::StoreField(int index, bool execute, bool report) {
   if (GraphFuncFindBody(name, &body, nullptr)) DetokenTextString(&shown, body);
   if (shown.ByteLength() == 0 || !field->SetText(shown, true)) return 1;
   field->CursorToStart();
-  InvalidateClientRect(realRect);
+  InvalidateScreenRect(realRect);
   if (execute) {
     if (Parametric() && index < 2)
       FocusField(fields_[index + 1]);
@@ -355,7 +355,7 @@ void Graph3DFunctionLine::OnContentChanged(int index) {
   }
   Relabel();
   Layout();
-  InvalidateClientRect(realRect);
+  InvalidateScreenRect(realRect);
   Notify();
 }
 
@@ -401,7 +401,7 @@ int16_t Graph3DFunctionLine::Message(UiMessage& m) {
       break;
     case kUiMsgFocusLost:
     case kMsgFocusLine:
-      if (Parametric()) InvalidateClientRect(realRect);
+      if (Parametric()) InvalidateScreenRect(realRect);
       break;
     default:
       break;

@@ -582,7 +582,7 @@ void SprdGraphWindow::ApplyVariant(int variant) {
 void SprdGraphWindow::Refresh() {
   SysBeginBusy();
   if (canvas_) canvas_->RequestRedraw();
-  InvalidateClientRect(clientRect);
+  InvalidateScreenRect(clientRect);
   if (parent) DrawWindow();
   SysEndBusy();
 }

@@ -439,6 +439,40 @@ TEST_F(GeoHostTest, AValueDraggedOutOfTheMeasureBoxBecomesAMeasurementWhereThePe
   EXPECT_EQ(Count(6), 1);  // the line y = 4, as a dropped "4" always gives
 }
 
+// The selection mark of a box is the box's own rectangle inverted, wherever the canvas lies.
+TEST_F(GeoHostTest, ASelectedBoxIsInvertedWhereItIsDrawn) {
+  GeoMathTextBox* box = Doc()->CreateExpressionFigure(MbString("\"mark me\""), GeoPt(-1, 1));
+  ASSERT_NE(box, nullptr);
+  Doc()->EndEdit();
+  UiScreen& screen = *UiGetScreen();
+  auto shot = [&] {
+    w->Refresh();
+    Process();
+    std::vector<int> pixels;
+    for (int y = canvas->clientRect.top; y <= canvas->clientRect.bottom; ++y)
+      for (int x = canvas->clientRect.left; x <= canvas->clientRect.right; ++x) pixels.push_back(screen.GetPixel(x, y));
+    return pixels;
+  };
+  const std::vector<int> plain = shot();
+  Select({box});
+  const std::vector<int> marked = shot();
+  const UiRect r = canvas->Transform()->RectToScreen(box->Bounds());
+  ASSERT_GT(r.Width(), 4);
+  int inside = 0, flipped = 0, outside = 0;
+  const int width = canvas->clientRect.Width();
+  for (size_t i = 0; i < plain.size(); ++i) {
+    const int x = canvas->clientRect.left + static_cast<int>(i) % width;
+    const int y = canvas->clientRect.top + static_cast<int>(i) / width;
+    const bool in = r.ContainsPoint(x, y);
+    inside += in;
+    if (plain[i] == marked[i]) continue;
+    if (in) ++flipped; else ++outside;
+  }
+  EXPECT_GT(flipped, inside * 3 / 4) << flipped << " of " << inside;
+  // The marker beside the anchor is all that changes outside the box.
+  EXPECT_LT(outside, 40) << Picture(screen, canvas->clientRect);
+}
+
 TEST_F(GeoHostTest, TheTransformEditorOpensOnACopyOfTheRecordAndAnswersWhetherItWasConfirmed) {
   auto* t = new GeoTransformFigure(GeoTransformScaleUniform(DecimalNumber(2)));
   Doc()->Store().AddFigure(t);
