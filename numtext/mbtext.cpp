@@ -253,6 +253,15 @@ char* MbStrCopyBounded(char* dst, int dstSize, const char* src) {
   return dst;
 }
 
+char* MbStrCopyField(char* dst, int size, const char* src) {
+  if (!dst || size <= 0) return dst;
+  if (!src) src = "";
+  int i = 0;
+  for (; i < size && src[i] != 0; ++i) dst[i] = src[i];
+  for (; i < size; ++i) dst[i] = 0;
+  return dst;
+}
+
 namespace {
 char* EndOf(char* text) {
   while (*text) text += CharWidth(text);

@@ -96,6 +96,10 @@ char* MbStrCopyBytes(char* dst, const char* src, int n);
 // splitting a two-byte character, and always terminates (dstSize >= 1). Use it
 // for fixed-size fields. Returns dst.
 char* MbStrCopyBounded(char* dst, int dstSize, const char* src);
+// Fills a fixed field of size bytes with src, zero-padded; a src of size bytes
+// or more fills it whole, cut at a byte and unterminated (the stored name
+// fields). Returns dst.
+char* MbStrCopyField(char* dst, int size, const char* src);
 // Appends src to the end of dst; always terminates. A null src leaves dst.
 char* MbStrConcat(char* dst, const char* src);
 // Appends at most n bytes of src; always terminates.

@@ -27,6 +27,7 @@
 #include "storage/system_vars.h"
 #include "ui/app_window.h"
 #include "ui/ui_message.h"
+#include "numtext/mbtext.h"
 
 namespace {
 
@@ -373,7 +374,10 @@ int RealCount(uint16_t token) {
 void PrgGraphFunctionName(int kind, int slot, char* out) {
   out[0] = 0;
   if (kind < 0 || kind >= kPrgGraphKindCount) return;
-  std::snprintf(out, 9, "%s%d", kKindPrefix[kind], slot);
+  // At most eight bytes, as a stored name.
+  const std::string name = kKindPrefix[kind] + std::to_string(slot);
+  MbStrCopyField(out, 8, name.c_str());
+  out[8] = 0;
 }
 
 // --- Shared handlers ---

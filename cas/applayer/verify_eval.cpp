@@ -158,7 +158,7 @@ int CasVerifyEvaluate(const char* text, int judgeMode, int verifyMode, int flag,
       if (judgeMode == 0) {
         if (const int refused = TestOneLine(t, answer)) CasThrow(refused);
       } else if (t->op == kOpTrue || (judgeMode == 1 && (t->op == kOpList || t->op == kOpMatrix) && AllZero(t, 0))) {
-        answer->text = "0";
+        answer->text.assign(1, '0');  // not = "0": GCC 12 warns falsely of an overlap there
       } else {
         answer->text = Printed(t);
       }

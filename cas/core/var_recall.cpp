@@ -16,6 +16,7 @@
 #include "storage/mcs_element.h"
 #include "storage/mcs_folder.h"
 #include "storage/mcs_image.h"
+#include "numtext/mbtext.h"
 
 namespace {
 
@@ -173,9 +174,9 @@ ExprNode* CasRecallVariableTree(const char* name, const char* folder, int* code,
       *code = kCodeNotFound;
       return nullptr;
     }
-    std::strncpy(nameBuffer, stored, kMcsNameSize);
+    MbStrCopyField(nameBuffer, kMcsNameSize, stored);
   } else {
-    std::strncpy(nameBuffer, name, kMcsNameSize);
+    MbStrCopyField(nameBuffer, kMcsNameSize, name);
   }
   uint8_t type = 0;
   uint8_t* data = nullptr;

@@ -169,6 +169,17 @@ TEST(MbCopy, BoundedCopyNeverSplitsOrOverruns) {
   EXPECT_EQ(MbStrCopyBounded(buf, 0, "ab"), buf);
 }
 
+TEST(MbCopy, FieldCopyPadsAndFillsWithoutOverrun) {
+  char field[6];
+  std::memset(field, 'Z', sizeof field);
+  MbStrCopyField(field, 5, "ab");
+  EXPECT_EQ(std::string(field, 6), std::string("ab\0\0\0Z", 6));  // padded, the byte after untouched
+  MbStrCopyField(field, 5, "abcdefg");
+  EXPECT_EQ(std::string(field, 6), "abcdeZ");  // filled whole, unterminated
+  MbStrCopyField(field, 5, nullptr);
+  EXPECT_EQ(std::string(field, 6), std::string(5, '\0') + "Z");
+}
+
 TEST(MbCompare, NullsAndOrder) {
   EXPECT_EQ(MbStrCompare(nullptr, nullptr), -1);
   EXPECT_EQ(MbStrCompare("a", nullptr), 1);

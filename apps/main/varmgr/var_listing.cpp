@@ -195,14 +195,14 @@ uint16_t VarMgrListVariables(VarMgrVarList* list, const char* folder, int filter
     int length = 0;
     const char* shown = PrgDetokenize(name, readable.data(), &length) == 0 && length > 0 ? readable.data() : name;
     // The first 8 bytes, even when that cuts a two-byte character: the row's width.
-    std::strncpy(r.name, shown, sizeof r.name);
+    MbStrCopyField(r.name, sizeof r.name, shown);
     int kind = -1;
     if (v.type == kTypeProgram) {
       uint8_t* data = nullptr;
       uint32_t size = 0;
       if (FindVar(folder, name, nullptr, &data, &size)) kind = ProgramKind(data, size);
     }
-    std::strncpy(r.type, VarMgrListTypeName(v.type, kind), sizeof r.type - 1);
+    MbStrCopyField(r.type, sizeof r.type - 1, VarMgrListTypeName(v.type, kind));
     IntToText(static_cast<int32_t>(static_cast<uint32_t>(v.size) + 20), r.size);
     r.flags = v.flags;
   }

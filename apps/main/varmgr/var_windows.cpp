@@ -466,7 +466,7 @@ void VarMgrDebugDataSet() {
   PutProgram("FuncFunc", 72, 2, "F+u+n+c+F+u+n+c");
   PutProgram("FuncMac", 72, 3, "F+u+n+c+M+a+c+r+o");
   for (int k = 1;; ++k) {
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof name, "Folder%02d", k);
     if (McsCreateFolder(name) != kMcsOk) break;
   }

@@ -31,6 +31,7 @@
 #include "ui/mb_string.h"
 #include "ui/ui_message_window.h"
 #include "ui/ui_screen.h"
+#include "numtext/mbtext.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ bool Less(const DecimalNumber& a, const DecimalNumber& b) { return a < b; }
 
 void SetName(char* out, const char* text) {
   std::memset(out, 0, kNameField);
-  if (text) std::strncpy(out, text, kNameField - 1);
+  MbStrCopyField(out, kNameField - 1, text);
 }
 
 bool NamesAList(const char* name) { return name && name[0] && std::strcmp(name, "1") != 0; }

@@ -48,15 +48,16 @@ const char* StatListDisplayName(const char* folder, const char* name, bool showF
   static char expanded[kTokBufferSize];
   int length = 0;
   if (PrgDetokenize(tokens, expanded, &length) != 0) std::strcpy(expanded, tokens);
-  buffer[0] = 0;
   bool systemList = false;
   for (int n = 1; n <= 6; ++n)
     if (std::strcmp(tokens, StatSystemListName(n)) == 0) systemList = true;
+  std::string shown;
   if (showFolder && !(systemList && folder && std::strcmp(folder, kSystemFolder) == 0)) {
-    std::strncat(buffer, folder ? folder : "", kNameField - 1);
-    std::strcat(buffer, "\\");
+    const char* f = folder ? folder : "";
+    shown.append(f, strnlen(f, kNameField - 1)).append("\\");
   }
-  std::strncat(buffer, expanded, kTokBufferSize - 1);
+  shown.append(expanded, strnlen(expanded, kTokBufferSize - 1));
+  std::memcpy(buffer, shown.c_str(), shown.size() + 1);
   return buffer;
 }
 

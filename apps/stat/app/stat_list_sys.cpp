@@ -12,6 +12,7 @@
 #include "storage/mcs_element.h"
 #include "storage/mcs_folder.h"
 #include "storage/mcs_variable.h"
+#include "numtext/mbtext.h"
 
 namespace {
 
@@ -45,8 +46,8 @@ McsError WriteCount(uint32_t count) { return McsWriteBytes(kSystem, kListSysName
 
 void FillColumn(uint8_t* column, const char* folder, const char* name) {
   std::memset(column, 0, kColumnSize);
-  std::strncpy(reinterpret_cast<char*>(column), folder, 8);
-  std::strncpy(reinterpret_cast<char*>(column + 8), name, 8);
+  MbStrCopyField(reinterpret_cast<char*>(column), 8, folder);
+  MbStrCopyField(reinterpret_cast<char*>(column + 8), 8, name);
 }
 
 void CopyName(char* out, const uint8_t* field) {
