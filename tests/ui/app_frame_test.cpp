@@ -71,11 +71,7 @@ class FrameTest : public WindowSystemFixture {
     return frame;
   }
   void Redraw(AppFrame* frame) {
-    UiScreen& s = *UiGetScreen();
-    s.BeginDraw(frame);
-    s.Invalidate(s.ScreenRect());
-    frame->Draw();
-    s.EndDraw();
+    DrawWhole(frame);
   }
   static bool InTree(const AppFrame* frame, const UiObject* w) { return w && w->parent == frame; }
 };

@@ -58,11 +58,7 @@ class ControlsTest : public WindowSystemFixture {
 
   // Draws the object with the whole screen invalid.
   static void Paint(UiObject* o) {
-    UiScreen* s = UiGetScreen();
-    s->BeginDraw(o);
-    s->Invalidate(s->ScreenRect());
-    o->Draw();
-    s->EndDraw();
+    DrawWhole(o);
   }
 
   SignalWindow* window = nullptr;

@@ -225,10 +225,7 @@ TEST_F(MessageWindowTest, MessageBoxDrawsShadowBandAndCentredLine) {
   auto* box = new UiMessageWindow("Title", "Hi", 34, 0, nullptr, nullptr);
   UiGetObjectManager()->Add(box, false);
   UiScreen& s = *UiGetScreen();
-  s.BeginDraw(box);
-  s.Invalidate(s.ScreenRect());
-  box->Draw();
-  s.EndDraw();
+  DrawWhole(box);
   const UiRect r = box->realRect;
   EXPECT_EQ(r.left, 5);
   EXPECT_EQ(r.right, 155);

@@ -21,11 +21,7 @@ class ProgressTest : public WindowSystemFixture {
     return bar;
   }
   static void Redraw(UiObject* o) {
-    UiScreen& s = *UiGetScreen();
-    s.BeginDraw(o);
-    s.Invalidate(s.ScreenRect());
-    o->Draw();
-    s.EndDraw();
+    DrawWhole(o);
   }
 };
 

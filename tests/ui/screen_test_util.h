@@ -23,6 +23,15 @@
 #include "ui/ui_system.h"
 #include "ui/ui_window.h"
 
+// Draws the object as a full redraw does: the whole screen invalid.
+inline void DrawWhole(UiObject* object) {
+  UiScreen* s = UiGetScreen();
+  s->BeginDraw(object);
+  s->Invalidate(s->ScreenRect());
+  object->Draw();
+  s->EndDraw();
+}
+
 // Rows of the region, '.' for 0 and 'X' for 1, each row ended by '\n'.
 inline std::string Picture(UiScreen& screen, const UiRect& r) {
   std::string out;

@@ -137,19 +137,13 @@ TEST_F(ScrollBarTest, AFreeBarWithIdZeroReportsToNobody) {
 TEST_F(ScrollBarTest, DrawsTrackEdgesAndArrows) {
   UiVScrollBar* bar = Bar(UiScrollInfo{0, 100, 0, 10, 20});
   UiScreen* s = UiGetScreen();
-  s->BeginDraw(bar);
-  s->Invalidate(s->ScreenRect());
-  bar->Draw();
-  s->EndDraw();
+  DrawWhole(bar);
   EXPECT_EQ(s->GetPixel(100, 50), 1);  // the long edges
   EXPECT_EQ(s->GetPixel(110, 50), 1);
   EXPECT_EQ(Picture(*s, UiRect::Of(102, 60, 105, 61)), "X.X.\n.X.X\n");  // the checkerboard track
   // A pressed arrow is the inverted picture: a white arrow in a black square.
   bar->FirstArrow()->SetPressed(true);
-  s->BeginDraw(bar);
-  s->Invalidate(s->ScreenRect());
-  bar->Draw();
-  s->EndDraw();
+  DrawWhole(bar);
   EXPECT_EQ(Picture(*s, bar->FirstArrow()->realRect),
             "XXXXXXXXXXX\n"
             "XXXXXXXXXXX\n"

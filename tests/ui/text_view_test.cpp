@@ -147,10 +147,7 @@ TEST_F(TextViewTest, ShortScrollsMoveTheLinesOnTheScreen) {
     scroll.SetPoint(UiPoint{int16_t(top), 0});
     v->Message(scroll);
     const std::string moved = Picture(s, page);
-    s.BeginDraw(v);
-    s.Invalidate(s.ScreenRect());
-    v->Draw();
-    s.EndDraw();
+    DrawWhole(v);
     EXPECT_EQ(moved, Picture(s, page)) << "top line " << top;
   }
   // The pixels themselves move: a mark beside the second line's text comes up
@@ -172,17 +169,11 @@ TEST_F(TextViewTest, AnAppendRedrawsTheWholeViewWhereverItLies) {
   auto* v = new UiTextView(UiRect::Of(30, 30, 119, 89), 1, 0, "a", 100);
   UiGetObjectManager()->AddTopLevel(v, true);
   UiScreen& s = *UiGetScreen();
-  s.BeginDraw(v);
-  s.Invalidate(s.ScreenRect());
-  v->Draw();
-  s.EndDraw();
+  DrawWhole(v);
   v->AppendText("WWWW\nWW", true);
   const UiRect page = v->clientRect;
   const std::string appended = Picture(s, page);
-  s.BeginDraw(v);
-  s.Invalidate(s.ScreenRect());
-  v->Draw();
-  s.EndDraw();
+  DrawWhole(v);
   EXPECT_EQ(appended, Picture(s, page));
 }
 
@@ -216,10 +207,7 @@ TEST_F(TextViewTest, DrawsLinesAlignedAndMarked) {
   v->SetMarkedLine(1);
   UiGetObjectManager()->Add(v, false);
   UiScreen& s = *UiGetScreen();
-  s.BeginDraw(v);
-  s.Invalidate(s.ScreenRect());
-  v->Draw();
-  s.EndDraw();
+  DrawWhole(v);
   const int h = v->LineHeight();
   // The marked line's box is filled in ink from client left + 2.
   EXPECT_EQ(s.GetPixel(v->clientRect.left + 2, 12 + h), 1);

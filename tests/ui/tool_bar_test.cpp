@@ -108,10 +108,7 @@ TEST_F(ToolBarTest, EmptySecondPageDisablesTheSwitchAndIgnoresTaps) {
 
   // The disabled picture: a dotted triangle.
   UiScreen& s = *UiGetScreen();
-  s.BeginDraw(bar);
-  s.Invalidate(s.ScreenRect());
-  bar->Draw();
-  s.EndDraw();
+  DrawWhole(bar);
   const UiRect sw = bar->Switch()->realRect;
   const int x = sw.left + (sw.Width() - 7) / 2, y = sw.top + (sw.Height() - 11) / 2;
   EXPECT_EQ(Picture(s, UiRect::Of(x, y, x + 6, y + 10)),

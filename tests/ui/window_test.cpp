@@ -120,10 +120,7 @@ TEST_F(WindowTest, BothBarsTakeTenPixelsAndDrawTheCorner) {
   w->colours[0] = 1;  // a black window shows the white corner box
   Manager().Add(w, false);
   UiScreen& s = *UiGetScreen();
-  s.BeginDraw(w);
-  s.Invalidate(s.ScreenRect());
-  w->Draw();
-  s.EndDraw();
+  DrawWhole(w);
   const UiRect before = w->clientRect;
   w->SetScrollMode(kUiScrollVertical | kUiScrollHorizontal);
   ASSERT_NE(w->VBar(), nullptr);
@@ -132,10 +129,7 @@ TEST_F(WindowTest, BothBarsTakeTenPixelsAndDrawTheCorner) {
   EXPECT_EQ(w->clientRect.bottom, before.bottom - 10);
   EXPECT_EQ(w->HBar()->realRect.right, w->clientRect.right + 1);  // stops short of the corner
   const int cx = w->HBar()->realRect.right + 2, cy = w->VBar()->realRect.bottom + 2;
-  s.BeginDraw(w);
-  s.Invalidate(s.ScreenRect());
-  w->Draw();
-  s.EndDraw();
+  DrawWhole(w);
   EXPECT_EQ(s.GetPixel(cx, cy), 0);
   EXPECT_EQ(s.GetPixel(w->clientRect.left + 2, w->clientRect.top + 2), 1);
 }
