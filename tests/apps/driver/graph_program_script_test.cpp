@@ -7,15 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "apps/conics/conics_graph_window.h"
 #include "apps/driver/app_driver.h"
+#include "apps/graph/graph3d/graph3d_window.h"
 #include "apps/graph/graph_canvas.h"
+#include "apps/graph/graph_func_line.h"
+#include "apps/graph/graph_function.h"
 #include "apps/graph/graph_globals.h"
 #include "apps/graph/graph_plotter.h"
 #include "apps/graph/graph_sketch.h"
 #include "apps/graph/graph_window.h"
 #include "apps/graph/plot_decimal.h"
 #include "apps/main/picture.h"
+#include "numtext/prgtext.h"
+#include "numtext/tokreader.h"
 #include "program/prg_run.h"
+#include "storage/mcs_variable.h"
 #include "ui/app_frame.h"
 #include "ui/ui_message.h"
 #include "ui/ui_bitmap.h"
@@ -96,6 +103,48 @@ TEST_F(GraphProgramScriptTest, AProgramDrawsStoresClearsAndRecallsThePicture) {
   ASSERT_EQ(RunProgram("again"), kDone);
   EXPECT_TRUE(GraphLayerPixel(layer, 10, SketchLayerRow(w, 4)));
   EXPECT_EQ(ParabolaMisses(w), 0);
+}
+
+TEST_F(GraphProgramScriptTest, DrawConicsAndDraw3DOpenTheirWindowsAndDraw) {
+  // "ConicsEq" in token form, as the conics editor stores it; the 3D slot z1 ticked.
+  const auto storeEquation = [](const char* text) {
+    char tokens[kTokBufferSize] = {};
+    int length = 0;
+    ASSERT_EQ(TextToTokens(text, tokens, &length), 0);
+    McsDeleteVariable("system", "\xE4\x5C");
+    ASSERT_EQ(McsWriteVariable("system", "\xE4\x5C", 5, static_cast<uint32_t>((length + 4) & ~3), tokens), kMcsOk);
+  };
+  storeEquation("x^2+y^2=4");
+  ASSERT_EQ(FuncVarStoreText("system", "z1", "x+y", 0, nullptr), 0);
+  GraphFuncAttr attr{};
+  ASSERT_TRUE(GraphFuncFindBody("z1", nullptr, &attr));
+  attr.bytes[3] = 1;
+  ASSERT_EQ(McsWriteBytes("system", "z1", 12, 4, attr.bytes), 0);
+  ASSERT_TRUE(Run("program\tmain\\conic\tDrawConics\n"
+                  "program\tmain\\surface\tDraw3D\n"
+                  "open\t203\n"));
+
+  ASSERT_EQ(RunProgram("conic"), kDone);
+  auto* conics = dynamic_cast<ConicsGraphWindow*>(Graph());
+  ASSERT_NE(conics, nullptr);
+  ASSERT_GT(conics->Plotter()->functionCount, 0);
+  const UiBitmap* layer = conics->Canvas()->CurveLayer();
+  int ink = 0;
+  for (int y = 0; y < layer->height; ++y)
+    for (int x = 0; x < layer->width; ++x) ink += GraphLayerPixel(layer, x, y) ? 1 : 0;
+  EXPECT_GT(ink, 20) << "the circle drawn";
+  // Again with another equation, the conics window active now: drawn anew.
+  const int circle = conics->Plotter()->Function(0)->conicKind;
+  storeEquation("y=x^2");
+  ASSERT_EQ(RunProgram("conic"), kDone);
+  ASSERT_GT(conics->Plotter()->functionCount, 0);
+  EXPECT_NE(conics->Plotter()->Function(0)->conicKind, circle);
+
+  ASSERT_EQ(RunProgram("surface"), kDone);
+  auto* surface = dynamic_cast<Graph3DWindow*>(driver.Frame()->FindWindowByNumber(Graph3DWindow::kNumber));
+  ASSERT_NE(surface, nullptr);
+  EXPECT_EQ(surface->caption.Text(), std::string("z1=x+y"));
+  EXPECT_NE(surface->Mesh(), nullptr);
 }
 
 }  // namespace
