@@ -28,6 +28,7 @@
 #include "program/prg_define.h"
 #include "program/prg_engine_services.h"
 #include "program/prg_graph_commands.h"
+#include "program/prg_graph_services.h"
 #include "program/prg_position.h"
 #include "program/prg_run_state.h"
 #include "storage/mcs_element.h"
@@ -35,6 +36,7 @@
 #include "storage/mcs_image.h"
 #include "storage/mcs_variable.h"
 #include "storage/setup_flags.h"
+#include "storage/system_vars.h"
 #include "storage/sys_services.h"
 #include "ui/program_window_start.h"
 #include "ui/ui_message.h"
@@ -291,6 +293,89 @@ int StoreListElement(const char* folder, const char* name, uint32_t index, const
   return PrgMapMcsError(McsSetListElement(folder, name, size, index - 1, type, bytes.data()));
 }
 
+constexpr char kSystem[] = "system";
+constexpr char kAplWork[] = "@APLWORK";
+
+// The system variables a program may store into, by the value they hold; every other
+// system variable (the results of calculations, the computed xdot ...) is read-only.
+enum class SystemClass { kReadOnly, kNumber, kList };
+
+SystemClass ClassOfSystemVariable(const char* name) {
+  const auto* b = reinterpret_cast<const uint8_t*>(name);
+  if (b[0] != 0xE4 || b[2] != 0) return SystemClass::kReadOnly;
+  const int s = b[1];
+  if (s >= 0x5D && s <= 0x62) return SystemClass::kList;  // list1 to list6
+  // The numbers the graph, table and sequence applications keep as their settings: the 3D
+  // and 2D view windows (not the dot width they compute), the zoom factors, the graph
+  // conversion ranges, the table range, the sequence range, initial terms and starts, and
+  // the 3D parameter ranges.
+  const bool setting = (s >= 0x10 && s <= 0x2E && s != 0x1D) || s == 0x45 || s == 0x46 ||
+                       (s >= 0x49 && s <= 0x54) || (s >= 0xD7 && s <= 0xDA);
+  return setting ? SystemClass::kNumber : SystemClass::kReadOnly;
+}
+
+bool Is2DViewNumber(const char* name) {
+  const auto second = static_cast<uint8_t>(name[1]);
+  return second >= 0x1A && second <= 0x23;
+}
+
+// A numeric system variable takes a real; an expression is reduced to its value first.
+int StoreSystemNumber(const char* name, const ComplexDecimal* z, const uint8_t* buffer, int kind) {
+  DecimalNumber value = z->re;
+  if (kind == kPrgValueExpression) {
+    ComplexDecimal reduced{};
+    const uint8_t* stored = buffer;
+    if (CasApiEvalStoredToNumber(&stored, &reduced, 0) != 0) return kErrDataType;
+    if (BcdIsZero(&reduced.im) != 1) return kErrDataType;
+    value = reduced.re;
+  } else if (kind != kPrgValueReal) {
+    return kErrDataType;
+  }
+  if (int e = McsStoreSystemNumber(name, &value)) return PrgMapMcsError(e);
+  // As the ViewWindow command leaves them: the dot widths follow the ranges.
+  if (Is2DViewNumber(name) && PrgGetGraphServices().viewWindowDotSize) PrgGetGraphServices().viewWindowDotSize();
+  CasSetEditorRefreshFlag(1);
+  return 0;
+}
+
+// A system list takes a list with no symbolic element: the list is stored as a work
+// variable first to look at its elements, so that a refused list leaves the system list
+// as it was.
+int StoreSystemList(const char* name, const uint8_t* buffer, int kind) {
+  if (kind != kPrgValueList) return kErrDataType;
+  static constexpr char kWork[] = "prg_k1";
+  if (int c = CasApiStoreListVar(kAplWork, kWork, buffer, false)) {
+    McsDeleteVariable(kAplWork, kWork);
+    return c;
+  }
+  uint8_t tags = 0;
+  const McsError read = McsGetListElementTypes(kAplWork, kWork, &tags);
+  McsDeleteVariable(kAplWork, kWork);
+  if (read != kMcsOk) return PrgMapMcsError(read);
+  if (tags & McsElementTag(6)) return kErrDataType;
+  return CasApiStoreListVar(kSystem, name, buffer, false);
+}
+
+int StoreSystemVariable(const PrgVarName& target, const ComplexDecimal* z, const uint8_t* buffer, int kind) {
+  const SystemClass c = ClassOfSystemVariable(target.name);
+  switch (target.kind) {
+    case kPrgVarSystem:
+      if (c == SystemClass::kNumber) return StoreSystemNumber(target.name, z, buffer, kind);
+      if (c == SystemClass::kList) return StoreSystemList(target.name, buffer, kind);
+      return kErrNotWritable;
+    case kPrgVarSystemList: {
+      if (c != SystemClass::kList) return kErrNotWritable;
+      std::vector<uint8_t> bytes;
+      uint8_t type = 0;
+      if (int e = ElementBytes(z, buffer, kind, &bytes, &type)) return e;
+      return StoreListElement(kSystem, target.name, target.index1, bytes, type);
+    }
+    default:
+      // No system matrix takes a program's value.
+      return kErrNotWritable;
+  }
+}
+
 }  // namespace
 
 int PrgStoreToName(const char* text, int length, const ComplexDecimal* z, const uint8_t* buffer, int kind,
@@ -307,8 +392,10 @@ int PrgStoreToName(const char* text, int length, const ComplexDecimal* z, const 
     return CasApiEvalTextOverVector(current, names.c_str(), buffer);
   }
   if (target.kind == kPrgVarCommandName) return kErrNotWritable;
+  if (target.kind == kPrgVarSystem || target.kind == kPrgVarSystemList || target.kind == kPrgVarSystemMatrix)
+    return inLocalOnly ? kErrNotLocal : StoreSystemVariable(target, z, buffer, kind);
   if (target.kind != kPrgVarPlain && target.kind != kPrgVarListElement && target.kind != kPrgVarMatrixElement)
-    return kErrException;  // system variables: their classes are not built yet
+    return kErrException;
   char folder[9], name[9];
   std::memcpy(folder, target.folder, 9);
   std::memcpy(name, target.name, 9);

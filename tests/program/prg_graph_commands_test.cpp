@@ -296,6 +296,41 @@ TEST_F(PrgGraphTest, Draw3DNeedsASelectedFunction) {
   EXPECT_EQ(Run("Draw3D\r"), 49);
 }
 
+// The settings among the system variables take a program's values; the rest are read-only.
+TEST_F(PrgGraphTest, SystemVariablesTakeValuesOfTheirClass) {
+  const char* const xmin = "\xE4\x1A";
+  const char* const xmax = "\xE4\x1B";
+  const char* const list1 = "\xE4\x5D";
+  const char* const list2 = "\xE4\x5E";
+  EXPECT_EQ(Run("-7->xmin\r"), 106);
+  EXPECT_EQ(SystemNumber(xmin), -7);
+  EXPECT_EQ(Run("\xEE\x04->xmax\r"), 106);  // pi: an expression, reduced to its value
+  EXPECT_NEAR(SystemNumber(xmax), 3.14159265358979, 1e-12);
+  struct Refused {
+    const char* body;
+    int code;
+  };
+  for (const Refused& r : {Refused{"q+1->xmin\r", 32}, Refused{"\"a\"->xmin\r", 32}, Refused{"{1,2}->xmin\r", 32},
+                           Refused{"1->xdot\r", 47}, Refused{"1->FResult\r", 47}, Refused{"{1}->residual\r", 47},
+                           Refused{"1->list1\r", 32}})
+    EXPECT_EQ(Run(r.body), r.code) << r.body;
+  EXPECT_EQ(SystemNumber(xmin), -7) << "a refused store leaves the value";
+
+  EXPECT_EQ(Run("{4,5,6}->list1\r"), 106);
+  uint32_t count = 0;
+  ASSERT_EQ(McsGetListLength("system", list1, &count), kMcsOk);
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(Run("9->list1[2]:7->list1[4]\r"), 106);
+  const char* shown = CasApiVarToText("system", list1);
+  EXPECT_STREQ(shown ? shown : "<none>", "{4,9,6,7}");
+  EXPECT_EQ(Run("1->list1[9]\r"), 9);
+  // The list is looked at in a work variable first, which does not stay.
+  EXPECT_EQ(Run("{q,2}->list2\r"), 106);
+  ASSERT_EQ(McsGetListLength("system", list2, &count), kMcsOk);
+  EXPECT_EQ(count, 2u);
+  EXPECT_NE(McsFindVariable("@APLWORK", "prg_k1"), kMcsOk);
+}
+
 TEST_F(PrgGraphTest, ViewWindowKeepsTheEmptyPositions) {
   EXPECT_EQ(Run("ViewWindow -5,5,1,-3,3,1\r"), 106);
   EXPECT_EQ(Run("ViewWindow 1,2,,4\r"), 106);
