@@ -596,14 +596,10 @@ int PrgGraphFunctionCommand(const char** position, uint16_t token) {
   return 0;
 }
 
-int PrgSequenceCommand(const char** position, uint16_t token) {
-  std::string raw;
-  uint8_t flags = 0;
-  if (int c = RawArgument(position, &raw, &flags)) return c;
-  if (!Present(flags)) return kErrSyntax;
-  if (!Last(flags)) return kErrArgCount;
-  SeqEquation eq{};
-  if (!FindSequence(raw, &eq)) return kErrSyntax;
+namespace {
+
+// SeqSelOn (token 0xE851) or SeqSelOff of one equation.
+int SelectSequence(const SeqEquation& eq, uint16_t token) {
   uint8_t element[4] = {};
   uint8_t type = 0;
   McsReadListElement(kSystem, kSequenceList, sizeof element, static_cast<uint32_t>(eq.k), &type, element);
@@ -614,6 +610,30 @@ int PrgSequenceCommand(const char** position, uint16_t token) {
   if (int c = SettingSet(kSequenceList, 0, eq.form == 3 ? 1 : 0)) return c;
   PrgNotifyEditors();
   return 0;
+}
+
+}  // namespace
+
+int PrgSequenceCommand(const char** position, uint16_t token) {
+  std::string raw;
+  uint8_t flags = 0;
+  if (int c = RawArgument(position, &raw, &flags)) return c;
+  if (!Present(flags)) return kErrSyntax;
+  if (!Last(flags)) return kErrArgCount;
+  SeqEquation eq{};
+  if (!FindSequence(raw, &eq)) return kErrSyntax;
+  return SelectSequence(eq, token);
+}
+
+bool PrgIsSequenceEquation(const char* name) {
+  SeqEquation eq{};
+  return name && FindSequence(std::string(name, strnlen(name, 2)), &eq);
+}
+
+int PrgSelectSequenceEquation(const char* name) {
+  SeqEquation eq{};
+  if (!name || !FindSequence(std::string(name, strnlen(name, 2)), &eq)) return kErrSyntax;
+  return SelectSequence(eq, 0xE851);
 }
 
 int PrgSheetActivate(const char** position, uint16_t token) {

@@ -24,6 +24,10 @@ int PrgGraphDrawCommand(const char** position, uint16_t token);
 int PrgGraphFunctionCommand(const char** position, uint16_t token);
 // SeqSelOn, SeqSelOff: one of the nine sequence equations.
 int PrgSequenceCommand(const char** position, uint16_t token);
+// Whether a system variable's name (its two-byte token) is one of the nine sequence
+// equations, and that equation selected as SeqSelOn selects it.
+bool PrgIsSequenceEquation(const char* name);
+int PrgSelectSequenceEquation(const char* name);
 // SheetActive(3D), SheetName(3D), ClearSheet(3D).
 int PrgSheetActivate(const char** position, uint16_t token);
 int PrgSheetRename(const char** position, uint16_t token);

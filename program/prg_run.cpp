@@ -23,6 +23,8 @@
 #include "numtext/decimal_arith.h"
 #include "numtext/decimal_complex.h"
 #include "numtext/prgcomm.h"
+#include "numtext/prgtext.h"
+#include "numtext/tokreader.h"
 #include "program/prg_arguments.h"
 #include "program/prg_command_table.h"
 #include "program/prg_define.h"
@@ -295,16 +297,18 @@ int StoreListElement(const char* folder, const char* name, uint32_t index, const
 
 constexpr char kSystem[] = "system";
 constexpr char kAplWork[] = "@APLWORK";
+constexpr uint8_t kTextType = 5;
 
 // The system variables a program may store into, by the value they hold; every other
 // system variable (the results of calculations, the computed xdot ...) is read-only.
-enum class SystemClass { kReadOnly, kNumber, kList };
+enum class SystemClass { kReadOnly, kNumber, kList, kSequence };
 
 SystemClass ClassOfSystemVariable(const char* name) {
   const auto* b = reinterpret_cast<const uint8_t*>(name);
   if (b[0] != 0xE4 || b[2] != 0) return SystemClass::kReadOnly;
   const int s = b[1];
   if (s >= 0x5D && s <= 0x62) return SystemClass::kList;  // list1 to list6
+  if (PrgIsSequenceEquation(name)) return SystemClass::kSequence;
   // The numbers the graph, table and sequence applications keep as their settings: the 3D
   // and 2D view windows (not the dot width they compute), the zoom factors, the graph
   // conversion ranges, the table range, the sequence range, initial terms and starts, and
@@ -356,12 +360,39 @@ int StoreSystemList(const char* name, const uint8_t* buffer, int kind) {
   return CasApiStoreListVar(kSystem, name, buffer, false);
 }
 
+// A sequence equation takes an expression (a real is made into one), kept as its editor keeps
+// it: the printed value as display text. The equation is then selected.
+int StoreSequenceEquation(const char* name, const ComplexDecimal* z, const uint8_t* buffer, int kind) {
+  std::vector<uint8_t> made;
+  if (kind == kPrgValueReal) {
+    made.assign(kPrgResultBufferSize, 0);
+    ComplexDecimal value = *z;
+    if (int c = PrgConvertValue(&value, made.data(), kind)) return c;
+    buffer = made.data();
+  } else if (kind != kPrgValueExpression) {
+    return kErrDataType;
+  }
+  const char* printed = CasApiStoredToText(buffer);
+  if (!printed) return kErrMemory;
+  std::vector<char> tokens(kTokBufferSize), display(kTokBufferSize);
+  int length = 0, shown = 0;
+  if (int c = TextToTokens(printed, tokens.data(), &length)) return c;
+  if (PrgDetokenize(tokens.data(), display.data(), &shown) != 0 || shown <= 0) return kErrSyntax;
+  std::vector<char> data(static_cast<size_t>(shown + 4) / 4 * 4, 0);
+  std::memcpy(data.data(), display.data(), static_cast<size_t>(shown));
+  if (int e = McsWriteVariable(kSystem, name, kTextType, static_cast<uint32_t>(data.size()), data.data()))
+    return PrgMapMcsError(e);
+  CasSetEditorRefreshFlag(1);
+  return PrgSelectSequenceEquation(name);
+}
+
 int StoreSystemVariable(const PrgVarName& target, const ComplexDecimal* z, const uint8_t* buffer, int kind) {
   const SystemClass c = ClassOfSystemVariable(target.name);
   switch (target.kind) {
     case kPrgVarSystem:
       if (c == SystemClass::kNumber) return StoreSystemNumber(target.name, z, buffer, kind);
       if (c == SystemClass::kList) return StoreSystemList(target.name, buffer, kind);
+      if (c == SystemClass::kSequence) return StoreSequenceEquation(target.name, z, buffer, kind);
       return kErrNotWritable;
     case kPrgVarSystemList: {
       if (c != SystemClass::kList) return kErrNotWritable;

@@ -311,7 +311,7 @@ TEST_F(PrgGraphTest, SystemVariablesTakeValuesOfTheirClass) {
     int code;
   };
   for (const Refused& r : {Refused{"q+1->xmin\r", 32}, Refused{"\"a\"->xmin\r", 32}, Refused{"{1,2}->xmin\r", 32},
-                           Refused{"1->xdot\r", 47}, Refused{"1->FResult\r", 47}, Refused{"{1}->residual\r", 47},
+                           Refused{"1->xdot\r", 47}, Refused{"1->FResult\r", 47}, Refused{"1->ConicsEq\r", 47}, Refused{"{1}->residual\r", 47},
                            Refused{"1->list1\r", 32}})
     EXPECT_EQ(Run(r.body), r.code) << r.body;
   EXPECT_EQ(SystemNumber(xmin), -7) << "a refused store leaves the value";
@@ -324,6 +324,21 @@ TEST_F(PrgGraphTest, SystemVariablesTakeValuesOfTheirClass) {
   const char* shown = CasApiVarToText("system", list1);
   EXPECT_STREQ(shown ? shown : "<none>", "{4,9,6,7}");
   EXPECT_EQ(Run("1->list1[9]\r"), 9);
+  // A sequence equation takes an expression as its editor keeps it, and is selected.
+  EXPECT_EQ(Run("3q+1->a\xEC\xFE" "E\r"), 106);
+  uint8_t* data = nullptr;
+  uint8_t type = 0;
+  uint32_t size = 0;
+  ASSERT_EQ(McsFindVariable("system", "\xE4\x55", &type, nullptr, &data, &size), kMcsOk);
+  EXPECT_EQ(type, 5);
+  EXPECT_EQ(size % 4, 0u);
+  EXPECT_STREQ(reinterpret_cast<const char*>(data), "3\xEE\x92q+1");
+  EXPECT_EQ(Setting("Sequence", 1, 3), 1);
+  EXPECT_EQ(Run("2->b\xEC\xFE\xEC\xFA\xEC\xF1\r"), 106);  // a real becomes the expression 2
+  ASSERT_EQ(McsFindVariable("system", "\xE4\x3C", &type, nullptr, &data, &size), kMcsOk);
+  EXPECT_STREQ(reinterpret_cast<const char*>(data), "2");
+  EXPECT_EQ(Setting("Sequence", 2, 1), 1);
+  EXPECT_EQ(Run("{1}->a\xEC\xFE" "E\r"), 32);
   // The list is looked at in a work variable first, which does not stay.
   EXPECT_EQ(Run("{q,2}->list2\r"), 106);
   ASSERT_EQ(McsGetListLength("system", list2, &count), kMcsOk);
