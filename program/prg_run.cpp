@@ -301,14 +301,15 @@ constexpr uint8_t kTextType = 5;
 
 // The system variables a program may store into, by the value they hold; every other
 // system variable (the results of calculations, the computed xdot ...) is read-only.
-enum class SystemClass { kReadOnly, kNumber, kList, kSequence };
+enum class SystemClass { kReadOnly, kNumber, kList, kExpressionText };
 
 SystemClass ClassOfSystemVariable(const char* name) {
   const auto* b = reinterpret_cast<const uint8_t*>(name);
   if (b[0] != 0xE4 || b[2] != 0) return SystemClass::kReadOnly;
   const int s = b[1];
   if (s >= 0x5D && s <= 0x62) return SystemClass::kList;  // list1 to list6
-  if (PrgIsSequenceEquation(name)) return SystemClass::kSequence;
+  // The nine sequence equations and ConicsEq, kept by their editors as display text.
+  if (PrgIsSequenceEquation(name) || s == 0x5C) return SystemClass::kExpressionText;
   // The numbers the graph, table and sequence applications keep as their settings: the 3D
   // and 2D view windows (not the dot width they compute), the zoom factors, the graph
   // conversion ranges, the table range, the sequence range, initial terms and starts, and
@@ -360,9 +361,9 @@ int StoreSystemList(const char* name, const uint8_t* buffer, int kind) {
   return CasApiStoreListVar(kSystem, name, buffer, false);
 }
 
-// A sequence equation takes an expression (a real is made into one), kept as its editor keeps
-// it: the printed value as display text. The equation is then selected.
-int StoreSequenceEquation(const char* name, const ComplexDecimal* z, const uint8_t* buffer, int kind) {
+// A sequence equation or ConicsEq takes an expression (a real is made into one), kept as its
+// editor keeps it: the printed value as display text. A sequence equation is then selected.
+int StoreExpressionText(const char* name, const ComplexDecimal* z, const uint8_t* buffer, int kind) {
   std::vector<uint8_t> made;
   if (kind == kPrgValueReal) {
     made.assign(kPrgResultBufferSize, 0);
@@ -383,7 +384,7 @@ int StoreSequenceEquation(const char* name, const ComplexDecimal* z, const uint8
   if (int e = McsWriteVariable(kSystem, name, kTextType, static_cast<uint32_t>(data.size()), data.data()))
     return PrgMapMcsError(e);
   CasSetEditorRefreshFlag(1);
-  return PrgSelectSequenceEquation(name);
+  return PrgIsSequenceEquation(name) ? PrgSelectSequenceEquation(name) : 0;
 }
 
 int StoreSystemVariable(const PrgVarName& target, const ComplexDecimal* z, const uint8_t* buffer, int kind) {
@@ -392,7 +393,7 @@ int StoreSystemVariable(const PrgVarName& target, const ComplexDecimal* z, const
     case kPrgVarSystem:
       if (c == SystemClass::kNumber) return StoreSystemNumber(target.name, z, buffer, kind);
       if (c == SystemClass::kList) return StoreSystemList(target.name, buffer, kind);
-      if (c == SystemClass::kSequence) return StoreSequenceEquation(target.name, z, buffer, kind);
+      if (c == SystemClass::kExpressionText) return StoreExpressionText(target.name, z, buffer, kind);
       return kErrNotWritable;
     case kPrgVarSystemList: {
       if (c != SystemClass::kList) return kErrNotWritable;

@@ -311,7 +311,7 @@ TEST_F(PrgGraphTest, SystemVariablesTakeValuesOfTheirClass) {
     int code;
   };
   for (const Refused& r : {Refused{"q+1->xmin\r", 32}, Refused{"\"a\"->xmin\r", 32}, Refused{"{1,2}->xmin\r", 32},
-                           Refused{"1->xdot\r", 47}, Refused{"1->FResult\r", 47}, Refused{"1->ConicsEq\r", 47}, Refused{"{1}->residual\r", 47},
+                           Refused{"1->xdot\r", 47}, Refused{"1->FResult\r", 47}, Refused{"{1}->residual\r", 47},
                            Refused{"1->list1\r", 32}})
     EXPECT_EQ(Run(r.body), r.code) << r.body;
   EXPECT_EQ(SystemNumber(xmin), -7) << "a refused store leaves the value";
@@ -339,6 +339,10 @@ TEST_F(PrgGraphTest, SystemVariablesTakeValuesOfTheirClass) {
   EXPECT_STREQ(reinterpret_cast<const char*>(data), "2");
   EXPECT_EQ(Setting("Sequence", 2, 1), 1);
   EXPECT_EQ(Run("{1}->a\xEC\xFE" "E\r"), 32);
+  // So does ConicsEq, which is not selected.
+  EXPECT_EQ(Run("x^2+y^2=4->ConicsEq\r"), 106);
+  ASSERT_EQ(McsFindVariable("system", "\xE4\x5C", &type, nullptr, &data, &size), kMcsOk);
+  EXPECT_STREQ(reinterpret_cast<const char*>(data), "x^2+y^2=4");
   // The list is looked at in a work variable first, which does not stay.
   EXPECT_EQ(Run("{q,2}->list2\r"), 106);
   ASSERT_EQ(McsGetListLength("system", list2, &count), kMcsOk);

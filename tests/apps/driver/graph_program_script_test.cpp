@@ -106,7 +106,7 @@ TEST_F(GraphProgramScriptTest, AProgramDrawsStoresClearsAndRecallsThePicture) {
 }
 
 TEST_F(GraphProgramScriptTest, DrawConicsAndDraw3DOpenTheirWindowsAndDraw) {
-  // "ConicsEq" in token form, as the conics editor stores it; the 3D slot z1 ticked.
+  // The 3D slot z1 ticked; "ConicsEq" stored by the program itself, later in token form.
   const auto storeEquation = [](const char* text) {
     char tokens[kTokBufferSize] = {};
     int length = 0;
@@ -114,17 +114,17 @@ TEST_F(GraphProgramScriptTest, DrawConicsAndDraw3DOpenTheirWindowsAndDraw) {
     McsDeleteVariable("system", "\xE4\x5C");
     ASSERT_EQ(McsWriteVariable("system", "\xE4\x5C", 5, static_cast<uint32_t>((length + 4) & ~3), tokens), kMcsOk);
   };
-  storeEquation("x^2+y^2=4");
   ASSERT_EQ(FuncVarStoreText("system", "z1", "x+y", 0, nullptr), 0);
   GraphFuncAttr attr{};
   ASSERT_TRUE(GraphFuncFindBody("z1", nullptr, &attr));
   attr.bytes[3] = 1;
   ASSERT_EQ(McsWriteBytes("system", "z1", 12, 4, attr.bytes), 0);
-  ASSERT_TRUE(Run("program\tmain\\conic\tDrawConics\n"
+  ASSERT_TRUE(Run("program\tmain\\circle\tx^2+y^2=4\\xEE\\x0FConicsEq\\x0DDrawConics\n"
+                  "program\tmain\\conic\tDrawConics\n"
                   "program\tmain\\surface\tDraw3D\n"
                   "open\t203\n"));
 
-  ASSERT_EQ(RunProgram("conic"), kDone);
+  ASSERT_EQ(RunProgram("circle"), kDone);
   auto* conics = dynamic_cast<ConicsGraphWindow*>(Graph());
   ASSERT_NE(conics, nullptr);
   ASSERT_GT(conics->Plotter()->functionCount, 0);
