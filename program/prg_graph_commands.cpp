@@ -17,6 +17,7 @@
 #include "program/prg_command_table.h"
 #include "program/prg_commands.h"
 #include "program/prg_engine_services.h"
+#include "numtext/mbtext.h"
 #include "program/prg_graph_services.h"
 #include "program/prg_run.h"
 #include "storage/mcs_element.h"
@@ -27,7 +28,6 @@
 #include "storage/system_vars.h"
 #include "ui/app_window.h"
 #include "ui/ui_message.h"
-#include "numtext/mbtext.h"
 
 namespace {
 
@@ -936,6 +936,13 @@ int PrgSendWindowCommand(AppWindow* window, int command) {
   m.data = static_cast<uint16_t>(command);
   m.target = window;
   return window->Message(m);
+}
+
+int PrgOpenWindowAndSend(int number, int command) {
+  AppWindow* window = Services().appOpenWindow ? Services().appOpenWindow(number, 0, 1) : nullptr;
+  if (!window) return kErrWindow;
+  PrgSendWindowCommand(window, command);
+  return 0;
 }
 
 void PrgProcessMessages() {

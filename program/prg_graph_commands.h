@@ -52,6 +52,11 @@ int PrgPointTest(const DecimalNumber& x, const DecimalNumber& y);
 // Sends window the command message (type command * 16 + 136, data command)
 // and returns the window's result; 135 without a window.
 int PrgSendWindowCommand(AppWindow* window, int command);
+// Opens the window of number (the graph table's appOpenWindow) and sends it command,
+// whose result the window shows itself: 0, or 135 without a window. Sent, not posted: the
+// command is done when the statement ends, and a window that is already active is handed
+// back by the opening without any command.
+int PrgOpenWindowAndSend(int number, int command);
 
 // Lets the window system's queue dispatch its pending messages (after every
 // program statement).

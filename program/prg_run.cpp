@@ -296,7 +296,6 @@ int StoreListElement(const char* folder, const char* name, uint32_t index, const
 }
 
 constexpr char kSystem[] = "system";
-constexpr char kAplWork[] = "@APLWORK";
 constexpr uint8_t kTextType = 5;
 
 // The system variables a program may store into, by the value they hold; every other
@@ -349,13 +348,13 @@ int StoreSystemNumber(const char* name, const ComplexDecimal* z, const uint8_t* 
 int StoreSystemList(const char* name, const uint8_t* buffer, int kind) {
   if (kind != kPrgValueList) return kErrDataType;
   static constexpr char kWork[] = "prg_k1";
-  if (int c = CasApiStoreListVar(kAplWork, kWork, buffer, false)) {
-    McsDeleteVariable(kAplWork, kWork);
+  if (int c = CasApiStoreListVar(kWorkFolder, kWork, buffer, false)) {
+    McsDeleteVariable(kWorkFolder, kWork);
     return c;
   }
   uint8_t tags = 0;
-  const McsError read = McsGetListElementTypes(kAplWork, kWork, &tags);
-  McsDeleteVariable(kAplWork, kWork);
+  const McsError read = McsGetListElementTypes(kWorkFolder, kWork, &tags);
+  McsDeleteVariable(kWorkFolder, kWork);
   if (read != kMcsOk) return PrgMapMcsError(read);
   if (tags & McsElementTag(6)) return kErrDataType;
   return CasApiStoreListVar(kSystem, name, buffer, false);
