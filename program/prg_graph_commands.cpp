@@ -43,7 +43,6 @@ constexpr int kErrWindow = kPrgWindowRefused;
 constexpr char kSystem[] = "system";
 constexpr uint8_t kFunctionType = 72;
 constexpr uint8_t kGraphMemoryType = 80;
-constexpr uint8_t kPictureType = 77;
 constexpr uint8_t kSettingType = 5;
 constexpr uint32_t kAttrOffset = 12;
 constexpr int kSlotCount = 100;
@@ -416,9 +415,12 @@ int PrgGraphMemoryCommand(const char** position, uint16_t token) {
   const bool store = token >= 0xE856 && token <= 0xE858;
   if (store) {
     if (int e = McsResolveStoreFolder(folder, plain)) return PrgMapMcsError(e);
+    // An existing picture is replaced by the graph application only once the new one is
+    // complete, so that a store that fails (no graph window) keeps it; a graph memory is
+    // built from the settings alone and cannot fail that way.
     uint8_t type = 0;
     const bool exists = McsFindVariable(folder, plain, &type) == kMcsOk;
-    if (exists && ((token == 0xE856 && type == kGraphMemoryType) || (token == 0xE857 && type == kPictureType)))
+    if (exists && token == 0xE856 && type == kGraphMemoryType)
       if (int e = McsDeleteVariable(folder, plain)) return PrgMapMcsError(e);
   } else if (int e = McsResolveFetchFolder(folder, plain)) {
     return PrgMapMcsError(e);

@@ -22,6 +22,7 @@
 #include "numtext/prgtext.h"
 #include "numtext/tokreader.h"
 #include "program/prg_run.h"
+#include "storage/mcs_element.h"
 #include "storage/mcs_variable.h"
 #include "ui/app_frame.h"
 #include "ui/ui_message.h"
@@ -103,6 +104,29 @@ TEST_F(GraphProgramScriptTest, AProgramDrawsStoresClearsAndRecallsThePicture) {
   ASSERT_EQ(RunProgram("again"), kDone);
   EXPECT_TRUE(GraphLayerPixel(layer, 10, SketchLayerRow(w, 4)));
   EXPECT_EQ(ParabolaMisses(w), 0);
+}
+
+TEST_F(GraphProgramScriptTest, AStoPictThatFailsKeepsTheOldPicture) {
+  // No graph window is open: the store fails, and what stood under the name stays as it was.
+  class Picture old(40, 20);
+  ASSERT_NE(old.Bitmap(), nullptr);
+  for (int k = 0; k < 20; ++k) GraphSetLayerPixel(old.Bitmap(), 2 * k, k, true);
+  ASSERT_EQ(old.SaveVariable("main", "p"), 1);
+  ASSERT_TRUE(Run("program\tmain\\keep\tStoPict p\n"
+                  "list\tmain\\l\t1,2,3\n"
+                  "program\tmain\\list\tStoPict l\n"));
+  ASSERT_EQ(Graph(), nullptr);
+  EXPECT_EQ(RunProgram("keep"), 21);
+  class Picture kept;
+  ASSERT_EQ(kept.LoadVariable("main", "p"), 1) << "the old picture is still there";
+  ASSERT_EQ(kept.Width(), 40);
+  ASSERT_EQ(kept.Height(), 20);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(kept.Pixel(x, y), old.Pixel(x, y)) << x << "," << y;
+  EXPECT_EQ(RunProgram("list"), 21);
+  uint32_t count = 0;
+  ASSERT_EQ(McsGetListLength("main", "l", &count), kMcsOk);
+  EXPECT_EQ(count, 3u) << "a list of the name is no picture to replace";
 }
 
 TEST_F(GraphProgramScriptTest, DrawConicsAndDraw3DOpenTheirWindowsAndDraw) {
