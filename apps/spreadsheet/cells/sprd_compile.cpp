@@ -200,6 +200,39 @@ void ExchangeDollars(std::string* text, std::vector<int>* origin) {
   *origin = std::move(org);
 }
 
+// The bracket rule of the command line's token form: inside any bracket, a "[" that follows a
+// "]" (blanks between them ignored) starts another row, so [[1,2][3,4]] reads as
+// [[1,2],[3,4]]. At the top level the pair stays as it is.
+void SeparateMatrixRows(std::string* text, std::vector<int>* origin) {
+  std::string out;
+  std::vector<int> org;
+  bool inString = false;
+  int depth = 0;
+  char previous = 0;  // the last byte outside strings that is no blank
+  for (size_t i = 0; i < text->size();) {
+    const auto c = static_cast<unsigned char>((*text)[i]);
+    const size_t len = (IsLead(c) || (inString && c == '\\')) && i + 1 < text->size() ? 2 : 1;
+    if (c == '"') inString = !inString;
+    if (!inString && len == 1 && c != '"') {
+      if (c == '[' && previous == ']' && depth > 0) {
+        out.push_back(',');
+        org.push_back((*origin)[i]);
+      }
+      if (c == '(' || c == '[' || c == '{') ++depth;
+      if ((c == ')' || c == ']' || c == '}') && depth > 0) --depth;
+      if (c != ' ') previous = static_cast<char>(c);
+    } else {
+      previous = 0;
+    }
+    out.append(*text, i, len);
+    for (size_t k = 0; k < len; ++k) org.push_back((*origin)[i + k]);
+    i += len;
+  }
+  org.push_back(origin->back());
+  *text = std::move(out);
+  *origin = std::move(org);
+}
+
 // --- Reference resolution ---
 
 // A name's bytes as a terminated text.
@@ -453,6 +486,7 @@ int SprdCompileFormula(const char* text, ExprHandle* holder, int* stop) {
   std::vector<int> origin;
   std::string rewritten = SprdRewriteRanges(text, &origin);
   ExchangeDollars(&rewritten, &origin);
+  SeparateMatrixRows(&rewritten, &origin);
   if (rewritten.size() >= static_cast<size_t>(kCasTextBufferSize)) {
     // Refused whole: the parser's work area would cut it or run past it.
     holder->SetTree(CasMakeErrorTree(kSprdTextTooLong));

@@ -100,7 +100,9 @@ void SprdSheet::PutValues(int row, int column, const CasHeapTree* value) {
       break;
     }
     const CasHeapTree* line = lines[i];
-    if (CasHeapRootOp(line) == kOpList) {
+    // The engine keeps a matrix's rows as matrices; a list's rows are lists.
+    const int lineOp = CasHeapRootOp(line);
+    if (lineOp == kOpList || (op == kOpMatrix && lineOp == kOpMatrix)) {
       std::vector<CasHeapTree*> elements;
       SprdHeapArgCopies(line, &elements);
       for (size_t j = 0; j < elements.size(); ++j) {

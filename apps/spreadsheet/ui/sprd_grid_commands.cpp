@@ -42,7 +42,9 @@ void ValueBlockSize(const CasHeapTree* tree, int* rows, int* columns) {
   *rows = static_cast<int>(lines.size());
   *columns = lines.empty() ? 0 : 1;
   for (const CasHeapTree* line : lines) {
-    if (CasHeapRootOp(line) == kOpList) *columns = std::max(*columns, CasHeapArgCount(CasHeapRoot(line)));
+    const int lineOp = CasHeapRootOp(line);
+    if (lineOp == kOpList || (op == kOpMatrix && lineOp == kOpMatrix))
+      *columns = std::max(*columns, CasHeapArgCount(CasHeapRoot(line)));
   }
   SprdFreeHeapTrees(&lines);
 }

@@ -24,6 +24,7 @@
 #include "apps/stat/app/stat_sheet_host.h"
 #include "apps/stat/app/wizard/stat_wizard_result.h"
 #include "apps/stat/app/wizard/stat_wizard_window.h"
+#include "math2d/edit/clip_item.h"
 #include "math2d/widgets/icon_drop_button.h"
 #include "storage/mcs_check.h"
 #include "storage/mcs_element.h"
@@ -281,6 +282,43 @@ TEST_F(SprdWindowTest, TypingCommitsAndARefusedEntryKeepsTheFocus) {
   EXPECT_TRUE(field->status & kUiFocusChain);
   EXPECT_GT(field->Cursor(), 1);
   EXPECT_EQ(w->Sheet()->CellObjectAt(5, 1), nullptr);
+}
+
+// A matrix written with its rows side by side, as the command line takes it: typed into a
+// cell's entry line it is the cell's value; pasted as text it fills a block of values that
+// becomes the selection.
+TEST_F(SprdWindowTest, AMatrixWithoutCommasBetweenRowsIsTypedAndPasted) {
+  SprdWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(Script("type\t=[[1,2][3,4]]\nkey\t13\n"));
+  const SprdCell* cell = w->Sheet()->CellObjectAt(1, 1);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_TRUE(cell->HasValidValue()) << Value(w, 1, 1);
+  MbString shown;
+  cell->DisplayText(&shown);
+  EXPECT_EQ(std::string(shown.Text()).find('#'), std::string::npos) << shown.Text();
+  EXPECT_EQ(Value(w, 1, 1).rfind("[[1", 0), 0u) << Value(w, 1, 1);
+
+  // Another application's Copy left the text; Paste at C1.
+  struct Paste {
+    const char* text;
+    std::vector<std::vector<std::string>> block;
+  };
+  const Paste pastes[] = {
+      {"[[1,2][3,4]]", {{"1", "2"}, {"3", "4"}}},
+      {"[[5,6] [7,8] [9,10]]", {{"5", "6"}, {"7", "8"}, {"9", "10"}}},
+  };
+  for (const Paste& p : pastes) {
+    w->Grid()->ClearSelection();
+    w->Grid()->SetCursor(SprdCellRef(1, 3), true);
+    driver.Frame()->SetClipboard(new ClipTextItem(p.text));
+    ASSERT_TRUE(Script("cmd\t1028\n")) << p.text;
+    const int rows = static_cast<int>(p.block.size()), columns = static_cast<int>(p.block[0].size());
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < columns; ++c) EXPECT_EQ(Value(w, 1 + r, 3 + c), p.block[r][c]) << p.text << " " << r << c;
+    w->ShowStatus(true);
+    EXPECT_EQ(w->BarText(), "C1:D" + std::to_string(rows)) << p.text;
+  }
 }
 
 TEST_F(SprdWindowTest, PickModeGivesTheFocusBackWithTheSameTextAndCaret) {

@@ -138,6 +138,36 @@ TEST_F(SprdCompileTest, OverlongRewrittenTextsAreRefused) {
   EXPECT_EQ(SprdCompileFormula("A1:B2+A1:B2+1", &h, nullptr), 0);
 }
 
+// Rows of a matrix may be written without the comma between them, as on the command line:
+// inside any bracket "][" reads as "],[", blanks between them or not; strings keep theirs.
+TEST_F(SprdCompileTest, MatrixRowsWrittenWithoutACommaCompile) {
+  struct Case {
+    const char* typed;
+    const char* withCommas;
+  };
+  const Case cases[] = {
+      {"[[1,2][3,4]]", "[[1,2],[3,4]]"},
+      {"[[1,2]  [3,4]]", "[[1,2],[3,4]]"},
+      {"[[1][2][3]]", "[[1],[2],[3]]"},
+      {"det([[1,2][3,4]])", "det([[1,2],[3,4]])"},
+      {"[[A1,2][3,$B$2]]", "[[A1,2],[3,$B$2]]"},
+      {"[[sum(A1:A3),1][2,3]]", "[[sum(A1:A3),1],[2,3]]"},
+      {"{\"][\",[[1][2]]}", "{\"][\",[[1],[2]]}"},
+  };
+  for (const Case& c : cases) {
+    ExprHandle typed, reference;
+    ASSERT_EQ(SprdCompileFormula(c.withCommas, &reference, nullptr), 0) << c.withCommas;
+    ASSERT_EQ(SprdCompileFormula(c.typed, &typed, nullptr), 0) << c.typed;
+    EXPECT_EQ(std::string(typed.ToText().Text()), std::string(reference.ToText().Text())) << c.typed;
+  }
+  // An error after such a row is reported inside the typed text.
+  ExprHandle h;
+  int stop = -1;
+  EXPECT_NE(SprdCompileFormula("[[1][2]]+*2", &h, &stop), 0);
+  EXPECT_GE(stop, 8);
+  EXPECT_LE(stop, 11);
+}
+
 TEST_F(SprdCompileTest, FlagsOfCompiledTrees) {
   ExprHandle h;
   ASSERT_EQ(SprdCompileFormula("2+3", &h, nullptr), 0);
