@@ -319,9 +319,13 @@ int16_t StatWizardResultPage::Message(UiMessage& message) {
       return 0;
     }
   }
-  if (message.type == kUiMsgFocusMovesHere) {
+  // The focused row follows the control that takes the focus: message 50 names it before the
+  // manager records it; when nothing had the focus before, only the gain climbs up to the page.
+  if (message.type == kUiMsgFocusMovesHere || message.type == kUiMsgFocusGained) {
     const int16_t result = UiWindow::Message(message);
-    UiObject* focus = UiGetObjectManager()->CurrentInputTarget();
+    UiObject* focus = message.type == kUiMsgFocusMovesHere && message.target
+                          ? message.target
+                          : UiGetObjectManager()->CurrentInputTarget();
     for (int k = 0; k < kMaxRows; ++k) {
       UiObject* c = rows_[k] ? rows_[k]->Control() : nullptr;
       if (c && focus && (c == focus || c->Contains(focus))) focusedRow_ = k;

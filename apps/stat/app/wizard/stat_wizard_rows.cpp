@@ -54,6 +54,20 @@ void DeleteUnlinked(UiObject* object) {
   delete object;
 }
 
+// A value the page only shows: it takes no text, but a tap gives it the focus, so that its
+// row becomes the page's focused row and the help line shows that row's help.
+class ShownValueField : public UiStringField {
+ public:
+  using UiStringField::UiStringField;
+  int16_t Message(UiMessage& m) override {
+    if (m.type == kUiMsgPenDown && (status & kUiCanFocus)) {
+      if (!(status & kUiFocusChain)) UiSetFocus(this);
+      return 0;
+    }
+    return UiStringField::Message(m);
+  }
+};
+
 }  // namespace
 
 StatChoiceList::StatChoiceList(const UiRect& rect, uint16_t id) : UiDropDownList(rect, id, 2) {
@@ -285,8 +299,10 @@ StatEntryRow::StatEntryRow(int x, int y, int width, const char* label, const cha
   // This toolkit's field edits with kEditable; the result pages' fields only show.
   const uint16_t style = readOnly ? 0x8000 | UiStringField::kFramed
                                   : 0x8000 | UiStringField::kCopyText | UiStringField::kEditable | UiStringField::kFramed;
-  auto* field = new UiStringField(Rect(x, y, x + width - 1, y + kLabelHeight), "", id, style, 255, false);
-  if (!readOnly) field->AddStatus(0x44);
+  const UiRect rect = Rect(x, y, x + width - 1, y + kLabelHeight);
+  UiStringField* field = readOnly ? new ShownValueField(rect, "", id, style, 255, false)
+                                  : new UiStringField(rect, "", id, style, 255, false);
+  field->AddStatus(kUiPenInput | kUiCanFocus);
   field->signalMask |= kFieldSignals;
   control_ = field;
   SetText(text);

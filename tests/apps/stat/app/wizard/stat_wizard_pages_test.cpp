@@ -332,6 +332,49 @@ TEST_F(WizardPagesTest, ResultRowsByModePooledAndTail) {
   EXPECT_FALSE(Result()->RowShown(1));
 }
 
+// A tap on a result row's value gives that row the focus, and the help line shows the row's
+// own help.
+TEST_F(WizardPagesTest, ATappedResultRowTakesTheFocusAndShowsItsHelp) {
+  const auto help = [this] {
+    const char* text = Wizard()->HelpTextControl() ? Wizard()->HelpTextControl()->Text() : nullptr;
+    return std::string(text ? text : "");
+  };
+  // The first command's page in List mode: every shown value row in turn.
+  Lists();
+  Script("open\t3200\npress\t242\t502\npress\t242\t2\ntype\t3\npress\t242\t3\ntype\t1.5\npress\t242\t502\n"
+         "press\t242\t546\n");
+  ASSERT_EQ(Wizard()->State(), 4);
+  ASSERT_TRUE(Wizard()->HelpShown());
+  const StatCommandEntry* entry = StatWizCommand(Result()->Command());
+  ASSERT_NE(entry, nullptr);
+  int tapped = 0;
+  for (int k : Result()->DisplayOrder()) {
+    if (!Result()->RowShown(k) || !dynamic_cast<StatEntryRow*>(Result()->Row(k))) continue;
+    Script("press\t242\t" + std::to_string(k + 1) + "\n");
+    EXPECT_EQ(UiGetObjectManager()->CurrentInputTarget(), Result()->Row(k)->Control()) << k;
+    EXPECT_EQ(help(), MsgGetText(entry->outputs[k].helpMessage)) << k;
+    ++tapped;
+  }
+  EXPECT_GT(tapped, 3);
+
+  // InvNormCD with tail Center: the first row is the lower boundary, the second the upper.
+  Script("press\t242\t503\npress\t242\t503\ntap\t242\t547\t551\npress\t242\t502\npress\t242\t2\ntype\t0.9\n"
+         "press\t242\t502\n");
+  ASSERT_EQ(Wizard()->State(), 4);
+  ASSERT_TRUE(Result()->RowShown(1));
+  if (!Wizard()->HelpShown()) Script("press\t242\t546\n");
+  EXPECT_EQ(help(), MsgGetText(2055));
+  struct Tap {
+    int id;
+    int help;
+  };
+  for (const Tap& t : {Tap{2, 2054}, Tap{1, 2055}, Tap{2, 2054}}) {
+    Script("press\t242\t" + std::to_string(t.id) + "\n");
+    EXPECT_EQ(UiGetObjectManager()->CurrentInputTarget(), Result()->Row(t.id - 1)->Control()) << t.id;
+    EXPECT_EQ(help(), MsgGetText(t.help)) << t.id;
+  }
+}
+
 TEST_F(WizardPagesTest, ChiTestMatricesAndTheInverseDiscretePage) {
   Script("open\t3200\ntap\t242\t542\t511\npress\t242\t502\npress\t242\t1\ntype\t[[10,20,30][15,25,35]]\n"
          "press\t242\t502\n");
