@@ -367,6 +367,7 @@ void GeoWindow::SetPanel(UiObject* panel) {
       hoverPartner_ = ShortRef();
       hoverKind_ = 0;
     }
+    UpdateMeasurementMenu();
   }
   if (panel_ && (panel_->status & kUiVisible) && panel_->id == 2068) {
     if (measureBox_) measureBox_->stayActive = true;

@@ -314,9 +314,9 @@ bool GeoWindow::OffersView(uint16_t view) {
 
 void GeoWindow::UpdateMeasurementMenu() {
   static constexpr uint16_t kItems[] = {2194, 2214, 2196, 2197, 2200, 2203, 2204, 2207, 2211, 2213};
-  GeoDocument* doc = Document();
-  GeoMeasure* m = doc ? doc->CurrentMeasure().Get() : nullptr;
-  std::unique_ptr<IconDropButton> selector(m && m->TypeCode() != 0 ? m->CreateSelector() : nullptr);
+  // The items follow the panel the user sees, not the current measurement: with the panel
+  // gone (animation mode, nothing measured) a box made from the menu could not be shown.
+  auto* selector = dynamic_cast<IconDropButton*>(panel_);
   for (uint16_t id : kItems) EnableMenuItem(id, selector && selector->IndexOfId(static_cast<uint16_t>(id - 137)) >= 0);
 }
 

@@ -26,6 +26,7 @@
 #include "ui/app_frame.h"
 #include "ui/object_manager.h"
 #include "ui/tool_bar.h"
+#include "ui/ui_menu.h"
 #include "ui/ui_message.h"
 #include "ui/ui_screen.h"
 #include "ui/ui_system.h"
@@ -276,6 +277,52 @@ TEST_F(GeoDriverTest, ANewUserDrawsMeasuresHoldsDragsSavesAndOpens) {
   EXPECT_EQ(CanvasPixels(), screen);
 }
 
+
+// Draw > Measurement offers what the measurement panel can show: a segment's four views
+// while it is selected, nothing once the panel is gone (animation mode, nothing selected).
+TEST_F(GeoDriverTest, TheMeasurementItemsFollowThePanel) {
+  ASSERT_NE(OpenFromMain(), nullptr);
+  static constexpr uint16_t kItems[] = {2194, 2214, 2196, 2197, 2200, 2203, 2204, 2207, 2211, 2213};
+  const auto enabled = [this] {
+    std::vector<uint16_t> on;
+    for (uint16_t id : kItems) {
+      auto* item = dynamic_cast<UiMenuItem*>(w->MenuBar() ? w->MenuBar()->Find(id, true) : nullptr);
+      if (item && item->IsEnabled()) on.push_back(id);
+    }
+    return on;
+  };
+  Send(w, Cmd(2049));
+  TapModel(-2, -1);
+  TapModel(1, 1);
+  ASSERT_EQ(OfType(10).size(), 1u);
+  GeoFigure* segment = OfType(10)[0];
+  Send(w, Cmd(2114));
+  Tap(ScreenOf(Pt(-0.5, 0)));
+  ASSERT_TRUE(segment->IsSelected());
+  const std::vector<uint16_t> segmentViews = enabled();
+  EXPECT_EQ(segmentViews, (std::vector<uint16_t>{2203, 2204, 2207, 2213}));
+  struct Step {
+    const char* what;
+    uint16_t command;
+    std::vector<uint16_t> offered;
+  };
+  const Step steps[] = {
+      {"animation mode", 2122, {}},
+      {"animation mode left", 2122, segmentViews},
+  };
+  for (const Step& step : steps) {
+    Send(w, Cmd(step.command));
+    if (step.offered == segmentViews && !segment->IsSelected()) {
+      Tap(ScreenOf(Pt(-0.5, 0)));
+      ASSERT_TRUE(segment->IsSelected()) << step.what;
+    }
+    EXPECT_EQ(enabled(), step.offered) << step.what;
+  }
+  Send(w, Cmd(2114));
+  Tap(ScreenOf(Pt(3.7, 2.9)));
+  EXPECT_FALSE(segment->IsSelected());
+  EXPECT_EQ(enabled(), std::vector<uint16_t>{}) << "nothing selected";
+}
 
 TEST_F(GeoDriverTest, APointAnimatedOnACircleVisitsTwentyPlacesTracesAndTabulates) {
   ASSERT_NE(OpenFromMain(), nullptr);

@@ -543,7 +543,7 @@ TEST_F(GeoCommandTest, TheMeasurementItemsFollowTheSelection) {
   GeoFigureList& figures = doc->Figures();
   for (GeoFigure* f = figures.First(); f; f = figures.Next()) f->SetAttributeBits(kGeoAttrSelected, f->TypeCode() == 10);
   doc->RefreshMeasurement();
-  w->UpdateMenus();
+  w->PanelRefresh();  // the items follow the panel the selection brings
   EXPECT_TRUE(enabled(2207));
   EXPECT_FALSE(enabled(2196));
   // Draw > Measurement > Length makes a box; Area, not offered, makes none.
@@ -553,7 +553,7 @@ TEST_F(GeoCommandTest, TheMeasurementItemsFollowTheSelection) {
   EXPECT_EQ(Count(57), 1);
   doc->SelectAll(false);
   doc->RefreshMeasurement();
-  w->UpdateMenus();
+  w->PanelRefresh();  // the items follow the panel the selection brings
   EXPECT_FALSE(enabled(2207));
 }
 
