@@ -326,6 +326,7 @@ int Graph3DWindow::Build() {
   }
   ShowCaption();
   DrawGraph();
+  UpdateGraphCommands();
   return 0;
 }
 
@@ -339,6 +340,25 @@ void Graph3DWindow::ClearGraph() {
   }
   ClearCanvas();
   Invalidate();
+  UpdateGraphCommands();
+}
+
+void Graph3DWindow::UpdateGraphCommands() {
+  static constexpr uint16_t kGraphCommands[] = {3008, 3068, 3037, 3038, 3052, 3053, 3054, 3055, 3056, 3057, 3058};
+  const bool drawn = functionText1.CharCount() > 0;
+  for (uint16_t command : kGraphCommands) EnableMenuItem(command, drawn);
+  ToolBar* bar = GetToolBar();
+  for (uint16_t command : {3008, 3037, 3038}) {
+    // The button stands on either page of the bar, shown or not.
+    UiObject* found = nullptr;
+    for (UiObject* page : {static_cast<UiObject*>(bar), static_cast<UiObject*>(bar ? bar->FirstPage() : nullptr),
+                           static_cast<UiObject*>(bar ? bar->SecondPage() : nullptr)})
+      if (!found && page) found = page->Find(command, true);
+    auto* button = dynamic_cast<UiControl*>(found);
+    if (!button || button->IsEnabled() == drawn) continue;
+    if (drawn) button->Enable();
+    else button->Disable();
+  }
 }
 
 void Graph3DWindow::RebuildFromSlots(int command) {
@@ -848,6 +868,8 @@ ToolBar* Graph3DWindow::CreateToolBar() {
   bar->AddToolButton(new UiIconButton(UiRect::Of(100, 0, 120, 14), ToolPicture(3212), 3212), false);
   return bar;
 }
+
+void Graph3DWindow::OnBarsBuilt() { UpdateGraphCommands(); }
 
 const UiMenuLongItem* Graph3DWindow::MenuItems() const { return EditorMenuTable(kMenus); }
 

@@ -99,6 +99,7 @@ class Graph3DWindow : public AppWindow {
   UiObject* CreateStatusLine() override;
   void SetupStatusLine(UiObject* statusLine) override;
   ToolBar* CreateToolBar() override;
+  void OnBarsBuilt() override;
   const UiMenuLongItem* MenuItems() const override;
 
   // --- The window ---------------------------------------------------------
@@ -191,6 +192,9 @@ class Graph3DWindow : public AppWindow {
   void SetView(int phi, int theta);
   void ShowCaption();
   void ClearGraph();
+  // The commands that act on a drawn graph (trace, z-Cal, zoom, the views, rotating) are
+  // offered only while there is one.
+  void UpdateGraphCommands();
   void TakeDroppedText();
   void StorePicture();
   void RecallPicture();

@@ -35,7 +35,10 @@
 #include "storage/sys_services.h"
 #include "storage/system_vars.h"
 #include "ui/drag_edit_field.h"
+#include "ui/tool_bar.h"
 #include "ui/ui_bitmap.h"
+#include "ui/ui_controls.h"
+#include "ui/ui_menu.h"
 #include "ui/ui_progress.h"
 
 namespace { inline namespace TLX_UNITY_ID {
@@ -357,6 +360,55 @@ TEST_F(Graph3DWindowTest, ZoomStopsAtFourAndSixtyTwo) {
   EXPECT_EQ(w->zoomDivisor, 62);
   Key(w, '+');
   EXPECT_EQ(w->zoomDivisor, 60);
+}
+
+// Trace, z-Cal, zoom, the views and rotating act on a drawn graph: until there is one their
+// menu items and tool buttons are offered greyed, and a graph cleared takes them back.
+TEST_F(Graph3DWindowTest, TheGraphCommandsAreOfferedOnlyWithAGraph) {
+  static constexpr uint16_t kMenuItems[] = {3008, 3068, 3037, 3038, 3052, 3053, 3054, 3055, 3056, 3057, 3058};
+  static constexpr uint16_t kButtons[] = {3008, 3037, 3038};
+  Graph3DWindow* w = Open();
+  ASSERT_NE(w->MenuBar(), nullptr);
+  ToolBar* bar = w->GetToolBar();
+  ASSERT_NE(bar, nullptr);
+  // A button of either page; the page switch is tapped when it stands on the hidden one.
+  const auto button = [bar](uint16_t id, bool show) -> UiObject* {
+    for (AppViewWindow* page : {bar->FirstPage(), bar->SecondPage()}) {
+      UiObject* found = page ? page->Find(id, true) : nullptr;
+      if (!found) continue;
+      if (show && !(found->status & kUiVisible) && bar->Switch()) TapCentre(bar->Switch());
+      return found;
+    }
+    return nullptr;
+  };
+  const auto offered = [w, &button](bool on) {
+    for (uint16_t id : kMenuItems) {
+      auto* item = dynamic_cast<UiMenuItem*>(w->MenuBar()->Find(id, true));
+      ASSERT_NE(item, nullptr) << id;
+      EXPECT_EQ(item->IsEnabled(), on) << id;
+    }
+    for (uint16_t id : kButtons) {
+      auto* control = dynamic_cast<UiControl*>(button(id, false));
+      ASSERT_NE(control, nullptr) << id;
+      EXPECT_EQ(control->IsEnabled(), on) << id;
+    }
+  };
+  offered(false);
+  TapCentre(button(3037, true));
+  EXPECT_EQ(w->zoomDivisor, 32);
+  ASSERT_EQ(w->BuildFromText("x-y"), 0);
+  Process();
+  offered(true);
+  TapCentre(button(3037, true));
+  EXPECT_EQ(w->zoomDivisor, 30) << "Zoom In tapped on the tool bar";
+  TapCentre(button(3038, true));
+  TapCentre(button(3038, true));
+  EXPECT_EQ(w->zoomDivisor, 34) << "Zoom Out twice";
+  // Cls without a ticked slot clears the graph.
+  Command(w, 3101);
+  Errors();
+  ASSERT_EQ(w->Mesh(), nullptr);
+  offered(false);
 }
 
 TEST_F(Graph3DWindowTest, CursorKeysRotateOnlyAnIdleDrawnGraph) {
