@@ -25,6 +25,7 @@ constexpr int kNoSolutionToo = 29;
 constexpr uint16_t kPiecewiseToken = 0xE0A7;
 constexpr uint16_t kTrigToExpToken = 0xE08A;
 constexpr int kRealProbes = 15;
+constexpr char kExponent[] = "\xEE\x03";
 
 bool Finite(const DecimalNumber& d) { return PlotFinite(d) && PlotExponent(d) < 998; }
 
@@ -241,7 +242,9 @@ int SummaryPoints(MbString* f, bool wantSecond, SummaryPointsResult* out) {
     std::string result;
     int code = 0;
     if (out->rangeFlag == 1) {
-      code = SummaryEvaluate("rangeAppoint(" + list + ",-1\xEE\x06" "100,1\xEE\x06" "100)", &result);
+      // The bounds are written with the exponent character: the degree sign in its place
+      // made them about -1.75 and 1.75 in radians, and cut the list to its middle.
+      code = SummaryEvaluate("rangeAppoint(" + list + ",-1" + kExponent + "100,1" + kExponent + "100)", &result);
       if (code == kBreak) return kBreak;
       if (code != 0 || result.empty() || result[0] != '{' || result.find("constn") != std::string::npos) {
         static const char* const kBounds[3] = {"-540,540)", "-3\xEE\x04,3\xEE\x04)", "-600,600)"};

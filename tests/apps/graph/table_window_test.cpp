@@ -334,6 +334,60 @@ TEST_F(TableWindowTest, TheSummaryOfXSquaredOverTheUndefinedWindow) {
   EXPECT_EQ(Text(GetView(1)), "7.7");
 }
 
+// The summary fed by list1 (set-up flag 11 = 1) takes the list's values as its points, the
+// whole list however far it reaches, and refuses more than thirty.
+TEST_F(TableWindowTest, TheSummaryFedByAListTakesEveryValueOfTheList) {
+  Function("y1", "x", "x^2", 3123);
+  StupSetFlag(10, 0);
+  StupSetFlag(11, 1);
+  const auto storeList = [](const std::vector<std::string>& values) {
+    McsDeleteVariable("system", "\xE4\x5D");
+    ASSERT_EQ(McsCreateList("system", "\xE4\x5D", 12, static_cast<uint32_t>(values.size()), 1), kMcsOk);
+    for (size_t i = 0; i < values.size(); ++i) {
+      const DecimalNumber d = Num(values[i].c_str());
+      ASSERT_EQ(McsSetListElement("system", "\xE4\x5D", 12, static_cast<uint32_t>(i), 1, &d), kMcsOk);
+    }
+  };
+  const auto range = [](int from, int to) {
+    std::vector<std::string> out;
+    for (int k = from; k <= to; ++k) out.push_back(std::to_string(k));
+    return out;
+  };
+  struct Case {
+    std::vector<std::string> list;
+    int code;
+    std::vector<std::string> points;
+  };
+  const Case cases[] = {
+      {range(-14, 15), 0, range(-14, 15)},
+      {{"-3", "0", "2.5", "700"}, 0, {"-3", "0", "2.5", "700"}},
+      {range(-15, 15), 9, {}},
+  };
+  for (const Case& c : cases) {
+    storeList(c.list);
+    MbString f("x^2");
+    SummaryPointsResult r;
+    ASSERT_EQ(SummaryPoints(&f, false, &r), c.code) << c.list.size();
+    if (c.code) continue;
+    std::vector<std::string> points;
+    for (const DecimalNumber& v : r.values) points.push_back(Text(v));
+    EXPECT_EQ(points, c.points);
+  }
+  // Through the window: an interval before each point and after the last, the points' x
+  // cells between them.
+  const std::vector<std::string> list = {"-3", "0", "2.5", "700"};
+  storeList(list);
+  auto* w = dynamic_cast<SummaryTableWindow*>(OpenPair(SummaryTableWindow::kNumber));
+  ASSERT_NE(w, nullptr);
+  Command(w, 3103);
+  int rows = 0, columns = 0;
+  ASSERT_TRUE(SummaryTableValid(&rows, &columns));
+  EXPECT_EQ(columns, 1 + 2 * static_cast<int>(list.size()) + 1);
+  for (size_t k = 0; k < list.size(); ++k)
+    EXPECT_EQ(Text(TableGetCell(kSummaryTable, 1, static_cast<int>(4 * k + 6))), list[k]) << k;
+  StupSetFlag(11, 0);
+}
+
 TEST_F(TableWindowTest, AnXFunctionFirstGivesFunctionType) {
   Function("x1", "y", "y^2", 3126);
   Function("y2", "x", "x^2", 3123);
