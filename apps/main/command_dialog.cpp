@@ -391,11 +391,12 @@ void OptionCommandDialog::ChooseOption(int k) {
   int y = kOptionRowsTop;
   for (size_t i = 0; i < rows_.size(); ++i) {
     if (!(rows_[i].shownFor & (1u << k))) continue;
+    // A hidden row did not move with the dialog: it is placed anew both ways.
     UiTextButton* label = labels_[i];
-    label->MoveBy(0, ClientTop() + y + 2 - label->realRect.top);
+    label->MoveBy(ClientLeft() + 5 - label->realRect.left, ClientTop() + y + 2 - label->realRect.top);
     Add(label, false);
     UiStringField* field = fields_[i];
-    field->MoveBy(0, ClientTop() + y - field->realRect.top);
+    field->MoveBy(ClientLeft() + kFieldLeft - field->realRect.left, ClientTop() + y - field->realRect.top);
     shown.push_back(field);
     y += kRowStep;
   }

@@ -290,6 +290,38 @@ TEST_F(CommandDialogTest, OptionsShowAndHideRowsAndKeepTheirTexts) {
   }
 }
 
+// The window system moves a shown dialog as a whole (its rows hear of it by message 23); a
+// row that the option brings back later stands in the moved dialog's columns too, its label
+// beside it.
+TEST_F(CommandDialogTest, ARowShownAfterTheDialogMovedStandsInItsColumns) {
+  auto* d = new DiffDialog("diff", "expression");
+  UiGetObjectManager()->AddTopLevel(d, true);
+  AppDriver::DrainQueue();
+  ASSERT_EQ(d->Field(802)->parent, nullptr) << "the order row starts hidden";
+  const int fieldColumn = d->Field(800)->realRect.left - d->clientRect.left;
+  UiRect moved = d->realRect;
+  moved.Offset(-3, 9);
+  d->Resize(moved);
+  AppDriver::DrainQueue();
+  ASSERT_EQ(d->Field(800)->realRect.left - d->clientRect.left, fieldColumn) << "the shown rows moved along";
+  std::string failure;
+  ASSERT_TRUE(driver.Run("option", "press\t0\t3001\n", &failure)) << failure;
+  for (uint16_t id : {800, 801, 802}) {
+    UiStringField* field = d->Field(id);
+    ASSERT_EQ(field->parent, d) << id;
+    EXPECT_EQ(field->realRect.left - d->clientRect.left, fieldColumn) << id;
+    EXPECT_GE(field->realRect.top, d->clientRect.top) << id;
+    EXPECT_LE(field->realRect.bottom, d->clientRect.bottom) << id;
+    bool labelled = false;
+    for (UiObject* c = d->firstChild; c; c = c->next)
+      if (dynamic_cast<UiTextButton*>(c) && c->realRect.top == field->realRect.top + 2)
+        labelled = labelled || c->realRect.left == d->clientRect.left + 5;
+    EXPECT_TRUE(labelled) << id;
+  }
+  UiGetObjectManager()->Remove(d, false);
+  delete d;
+}
+
 TEST_F(CommandDialogTest, FinancialDialogsBuildTheirArguments) {
   {
     FinancialDialog d("cmpdFV", "", 684);
