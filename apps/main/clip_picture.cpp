@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "math2d/edit/math_engine_services.h"
 #include "math2d/nodes/text_node.h"
 #include "ui/data_stream.h"
 #include "ui/ui_bitmap.h"
@@ -70,10 +71,13 @@ void ClipRenderMathBitmap(const ClipItem* item, Picture* out) {
   } else if (item->HasFormat(kClipMath)) {
     item->GetMath(&tree);
   } else if (item->HasFormat(kClipText)) {
-    // A text is shown as the one-line expression it reads as.
+    // A text is shown as the one-line expression it reads as; a text that reads as no
+    // expression has no picture.
     MbString text;
     item->GetFirstLineText(&text);
-    if (text.ByteLength() > 0) tree = NodeRef(new TextNode(text, TextNode::kEmptyNone));
+    MbString parsed = text;
+    if (text.ByteLength() > 0 && MathEngine().CasReformatStringInPlace(&parsed) == 1)
+      tree = NodeRef(new TextNode(text, TextNode::kEmptyNone));
   }
   UiScreen* screen = UiGetScreen();
   if (!tree.IsSet() || !screen) return;

@@ -10,9 +10,15 @@
 
 #include "apps/main/clip_picture.h"
 #include "apps/main/main_install.h"
+#include "cas/core/cas_globals.h"
+#include "cas/core/expr_handle.h"
+#include "math2d/edit/clip_item.h"
 #include "math2d/edit/clip_store.h"
+#include "math2d/edit/math_engine_services.h"
+#include "numtext/decimal_backend.h"
 #include "storage/mcs_image.h"
 #include "storage/mcs_variable.h"
+#include "storage/setup_flags.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_system.h"
 
@@ -250,16 +256,50 @@ TEST_F(PictureTest, AnEmptyPictureSavesAnEmptyHeader) {
   EXPECT_EQ(back.Bitmap(), nullptr);
 }
 
-TEST_F(PictureTest, AClipboardTextRendersAsAPicture) {
+// The clipboard's texts are read by the engine: its parser decides what is an expression.
+class ClipPictureTest : public PictureTest {
+ protected:
+  void SetUp() override {
+    PictureTest::SetUp();
+    CasResetEngineForTest();
+    BcdResetBackend();
+    StupResetState();
+    saved_ = MathSetEngineServices(MathEngineServices());
+    CasInstallHandleServices();
+  }
+  void TearDown() override {
+    MathSetEngineServices(saved_);
+    StupResetState();
+    CasResetEngineForTest();
+    BcdResetBackend();
+    PictureTest::TearDown();
+  }
+  MathEngineServices saved_;
+};
+
+TEST_F(ClipPictureTest, AClipboardTextRendersAsAPictureWhenItIsAnExpression) {
   ASSERT_TRUE(UiSystemStart(nullptr));
-  ClipTextItem text("x^2");
-  Pic out;
-  EXPECT_EQ(text.GetData(&out, kClipBitmap), kClipBitmap);
-  ASSERT_NE(out.Bitmap(), nullptr);
-  EXPECT_GT(out.Width(), 0);
-  bool anyInk = false;
-  for (const uint8_t byte : Bits(out)) anyInk = anyInk || byte != 0;
-  EXPECT_TRUE(anyInk);
+  struct Case {
+    const char* text;
+    bool picture;
+  };
+  const Case cases[] = {
+      {"x^2", true}, {"a+b/c", true}, {"{1,2}", true}, {")(", false}, {"2+*", false}, {"*3", false},
+  };
+  for (const Case& c : cases) {
+    ClipTextItem text(c.text);
+    Pic out(3, 3);
+    EXPECT_EQ(text.GetData(&out, kClipBitmap), kClipBitmap) << c.text;
+    if (!c.picture) {
+      EXPECT_EQ(out.Bitmap(), nullptr) << c.text;
+      continue;
+    }
+    ASSERT_NE(out.Bitmap(), nullptr) << c.text;
+    EXPECT_GT(out.Width(), 3) << c.text;
+    bool anyInk = false;
+    for (const uint8_t byte : Bits(out)) anyInk = anyInk || byte != 0;
+    EXPECT_TRUE(anyInk) << c.text;
+  }
   // Without anything to draw the picture is left empty, whatever it held.
   ClipItem nothing;
   Pic kept(4, 4);
