@@ -416,8 +416,8 @@ int PrgGraphMemoryCommand(const char** position, uint16_t token) {
   if (store) {
     if (int e = McsResolveStoreFolder(folder, plain)) return PrgMapMcsError(e);
     // An existing picture is replaced by the graph application only once the new one is
-    // complete, so that a store that fails (no graph window) keeps it; a graph memory is
-    // built from the settings alone and cannot fail that way.
+    // complete, so that a store that fails (no graph window) keeps it. A graph memory needs
+    // no window: the old one goes first, as the store does not replace such a variable in place.
     uint8_t type = 0;
     const bool exists = McsFindVariable(folder, plain, &type) == kMcsOk;
     if (exists && token == 0xE856 && type == kGraphMemoryType)
