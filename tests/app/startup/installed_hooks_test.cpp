@@ -133,9 +133,6 @@ TEST_F(InstalledHooksTest, EveryHookTableIsFilled) {
   EXPECT_EQ(Unfilled(g_cas.hooks,
                      {{TLX_SLOT(CasHooks, pendingBreak), "without a poll the engine asks the store's break source"},
                       {TLX_SLOT(CasHooks, secondBreak), "only tests stop the engine at a second poll"},
-                      {TLX_SLOT(CasHooks, boundVarWrap),
-                       "the front end's rewrite of a loaded diff, integral, lim, sum or product: installing it "
-                       "changes how every stored one is read back, and waits for the engine's tables to run over it"},
                       {TLX_SLOT(CasHooks, evalHook), "the evaluator's own seam for tests"},
                       {TLX_SLOT(CasHooks, dispatchHook), "the evaluator's own seam for tests"}}),
             "")
