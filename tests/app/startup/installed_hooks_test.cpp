@@ -17,6 +17,7 @@
 #include "apps/graph/stat_graph_plot.h"
 #include "apps/main/command_dialog.h"
 #include "apps/main/window_classes.h"
+#include "apps/spreadsheet/ui/sprd_window.h"
 #include "apps/stat/app/stat_sheet_host.h"
 #include "apps/stat/engine/sta_sort.h"
 #include "cas/commands/finance/fin_services.h"
@@ -182,6 +183,7 @@ TEST_F(InstalledHooksTest, EveryHookSlotIsFilled) {
       {"SetStaDistArgTextHook", Installed(SetStaDistArgTextHook)},
       {"GraphSetLinkValueSource", Installed(GraphSetLinkValueSource)},
       {"StaSetListProtectedHook", StaGetListProtectedHook() != nullptr},
+      {"SprdSetGraphOpener", SprdGetGraphOpener() != nullptr},
   };
   for (const Slot& s : slots) EXPECT_TRUE(s.filled) << s.name << " is left empty by the start-up";
   for (int i = 0; i < kPrgVariableCommandCount; ++i)
@@ -203,6 +205,11 @@ TEST_F(InstalledHooksTest, EveryHookSlotIsFilled) {
       {"PrgSetStatementHook", Installed(PrgSetStatementHook)},
   };
   for (const Slot& s : left) EXPECT_FALSE(s.filled) << s.name << " is filled now: take it off the list of those left";
+  // Not hooks but test seams whose default is the real thing: the modal runners of the
+  // applications' dialogs (EditorSetDialogRunner, SprdSetDialogRunner, StatEditorSetDialogRunner,
+  // InteractiveSetDialogRunner, NumSolveSetDialogRunner, SprdSetBinWidthRunner,
+  // SprdSetViewWindowRunner) and the engine evaluators of two dialogs (EntrySetTextEvaluator,
+  // SetIntervalSetEvaluator).
   // Not read here, having no getter: the host program's idle and pending pumps
   // (UiSetIdlePumpHook, UiSetPendingPumpHook) and the test seam of a pressed button's pause
   // (UiSetPressPauseHook); MsgSetAddinCallback, which only an installed add-in sets, and this
