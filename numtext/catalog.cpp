@@ -117,6 +117,8 @@ int CatalogRank(const char* name) {
 
 void CatalogSetHooks(const CatalogHooks* hooks) { g_hooks = hooks ? *hooks : CatalogHooks{}; }
 
+const CatalogHooks& CatalogGetHooks() { return g_hooks; }
+
 int CatalogLetterMatch(const char* name, char letter) {
   if (!name) return 100;
   const char first = FirstLetter(name);

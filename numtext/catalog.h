@@ -29,8 +29,10 @@ struct CatalogHooks {
   void (*setBusy)(bool busy) = nullptr;
 };
 
-// Installs the hooks (copied); null restores the defaults above.
+// Installs the hooks (copied); null restores the defaults above. The store and the
+// algebra engine each fill their own entries of the installed table.
 void CatalogSetHooks(const CatalogHooks* hooks);
+const CatalogHooks& CatalogGetHooks();
 
 // List kinds of CatalogFillPage.
 enum CatalogKind : int {

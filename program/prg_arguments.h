@@ -1,7 +1,7 @@
 // The interpreter's argument and name readers that program text conversion
 // and the communication commands use, and the mapping of store results to the
-// interpreter's result codes. These are the least versions: names with an
-// optional folder and plain integer indexes, without indirection.
+// interpreter's result codes: names with an optional folder, an element index
+// or an indirection ("#" and a string variable's name).
 #pragma once
 
 #include <cstdint>

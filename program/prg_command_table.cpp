@@ -317,3 +317,7 @@ int PrgLeastCommand(const char** position) {
 void PrgSetVariableCommands(const PrgCommandHandler (*handlers)[kPrgVariableCommandCount]) {
   for (int i = 0; i < kPrgVariableCommandCount; ++i) gVariableCommands[i] = handlers ? (*handlers)[i] : nullptr;
 }
+
+PrgCommandHandler PrgGetVariableCommand(int index) {
+  return index >= 0 && index < kPrgVariableCommandCount ? gVariableCommands[index] : nullptr;
+}

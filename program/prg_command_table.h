@@ -23,8 +23,9 @@ PrgCommandHandler PrgCommandFor(uint16_t token);
 // program's data) and returns 0: keyword tokens, Done, CheckNaturalNum and
 // the codes without a command.
 int PrgSkipStatement(const char** position);
-// Skips the rest of the statement and returns 104: the commands whose
-// handlers are not built yet.
+// Skips the rest of the statement and returns 104: a command whose handler,
+// or the application's hook behind it, is not installed (a test that installs
+// none).
 int PrgLeastCommand(const char** position);
 
 
@@ -40,3 +41,5 @@ enum PrgVariableCommandIndex : int {
 };
 // Installs the fourteen handlers (null: none).
 void PrgSetVariableCommands(const PrgCommandHandler (*handlers)[kPrgVariableCommandCount]);
+// The installed handler of one of them (null: none, or an index outside the fourteen).
+PrgCommandHandler PrgGetVariableCommand(int index);

@@ -1,6 +1,6 @@
 // Writing function variables (type 72) from a parameter text and a converted
-// body: the least version, which writes the variable without evaluating its
-// body once.
+// body, after one evaluation of the body that refuses a break, a syntax error
+// and a function that depends on itself.
 #pragma once
 
 #include <cstdint>

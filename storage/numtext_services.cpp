@@ -1,6 +1,11 @@
 // The store's operations behind numtext's store hooks.
 #include "storage/numtext_services.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "numtext/catalog.h"
 #include "numtext/store_services.h"
 #include "storage/mcs_folder.h"
 #include "storage/mcs_variable.h"
@@ -33,6 +38,28 @@ int StoreNumber(char* folder, char* name, const DecimalNumber* value) {
   return McsStoreNumber(folder, name, value);
 }
 
+// The catalogue's User list: the function variables kept in "library".
+int ListLibraryFunctions(CatalogName* names, int maxNames) {
+  if (!names || maxNames <= 0) return 0;
+  std::vector<char> slots(static_cast<size_t>(kMcsListLimit) * kMcsNameBufferSize, 0);
+  const int count = std::min(McsListVariablesOfType("library", 72, slots.data()), maxNames);
+  for (int i = 0; i < count; ++i) {
+    std::memcpy(names[i].data(), slots.data() + static_cast<size_t>(i) * kMcsNameBufferSize, names[i].size());
+    names[i].back() = 0;
+  }
+  return count;
+}
+
+// A sort of the catalogue is a computation: busy, with the break request raised until it ends.
+void CatalogBusy(bool busy) {
+  if (busy) {
+    SysBeginBusy();
+    SysSetBreakRequest(1);
+  } else {
+    SysEndBusy();
+  }
+}
+
 }  // namespace
 
 void McsInstallNumtextServices() {
@@ -51,4 +78,9 @@ void McsInstallNumtextServices() {
   s.getSetupFlag = StupGetFlag;
   s.getBusyCount = SysGetBusyCount;
   NumSetStoreServices(&s);
+
+  CatalogHooks catalog = CatalogGetHooks();
+  catalog.listLibraryFunctions = ListLibraryFunctions;
+  catalog.setBusy = CatalogBusy;
+  CatalogSetHooks(&catalog);
 }

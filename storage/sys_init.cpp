@@ -217,6 +217,8 @@ McsError InitSys() {
   }
   AppDataRegisterAll();
   AppDataResetAll();
+  // The reset system starts from an answer of 0, as a fresh handheld does.
+  SysResetAnswer(true);
   SysRenameIfPresent(kAplWork, "SaveHist", "History");
   SysRestoreAndDeleteSetupBackups(false);
   const McsError result = SysSaveSystemRecord(kRev2, kInitRecord);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "storage/messages.h"
+#include "storage/sys_services.h"
 #include "ui/letter_key_page.h"
 #include "ui/ui_font.h"
 #include "ui/ui_screen.h"
@@ -69,8 +70,19 @@ CatalogSource::CatalogSource(int kind) : kind_(kind) { Fill(0, 'A'); }
 
 void CatalogSource::Fill(int start, char key) const {
   const std::vector<CatalogName> names = CatalogUserNames();
+  // The User list also shows the functions of every folder, "folder\name" outside the current one.
+  std::vector<CatalogLongName> everyFolder;
+  if (kind_ == kCatalogUser) {
+    const std::vector<char> slots = SysListFunctionNames();
+    for (size_t at = 0; at + kSysListSlot <= slots.size() && slots[at] != 0; at += kSysListSlot) {
+      CatalogLongName slot{};
+      std::memcpy(slot.data(), slots.data() + at, slot.size());
+      slot.back() = 0;
+      everyFolder.push_back(slot);
+    }
+  }
   int top = start;
-  total_ = CatalogFillPage(page_, names, {}, kind_, key, &top);
+  total_ = CatalogFillPage(page_, names, everyFolder, kind_, key, &top);
   start_ = top;
   int rows = 0;
   while (rows < kCatalogRows && page_[rows * kCatalogRowBytes] != 0) ++rows;

@@ -83,6 +83,7 @@ void AppGraphInstall() {
   graph.settingSet = GraphSettingSet;
   graph.viewWindowCheck = ViewWindowCheckExponent;
   graph.viewWindowInitialize = ViewWindowInitialize;
+  graph.viewWindowDotSize = ViewWindowRecomputeDots;
   graph.pixelTest = GraphPixelTest;
   graph.pointTest = GraphPointTest;
   graph.statGraphDraw = StatGraphDraw;

@@ -181,6 +181,22 @@ int ViewWindowCheckValue(ViewWindowRecord* record, const DecimalNumber& value, i
 
 UiWindow* ViewWindowDialogMake() { return new ViewWindowDialog(0); }
 
+void ViewWindowRecomputeDots() {
+  ViewWindowRecord record;
+  if (ViewWindowRead(&record) != 0) return;
+  const DecimalNumber* v = record.values;
+  const auto store = [](int row, const DecimalNumber& low, const DecimalNumber& high, int pixels) {
+    DecimalNumber d = high;
+    BcdSubtract(&d, &low);
+    const DecimalNumber count = FromInt(pixels);
+    BcdDivide(&d, &count);
+    BcdNormalize(&d);
+    McsStoreSystemNumber(ViewWindowRecord::kNames[row], &d);
+  };
+  store(kXDot, v[kXMin], v[kXMax], ViewWindowPlotWidth());
+  store(kYDot, v[kYMin], v[kYMax], ViewWindowPlotHeight(GraphWindowTallFlag() != 0));
+}
+
 ViewWindowDialog::ViewWindowDialog(int is3D) : Dialog(3, 1, MsgGetText(155), nullptr, 2, 0), is3D_(is3D ? 1 : 0) {
   tall_ = GraphWindowTallFlag() != 0;
   const int L = clientRect.left, B = clientRect.bottom;

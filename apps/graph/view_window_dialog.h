@@ -23,6 +23,9 @@ int ViewWindowCheckValue(ViewWindowRecord* record, const DecimalNumber& value, i
 // The plot's width and height in pixels from the screen size.
 int ViewWindowPlotWidth();
 int ViewWindowPlotHeight(bool tall);
+// xdot and ydot of the stored 2D view window from its ranges and the graph area's size (tall
+// when the graph window is), as a program's ViewWindow or store into a range leaves them.
+void ViewWindowRecomputeDots();
 
 class ViewWindowDialog : public Dialog {
  public:

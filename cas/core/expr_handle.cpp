@@ -23,11 +23,13 @@
 #include "cas/core/result_finish.h"
 #include "cas/core/stored_expr.h"
 #include "cas/core/variables.h"
+#include "numtext/catalog.h"
 #include "numtext/decimal_arith.h"
 #include "numtext/decimal_round.h"
 #include "numtext/decimal_value.h"
 #include "storage/mcs_image.h"
 #include "storage/setup_flags.h"
+#include "storage/sys_init.h"
 #include "storage/sys_services.h"
 #include "ui/app_view.h"
 #include "ui/data_stream.h"
@@ -880,4 +882,9 @@ void CasInstallHandleServices() {
   fields.evalEntryText = FieldEvalEntry;
   FieldSetEngineServices(fields);
   MathSetEngineServices(MathServices());
+  SysSetAnswerStoreHook(CasStoreAnswerText);
+  // The catalogue shows the shorter lists while the symbolic functions are blocked.
+  CatalogHooks catalog = CatalogGetHooks();
+  catalog.symbolicBlocked = [] { return CasGetSymbolicBlock() != nullptr; };
+  CatalogSetHooks(&catalog);
 }

@@ -12,6 +12,8 @@ using CasPxlTestHook = int (*)(int16_t column, int16_t row);
 // Installs a hook (null removes it).
 void CasSetPlotTestHook(CasPlotTestHook hook);
 void CasSetPxlTestHook(CasPxlTestHook hook);
+CasPlotTestHook CasGetPlotTestHook();
+CasPxlTestHook CasGetPxlTestHook();
 
 // The installed hook's answer; −1 (no graph window) when none is installed.
 int CasPlotTestPoint(const DecimalNumber& x, const DecimalNumber& y);

@@ -11,6 +11,7 @@
 #include "cas/core/cas_globals.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/expr_node.h"
+#include "cas/core/parse_builders.h"
 #include "storage/stored_expr_hook.h"
 
 namespace {
@@ -474,4 +475,17 @@ int CasConvertStoredExpr(void* image, int direction) {
   return CasConvertStoredExprSized(image, size < 2 ? 2 : size, direction);
 }
 
-void CasInstallStoredExprConverter() { McsSetStoredExprConverter(CasConvertStoredExpr); }
+namespace {
+
+// A loaded bound-variable command comes back as the front end builds it: its variable scoped.
+ExprNode* WrapBoundVariable(ExprNode* node, ExprNode* second) {
+  if (!second || second == node) return node;  // no second argument
+  return CasBindVariable(node, CasCopyTree(second));
+}
+
+}  // namespace
+
+void CasInstallStoredExprConverter() {
+  McsSetStoredExprConverter(CasConvertStoredExpr);
+  CasSetBoundVarWrap(WrapBoundVariable);
+}

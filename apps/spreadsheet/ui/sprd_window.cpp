@@ -519,6 +519,7 @@ SprdGraphOpener g_graphOpener = nullptr;
 }  // namespace
 
 void SprdSetGraphOpener(SprdGraphOpener opener) { g_graphOpener = opener; }
+SprdGraphOpener SprdGetGraphOpener() { return g_graphOpener; }
 
 void SprdWindow::OpenGraph(bool isNew) {
   if (!sheet_ || !sheet_->GraphState()) return;

@@ -231,6 +231,7 @@ class SprdWindow : public AppWindow, public SprdGridOwner, public SprdGraphUndoW
 // Opens the graph window of a spreadsheet window; the graph library installs it.
 using SprdGraphOpener = void (*)(SprdWindow* window, bool isNew);
 void SprdSetGraphOpener(SprdGraphOpener opener);
+SprdGraphOpener SprdGetGraphOpener();
 
 // Installs window 228 with the window-class registry, the sheet listener and progress box
 // the window layer fills, and the statistics application's hook to the window.

@@ -582,5 +582,9 @@ void StatInstallPlotServices() {
   };
   services.calcDialog = StatRunCalcDialog;
   services.graphSettingsDialog = StatRunGraphSetDialog;
+  // The graph window clears the plots' result lists before it prepares them again; its
+  // Clear All also takes "Previous Reg" off.
+  services.residualsClear = StatDeleteGraphResults;
+  services.clearAll = StaClearPreviousRegGraphAndLists;
   StatSetGraphServices(services);
 }

@@ -214,6 +214,8 @@ DecimalNumber* Reals(const StatListRef& list, uint32_t n) {
 
 void StaSetListProtectedHook(StaListProtectedHook hook) { g_protectedHook = hook; }
 
+StaListProtectedHook StaGetListProtectedHook() { return g_protectedHook; }
+
 uint16_t StaSortIndex(const StatListRef& base, uint16_t* permutation, int order, uint32_t* partitions) {
   uint32_t n = 0;
   if (McsGetListLength(base.folder, base.name, &n) != kMcsOk) return kStaInsufficientMemory;

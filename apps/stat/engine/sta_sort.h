@@ -11,6 +11,7 @@
 // application installs its own test; with none installed only the lock flag protects.
 using StaListProtectedHook = bool (*)(const char* folder, const char* name);
 void StaSetListProtectedHook(StaListProtectedHook hook);
+StaListProtectedHook StaGetListProtectedHook();
 
 // Orders of the multi-list sort.
 inline constexpr int kStaSortAscending = 0;

@@ -172,7 +172,8 @@ ExprNode* CasArcLen(ExprNode* node) {
   CasAppendArg(integral, CasCopyTree(Arg(node, 2)));
   CasAppendArg(integral, CasCopyTree(Arg(node, 3)));
   CasFreeTree(node);
-  // Until the definite integrator lands the integral comes back as it stands.
+  // The definite integrator evaluates it: exactly where an antiderivative is found, else
+  // numerically in decimal mode, else it comes back as it stands.
   return CasEval(integral);
 }
 

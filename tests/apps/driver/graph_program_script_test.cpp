@@ -15,10 +15,14 @@
 #include "apps/graph/graph_function.h"
 #include "apps/graph/graph_globals.h"
 #include "apps/graph/graph_plotter.h"
+#include "apps/graph/graph_queries.h"
+#include "apps/graph/graph_settings.h"
 #include "apps/graph/graph_sketch.h"
 #include "apps/graph/graph_window.h"
 #include "apps/graph/plot_decimal.h"
+#include "apps/graph/view_window_dialog.h"
 #include "apps/main/picture.h"
+#include "numtext/decimal_builtin.h"
 #include "numtext/prgtext.h"
 #include "numtext/tokreader.h"
 #include "program/prg_run.h"
@@ -173,3 +177,23 @@ TEST_F(GraphProgramScriptTest, DrawConicsAndDraw3DOpenTheirWindowsAndDraw) {
 
 }  // namespace
 }  // namespace TLX_UNITY_ID
+
+// ViewWindow, and a store into one of its ranges, leave the dot widths that follow from the
+// ranges and the graph area's size, as the View Window dialog leaves them.
+TEST_F(GraphProgramScriptTest, ViewWindowAndAStoredRangeRecomputeTheDotWidths) {
+  ASSERT_TRUE(Run("program\tmain\\vw\tViewWindow -10,10,1,-5,5,1\n"
+                  "program\tmain\\xr\t-2\\xEE\\x0Fxmin\n"));
+  const auto dot = [](int which) {
+    ViewWindowRecord r;
+    EXPECT_EQ(ViewWindowRead(&r), 0);
+    return BcdToDouble(&r.values[which]);
+  };
+  const double columns = ViewWindowPlotWidth();
+  ASSERT_EQ(RunProgram("vw"), kDone);
+  const double rows = ViewWindowPlotHeight(GraphWindowTallFlag() != 0);
+  EXPECT_NEAR(dot(kVwXDot), 20 / columns, 1e-12);
+  EXPECT_NEAR(dot(kVwYDot), 10 / rows, 1e-12);
+  ASSERT_EQ(RunProgram("xr"), kDone);
+  EXPECT_NEAR(dot(kVwXDot), 12 / columns, 1e-12);
+  EXPECT_NEAR(dot(kVwYDot), 10 / rows, 1e-12);
+}

@@ -89,7 +89,11 @@ BaseConverterDialog::BaseConverterDialog() : Dialog(2, 1, "Hex san", nullptr, 2,
   AddDecoration(menu, false);
   LayoutDecorations();
   keyboardWasShown_ = SoftKeyboardIsShown();
-  if (CurrentAppFrame()) SoftKeyboardShow();
+  if (CurrentAppFrame()) {
+    SoftKeyboardShow();
+    // The letter page: hexadecimal input needs A to F.
+    if (KeyboardNotebook* keys = SoftKeyboardPanel()) keys->SelectPage(1);
+  }
 
   const int L = clientRect.left, T = clientRect.top, R = clientRect.right;
   Add(Label(L, T + 3, 150, "<Input>"), false);

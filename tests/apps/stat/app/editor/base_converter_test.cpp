@@ -67,5 +67,21 @@ TEST_F(StatEditorTest, ClosingTheConverterRestoresTheKeyboard) {
   }
 }
 
+// While the converter is open the keyboard shows its page of letters, for A to F; closed, the
+// keyboard is as it was.
+TEST_F(StatEditorTest, TheConverterOpensTheKeyboardOnItsLetterPage) {
+  Script("open\t212\n");
+  SoftKeyboardShow();
+  ASSERT_NE(SoftKeyboardPanel(), nullptr);
+  SoftKeyboardPanel()->SelectPage(0);
+  SoftKeyboardHide();
+  {
+    BaseConverterDialog dialog;
+    EXPECT_TRUE(SoftKeyboardIsShown());
+    EXPECT_EQ(SoftKeyboardPanel()->SelectedPage(), 1);
+  }
+  EXPECT_EQ(SoftKeyboardPanel()->SelectedPage(), 0);
+}
+
 }  // namespace
 }  // namespace TLX_UNITY_ID

@@ -194,3 +194,26 @@ TEST_F(StatGraphsTest, SinusoidalAndLogisticModelsAndOutliers) {
 
 }  // namespace
 }  // namespace TLX_UNITY_ID
+
+// The statistics graph window's Clear All removes the plots' result lists (Sres11 and Sres12
+// for StatGraph1) and takes "Previous Reg" off.
+TEST_F(StatGraphsTest, ClearAllRemovesTheResultListsAndPreviousReg) {
+  Script("open\t212\n");
+  ASSERT_NE(Editor(), nullptr);
+  TypeList(0, {"1", "2", "3", "4"});
+  TypeList(1, {"2", "4", "5", "9"});
+  Setting(kStatGraphScatter);
+  driver.Frame()->SetActiveWindow(Editor());
+  Script("cmd\t2002\nbox\tnone\n");
+  ASSERT_EQ(McsFindVariable("system", "\xE4\x64"), kMcsOk) << "StatGraph1's lists are drawn from";
+  StatGraphSetting previous;
+  ASSERT_EQ(previous.Load(0), 0);
+  previous.on = true;
+  ASSERT_EQ(previous.Store(0), 0);
+  ASSERT_NE(Graph(), nullptr);
+  driver.Frame()->SetActiveWindow(Graph());
+  Script("answer\t1002\nmenu\t1914\nbox\tClear All|Are you sure?\n"
+         "var\tsystem\\\\xE4\\x64\tabsent\nvar\tsystem\\\\xE4\\x65\tabsent\n");
+  ASSERT_EQ(previous.Load(0), 0);
+  EXPECT_FALSE(previous.on) << "Clear All takes Previous Reg off";
+}
