@@ -305,14 +305,9 @@ int ParseOnly(char* text, CasHeapTree** result, CasAllocFn allocate, int mode, i
       },
       allocate, &code);
   g_followUp = false;
-  if (code) {
-    text[0] = 0;
-    if (!followUp) return FailText(text, code);
-    // The follow-up of an evaluation reports its failure as an error tree.
-    *result = CasGuardedHeapFrame([&] { return CasMakeError(code); }, allocate, nullptr);
-    *errorInfo = code;
-    return 0;
-  }
+  // A failure is the code also in the follow-up of an evaluation: as an
+  // error tree with 0 it read as a parsed text, and a syntax check took it.
+  if (code) return FailText(text, code);
   if (!out) return FailText(text, kCasMemory);
   *result = out;
   if (CasEditorRefreshFlag()) CasInterpreterNotifyEditors();

@@ -30,8 +30,9 @@ void CasRequoteStrings(ExprNode** t, int mode);
 // program command at the end gives done); the next parse-path call is then
 // its follow-up. Bit 0 clear: the text is parsed, not evaluated, except that
 // the follow-up of an evaluation is approximated as the evaluation's switches
-// ask and reports a failure as an error tree (0 returned, the code in
-// *errorInfo). Bit 1: the result keeps its entered form; mode 4 leaves the
+// ask; a text that does not parse fails as it does without the follow-up
+// (a caller checking a text's syntax would otherwise take an error tree for
+// a parsed expression). Bit 1: the result keeps its entered form; mode 4 leaves the
 // parse mode as it is. restart: the parse starts afresh.
 // 0 with *result written, or the code: the text's first byte then becomes 0,
 // and a failure inside the caller's own catch levels is raised there.

@@ -95,11 +95,6 @@ NodeRef CasEvaluateToMathNode(const MbString& text, bool standardNumbers, bool s
     std::vector<char> line(handed, handed + std::strlen(handed) + 1);
     HeapResult tree;
     int v = g_evaluator(line.data(), &tree.tree, CasHeapAllocate, 2, &errorInfo, restart ? 1 : 0);
-    if (v == 0 && errorInfo != 0 && tree.tree && CasHeapRootOp(tree.tree) == kOpError) {
-      // The follow-up of an evaluation failed: its code is the answer.
-      tree.Free();
-      v = errorInfo;
-    }
     if (v == 0 && tree.tree) {
       if (CasHeapRootOp(tree.tree) == kOpError) {
         result = TextOf(text);

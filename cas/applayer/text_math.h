@@ -24,8 +24,7 @@
 //   engine's answer released and the standard-number switch off.
 // standardNumbers prints decimals in the standard form for the call and
 // leaves that switch off afterwards; restart is the parse's restart.
-// errorInfo (may be null) gets the parse's error position or the code of a
-// follow-up failure; code (may be null) the result code, 0 when converted.
+// errorInfo (may be null) gets the parse's error position; code (may be null) the result code, 0 when converted.
 NodeRef CasEvaluateToMathNode(const MbString& text, bool standardNumbers, bool showErrors, bool restart,
                               int32_t* errorInfo, int32_t* code);
 NodeRef CasEvaluateToMathNodeNoCodes(const MbString& text, bool standardNumbers, bool showErrors, bool restart);

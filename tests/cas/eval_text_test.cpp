@@ -91,7 +91,7 @@ TEST_F(EvalTextTest, EmptyAndOverlongTextsFail) {
   EXPECT_EQ(Eval(longText.substr(0, 200), 1).first, 0);
 }
 
-TEST_F(EvalTextTest, TheParsePathParsesAndTheFollowUpReportsAnErrorTree) {
+TEST_F(EvalTextTest, TheParsePathParsesAndItsFollowUpFailsAsAnyParse) {
   // Without a preceding evaluation: the parse tree itself.
   auto [code, printed] = Eval("1+1", 0);
   EXPECT_EQ(code, 0);
@@ -99,23 +99,27 @@ TEST_F(EvalTextTest, TheParsePathParsesAndTheFollowUpReportsAnErrorTree) {
   EXPECT_EQ(Eval("no solution", 0).first, 0);
   EXPECT_EQ(lastOp_, kOpNoSolutionName);
 
-  int info = -1;
-  EXPECT_EQ(Eval("1+", 0, &info).first, 2);
-  EXPECT_EQ(lastFirstByte_, 0);
-
-  // Right after an evaluation a parse error comes back as an error tree.
+  // Right after an evaluation a text that does not parse fails as it does
+  // alone: the same code and error position, the text emptied, no tree (a
+  // syntax check made then must not take an error tree for an expression).
+  // Both the parser's and the tokeniser's refusals.
+  for (const char* text : {"1+*2", "approx((3.)+)", "2+", "1+", "1))", ")("}) {
+    int alone = -1;
+    const int refused = Eval(text, 0, &alone).first;
+    ASSERT_NE(refused, 0) << text;
+    ASSERT_EQ(Eval("2+3", 1).first, 0);
+    int info = -1;
+    EXPECT_EQ(Eval(text, 0, &info).first, refused) << text;
+    EXPECT_EQ(info, alone) << text;
+    EXPECT_EQ(lastOp_, -1) << text;
+    EXPECT_EQ(lastFirstByte_, 0) << text;
+  }
+  // The follow-up ends with its failure, and a good text after a failed
+  // follow-up parses as a plain parse.
   ASSERT_EQ(Eval("2+3", 1).first, 0);
-  info = -1;
-  EXPECT_EQ(Eval("1+*2", 0, &info).first, 0);
-  EXPECT_EQ(lastOp_, kOpError);
-  EXPECT_EQ(info, 2);
-  // The follow-up ended with that call.
-  EXPECT_EQ(Eval("1+*2", 0, &info).first, 2);
-  // A line the conversion into tokens refuses fails before any parse, also
-  // in the follow-up.
-  ASSERT_EQ(Eval("2+3", 1).first, 0);
-  EXPECT_EQ(Eval("1+", 0, &info).first, 2);
-  EXPECT_EQ(lastOp_, -1);
+  EXPECT_NE(Eval("1+*2", 0).first, 0);
+  EXPECT_EQ(Eval("1+1", 0).first, 0);
+  EXPECT_EQ(lastOp_, kOpSum);
 }
 
 TEST_F(EvalTextTest, TheParsePathReadsTheTextAsTheStatementPathDoes) {

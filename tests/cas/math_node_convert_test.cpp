@@ -216,6 +216,10 @@ TEST_F(MathNodeConvertTest, AFailureIsSettledOnlyByABoxThatWasConfirmed) {
 }
 
 TEST_F(MathNodeConvertTest, TheFollowUpOfAnEvaluationReportsItsParseFailure) {
+  // Alone and as the follow-up of an evaluation: the same code and error position.
+  int32_t aloneCode = -1, aloneInfo = -1;
+  CasEvaluateToMathNode(MbString("1+*2"), false, false, false, &aloneInfo, &aloneCode);
+  EXPECT_EQ(aloneCode, kCasSyntax);
   std::vector<char> statement = {'1', '+', '1', 0};
   CasHeapTree* tree = nullptr;
   ASSERT_EQ(CasEvaluateText(statement.data(), &tree, CasHeapAllocate, 1, nullptr, 0), 0);
@@ -223,7 +227,7 @@ TEST_F(MathNodeConvertTest, TheFollowUpOfAnEvaluationReportsItsParseFailure) {
   int32_t code = -1, info = -1;
   const NodeRef n = CasEvaluateToMathNode(MbString("1+*2"), false, false, false, &info, &code);
   EXPECT_EQ(code, kCasSyntax);
-  EXPECT_EQ(info, kCasSyntax);
+  EXPECT_EQ(info, aloneInfo);
   EXPECT_EQ(Linear(n), "1+*2");
 }
 

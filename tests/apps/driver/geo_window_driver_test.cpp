@@ -41,7 +41,9 @@ double Num(const DecimalNumber& x) { return BcdToDouble(&x); }
 
 struct GeoBoxes {
   static inline std::vector<int> answers;
-  static int Show(const SysMessageBox&) {
+  static inline std::vector<std::string> shown;  // "title|text" of each box
+  static int Show(const SysMessageBox& box) {
+    shown.push_back(box.title + "|" + box.text);
     if (answers.empty()) return kSysBoxClosed;
     const int answer = answers.front();
     answers.erase(answers.begin());
@@ -92,6 +94,7 @@ class GeoDriverTest : public AppDriverTest {
     AppDriverTest::SetUp();
     if (HasFatalFailure()) return;
     GeoBoxes::answers.clear();
+    GeoBoxes::shown.clear();
     SysSetMessageBoxHook(GeoBoxes::Show);
   }
   void TearDown() override {
@@ -397,6 +400,51 @@ TEST_F(GeoDriverTest, APointAnimatedOnACircleVisitsTwentyPlacesTracesAndTabulate
     const double t = t0 + (t1 - t0) * i / (xs->Count() - 1);
     EXPECT_NEAR(Num(xs->ValueAt(i)), cx + 2 * std::cos(2 * M_PI * t), 1e-6) << i;
   }
+}
+
+// An expression box written through the measure box: a text that does not read is refused
+// with "Invalid Syntax", and the box keeps and shows the expression it had. The box was
+// evaluated just before each try, so the syntax check runs as the follow-up of an evaluation.
+TEST_F(GeoDriverTest, AnExpressionThatDoesNotReadLeavesTheOneBeforeIt) {
+  ASSERT_NE(OpenFromMain(), nullptr);
+  std::string failure;
+  // A new expression box takes the measure box's text on EXE.
+  auto write = [&](const std::string& text) {
+    std::string script = "key\t603\n";
+    for (int i = 0; i < 24; ++i) script += "key\t8\n";
+    script += "type\t" + text + "\nkey\t13\n";
+    return driver.Run("expression box", script, &failure);
+  };
+  ASSERT_TRUE(driver.Run("new box", "cmd\t2037\n", &failure)) << failure;
+  ASSERT_EQ(OfType(15).size(), 1u);
+  auto* first = dynamic_cast<GeoExpressionBox*>(OfType(15)[0]);
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(write("2+3")) << failure;
+  EXPECT_EQ(std::string(first->ExpressionText().Text()), "2+3");
+  EXPECT_EQ(std::string(first->GetShownText().Text()), "EXPR=5.00");
+  EXPECT_TRUE(GeoBoxes::shown.empty());
+  const std::string reference = GeoExprReferenceText(first).Text();
+  // A second box refers to the first; its own references and syntax are checked too.
+  ASSERT_TRUE(driver.Run("new box", "cmd\t2037\n", &failure)) << failure;
+  ASSERT_EQ(OfType(15).size(), 2u);
+  auto* second = dynamic_cast<GeoExpressionBox*>(OfType(15)[1]);
+  ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(write(reference + "*2")) << failure;
+  EXPECT_EQ(std::string(second->GetShownText().Text()), "EXPR=10.00");
+  const std::string kept = second->ExpressionText().Text();
+  for (const std::string& text : {std::string("2+"), reference + "+", std::string("2+*3"), std::string(")(")}) {
+    SCOPED_TRACE(text);
+    GeoBoxes::shown.clear();
+    ASSERT_TRUE(write(text)) << failure;
+    EXPECT_EQ(GeoBoxes::shown, std::vector<std::string>{"ERROR!|Invalid Syntax"});
+    EXPECT_EQ(std::string(second->ExpressionText().Text()), kept);
+    EXPECT_EQ(std::string(second->GetShownText().Text()), "EXPR=10.00");
+  }
+  // A good text after the refusals is taken.
+  GeoBoxes::shown.clear();
+  ASSERT_TRUE(write(reference + "-1")) << failure;
+  EXPECT_TRUE(GeoBoxes::shown.empty());
+  EXPECT_EQ(std::string(second->GetShownText().Text()), "EXPR=4.00");
 }
 
 }  // namespace TLX_UNITY_ID

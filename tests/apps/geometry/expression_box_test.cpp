@@ -189,6 +189,10 @@ TEST_F(ExpressionBoxTest, UndoAndTheStoredTokensBringTheExpressionBack) {
 TEST_F(ExpressionBoxTest, ACycleThatOnlyACopyCanMakeEndsInTheTokensOwnText) {
   GeoExpressionBox* e = Expr("3");
   GeoExpressionBox* f = Expr("4");
+  // An empty box stands for its own name, which does not read: f gets an expression first.
+  EXPECT_GE(Set(e, "@4+1"), 0);
+  EXPECT_EQ(std::string(error.Text()), "Invalid Syntax");
+  ASSERT_EQ(Set(f, "2"), -1);
   ASSERT_EQ(Set(e, "@4+1"), -1);
   // A copy of e's expression into f makes f refer to itself, as a file may.
   f->CopyDefinitionFrom(*e);
