@@ -142,7 +142,9 @@ uint16_t StaTLogKernel(const DecimalNumber& t, const DecimalNumber& n, DecimalNu
     const DecimalNumber u = at / r;
     const DecimalNumber w = Sqrt(one + u * u);
     if (GreaterEqual(u, C("0.1"))) {
-      a = -(n * Ln(w));
+      // n ln(w) as n/2 ln(1 + u^2) from the logarithm of 1 + u^2 that keeps u^2's digits: 1 + u^2
+      // rounded to 13 digits and multiplied by n left 2E-11 of the density wrong at n = 400.
+      a = -(n * C("0.5") * Ln1p(u * u));
     } else {
       const DecimalNumber v = u * u;
       auto inv = [&one](int k) { return one / StaDigit(k); };
