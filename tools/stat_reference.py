@@ -151,9 +151,10 @@ def rows_chi_t_f(rng):
         l = text(float(x) - rng.uniform(0.01, 5))
         rows.append(('tcd', [l, x, dft], value(interval(dist, float(l), float(x)))))
         area = text(rng.uniform(0.001, 0.999))
-        rows.append(('invt', [area, dft], value(dist.isf(float(area)))))
+        # SciPy's t quantiles keep about nine digits: refined at 40 digits.
+        rows.append(('invt', [area, dft], value(t_quantile(area, float(dft)))))
         level = text(rng.uniform(0.5, 0.999))
-        rows.append(('tcrit', [level, dft], value(dist.isf((1 - float(level)) / 2))))
+        rows.append(('tcrit', [level, dft], value(t_quantile(str((1 - decimal.Decimal(level)) / 2), float(dft)))))
     for n, d in zip(grid(rng, 1, 200, 30, log=True), grid(rng, 1, 200, 30, log=True)):
         nt, dt = str(int(n)), str(int(d))
         dist = stats.f(int(n), int(d))
@@ -162,8 +163,8 @@ def rows_chi_t_f(rng):
         l = text(rng.uniform(0, 1) * float(x))
         rows.append(('fcd', [l, x, nt, dt], value(interval(dist, float(l), float(x)))))
         area = text(rng.uniform(0.005, 0.995))
-        rows.append(('invf', [area, nt, dt], value(dist.isf(float(area)))))
-    rows.append(('invf', ['0.05', '5', '100'], value(stats.f(5, 100).isf(0.05))))
+        rows.append(('invf', [area, nt, dt], value(f_quantile(area, int(n), int(d)))))
+    rows.append(('invf', ['0.05', '5', '100'], value(f_quantile('0.05', 5, 100))))
     rows.append(('fpdf', ['1', '2', '2'], value(0.25)))
     return rows
 
@@ -386,6 +387,11 @@ TABLES = {
     'chi_t_f.txt': (20263, [rows_chi_t_f]),
     'discrete.txt': (20264, [rows_discrete]),
     'inverse_tails.txt': (20265, [rows_inverse_tails]),
+    # The same distributions on two more seeds.
+    'chi_t_f_more.txt': (20274, [rows_chi_t_f]),
+    'chi_t_f_more2.txt': (20275, [rows_chi_t_f]),
+    'discrete_more.txt': (20276, [rows_discrete]),
+    'discrete_more2.txt': (20277, [rows_discrete]),
 }
 
 

@@ -9,6 +9,7 @@
 #include "apps/geometry/figures/geo_figure_list.h"
 #include "apps/geometry/figures/geo_graph_figures.h"
 #include "cas/core/cas_settings.h"
+#include "numtext/decimal_backend.h"
 #include "numtext/decimal_value.h"
 #include "storage/messages.h"
 #include "storage/setup_flags.h"
@@ -32,12 +33,15 @@ MbString Concat(const MbString& a, const char* b) {
   return text;
 }
 
-// Radians to the engine's unit (to: true) or back.
+// Radians to the engine's unit (to: true) or back. The handheld's routines keep all 15 digits
+// of pi where the built-in arithmetic rounds to 13 (a range of 0 to 180 degrees ended at
+// 3.14159265359), and the division comes first so that a whole turn or half turn is exact.
 DecimalNumber ConvertAngle(const DecimalNumber& value, bool toUnit) {
   const int unit = CasGetAngleUnit();
   if (unit == 1 || value.IsSpecial()) return value;
   const DecimalNumber half = DecimalNumber(unit == 2 ? 200 : 180);
-  return toUnit ? value * half / DecPi() : value * DecPi() / half;
+  const BcdBackendScope fullWidth;
+  return toUnit ? value / DecPi() * half : value / half * DecPi();
 }
 
 DecimalNumber ReadNumber(const MbString& text) {

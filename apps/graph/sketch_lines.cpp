@@ -1,6 +1,9 @@
 // The lines the Sketch menu derives from a graph: the slope at a point, the tangent and the
 // normal there, and the inverse of a whole graph with x and y exchanged.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "apps/graph/entry_text.h"
@@ -12,6 +15,8 @@
 #include "apps/graph/plot_decimal.h"
 #include "cas/applayer/graph_support.h"
 #include "cas/core/expr_handle.h"
+#include "numtext/decimal_builtin.h"
+#include "numtext/decimal_func.h"
 #include "numtext/mbtext.h"
 #include "storage/messages.h"
 #include "storage/setup_flags.h"
@@ -62,6 +67,57 @@ int DrawSketchGraph(GraphPlotter* p, const std::string& text, uint32_t flags, bo
   return code;
 }
 
+// Ridders' extrapolation of central differences: steps from a hundredth of the point's size
+// down by halves, each new difference extrapolated against the earlier ones, and the value
+// whose error estimate is least kept; it stops once the estimates grow, where rounding starts
+// to rule. False when an evaluation fails or no estimate is finite.
+bool ExtrapolatedSlope(const DecimalNumber& at, const std::function<int(const DecimalNumber&, DecimalNumber*)>& f,
+                       DecimalNumber* slope) {
+  constexpr int kLevels = 8;
+  const int e = PlotIsZero(at) ? 0 : PlotExponent(at);
+  DecimalNumber h = PlotInt(e - 2);
+  BcdPow10(&h);
+  const DecimalNumber half = PlotDiv(PlotInt(1), PlotInt(2));
+  auto difference = [&](const DecimalNumber& step, double* out) {
+    DecimalNumber above, below;
+    DecimalNumber right = PlotAdd(at, step), left = PlotSub(at, step);
+    if (f(right, &above) != 0 || f(left, &below) != 0) return false;
+    if (!PlotFinite(above) || !PlotFinite(below)) return false;
+    // The step the points truly lie apart, formed without rounding.
+    DecimalNumber width = right;
+    BcdSubtractExact(&width, &left);
+    DecimalNumber rise = above;
+    BcdSubtractExact(&rise, &below);
+    const double w = BcdToDouble(&width);
+    if (w == 0) return false;
+    *out = BcdToDouble(&rise) / w;
+    return true;
+  };
+  double table[kLevels][kLevels];
+  double best = 0, bestError = 1e300;
+  bool found = false;
+  if (!difference(h, &table[0][0])) return false;
+  for (int i = 1; i < kLevels; ++i) {
+    h = PlotMul(h, half);
+    if (!difference(h, &table[0][i])) break;
+    double factor = 4;
+    for (int j = 1; j <= i; ++j) {
+      table[j][i] = (table[j - 1][i] * factor - table[j - 1][i - 1]) / (factor - 1);
+      factor *= 4;
+      const double error = std::max(std::fabs(table[j][i] - table[j - 1][i]), std::fabs(table[j][i] - table[j - 1][i - 1]));
+      if (error <= bestError) {
+        bestError = error;
+        best = table[j][i];
+        found = true;
+      }
+    }
+    if (std::fabs(table[i][i] - table[i - 1][i - 1]) >= 2 * bestError) break;
+  }
+  if (!found || !std::isfinite(best)) return false;
+  BcdFromDouble(best, slope);
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -82,8 +138,7 @@ int GraphFunction::SlopeAtPoint(GraphTraceState* record, int strand, int) const 
     return 0;
   }
   const bool ofY = (flags & kFnOfY) != 0;
-  if (record->command == 3022) {
-    // No tangent where the engine finds the derivative undefined.
+  if (record->command == 3022 || record->command == 3023) {
     const std::string command = "diff(" + GraphReadableFormula(text) + (ofY ? ",y,1," : ",x,1,") +
                                 NumberText(ofY ? record->y : record->x) + ")";
     CasHoldXY();
@@ -92,11 +147,43 @@ int GraphFunction::SlopeAtPoint(GraphTraceState* record, int strand, int) const 
     const int code = derivative.AssignText(command.c_str(), 1, &p3, 0);
     int printed = 0;
     const MbString shown = derivative.ToText(&printed);
+    DecimalNumber exact;
+    BcdSetUndefined(&exact);
+    if (code == 0 && printed == 0) exact = derivative.GetNumber();
     CasReleaseNames();
-    if (code == 0 && printed == 0 && std::strcmp(shown.Text(), "Undefined") == 0) return kCantSolve;
+    // No tangent where the engine finds the derivative undefined.
+    if (record->command == 3022 && code == 0 && printed == 0 && std::strcmp(shown.Text(), "Undefined") == 0)
+      return kCantSolve;
+    // The engine's own derivative at the point, where it gives a number, is right to every
+    // digit: y = x^2/4 at 1 has the tangent y = 0.5x - 0.25, not a difference quotient's
+    // 0.5000000011245x - 0.2500000011245.
+    if (PlotFinite(exact)) {
+      const DecimalNumber across = PlotDiv(PlotInt(1), exact);
+      record->dydx = ofY ? across : exact;
+      record->dxdy = ofY ? exact : across;
+      GraphWriteTraceVariable(kTraceVarX, record->x);
+      GraphWriteTraceVariable(kTraceVarY, record->y);
+      return 0;
+    }
   }
-  return DerivativeAt(record, strand);
+  const int code = DerivativeAt(record, strand);
+  if (code != 0 || (record->command != 3022 && record->command != 3023)) return code;
+  // Where the engine gives no derivative, differences extrapolated from steps that suit the
+  // arithmetic's 13 digits replace the single quotient at a step of 1E-8, whose rounding shows
+  // from the eighth digit on.
+  DecimalNumber slope;
+  const auto at = [this, strand](const DecimalNumber& v, DecimalNumber* out) { return EvalAt(out, v, strand, 0); };
+  const bool extrapolated = ExtrapolatedSlope(ofY ? record->y : record->x, at, &slope);
+  GraphWriteTraceVariable(kTraceVarX, record->x);
+  GraphWriteTraceVariable(kTraceVarY, record->y);
+  if (!extrapolated) return 0;
+  const DecimalNumber across = PlotDiv(PlotInt(1), slope);
+  record->dydx = ofY ? across : slope;
+  record->dxdy = ofY ? slope : across;
+  return 0;
 }
+
+
 
 int GraphFunction::SlopeForSketch(GraphTraceState* record, int strand, int b) const {
   if (flags & kFnPoints) return b;

@@ -11,6 +11,7 @@
 #include "apps/stat/engine/sta_number.h"
 #include "apps/stat/engine/sta_work.h"
 #include "numtext/decimal_arith.h"
+#include "numtext/decimal_backend.h"
 #include "numtext/decimal_round.h"
 #include "storage/mcs_element.h"
 #include "storage/sys_services.h"
@@ -34,6 +35,17 @@ constexpr uint16_t kDivisionByZero = 44;
 constexpr uint32_t kSortLimit = 10000;
 
 const DecimalNumber kZero = {};
+
+// a + b and a - b formed by the exact operations: the sums of squares of data with few digits
+// then come out exact, where the built-in arithmetic would round each step to 13 digits.
+DecimalNumber ExactSum(DecimalNumber a, const DecimalNumber& b) {
+  BcdAddExact(&a, &b);
+  return a;
+}
+DecimalNumber ExactDifference(DecimalNumber a, const DecimalNumber& b) {
+  BcdSubtractExact(&a, &b);
+  return a;
+}
 
 // The elements are read in place as 12-byte reals: only lists of real numbers pass. An empty
 // list is a dimension fault rather than an argument without elements.
@@ -88,32 +100,38 @@ uint16_t GroupAndSum(const StatOneWayAnovaParams* r, uint32_t n, uint32_t* level
       g.counts[level] = kZero;
       ++g.k;
     }
-    g.sums[level] = g.sums[level] + g.y[m];
+    g.sums[level] = ExactSum(g.sums[level], g.y[m]);
     if (uint16_t code = BcdGetError(&g.sums[level])) return code;
     g.counts[level] = g.counts[level] + one;
-    total = total + g.y[m];
+    total = ExactSum(total, g.y[m]);
     if (uint16_t code = BcdGetError(&total)) return code;
     if (uint16_t code = StaPollInterrupt()) return code;
   }
-  const DecimalNumber grandMean = total / StaFromInt(static_cast<int32_t>(n));
-  for (uint32_t level = 0; level < g.k; ++level) {
-    g.sums[level] = g.sums[level] / g.counts[level];
+  *levels = g.k;
+  // From the totals with one division at the end of each sum, on the handheld's routines'
+  // 15 digits: sum of (n_l y - S_l)^2 / n_l^2 within and of (N S_l - n_l G)^2 / n_l, over
+  // N^2, between. Deviations from rounded means left an exact 7.04 as 7.0399999999986.
+  const BcdBackendScope fifteenDigits;
+  std::vector<DecimalNumber> within(g.k, kZero);
+  for (uint32_t m = 0; m < n; ++m) {
+    const uint32_t level = g.Find(g.x[m]);
+    const DecimalNumber d = ExactDifference(g.counts[level] * g.y[m], g.sums[level]);
+    within[level] = ExactSum(within[level], d * d);
     if (uint16_t code = StaPollInterrupt()) return code;
   }
   *ssE = kZero;
-  for (uint32_t m = 0; m < n; ++m) {
-    const DecimalNumber d = g.y[m] - g.sums[g.Find(g.x[m])];
-    *ssE = *ssE + d * d;
-    if (uint16_t code = StaPollInterrupt()) return code;
-  }
-  *levels = g.k;
-  if (n <= g.k) return kStaCalculation;
-  *ssA = kZero;
   for (uint32_t level = 0; level < g.k; ++level) {
-    const DecimalNumber d = g.sums[level] - grandMean;
-    *ssA = *ssA + g.counts[level] * (d * d);
+    *ssE = ExactSum(*ssE, within[level] / (g.counts[level] * g.counts[level]));
+  }
+  if (n <= g.k) return kStaCalculation;
+  const DecimalNumber count = StaFromInt(static_cast<int32_t>(n));
+  DecimalNumber between = kZero;
+  for (uint32_t level = 0; level < g.k; ++level) {
+    const DecimalNumber d = ExactDifference(count * g.sums[level], g.counts[level] * total);
+    between = ExactSum(between, d * d / g.counts[level]);
     if (uint16_t code = StaPollInterrupt()) return code;
   }
+  *ssA = between / (count * count);
   return 0;
 }
 
@@ -360,6 +378,73 @@ uint16_t EffectRow(const DecimalNumber& df, const DecimalNumber& ss, const Decim
   return BcdGetError(&out[4]);
 }
 
+// The sums of squares of a design with the same count m in every cell, from the cell, level
+// and grand means: error, A, B and the interaction (with m = 1 the interaction is the error).
+// The least-squares residuals of the nested fits give the same values on paper, but through
+// Householder reflections whose square roots leave the last digits wrong even where the
+// answer is exact (an interaction of exactly 2 came out as 2.0000000000041). False when the
+// design is not balanced.
+struct BalancedSums {
+  DecimalNumber error, a, b, interaction;
+};
+
+bool BalancedSquares(uint32_t n, uint32_t a, uint32_t b, BalancedSums* out) {
+  const DecimalNumber* aLevels = Array(kStaWorkFolder, kALevels, n);
+  const DecimalNumber* bLevels = Array(kStaWorkFolder, kBLevels, n);
+  const DecimalNumber* y = Array(kStaWorkFolder, kResponse, n);
+  if (!aLevels || !bLevels || !y || n % (a * b) != 0) return false;
+  // The handheld's routines' 15 digits throughout; every sum is exact while its digits fit.
+  const BcdBackendScope fifteenDigits;
+  std::vector<uint32_t> cellOf(n);
+  std::vector<uint32_t> counts(a * b, 0);
+  std::vector<DecimalNumber> cell(a * b, kZero), row(a, kZero), column(b, kZero);
+  DecimalNumber total = kZero;
+  for (uint32_t k = 0; k < n; ++k) {
+    int16_t i = 0, j = 0;
+    if (BcdToShort(&aLevels[k], &i) != 0 || BcdToShort(&bLevels[k], &j) != 0) return false;
+    if (i < 1 || j < 1 || static_cast<uint32_t>(i) > a || static_cast<uint32_t>(j) > b) return false;
+    cellOf[k] = (static_cast<uint32_t>(i) - 1) * b + static_cast<uint32_t>(j) - 1;
+    ++counts[cellOf[k]];
+    cell[cellOf[k]] = ExactSum(cell[cellOf[k]], y[k]);
+    row[i - 1] = ExactSum(row[i - 1], y[k]);
+    column[j - 1] = ExactSum(column[j - 1], y[k]);
+    total = ExactSum(total, y[k]);
+  }
+  const uint32_t m = n / (a * b);
+  for (uint32_t c : counts) {
+    if (c != m) return false;
+  }
+  // With cell totals T, row totals R, column totals C and the total G, each deviation times
+  // the product of the counts that clears its divisions:
+  //   error        (m y - T)^2 / m^2
+  //   A            (a R - G)^2 / (a^2 b m)
+  //   B            (b C - G)^2 / (a b^2 m)
+  //   interaction  (a b T - a R - b C + G)^2 / (a^2 b^2 m)
+  const DecimalNumber mm = StaFromInt(static_cast<int32_t>(m));
+  const DecimalNumber aa = StaFromInt(static_cast<int32_t>(a));
+  const DecimalNumber bb = StaFromInt(static_cast<int32_t>(b));
+  auto square = [](const DecimalNumber& d) { return d * d; };
+  DecimalNumber se = kZero, sa = kZero, sb = kZero, sab = kZero;
+  for (uint32_t k = 0; k < n; ++k) se = ExactSum(se, square(ExactDifference(mm * y[k], cell[cellOf[k]])));
+  for (uint32_t i = 0; i < a; ++i) sa = ExactSum(sa, square(ExactDifference(aa * row[i], total)));
+  for (uint32_t j = 0; j < b; ++j) sb = ExactSum(sb, square(ExactDifference(bb * column[j], total)));
+  for (uint32_t i = 0; i < a; ++i) {
+    for (uint32_t j = 0; j < b; ++j) {
+      DecimalNumber d = ExactDifference(aa * bb * cell[i * b + j], aa * row[i]);
+      d = ExactSum(ExactDifference(d, bb * column[j]), total);
+      sab = ExactSum(sab, square(d));
+    }
+  }
+  out->error = se / (mm * mm);
+  out->a = sa / (aa * aa * bb * mm);
+  out->b = sb / (aa * bb * bb * mm);
+  out->interaction = sab / (aa * aa * bb * bb * mm);
+  for (const DecimalNumber* v : {&out->error, &out->a, &out->b, &out->interaction}) {
+    if (BcdClassify(v) != kDecimalFinite) return false;
+  }
+  return true;
+}
+
 uint16_t TwoWay(StatTwoWayAnovaParams* r) {
   static const char* const kNames[5] = {kAValues, kBValues, kALevels, kBLevels, kResponse};
   if (uint16_t code = StaAnovaLevels(r, kNames)) return code;
@@ -369,6 +454,9 @@ uint16_t TwoWay(StatTwoWayAnovaParams* r) {
     return kStaInsufficientMemory;
   }
   r->replication = n == a * b ? 1 : 0;
+  // Before the fits: they reflect the response in place.
+  BalancedSums balanced;
+  const bool isBalanced = BalancedSquares(n, a, b, &balanced);
   const Design d{n, a, b, (a - 1) * (b - 1)};
   const int32_t q = static_cast<int32_t>(d.q);
   const int32_t ia = static_cast<int32_t>(a), ib = static_cast<int32_t>(b);
@@ -398,17 +486,24 @@ uint16_t TwoWay(StatTwoWayAnovaParams* r) {
   const bool replicated = r->replication == 0;
   r->dfErr = StaFromInt(replicated ? static_cast<int32_t>(n - a * b) : q);
   r->ssErr = replicated ? rssFull : Abs(rssAdd);
+  DecimalNumber ssA = replicated ? Abs(rssNoA - r->ssErr) : Abs(rssNoA);
+  DecimalNumber ssB = replicated ? Abs(rssNoB - r->ssErr) : Abs(rssNoB);
+  DecimalNumber ssAB = Abs(rssAdd - rssFull);
+  if (isBalanced) {
+    r->ssErr = replicated ? balanced.error : balanced.interaction;
+    ssA = balanced.a;
+    ssB = balanced.b;
+    ssAB = balanced.interaction;
+  }
   r->msErr = r->ssErr / r->dfErr;
   if (uint16_t code = FinishAll({&r->dfErr, &r->ssErr, &r->msErr})) return code;
   DecimalNumber rowA[5], rowB[5], rowAB[5] = {};
-  const DecimalNumber ssA = replicated ? Abs(rssNoA - r->ssErr) : Abs(rssNoA);
-  const DecimalNumber ssB = replicated ? Abs(rssNoB - r->ssErr) : Abs(rssNoB);
   if (uint16_t code = EffectRow(StaFromInt(ia - 1), ssA, r->msErr, r->dfErr, rowA)) return code;
   std::copy(rowA, rowA + 5, &r->dfA);
   if (uint16_t code = EffectRow(StaFromInt(ib - 1), ssB, r->msErr, r->dfErr, rowB)) return code;
   std::copy(rowB, rowB + 5, &r->dfB);
   if (replicated) {
-    if (uint16_t code = EffectRow(StaFromInt(q), Abs(rssAdd - rssFull), r->msErr, r->dfErr, rowAB)) return code;
+    if (uint16_t code = EffectRow(StaFromInt(q), ssAB, r->msErr, r->dfErr, rowAB)) return code;
   }
   std::copy(rowAB, rowAB + 5, &r->dfAB);
   for (DecimalNumber* p : {&r->pA, &r->pB, &r->pAB}) {

@@ -62,6 +62,13 @@ uint16_t StaChiPD(uint32_t, StatChiParams* r) {
     return 0;
   }
   const DecimalNumber h = r->df / StaDigit(2);
+  if (GreaterEqual(h, StaDigit(1))) {
+    // (x/2)^(h-1) e^(-x/2) / (2 Gamma(h)): half the Poisson density of h - 1 at x/2, whose
+    // digits do not hang on ln Gamma(h) cancelling terms of the size of h.
+    StaPoissonDensity(h - StaDigit(1), r->x / StaDigit(2), &r->density);
+    r->density = r->density / StaDigit(2);
+    return StaFinishDensity(&r->density);
+  }
   DecimalNumber lnGamma;
   StaLnGamma(h, &lnGamma);
   static const DecimalNumber kLn2 = C("0.693147180559945");
@@ -103,7 +110,15 @@ uint16_t StaChiCD(uint32_t, StatChiParams* r) {
     StaGammaP(h, b / StaDigit(2), &p);
     return p;
   };
-  r->probability = cumulative(upper) - cumulative(lower);
+  // Above the mean the difference of the upper tails, each computed as itself: 1 less the
+  // cumulative value kept only the absolute digits of a small p-value.
+  auto tail = [&](const DecimalNumber& b) {
+    if (GreaterEqual(b, kDfLimit)) return kZero;
+    DecimalNumber q;
+    StaGammaQ(h, b / StaDigit(2), &q);
+    return q;
+  };
+  r->probability = GreaterEqual(lower, r->df) ? tail(lower) - tail(upper) : cumulative(upper) - cumulative(lower);
   if (Greater(r->probability, StaDigit(1))) return kStaCalculation;
   return StaFinishProbability(&r->probability);
 }

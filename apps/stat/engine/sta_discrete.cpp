@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
 #include "apps/stat/engine/sta_checks.h"
 #include "apps/stat/engine/sta_number.h"
@@ -459,19 +460,9 @@ uint16_t StaPoissonPD(uint32_t, StatPoissonParams* r) {
   const DecimalNumber lnLambda = Ln(r->lambda);
   static const DecimalNumber kFar = C("90");
   if (LessEqual(lnLambda, One()) && GreaterEqual(r->x, kFar)) return Give(&r->probability, kZero);
-  DecimalNumber g;
-  StaLnGamma(r->x + One(), &g);
-  DecimalNumber w = -g;
-  w = w - r->lambda;
-  w = w + r->x * lnLambda;
-  static const DecimalNumber kLarge = C("1E10");
-  if (IsZero(w) && GreaterEqual(r->lambda, kLarge)) {
-    DecimalNumber twoPi;
-    BcdSetTwoPi(&twoPi);
-    r->probability = One() / (Sqrt(twoPi) * Sqrt(r->x));
-  } else {
-    r->probability = Exp(w);
-  }
+  // From Stirling's error and the deviance of x from lambda: x ln lambda - lambda - ln x!,
+  // terms of the size of x, kept ten digits of a probability near x = 500.
+  StaPoissonDensity(r->x, r->lambda, &r->probability);
   return FinishProbability(&r->probability);
 }
 
@@ -535,6 +526,72 @@ uint16_t StaPoissonPDValue(const DecimalNumber& x, const DecimalNumber& lambda, 
 
 namespace {
 
+// The binomial probabilities of x = low to high summed as one fraction, for a p of k decimals
+// (p = P/10^k) and k n <= 38: with q = Q/10^k, Q = 10^k - P, the sum is
+// S/10^(k n) with S = sum of C(n, x) P^x Q^(n-x), an integer below 10^(k n) that 128 bits
+// hold. The answer is S/10^(k n) rounded once to 15 digits, so that a sum that is exact on
+// paper (BinomialCD 5,10,0.5 = 0.623046875) is exact to the last digit, where probabilities
+// from logarithms added one by one were off in the eleventh. False where it does not apply.
+bool ExactBinomialSum(const DecimalNumber& n, const DecimalNumber& p, int32_t low, int32_t high, DecimalNumber* out) {
+  using Wide = unsigned __int128;
+  int32_t count = 0;
+  if (BcdToInt(&n, &count) != 0 || count < 1 || count > 38) return false;
+  DecimalDigits d = {};
+  if (!Greater(p, kZero) || !Less(p, One()) || BcdUnpackDigits(&p, &d) != 0 || d.negative) return false;
+  int last = 14;
+  while (last > 0 && d.digits[last] == 0) --last;
+  // p = D 10^(exponent - last) with D the digits up to the last that is not 0.
+  const int k = last - d.exponent;
+  if (k < 1 || k * count > 38) return false;
+  Wide scale = 1;
+  for (int i = 0; i < k; ++i) scale *= 10;
+  Wide P = 0;
+  for (int i = 0; i <= last; ++i) P = P * 10 + d.digits[i];
+  if (P == 0 || P >= scale) return false;
+  const Wide Q = scale - P;
+  low = std::max(low, 0);
+  high = std::min(high, count);
+  Wide sum = 0;
+  Wide coefficient = 1;  // C(n, x)
+  for (int32_t x = 0; x <= high; ++x) {
+    if (x > 0) coefficient = coefficient * static_cast<Wide>(count - x + 1) / static_cast<Wide>(x);
+    if (x < low) continue;
+    Wide term = coefficient;
+    for (int32_t i = 0; i < x; ++i) term *= P;
+    for (int32_t i = x; i < count; ++i) term *= Q;
+    sum += term;
+  }
+  // sum / 10^(k n): its digits, rounded half up to 15.
+  char digits[48];
+  int length = 0;
+  for (Wide v = sum; v != 0; v /= 10) digits[length++] = static_cast<char>('0' + static_cast<int>(v % 10));
+  if (length == 0) {
+    *out = kZero;
+    return true;
+  }
+  std::reverse(digits, digits + length);
+  int exponent = length - 1 - k * count;  // of the first digit
+  if (length > 15) {
+    const bool up = digits[15] >= '5';
+    length = 15;
+    for (int i = 14; up && i >= 0; --i) {
+      if (digits[i] != '9') {
+        ++digits[i];
+        break;
+      }
+      digits[i] = '0';
+      if (i == 0) {
+        digits[0] = '1';
+        ++exponent;
+      }
+    }
+  }
+  std::string text(digits, digits + length);
+  text += "E" + std::to_string(exponent - (length - 1));
+  *out = StaConstant(text.c_str());
+  return true;
+}
+
 uint16_t CheckBinomial(const StatBinomialParams& r) {
   if (uint16_t code = CheckInputs({&r.n, &r.x, &r.p})) return code;
   if (uint16_t code = StaCheckProbability(r.p)) return code;
@@ -554,25 +611,13 @@ uint16_t StaBinomialPD(uint32_t, StatBinomialParams* r) {
   if (IsZero(r->p)) return Give(&r->probability, IsZero(r->x) ? one : kZero);
   if (Equal(r->p, one)) return Give(&r->probability, Equal(r->x, r->n) ? one : kZero);
   if (Less(r->x, kZero) || Greater(r->x, r->n)) return Give(&r->probability, kZero);
-  static const DecimalNumber kSmallest = C("1E-15");
-  static const DecimalNumber kSeriesUpTo = C("0.1");
-  DecimalNumber lnComplement;  // ln(1 - p)
-  if (LessEqual(r->p, kSmallest)) {
-    lnComplement = -r->p;
-  } else if (LessEqual(r->p, kSeriesUpTo)) {
-    DecimalNumber s = r->p / C("13");
-    for (int k = 12; k >= 1; --k) s = (s + one / StaFromInt(k)) * r->p;
-    lnComplement = -s;
-  } else {
-    lnComplement = Ln(one - r->p);
-  }
-  DecimalNumber lnBeta;
-  StaLnBeta(r->x + one, r->n - r->x + one, &lnBeta);
-  DecimalNumber y = -Ln(r->n + one);
-  y = y + r->x * Ln(r->p);
-  y = y + (r->n - r->x) * lnComplement;
-  y = y - lnBeta;
-  r->probability = Exp(y);
+  // From Stirling's errors and the deviances from n p and n q: a sum of logarithms each of the
+  // size of n keeps only ten digits of a probability near n = 1000.
+  DecimalNumber q = one;
+  BcdSubtractExact(&q, &r->p);
+  StaBinomialDensity(r->x, r->n, r->p, q, &r->probability);
+  int32_t x = 0;
+  if (BcdToInt(&r->x, &x) == 0) ExactBinomialSum(r->n, r->p, x, x, &r->probability);
   return FinishProbability(&r->probability);
 }
 
@@ -588,6 +633,8 @@ uint16_t StaBinomialCDClosed(uint32_t, StatBinomialParams* r) {
   const DecimalNumber t = one - r->p;
   DecimalNumber complement;
   if (uint16_t code = StaBetaI(r->n - r->x, r->x + one, t, one - t, &r->probability, &complement)) return code;
+  int32_t x = 0;
+  if (BcdToInt(&r->x, &x) == 0) ExactBinomialSum(r->n, r->p, 0, x, &r->probability);
   return FinishProbability(&r->probability);
 }
 
@@ -596,7 +643,14 @@ uint16_t StaBinomialCDSum(const DecimalNumber& lower, const DecimalNumber& x, co
   StatBinomialParams record = {};
   record.n = n;
   record.p = p;
-  return SumScheme(lower, x, record, &StaBinomialPD, true, out);
+  const uint16_t code = SumScheme(lower, x, record, &StaBinomialPD, true, out);
+  // The terms rounded one by one leave their rounding in the sum; where the sum can be formed
+  // as one fraction it is.
+  int32_t low = 0, high = 0;
+  if (code == 0 && BcdToInt(&lower, &low) == 0 && BcdToInt(&x, &high) == 0 && low <= high) {
+    ExactBinomialSum(n, p, low, high, out);
+  }
+  return code;
 }
 
 uint16_t StaBinomialCD(const DecimalNumber* lower, const DecimalNumber& x, const DecimalNumber& n,

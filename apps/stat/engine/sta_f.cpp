@@ -62,10 +62,15 @@ uint16_t StaFPD(uint32_t, StatFParams* r) {
   const DecimalNumber two = StaDigit(2);
   const DecimalNumber a = r->n / two;
   const DecimalNumber b = r->d / two;
-  DecimalNumber lnBeta;
-  StaLnBeta(a, b, &lnBeta);
-  r->density = Exp(a * Ln(r->n) + b * Ln(r->d) - lnBeta + (a - StaDigit(1)) * Ln(r->x) -
-                   (a + b) * Ln(r->n * r->x + r->d));
+  // w^a (1 - w)^b / (x B(a, b)) with w = n x/(n x + d): a b/(a + b) times the binomial density
+  // of a in a + b at w, over x. The logarithmic form added terms of the size of a and b
+  // around ln B(a, b) and kept ten digits near 200 degrees of freedom.
+  const DecimalNumber nx = r->n * r->x;
+  const DecimalNumber total = nx + r->d;
+  const DecimalNumber sum = a + b;
+  DecimalNumber density;
+  StaBinomialDensity(a, sum, nx / total, r->d / total, &density);
+  r->density = a * b / sum * density / r->x;
   return StaFinishDensity(&r->density);
 }
 

@@ -134,9 +134,10 @@ uint16_t StaLinRegTTest(uint32_t, StatLinRegTTestParams* r) {
   if (Less(tp, StaRangeLimitNegative())) tp = StaRangeLimitNegative();
   switch (StaAlternativeOf(r->alternative)) {
     case kStaAltNotEqual: {
-      const uint16_t code = StaTCDValue(-Abs(r->t), Abs(r->t), df, &r->p);
+      // Twice the tail beyond |t|, formed as itself rather than as 1 less the central part.
+      const uint16_t code = StaTCDValue(Abs(tp), limit, df, &r->p);
       if (code) return code;
-      r->p = one - r->p;
+      r->p = StaDigit(2) * r->p;
       break;
     }
     case kStaAltLess:

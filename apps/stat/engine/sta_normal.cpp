@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "apps/stat/engine/sta_checks.h"
+#include "apps/stat/engine/sta_log_tails.h"
 #include "apps/stat/engine/sta_number.h"
 #include "apps/stat/engine/sta_special.h"
 
@@ -176,8 +177,24 @@ uint16_t StaInvNormCD(uint32_t, StatNormalParams* r) {
     return 0;
   }
 
-  DecimalNumber w;
-  StaInvErf(y, &w);
+  // w = erf's inverse of y from the quantile of the smaller tail, whose area is formed without
+  // loss: erf's inverse of a y near 1 or -1 divides erf's rounding by its tiny slope there (an
+  // area of 0.999999 kept nine digits on the built-in backend).
+  DecimalNumber z;
+  const DecimalNumber half = C("0.5");
+  if (central) {
+    DecimalNumber outside = one;
+    BcdSubtractExact(&outside, &r->area);
+    if (uint16_t code = StaNormUpperQuantile(outside * half, &z)) return code;
+  } else if (Less(r->area, half)) {
+    if (uint16_t code = StaNormUpperQuantile(r->area, &z)) return code;
+    z = -z;
+  } else {
+    DecimalNumber rest = one;
+    BcdSubtractExact(&rest, &r->area);
+    if (uint16_t code = StaNormUpperQuantile(rest, &z)) return code;
+  }
+  const DecimalNumber w = z / Sqrt2();
   const DecimalNumber largest = StaLargestBound();
   DecimalNumber limit = largest / Sqrt2();
   DecimalNumber t = w;
@@ -191,7 +208,7 @@ uint16_t StaInvNormCD(uint32_t, StatNormalParams* r) {
     setInfinite(&r->x1, !left);
     return 0;
   }
-  const DecimalNumber d = r->sigma * w * Sqrt2();
+  const DecimalNumber d = r->sigma * z;
   const DecimalNumber m = r->mu / two;
   const DecimalNumber h = d / two;
   const DecimalNumber limit2 = largest / two;

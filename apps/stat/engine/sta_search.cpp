@@ -3,8 +3,45 @@
 
 #include "apps/stat/engine/sta_checks.h"
 #include "apps/stat/engine/sta_number.h"
+#include "numtext/decimal_round.h"
 
 using namespace sta_ops;
+
+namespace {
+
+// The search ends a Halley step or a bisection short of the answer's last digits, and the
+// step's own rounding can carry it a hair past: the area of an exact point such as 10 came back
+// as 10.0000000000024. A shorter decimal within 1E-11 of the answer whose tail meets the target
+// as well, or within what the tails themselves are good for (5E-12 of the area, where the
+// cumulative function that gave the area and the tail the search uses part ways), is the
+// answer instead.
+uint16_t PreferShortDecimal(const StaLogTailAt& tail, const DecimalNumber& lnTarget, DecimalNumber* x) {
+  static const DecimalNumber kNear = StaConstant("1E-11");
+  static const DecimalNumber kTailAccuracy = StaConstant("5E-12");
+  DecimalNumber shorter;
+  bool found = false;
+  for (uint16_t digits = 1; digits <= 11 && !found; ++digits) {
+    shorter = *x;
+    // BcdRoundSignificant keeps one digit fewer than it is given.
+    if (BcdRoundSignificant(&shorter, static_cast<uint16_t>(digits + 1)) != 0) return 0;
+    if (Equal(shorter, *x)) return 0;
+    found = LessEqual(Abs(shorter - *x), kNear * *x);
+  }
+  if (!found || !Greater(shorter, DecimalNumber{})) return 0;
+  StaLogTail atShorter;
+  if (uint16_t code = tail(shorter, &atShorter)) return code;
+  const DecimalNumber miss = Abs(atShorter.lnTail - lnTarget);
+  if (LessEqual(miss, kTailAccuracy)) {
+    *x = shorter;
+    return 0;
+  }
+  StaLogTail atX;
+  if (uint16_t code = tail(*x, &atX)) return code;
+  if (LessEqual(miss, Abs(atX.lnTail - lnTarget))) *x = shorter;
+  return 0;
+}
+
+}  // namespace
 
 uint16_t StaSolveLogTail(const StaLogTailAt& tail, bool increasing, const DecimalNumber& lnTarget,
                          const DecimalNumber& start, const DecimalNumber& cap, DecimalNumber* out, bool* beyondCap) {
@@ -65,7 +102,7 @@ uint16_t StaSolveLogTail(const StaLogTailAt& tail, bool increasing, const Decima
           if (hiSeen && GreaterEqual(next, hi)) next = hi;
           if (uint16_t code = StaPollInterrupt()) return code;
           *out = next;
-          return 0;
+          return PreferShortDecimal(tail, lnTarget, out);
         }
         stepped = Greater(next, lo) && (hiSeen ? Less(next, hi) : LessEqual(next, cap));
       }
@@ -82,7 +119,7 @@ uint16_t StaSolveLogTail(const StaLogTailAt& tail, bool increasing, const Decima
     if (Equal(next, x) || LessEqual(next, lo) || (hiSeen && GreaterEqual(next, hi))) {
       if (uint16_t code = StaPollInterrupt()) return code;
       *out = hiSeen ? hi : x;
-      return 0;
+      return PreferShortDecimal(tail, lnTarget, out);
     }
     x = next;
   }

@@ -1,6 +1,8 @@
 // The special functions under the distributions, on the decimal layer's current backend.
 #include "apps/stat/engine/sta_special.h"
 
+#include <vector>
+
 #include "apps/stat/engine/sta_checks.h"
 #include "apps/stat/engine/sta_number.h"
 #include "numtext/decimal_round.h"
@@ -140,7 +142,9 @@ uint16_t StaTLogKernel(const DecimalNumber& t, const DecimalNumber& n, DecimalNu
     const DecimalNumber u = at / r;
     const DecimalNumber w = Sqrt(one + u * u);
     if (GreaterEqual(u, C("0.1"))) {
-      a = -(n * Ln(w));
+      // n ln(w) as n/2 ln(1 + u^2) from the logarithm of 1 + u^2 that keeps u^2's digits: 1 + u^2
+      // rounded to 13 digits and multiplied by n left 2E-11 of the density wrong at n = 400.
+      a = -(n * C("0.5") * Ln1p(u * u));
     } else {
       const DecimalNumber v = u * u;
       auto inv = [&one](int k) { return one / StaDigit(k); };
@@ -218,27 +222,37 @@ uint16_t StaGammaContFrac(const DecimalNumber& a, const DecimalNumber& x, Decima
     rho = q / (d - q);
     term = term * rho;
     sum = sum + term;
-    if (Greater(previous, kZero) && Greater(rho, kZero) && Less(previous, kTolerance * (one - rho))) break;
+    // For a > 1 every term after the first is negative, and for some a they alternate: the
+    // test is on sizes, so that the sum stops once it has settled whatever the terms' signs.
+    const DecimalNumber ratio = Abs(rho);
+    if (Less(ratio, one) && Less(Abs(previous), kTolerance * Abs(sum) * (one - ratio))) break;
   }
   return Result(out, sum / (xa + one));
 }
 
 namespace {
 
-// P and Q of the incomplete gamma function together.
+// P and Q of the incomplete gamma function together. The factor x^a e^-x / Gamma(a + 1) is
+// the Poisson density of a at x, taken from Stirling's error and the deviance of a from x:
+// as the exponential of a ln x - x - ln Gamma(a + 1), three terms of the size of a, it kept
+// only ten digits of a chi-square tail near 300 degrees of freedom.
 void GammaPQ(const DecimalNumber& a, const DecimalNumber& x, DecimalNumber* p, DecimalNumber* q) {
   const DecimalNumber one = StaDigit(1);
-  DecimalNumber lnGamma, part;
+  if (IsZero(x)) {
+    *p = kZero;
+    *q = one;
+    return;
+  }
+  DecimalNumber density, part;
+  StaPoissonDensity(a, x, &density);
   if (Less(x, a + one)) {
-    StaLnGamma(a + one, &lnGamma);
     StaGammaSeries(a, x, &part);
-    const DecimalNumber lower = Exp(a * Ln(x) - x - lnGamma) * part;
+    const DecimalNumber lower = density * part;
     *p = lower;
     *q = one - lower;
   } else {
-    StaLnGamma(a, &lnGamma);
     StaGammaContFrac(a, x, &part);
-    const DecimalNumber upper = Exp(a * Ln(x) - x - lnGamma) * part;
+    const DecimalNumber upper = a * density * part;
     *p = one - upper;
     *q = upper;
   }
@@ -285,6 +299,90 @@ uint16_t StaLnBeta(const DecimalNumber& a, const DecimalNumber& b, DecimalNumber
   return Result(out, ga + gb - gab);
 }
 
+namespace {
+
+// ln Gamma(x + 1) - (x + 1/2) ln x + x - ln sqrt(2 pi), Stirling's formula's error: from a table
+// at the halves up to 15 (mpmath), the series beyond, ln Gamma for the other x up to 15.
+DecimalNumber StirlingError(const DecimalNumber& x) {
+  static const char* const kHalves[30] = {
+      "0.153426409720027",   "0.0810614667953273",  "0.0548141210519177",  "0.0413406959554093",
+      "0.0331628735199363",  "0.0276779256849983",  "0.0237461636562975",  "0.0207906721037651",
+      "0.0184884505326732",  "0.0166446911898212",  "0.0151349732219174",  "0.0138761288230707",
+      "0.0128104652429202",  "0.0118967099458918",  "0.0111045597582069",  "0.0104112652619721",
+      "0.0097994161261588",  "0.00925546218271273", "0.00876870013413939", "0.00833056343336287",
+      "0.00793411456431402", "0.00757367548795184", "0.00724455430132038", "0.00694284010720953",
+      "0.00666524703270768", "0.00640899418800421", "0.00617171226303946", "0.00595137011275885",
+      "0.00574621651301012", "0.0055547335519628"};
+  static const DecimalNumber kFifteen = C("15");
+  static const DecimalNumber kLnSqrt2Pi = C("0.918938533204673");
+  const DecimalNumber one = StaDigit(1);
+  if (LessEqual(x, kFifteen)) {
+    const DecimalNumber twice = x + x;
+    int32_t k = 0;
+    static const std::vector<DecimalNumber> kTable = [] {
+      std::vector<DecimalNumber> table;
+      for (const char* text : kHalves) table.push_back(C(text));
+      return table;
+    }();
+    if (Equal(Floor(twice), twice) && BcdToInt(&twice, &k) == 0 && k >= 1 && k <= 30) return kTable[k - 1];
+    DecimalNumber g;
+    StaLnGamma(x + one, &g);
+    static const DecimalNumber kHalf = C("0.5");
+    return g - (x + kHalf) * Ln(x) + x - kLnSqrt2Pi;
+  }
+  const DecimalNumber v = one / (x * x);
+  static const DecimalNumber s0 = one / C("12"), s1 = one / C("360"), s2 = one / C("1260"), s3 = one / C("1680"),
+                             s4 = one / C("1188");
+  return (s0 - (s1 - (s2 - (s3 - s4 * v) * v) * v) * v) / x;
+}
+
+// x ln(x/m) + m - x, the binomial deviance, without the cancellation of its terms near x = m.
+DecimalNumber Deviance(const DecimalNumber& x, const DecimalNumber& m) {
+  const DecimalNumber d = x - m;
+  const DecimalNumber s = x + m;
+  static const DecimalNumber kTenth = C("0.1");
+  if (Less(Abs(d), kTenth * s)) {
+    const DecimalNumber v = d / s;
+    const DecimalNumber v2 = v * v;
+    DecimalNumber sum = d * v;
+    DecimalNumber term = StaDigit(2) * x * v;
+    DecimalNumber odd = StaDigit(1);
+    // |v| < 0.1: each term a hundredth of the one before; 40 terms reach far below any digit.
+    for (int j = 1; j < 40; ++j) {
+      term = term * v2;
+      odd = odd + StaDigit(2);
+      const DecimalNumber next = sum + term / odd;
+      if (Equal(next, sum)) break;
+      sum = next;
+    }
+    return sum;
+  }
+  // m - x first: x ln(x/m) + m, of the size of m, would keep 13 digits of the size of m only.
+  return (m - x) + x * Ln(x / m);
+}
+
+}  // namespace
+
+uint16_t StaBinomialDensity(const DecimalNumber& x, const DecimalNumber& n, const DecimalNumber& p,
+                            const DecimalNumber& q, DecimalNumber* out) {
+  static const DecimalNumber kHalf = C("0.5");
+  auto lnOf = [](const DecimalNumber& v, const DecimalNumber& rest) { return Less(v, kHalf) ? Ln(v) : Ln1p(-rest); };
+  if (IsZero(x)) return Result(out, Exp(n * lnOf(q, p)));
+  if (Equal(x, n)) return Result(out, Exp(n * lnOf(p, q)));
+  const DecimalNumber rest = n - x;
+  const DecimalNumber lc = StirlingError(n) - StirlingError(x) - StirlingError(rest) - Deviance(x, n * p) -
+                           Deviance(rest, n * q);
+  static const DecimalNumber kLn2Pi = C("1.83787706640935");
+  const DecimalNumber lf = kLn2Pi + Ln(x) + Ln1p(-(x / n));
+  return Result(out, Exp(lc - kHalf * lf));
+}
+
+uint16_t StaPoissonDensity(const DecimalNumber& k, const DecimalNumber& lambda, DecimalNumber* out) {
+  if (IsZero(k)) return Result(out, Exp(-lambda));
+  static const DecimalNumber kTwoPi = C("6.28318530717959");
+  return Result(out, Exp(-(StirlingError(k) + Deviance(k, lambda))) / Sqrt(kTwoPi * k));
+}
+
 uint16_t StaBetaI(const DecimalNumber& a, const DecimalNumber& b, const DecimalNumber& x, const DecimalNumber& y,
                   DecimalNumber* out, DecimalNumber* outc) {
   const DecimalNumber one = StaDigit(1);
@@ -314,7 +412,7 @@ uint16_t StaBetaI(const DecimalNumber& a, const DecimalNumber& b, const DecimalN
   const DecimalNumber w = p - one;
   DecimalNumber am = one, bm = one, az = one;
   DecimalNumber bz = one - s * X / u;
-  static const DecimalNumber kTolerance = C("7.5E-10");
+  static const DecimalNumber kTolerance = C("2E-12");
   static const DecimalNumber kOverflow = C("9.99E99");
   DecimalNumber m = kZero;
   for (int iteration = 1; iteration <= 500; ++iteration) {
@@ -333,11 +431,24 @@ uint16_t StaBetaI(const DecimalNumber& a, const DecimalNumber& b, const DecimalN
     az = app / bpp;
     bz = one;
     if (uint16_t code = StaPollInterrupt()) return BcdSetError(code, out);
-    if (LessEqual(Abs(az - az0), kTolerance)) break;
+    // Relative, two units of the built-in backend's last digit: an absolute 7.5E-10 left a
+    // small value with few right digits and a value near 1 with nine.
+    if (LessEqual(Abs(az - az0), kTolerance * Abs(az))) break;
   }
-  DecimalNumber lnBeta;
-  StaLnBeta(p, q, &lnBeta);
-  const DecimalNumber r = Exp(p * Ln(X) + q * Ln(Y) - Ln(p) - lnBeta) * az;
+  // x^p y^q / (p B(p, q)) = q/(p + q) times the binomial density of p in p + q at x: from
+  // Stirling's errors and deviances it keeps its digits where ln B(p, q), a difference of three
+  // large ln Gamma, lost them (from 1E-10 at p + q near 1000).
+  DecimalNumber r;
+  static const DecimalNumber kHalf = C("0.5");
+  if (GreaterEqual(p, kHalf) && GreaterEqual(q, kHalf)) {
+    DecimalNumber density;
+    StaBinomialDensity(p, s, X, Y, &density);
+    r = q / s * density * az;
+  } else {
+    DecimalNumber lnBeta;
+    StaLnBeta(p, q, &lnBeta);
+    r = Exp(p * Ln(X) + q * Ln(Y) - Ln(p) - lnBeta) * az;
+  }
   if (direct) {
     *out = r;
     *outc = one - r;

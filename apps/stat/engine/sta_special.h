@@ -30,6 +30,13 @@ uint16_t StaGammaQ(const DecimalNumber& a, const DecimalNumber& x, DecimalNumber
 // ln B(x, 1/2) and ln B(a, b).
 uint16_t StaLnBetaHalf(const DecimalNumber& x, DecimalNumber* out);
 uint16_t StaLnBeta(const DecimalNumber& a, const DecimalNumber& b, DecimalNumber* out);
+// The binomial density Gamma(n + 1)/(Gamma(x + 1) Gamma(n - x + 1)) p^x q^(n-x) for real
+// 0 <= x <= n and q = 1 - p given separately, from Stirling's errors and the deviances of x from
+// n p and of n - x from n q, whose rounding stays in the last digits for large n.
+uint16_t StaBinomialDensity(const DecimalNumber& x, const DecimalNumber& n, const DecimalNumber& p,
+                            const DecimalNumber& q, DecimalNumber* out);
+// The Poisson density lambda^k e^-lambda / Gamma(k + 1) for real k >= 0, in the same way.
+uint16_t StaPoissonDensity(const DecimalNumber& k, const DecimalNumber& lambda, DecimalNumber* out);
 // out = I_x(a, b) and outc = 1 - I_x(a, b), with y = 1 - x given separately. 53 (in out) when
 // a or b is not positive, x or y lies outside 0 to 1 or x + y differs from 1 by more than
 // 1.5E-11, or the continued fraction (at most 500 iterations) overflows; a pending

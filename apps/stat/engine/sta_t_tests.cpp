@@ -19,8 +19,10 @@ uint16_t TailP(StatAlternative alternative, const DecimalNumber& t, const Decima
   const DecimalNumber limit = StaRangeLimit();
   switch (StaAlternativeOf(alternative)) {
     case kStaAltNotEqual: {
-      const uint16_t code = StaTCDValue(-Abs(t), Abs(t), df, p);
-      *p = StaDigit(1) - *p;
+      // Twice the tail beyond |t|, formed as itself: 1 less the central part keeps only the
+      // absolute digits of a small p.
+      const uint16_t code = StaTCDValue(Abs(t), limit, df, p);
+      *p = StaDigit(2) * *p;
       return code;
     }
     case kStaAltLess: return StaTCDValue(StaRangeLimitNegative(), t, df, p);

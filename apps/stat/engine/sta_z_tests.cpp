@@ -33,17 +33,20 @@ uint16_t UpperTailP(StatAlternative alternative, const DecimalNumber& z, Decimal
   }
 }
 
-// The p-value of the two-sample tests, a complement of a central or lower probability.
+// The p-value of the two-sample tests: the tail beyond z formed as itself. As 1 less the
+// central or lower probability it kept only the absolute digits of a small p (1.8E-7 of it
+// wrong at z near 5 on the built-in backend).
 uint16_t ComplementP(StatAlternative alternative, const DecimalNumber& z, DecimalNumber* p) {
   const DecimalNumber low = StaConstant("-1E11");
-  uint16_t code = 0;
   switch (StaAlternativeOf(alternative)) {
-    case kStaAltNotEqual: code = Phi(-Abs(z), Abs(z), p); break;
+    case kStaAltNotEqual: {
+      const uint16_t code = Phi(Abs(z), -low, p);
+      *p = StaDigit(2) * *p;
+      return code;
+    }
     case kStaAltLess: return Phi(low, z, p);
-    default: code = Phi(low, z, p); break;
+    default: return Phi(z, -low, p);
   }
-  *p = StaDigit(1) - *p;
-  return code;
 }
 
 // z written and checked: an output that is not finite fails with 53.

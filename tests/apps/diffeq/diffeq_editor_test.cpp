@@ -1,6 +1,7 @@
 // The differential-equation editor: the page models over a graph object, the
 // function-curve texts, the sheet's cells and rows, the page windows beside
 // the graph window, and the Function dialog, with the real engine and store.
+#include <cmath>
 #include <functional>
 #include <iterator>
 #include <random>
@@ -262,6 +263,38 @@ TEST_F(DiffEqEditorTest, PolarRangeDefaultsAndUnitConversion) {
   DecimalNumber undefined;
   BcdSetUndefined(&undefined);
   EXPECT_EQ(Str(DecimalToCellText(undefined)), "");
+}
+
+// A theta range typed in degrees or grads is kept to the 15 digits pi has, not the built-in
+// arithmetic's 13 (180 degrees became 3.14159265359), and shows again as typed.
+TEST_F(DiffEqEditorTest, AnAngleRangeInDegreesKeepsEveryDigitOfPi) {
+  struct Case {
+    int unit;  // 0 degrees, 2 grads
+    const char* typed;
+    double radians;
+  };
+  const Case cases[] = {
+      {0, "180", 3.14159265358979}, {0, "360", 6.28318530717958}, {0, "90", 1.5707963267949},
+      {0, "45", 0.785398163397448}, {0, "-30", -0.523598775598299}, {2, "200", 3.14159265358979},
+      {2, "100", 1.5707963267949},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    CasSetAngleUnit(c.unit);
+    FunctionCurveTexts texts;
+    texts.text[0] = MbString("2");
+    texts.text[2] = MbString("0");
+    texts.text[3] = MbString(c.typed);
+    GeoFigure* polar = FunctionCurveFromTexts(19, texts);
+    ASSERT_NE(polar, nullptr);
+    EXPECT_NEAR(DeValue(static_cast<GeoPolarFigure*>(polar)->ThetaRange().max), c.radians,
+                1e-14 * std::fabs(c.radians));
+    FunctionCurveTexts shown;
+    FunctionCurveToTexts(polar, &shown);
+    EXPECT_EQ(Str(shown.text[3]), c.typed);
+    delete polar;
+  }
+  CasSetAngleUnit(1);
 }
 
 // ---- the sheet --------------------------------------------------------------------------------

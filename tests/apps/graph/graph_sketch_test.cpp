@@ -311,6 +311,39 @@ TEST_F(GraphSketchTest, TangentAndNormalOfXSquared) {
   EXPECT_EQ(EditText().substr(0, 2), "y=");
 }
 
+// The equations of tangents and normals carry the exact derivative at the point: a quotient
+// of differences at a step of 1E-8 showed y = x^2/4 at 1 as y=0.5000000011245x-0.2500000011245.
+TEST_F(GraphSketchTest, TangentsAndNormalsShowTheExactSlope) {
+  StupSetFlag(26, 1);
+  struct Case {
+    const char* graph;
+    const char* at;
+    const char* tangent;
+    const char* normal;
+  };
+  const Case cases[] = {
+      {"x^2/4", "1", "y=0.5x-0.25", "y=-2x+2.25"},  {"x^3", "2", "y=12x-16", nullptr},
+      {"x^0.5", "4", "y=0.25x+1", "y=-4x+18"}, {"1/x", "2", "y=-0.25x+1", "y=4x-7.5"},
+      {"(x-1)^2", "3", "y=4x-8", "y=-0.25x+4.75"},              {"ln(x)", "1", "y=x-1", "y=-x+1"},
+      {"3x^2-2x+5", "0.5", "y=x+4.25", "y=-x+5.25"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.graph);
+    p->ClearFunctions();
+    PushGraph(0x108, c.graph);
+    ASSERT_EQ(p->Redraw(1), 0);
+    for (int command : {3022, 3023}) {
+      const char* want = command == 3022 ? c.tangent : c.normal;
+      if (want == nullptr) continue;
+      window->Canvas()->ClearLayers();
+      Command(command);
+      DialogAnswers::answers = {{c.at}};
+      Key(c.at[0]);
+      EXPECT_EQ(EditText(), Readable(want)) << command;
+    }
+  }
+}
+
 TEST_F(GraphSketchTest, InverseSwapsStandaloneLettersOnly) {
   StupSetFlag(26, 1);
   PushGraph(0x108, "2x+sin(x)");

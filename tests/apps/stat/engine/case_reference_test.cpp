@@ -24,9 +24,9 @@ using stat_cases::V;
 // p-values as the kernels give them: the chi-square tail and the F tail (through the incomplete
 // beta function's continued fraction). Both are a difference of cumulative values near 1, which
 // the built-in backend's 13 digits keep to 1e-12 absolute, the handheld's routines to 1e-14.
-constexpr double kChiP = 5e-10;
-constexpr double kFP = 2e-9;
-constexpr double kRelative = 5e-10;
+constexpr double kChiP = 5e-11;
+constexpr double kFP = 5e-11;
+constexpr double kRelative = 5e-11;
 
 class CaseReferenceTest : public StatWorkTest, public ::testing::WithParamInterface<int> {
  protected:

@@ -68,29 +68,48 @@ struct Function {
 // error-function values keeps 1e-12 absolute on either backend (the handheld's routines chop).
 constexpr double kLanczosAbsolute = 5e-11;
 constexpr double kDifferenceAbsolute = 1e-12;
-// Values through the incomplete beta function, whose continued fraction stops at 7.5E-10.
-constexpr double kBetaRelative = 2e-9;
-// Quantiles found by bisection on such a tail: the tail's error divided by the density.
-constexpr double kBetaQuantileRelative = 1e-7;
+// Every value agrees to kRelative, so that a ten-digit display is the correctly rounded one.
+// The exceptions, each with what holds it back on the built-in backend's 13 digits:
+constexpr double kRelative = 5e-11;
+// The t through the incomplete beta function, for a df that is fractional or 500 and more: x =
+// n/(n + t^2) and its complement rounded to 13 digits before the continued fraction.
+constexpr double kTBetaRelative = 5e-10;
+// The F quantiles: the F tail's rounding divided by its slope.
+constexpr double kFQuantileRelative = 5e-10;
+// The t density and the t tail far out: ln B(n/2, 1/2) as a difference of Lanczos sums.
+constexpr double kTDensityRelative = 2e-10;
+// The hypergeometric terms: sums of logarithms of the handheld's chopped arithmetic.
+constexpr double kHyperRelative = 1e-10;
+// The incomplete beta function itself, its continued fraction settled at two units of the last
+// digit, and the t critical values from Newton steps on it.
+constexpr double kBetaRelative = 2e-10;
 
 // The built-in backend keeps 13 significant digits, and the t functions with a large df
-// multiply the rounding of ln(1 + t^2/df) by df: from df 1E5 on they agree to about 1e-6.
-constexpr double kLargeDfRelative = 1e-6;
+// multiply the rounding of ln(1 + t^2/df) by df: from df 1E5 on they agree to about 1e-5
+// (1.1E-5 at df 1999999, the last below the normal approximation).
+constexpr double kLargeDfRelative = 2e-5;
 bool LargeTDf(const Row& row) {
   return row.function[0] == 't' || row.function == "invt" ? std::stod(row.arguments.back()) >= 1e5 : false;
+}
+// The t tail, cumulative function and quantiles through the incomplete beta function rather
+// than the exact sum.
+bool TBetaPath(const Row& row) {
+  if (row.function != "ttail" && row.function != "tcd" && row.function != "invt" && row.function != "tcrit") return false;
+  const double df = std::stod(row.arguments.back());
+  return df >= 500 || df != std::floor(df);
 }
 
 const std::map<std::string, Function>& Functions() {
   using V = std::vector<DecimalNumber>;
   static const std::map<std::string, Function> functions = {
-      {"erf", {[](const V& a, DecimalNumber* r) { return StaErf(a[0], 0, r); }, 5e-10, false}},
-      {"erfc", {[](const V& a, DecimalNumber* r) { return StaErf(a[0], 1, r); }, 5e-10, false}},
-      {"erfinv", {[](const V& a, DecimalNumber* r) { return StaInvErf(a[0], r); }, 5e-10, false}},
-      {"gammaln", {[](const V& a, DecimalNumber* r) { return StaLnGamma(a[0], r); }, 5e-10, false, kLanczosAbsolute}},
-      {"gammainc", {[](const V& a, DecimalNumber* r) { return StaGammaP(a[0], a[1], r); }, 5e-10, false}},
-      {"gammaincc", {[](const V& a, DecimalNumber* r) { return StaGammaQ(a[0], a[1], r); }, 5e-10, false}},
+      {"erf", {[](const V& a, DecimalNumber* r) { return StaErf(a[0], 0, r); }, kRelative, false}},
+      {"erfc", {[](const V& a, DecimalNumber* r) { return StaErf(a[0], 1, r); }, kRelative, false}},
+      {"erfinv", {[](const V& a, DecimalNumber* r) { return StaInvErf(a[0], r); }, kRelative, false}},
+      {"gammaln", {[](const V& a, DecimalNumber* r) { return StaLnGamma(a[0], r); }, kRelative, false, kLanczosAbsolute}},
+      {"gammainc", {[](const V& a, DecimalNumber* r) { return StaGammaP(a[0], a[1], r); }, kRelative, false}},
+      {"gammaincc", {[](const V& a, DecimalNumber* r) { return StaGammaQ(a[0], a[1], r); }, kRelative, false}},
       {"betaln",
-       {[](const V& a, DecimalNumber* r) { return StaLnBeta(a[0], a[1], r); }, 5e-10, false, kLanczosAbsolute}},
+       {[](const V& a, DecimalNumber* r) { return StaLnBeta(a[0], a[1], r); }, kRelative, false, kLanczosAbsolute}},
       {"betainc",
        {[](const V& a, DecimalNumber* r) {
           DecimalNumber y = StaDigit(1);
@@ -98,10 +117,10 @@ const std::map<std::string, Function>& Functions() {
           DecimalNumber complement;
           return StaBetaI(a[0], a[1], a[2], y, r, &complement);
         },
-        2e-9, false}},
-      {"normpdf", {[](const V& a, DecimalNumber* r) { return StaNormPDValue(a[0], a[1], a[2], r); }, 5e-10, true}},
+        kBetaRelative, false}},
+      {"normpdf", {[](const V& a, DecimalNumber* r) { return StaNormPDValue(a[0], a[1], a[2], r); }, kRelative, true}},
       {"normcd",
-       {[](const V& a, DecimalNumber* r) { return StaNormCDValue(a[0], a[1], a[2], a[3], r); }, 5e-10, true,
+       {[](const V& a, DecimalNumber* r) { return StaNormCDValue(a[0], a[1], a[2], a[3], r); }, kRelative, true,
         kDifferenceAbsolute}},
       {"invnormleft",
        {[](const V& a, DecimalNumber* r) { return StaInvNormValue(kStaTailLeft, a[0], a[1], a[2], r); }, 5e-10,
@@ -121,28 +140,28 @@ const std::map<std::string, Function>& Functions() {
           return code;
         },
         5e-10, false}},
-      {"chipdf", {[](const V& a, DecimalNumber* r) { return StaChiPDValue(a[0], a[1], r); }, 5e-10, true}},
+      {"chipdf", {[](const V& a, DecimalNumber* r) { return StaChiPDValue(a[0], a[1], r); }, kRelative, true}},
       {"chicd",
-       {[](const V& a, DecimalNumber* r) { return StaChiCDValue(a[0], a[1], a[2], r); }, 5e-10, true,
+       {[](const V& a, DecimalNumber* r) { return StaChiCDValue(a[0], a[1], a[2], r); }, kRelative, true,
         kDifferenceAbsolute}},
-      {"invchi", {[](const V& a, DecimalNumber* r) { return StaInvChiCD(a[0], a[1], r); }, 5e-10, false}},
-      {"tpdf", {[](const V& a, DecimalNumber* r) { return StaTPDValue(a[0], a[1], r); }, 5e-10, true}},
+      {"invchi", {[](const V& a, DecimalNumber* r) { return StaInvChiCD(a[0], a[1], r); }, kRelative, false}},
+      {"tpdf", {[](const V& a, DecimalNumber* r) { return StaTPDValue(a[0], a[1], r); }, kTDensityRelative, true}},
       {"ttail",
-       {[](const V& a, DecimalNumber* r) { return StaTUpperTail(a[0], a[1], r); }, kBetaRelative, false,
+       {[](const V& a, DecimalNumber* r) { return StaTUpperTail(a[0], a[1], r); }, kRelative, false,
         kDifferenceAbsolute}},
       {"tcd",
-       {[](const V& a, DecimalNumber* r) { return StaTCDValue(a[0], a[1], a[2], r); }, kBetaRelative, true,
+       {[](const V& a, DecimalNumber* r) { return StaTCDValue(a[0], a[1], a[2], r); }, kRelative, true,
         kDifferenceAbsolute}},
       {"invt",
-       {[](const V& a, DecimalNumber* r) { return StaInvTCD(a[0], a[1], r); }, kBetaQuantileRelative, false}},
+       {[](const V& a, DecimalNumber* r) { return StaInvTCD(a[0], a[1], r); }, kRelative, false}},
       // Far out, near 1, with large degrees of freedom: relative accuracy all the way, against
       // quantiles refined on tails of 40 digits.
-      {"invchitail", {[](const V& a, DecimalNumber* r) { return StaInvChiCD(a[0], a[1], r); }, 5e-10, false, 0, true}},
-      {"invttail", {[](const V& a, DecimalNumber* r) { return StaInvTCD(a[0], a[1], r); }, 5e-10, false, 0, true}},
+      {"invchitail", {[](const V& a, DecimalNumber* r) { return StaInvChiCD(a[0], a[1], r); }, kRelative, false, 0, true}},
+      {"invttail", {[](const V& a, DecimalNumber* r) { return StaInvTCD(a[0], a[1], r); }, kRelative, false, 0, true}},
       {"invftail",
-       {[](const V& a, DecimalNumber* r) { return StaInvFCD(a[0], a[1], a[2], r); }, 5e-10, false, 0, true}},
+       {[](const V& a, DecimalNumber* r) { return StaInvFCD(a[0], a[1], a[2], r); }, kFQuantileRelative, false, 0, true}},
       {"ttailrel",
-       {[](const V& a, DecimalNumber* r) { return StaTUpperTail(a[0], a[1], r); }, 5e-10, false, 0, true}},
+       {[](const V& a, DecimalNumber* r) { return StaTUpperTail(a[0], a[1], r); }, kTDensityRelative, false, 0, true}},
       {"tcrit",
        {[](const V& a, DecimalNumber* r) {
           StatTParams record = {};
@@ -152,41 +171,41 @@ const std::map<std::string, Function>& Functions() {
           *r = record.tUpper;
           return code;
         },
-        kBetaQuantileRelative, false}},
-      {"fpdf", {[](const V& a, DecimalNumber* r) { return StaFPDValue(a[0], a[1], a[2], r); }, 5e-10, true}},
+        kBetaRelative, false}},
+      {"fpdf", {[](const V& a, DecimalNumber* r) { return StaFPDValue(a[0], a[1], a[2], r); }, kRelative, true}},
       {"fcd",
-       {[](const V& a, DecimalNumber* r) { return StaFCDValue(a[0], a[1], a[2], a[3], r); }, kBetaRelative, true,
+       {[](const V& a, DecimalNumber* r) { return StaFCDValue(a[0], a[1], a[2], a[3], r); }, kRelative, true,
         kDifferenceAbsolute}},
       {"invf",
-       {[](const V& a, DecimalNumber* r) { return StaInvFCD(a[0], a[1], a[2], r); }, kBetaQuantileRelative, false}},
-      {"binompdf", {[](const V& a, DecimalNumber* r) { return StaBinomialPDValue(a[0], a[1], a[2], r); }, 2e-9, true}},
+       {[](const V& a, DecimalNumber* r) { return StaInvFCD(a[0], a[1], a[2], r); }, kFQuantileRelative, false}},
+      {"binompdf", {[](const V& a, DecimalNumber* r) { return StaBinomialPDValue(a[0], a[1], a[2], r); }, kRelative, true}},
       {"binomcd",
-       {[](const V& a, DecimalNumber* r) { return StaBinomialCD(nullptr, a[0], a[1], a[2], r); }, 2e-9, true,
+       {[](const V& a, DecimalNumber* r) { return StaBinomialCD(nullptr, a[0], a[1], a[2], r); }, kRelative, true,
         kDifferenceAbsolute}},
       {"binomcdsum",
-       {[](const V& a, DecimalNumber* r) { return StaBinomialCD(&a[0], a[1], a[2], a[3], r); }, 2e-9, true,
+       {[](const V& a, DecimalNumber* r) { return StaBinomialCD(&a[0], a[1], a[2], a[3], r); }, kRelative, true,
         kDifferenceAbsolute}},
       {"invbinom", {[](const V& a, DecimalNumber* r) { return StaInvBinomialCD(a[0], a[1], a[2], r); }, 0, false}},
-      {"poissonpdf", {[](const V& a, DecimalNumber* r) { return StaPoissonPDValue(a[0], a[1], r); }, 2e-9, true}},
+      {"poissonpdf", {[](const V& a, DecimalNumber* r) { return StaPoissonPDValue(a[0], a[1], r); }, kRelative, true}},
       {"poissoncd",
-       {[](const V& a, DecimalNumber* r) { return StaPoissonCD(nullptr, a[0], a[1], r); }, 2e-9, true,
+       {[](const V& a, DecimalNumber* r) { return StaPoissonCD(nullptr, a[0], a[1], r); }, kRelative, true,
         kDifferenceAbsolute}},
       {"poissoncdsum",
-       {[](const V& a, DecimalNumber* r) { return StaPoissonCD(&a[0], a[1], a[2], r); }, 2e-9, true,
+       {[](const V& a, DecimalNumber* r) { return StaPoissonCD(&a[0], a[1], a[2], r); }, kRelative, true,
         kDifferenceAbsolute}},
       {"invpoisson", {[](const V& a, DecimalNumber* r) { return StaInvPoissonCD(a[0], a[1], r); }, 0, false}},
-      {"geopdf", {[](const V& a, DecimalNumber* r) { return StaGeoPDValue(a[0], a[1], r); }, 5e-10, true}},
+      {"geopdf", {[](const V& a, DecimalNumber* r) { return StaGeoPDValue(a[0], a[1], r); }, kRelative, true}},
       {"geocd",
-       {[](const V& a, DecimalNumber* r) { return StaGeoCD(nullptr, a[0], a[1], r); }, 5e-10, true,
+       {[](const V& a, DecimalNumber* r) { return StaGeoCD(nullptr, a[0], a[1], r); }, kRelative, true,
         kDifferenceAbsolute}},
       {"geocdsum",
-       {[](const V& a, DecimalNumber* r) { return StaGeoCD(&a[0], a[1], a[2], r); }, 5e-10, true,
+       {[](const V& a, DecimalNumber* r) { return StaGeoCD(&a[0], a[1], a[2], r); }, kRelative, true,
         kDifferenceAbsolute}},
       {"invgeo", {[](const V& a, DecimalNumber* r) { return StaInvGeoCD(a[0], a[1], r); }, 0, false}},
       {"hyperpdf",
-       {[](const V& a, DecimalNumber* r) { return StaHypergeoPD(a[0], a[1], a[2], a[3], r); }, 2e-9, true}},
+       {[](const V& a, DecimalNumber* r) { return StaHypergeoPD(a[0], a[1], a[2], a[3], r); }, kHyperRelative, true}},
       {"hypercd",
-       {[](const V& a, DecimalNumber* r) { return StaHypergeoCD(&a[0], a[1], a[2], a[3], a[4], r); }, 2e-9, true,
+       {[](const V& a, DecimalNumber* r) { return StaHypergeoCD(&a[0], a[1], a[2], a[3], a[4], r); }, kHyperRelative, true,
         kDifferenceAbsolute}},
       {"invhyper",
        {[](const V& a, DecimalNumber* r) { return StaInvHypergeoCD(a[0], a[1], a[2], a[3], r); }, 0, false}},
@@ -224,7 +243,8 @@ class ReferenceTest : public ::testing::TestWithParam<int> {
         EXPECT_EQ(got, 0.0) << where;
       } else {
         const double absolute = found->second.relativeOnly ? 0 : backendAbsolute + found->second.absolute;
-        const double relative = LargeTDf(row) ? kLargeDfRelative : found->second.relative;
+        const double relative =
+            LargeTDf(row) ? kLargeDfRelative : TBetaPath(row) ? kTBetaRelative : found->second.relative;
         EXPECT_NEAR(got, row.expected, relative * std::fabs(row.expected) + absolute) << where;
       }
       ++checked;
@@ -238,6 +258,14 @@ TEST_P(ReferenceTest, NormalDistribution) { RunTable("normal.txt"); }
 TEST_P(ReferenceTest, ChiSquareTAndF) { RunTable("chi_t_f.txt"); }
 TEST_P(ReferenceTest, DiscreteDistributions) { RunTable("discrete.txt"); }
 TEST_P(ReferenceTest, InverseTails) { RunTable("inverse_tails.txt"); }
+TEST_P(ReferenceTest, ChiSquareTAndFOnMoreSeeds) {
+  RunTable("chi_t_f_more.txt");
+  RunTable("chi_t_f_more2.txt");
+}
+TEST_P(ReferenceTest, DiscreteDistributionsOnMoreSeeds) {
+  RunTable("discrete_more.txt");
+  RunTable("discrete_more2.txt");
+}
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReferenceTest, ::testing::Values(kBcdBackendBuiltin, kBcdBackendHandheld),
                          [](const ::testing::TestParamInfo<int>& info) {

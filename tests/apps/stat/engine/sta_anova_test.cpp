@@ -296,4 +296,59 @@ TEST_F(StaAnovaTest, HouseholderReductionNestsAndChecksItsRange) {
   for (const char* name : {"m", "y", "sq", "y2"}) McsDeleteVariable(kStaWorkFolder, name);
 }
 
+// Sums of squares against Python's fractions (rounded half up to 15 digits): an exact value
+// comes out exact to the last digit, a repeating one within the last digits. Through the
+// nested least-squares fits an interaction of exactly 2 came out as 2.0000000000041.
+TEST_F(StaAnovaTest, SumsOfSquaresKeepTheirLastDigits) {
+  struct TwoWayCase {
+    std::vector<std::string> a, b, y;
+    const char* ssA;
+    const char* ssB;
+    const char* ssAB;  // without replication: the error's sum
+    const char* ssErr;
+  };
+  const TwoWayCase twoWay[] = {
+      {{"1", "1", "1", "1", "2", "2", "2", "2"},
+       {"1", "1", "2", "2", "1", "1", "2", "2"},
+       {"3.1", "2.9", "5.2", "4.8", "4.1", "3.9", "4.3", "3.7"},
+       "0", "2", "2", "0.3"},
+      {{"1", "1", "1", "1", "2", "2", "2", "2", "3", "3", "3", "3"},
+       {"1", "1", "2", "2", "1", "1", "2", "2", "1", "1", "2", "2"},
+       {"12.5", "13.1", "9.8", "10.4", "14.2", "15", "11.1", "11.7", "13.3", "12.9", "10.2", "9.6"},
+       "6.20666666666667", "27.6033333333333", "0.166666666666667", "1.12"},
+      {{"1", "1", "1", "2", "2", "2", "3", "3", "3"},
+       {"1", "2", "3", "1", "2", "3", "1", "2", "3"},
+       {"4.5", "6.1", "5.2", "3.9", "7.3", "6.6", "5.5", "5.9", "4.8"},
+       "0.746666666666667", "4.86", nullptr, "3.49333333333333"},
+  };
+  // Exact values match every byte; repeating ones keep 13 digits at least.
+  auto expect = [](const DecimalNumber& got, const char* text) {
+    DecimalNumber want = N(text);
+    if (std::string(text).size() <= 12) {
+      EXPECT_EQ(BcdCompare(&got, &want), 1) << text << " got " << D(got);
+    } else {
+      EXPECT_NEAR(D(got), D(want), 2e-13 * std::fabs(D(want))) << text;
+    }
+  };
+  for (const TwoWayCase& c : twoWay) {
+    SCOPED_TRACE(c.ssA);
+    MakeList("fa", c.a);
+    MakeList("fb", c.b);
+    MakeList("y", c.y);
+    StatTwoWayAnovaParams r = TwoWay();
+    ASSERT_EQ(StaTwoWayANOVA(0, &r), 0);
+    expect(r.ssA, c.ssA);
+    expect(r.ssB, c.ssB);
+    if (c.ssAB) expect(r.ssAB, c.ssAB);
+    expect(r.ssErr, c.ssErr);
+    EXPECT_TRUE(WorkLeft().empty());
+  }
+  MakeList("fa", {"1", "1", "1", "2", "2", "2", "2", "3", "3"});
+  MakeList("y", {"2.5", "3.1", "2.8", "4.4", "4.9", "5.3", "4.6", "3.3", "3.9"});
+  StatOneWayAnovaParams r = OneWay();
+  ASSERT_EQ(StaOneWayANOVA(0, &r), 0);
+  expect(r.ssA, "7.04");
+  expect(r.ssErr, "0.82");
+}
+
 }}  // namespace

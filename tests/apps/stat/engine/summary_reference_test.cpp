@@ -39,7 +39,7 @@ class SummaryReferenceTest : public StatWorkTest, public ::testing::WithParamInt
     StupSetFlag(34, 0);
     StatWorkTest::TearDown();
   }
-  void Near(const DecimalNumber& got, const std::string& expected, double scale = 1, double relative = 5e-10) const {
+  void Near(const DecimalNumber& got, const std::string& expected, double scale = 1, double relative = 5e-11) const {
     const double e = std::stod(expected);
     EXPECT_NEAR(D(got), e, relative * std::abs(e) + absolute_ * scale) << expected;
   }
@@ -218,6 +218,9 @@ TEST_P(SummaryReferenceTest, ZTestsAndIntervalsAgreeWithSciPy) {
 // the t distribution's cumulative value, which on the handheld's routines reaches 8e-14 (the
 // built-in backend stays within its 1e-12).
 constexpr double kTailScale = 10;
+// The t p-values from the exact sum, whose absolute error grows with df, and the regression's
+// t from sums of squared deviations: held to 5E-10, where the rest holds 5E-11.
+constexpr double kTStatisticRelative = 5e-10;
 
 
 TEST_P(SummaryReferenceTest, TTestsAgreeWithSciPy) {
@@ -237,7 +240,7 @@ TEST_P(SummaryReferenceTest, TTestsAgreeWithSciPy) {
       r.freq = {"main", ""};
       ASSERT_EQ(StaOneSampleTTest(1, &r), 0);
       Near(r.t, out[0], scale);
-      Near(r.p, out[1], kTailScale);
+      Near(r.p, out[1], kTailScale, kTStatisticRelative);
       Near(r.meanOut, out[2], scale);
       Near(r.sxOut, out[3], scale);
       Exact(r.nOut, out[4]);
@@ -253,9 +256,9 @@ TEST_P(SummaryReferenceTest, TTestsAgreeWithSciPy) {
       r.freq1 = r.freq2 = {"main", ""};
       ASSERT_EQ(StaTwoSampleTTest(1, &r), 0);
       // Welch's fractional degrees of freedom go through the t distribution's continued fraction.
-      const double relative = r.pooled ? 5e-10 : 2e-9;
+      const double relative = 5e-11;
       Near(r.t, out[0], scale);
-      Near(r.p, out[1], kTailScale, relative);
+      Near(r.p, out[1], kTailScale, kTStatisticRelative);
       Near(r.df, out[2], 1, relative);
       Near(r.sp, out[3], scale);
       if (r.pooled) Exact(r.df, out[2]);
@@ -276,7 +279,7 @@ TEST_P(SummaryReferenceTest, TTestsAgreeWithSciPy) {
       r.list2 = {"main", "e"};
       r.freq1 = r.freq2 = {"main", ""};
       ASSERT_EQ(StaTwoSampleTInt(1, &r), 0);
-      const double relative = r.pooled ? 5e-10 : 2e-9;
+      const double relative = 5e-11;
       Ends(r.lower, r.upper, out, scale);
       Near(r.df, out[2], 1, relative);
       Near(r.sp, out[3], scale);
@@ -324,8 +327,8 @@ TEST_P(SummaryReferenceTest, FAndRegressionTestsAgreeWithSciPy) {
       }
       ASSERT_EQ(StaLinRegTTest(0, &r), 0);
       // Sums of squared deviations lose digits to cancellation in proportion to the data's scale.
-      Near(r.t, out[0], scale);
-      Near(r.p, out[1], kTailScale);
+      Near(r.t, out[0], scale, kTStatisticRelative);
+      Near(r.p, out[1], kTailScale, kTStatisticRelative);
       Exact(r.df, out[2]);
       Near(r.a, out[3], scale * scale);
       Near(r.b, out[4], scale);
