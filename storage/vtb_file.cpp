@@ -94,32 +94,24 @@ int VirtualImage::WriteMemorySection(ImageFileStream& stream) {
   if (!memory_) return 0;
   McsImageSelection selection(memory_.get());
   stream.WriteHex8(kTagMemory);
-  std::unique_ptr<uint8_t[]> copy(new (std::nothrow) uint8_t[kMcsImageSize]);
+  // The file holds the image in the handheld's byte order. It is converted once, in a copy that
+  // zlib then reads: the image itself is never touched, so nothing has to be put back, and an
+  // engine error raised by the expression converter leaves it as it was.
+  std::unique_ptr<uint8_t[]> device(new (std::nothrow) uint8_t[kMcsImageSize]);
   const uLong room = compressBound(kMcsImageSize);
   std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[room]);
-  if (!copy || !out) return 0;
+  if (!device || !out) return 0;
   stream.WriteHex32(kMcsVirtualBase);
   stream.WriteHex32(kMcsImageSize);
-  // Convert in place and put the copy back afterwards: one copy instead of a second conversion.
-  std::memcpy(copy.get(), memory_.get(), kMcsImageSize);
-  int z = Z_DATA_ERROR;
+  std::memcpy(device.get(), memory_.get(), kMcsImageSize);
+  // Damaged variables go back as the file held them. One that has become damaged here
+  // (written unconvertible) goes as it stands too: no byte order suits it, and refusing the
+  // save would hold every other change of the image hostage to it.
+  McsDamagedList damaged = damaged_;
+  if (!McsSwapImageByteOrder(device.get(), 0, &damaged)) return 0;
+  SwapPointers(device.get());
   uLongf length = room;
-  {
-    // Puts the memory back even when the expression converter raises an engine error.
-    struct Restore {
-      uint8_t* memory;
-      const uint8_t* copy;
-      ~Restore() { std::memcpy(memory, copy, kMcsImageSize); }
-    } restore{memory_.get(), copy.get()};
-    // Damaged variables go back as the file held them. One that has become damaged here
-    // (written unconvertible) goes as it stands too: no byte order suits it, and refusing the
-    // save would hold every other change of the image hostage to it.
-    McsDamagedList damaged = damaged_;
-    const bool converted = McsSwapImageByteOrder(memory_.get(), 0, &damaged);
-    SwapPointers(memory_.get());
-    if (converted) z = compress(out.get(), &length, memory_.get(), kMcsImageSize);
-  }
-  if (z != Z_OK) return 0;
+  if (compress2(out.get(), &length, device.get(), kMcsImageSize, Z_DEFAULT_COMPRESSION) != Z_OK) return 0;
   stream.WriteHex32(static_cast<uint32_t>(length));
   stream.WriteBlock(out.get(), length);
   return stream.Ok() ? 1 : 0;
