@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <decimal/decimal>
 
@@ -16,16 +17,21 @@
 
 namespace {
 
-// 123.456789012345 and 7.89012345678901 as both types.
+// 123.456789012345 and 7.89012345678901 (15 significant digits each) as both types.
+constexpr const char* kOperandDigits[] = {"123456789012345", "789012345678901"};
+constexpr int kOperandPoint[] = {3, 1};
+constexpr long long kOperandCoefficient[] = {123456789012345LL, 789012345678901LL};
+constexpr int kOperandExponent[] = {-12, -14};
+
 DecimalNumber Operand(int which) {
+  char digits[16];
+  std::strcpy(digits, kOperandDigits[which]);
   DecimalNumber x;
-  BcdFromInt(which == 0 ? 1234567890 : 789012345, &x);
-  BcdScale10(&x, which == 0 ? -7 : -8);
+  BcdFromDigitText(digits, kOperandPoint[which], false, &x);
   return x;
 }
 std::decimal::decimal128 Peer(int which) {
-  return which == 0 ? std::decimal::decimal128(1234567890) / std::decimal::decimal128(10000000)
-                    : std::decimal::decimal128(789012345) / std::decimal::decimal128(100000000);
+  return std::decimal::make_decimal128(kOperandCoefficient[which], kOperandExponent[which]);
 }
 
 template <uint16_t (*Op)(DecimalNumber*, const DecimalNumber*)>
@@ -62,16 +68,46 @@ void BM_Dec128(benchmark::State& state) {
   }
 }
 
-// decimal128 has no square root: Newton steps in decimal128, as a user of it would write.
+// decimal128 has no square root: as a user of it would write one, a double's square root as
+// the first guess (good to 16 digits for any operand in the double range) and two Newton
+// steps, each doubling the digits, to decimal128's 34.
+std::decimal::decimal128 PeerSqrt(std::decimal::decimal128 a) {
+  static const std::decimal::decimal128 half = std::decimal::make_decimal128(5LL, -1);
+  std::decimal::decimal128 g(std::sqrt(std::decimal::decimal128_to_double(a)));
+  for (int i = 0; i < 2; ++i) g = half * (g + a / g);
+  return g;
+}
+
 void BM_Dec128Sqrt(benchmark::State& state) {
   const std::decimal::decimal128 a = Peer(0);
-  const std::decimal::decimal128 half = std::decimal::decimal128(5) / std::decimal::decimal128(10);
   for (auto _ : state) {
-    std::decimal::decimal128 g = std::decimal::decimal128(11);
-    benchmark::DoNotOptimize(g);
-    for (int i = 0; i < 6; ++i) g = half * (g + a / g);
-    benchmark::DoNotOptimize(g);
+    std::decimal::decimal128 x = a;
+    benchmark::DoNotOptimize(x);
+    x = PeerSqrt(x);
+    benchmark::DoNotOptimize(x);
   }
+}
+
+// The peer's square root agrees with the backend's 13 digits across the range, so the two
+// sides time the same work; a wrong peer stops the run.
+bool PeerSqrtIsRight() {
+  BcdResetBackend();
+  for (int exponent = -300; exponent <= 300; exponent += 37) {
+    for (int which = 0; which < 2; ++which) {
+      DecimalNumber x = Operand(which);
+      BcdScale10(&x, static_cast<int16_t>(exponent));
+      BcdSqrt(&x);
+      const double mine = BcdToDouble(&x);
+      const double peer = std::decimal::decimal128_to_double(
+          PeerSqrt(Peer(which) * std::decimal::make_decimal128(1LL, exponent)));
+      if (std::fabs(peer - mine) > 1e-12 * mine) {
+        std::fprintf(stderr, "decimal128 square root of operand %d at 10^%d: %.17g, not %.17g\n", which, exponent,
+                     peer, mine);
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 BENCHMARK(BM_Bcd<BcdAdd>)->Name("add/bcd_builtin");
@@ -81,7 +117,7 @@ BENCHMARK(BM_Dec128<1>)->Name("multiply/decimal128");
 BENCHMARK(BM_Bcd<BcdDivide>)->Name("divide/bcd_builtin");
 BENCHMARK(BM_Dec128<2>)->Name("divide/decimal128");
 BENCHMARK(BM_BcdSqrt)->Name("sqrt/bcd_builtin");
-BENCHMARK(BM_Dec128Sqrt)->Name("sqrt/decimal128_newton6");
+BENCHMARK(BM_Dec128Sqrt)->Name("sqrt/decimal128_newton");
 
 }  // namespace
 
@@ -148,4 +184,11 @@ BENCHMARK(BM_DigitsToDoubleText)->Name("digits_to_double/text")->Arg(2)->Arg(-30
 BENCHMARK(BM_DoubleToDigits)->Name("double_to_digits/direct")->Arg(2)->Arg(-30)->Arg(100)->Arg(-300);
 BENCHMARK(BM_DoubleToDigitsText)->Name("double_to_digits/text")->Arg(2)->Arg(-30)->Arg(100)->Arg(-300);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (!PeerSqrtIsRight()) return 1;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

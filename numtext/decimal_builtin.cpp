@@ -1,5 +1,5 @@
-// The built-in backend's 67 slots: byte-level rules, and double-precision arithmetic
-// and functions whose results keep 13 significant digits.
+// The built-in backend's 67 slots: byte-level rules, exact sums and double-precision
+// arithmetic and functions, whose results keep 13 significant digits.
 #include "numtext/decimal_builtin.h"
 
 #include <cmath>
@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "numtext/decimal_backend.h"
+#include "numtext/decimal_builtin_convert.h"
 #include "numtext/decimal_bytes.h"
 
 using namespace bcd_bytes;
@@ -92,7 +93,22 @@ uint16_t BcdToBinary(uint16_t word) { return static_cast<uint16_t>(Bcd4ToInt(wor
 
 // --- arithmetic ---
 
+// Sums of finite operands are exact before the rounding to 13 digits: through doubles,
+// 10.00000000005 - 10.00000000015 would come out as -1.00000008274E-10.
+bool ExactWideSum(WideDecimal* wa, const WideDecimal* wb, bool subtract) {
+  if (Tag(wa) != kTagFinite || Tag(wb) != kTagFinite) return false;
+  bcd_convert::Digits13 sum;
+  if (!bcd_convert::ExactAdd(wa->bytes, Word(wa), wb->bytes, Word(wb), true, subtract, &sum)) return false;
+  if (sum.digits == 0) {
+    BcdWideSetZero(wa);
+  } else {
+    bcd_convert::PutDigits(sum, wa->bytes, sizeof wa->bytes);
+  }
+  return true;
+}
+
 void WideAdd(WideDecimal* wa, const WideDecimal* wb) {
+  if (ExactWideSum(wa, wb, false)) return;
   const double a = D(wa), b = D(wb);
   if (Inf(a) && Inf(b)) {
     if (BcdDoubleSign(a) == BcdDoubleSign(b)) {
@@ -108,6 +124,7 @@ void WideAdd(WideDecimal* wa, const WideDecimal* wb) {
 }
 
 void WideSubtract(WideDecimal* wa, const WideDecimal* wb) {
+  if (ExactWideSum(wa, wb, true)) return;
   const double a = D(wa), b = D(wb);
   if (Inf(a) && Inf(b)) {
     if (BcdDoubleSign(a) == BcdDoubleSign(b)) {

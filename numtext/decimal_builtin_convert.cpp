@@ -473,6 +473,192 @@ TLX_ALWAYS_INLINE void Put(const Digits13& r, uint8_t* bytes, int size) {
 
 }  // namespace
 
+// --- exact addition ---
+
+namespace {
+
+// A finite operand as an integer coefficient times a power of ten.
+struct Coefficient {
+  u128 m;
+  int scale;
+  bool negative;
+};
+
+// Exponents within which every exact sum and its 13-digit rounding stay normal doubles, so
+// the exact result is what the double range allows; beyond them the double path decides.
+constexpr int kExactExponentLimit = 280;
+
+constexpr u128 Pow10U128(int n) {
+  u128 p = 1;
+  for (int i = 0; i < n; ++i) p *= 10;
+  return p;
+}
+constexpr std::array<u128, 39> MakePow10U128() {
+  std::array<u128, 39> t{};
+  for (int i = 0; i < 39; ++i) t[i] = Pow10U128(i);
+  return t;
+}
+constexpr std::array<u128, 39> kPow10W = MakePow10U128();
+
+TLX_ALWAYS_INLINE bool ReadCoefficient(const uint8_t* bytes, bool wide, uint16_t word, Coefficient* c) {
+  using namespace bcd_bytes;
+  c->negative = word >= kNegativeBit;
+  if (word == 0) {
+    c->m = 0;
+    c->scale = 0;
+    return true;
+  }
+  const uint64_t packed = Load8(bytes) & 0x0FFFFFFFFFFFFFFFull;
+  if (HasBadNibble(packed)) return false;
+  const uint32_t magnitude = c->negative ? word - kNegativeBit : word;
+  const uint32_t pairs = ((magnitude >> 4) & 0x0F0F) * 10 + (magnitude & 0x0F0F);
+  const int value = static_cast<int>((pairs >> 8) * 100 + (pairs & 0xFF));
+  const int exponent = value <= 5000 ? value - 1000 : value - 6000;
+  if (exponent > kExactExponentLimit || exponent < -kExactExponentLimit) return false;
+  c->m = Bcd16ToBinary(packed);
+  c->scale = exponent - 14;
+  if (wide) {
+    const uint64_t tail = Load4(bytes + 8);
+    if (tail != 0) {
+      if (HasBadNibble(tail)) return false;
+      c->m = c->m * 100000000u + Bcd16ToBinary(tail);
+      c->scale -= 8;
+    }
+  }
+  return true;
+}
+
+int Digits64(uint64_t v) {
+  // floor(log10) estimated from the bit length, then corrected by one comparison.
+  const int bits = 64 - std::countl_zero(v | 1);
+  const int guess = (bits * 1233) >> 12;
+  return guess + (v >= kPow10U[guess] ? 1 : 0);
+}
+
+int Digits128(u128 v) {
+  if ((v >> 64) == 0) return Digits64(static_cast<uint64_t>(v));
+  int d = 19;
+  while (d < 39 && v >= kPow10W[d]) ++d;
+  return d;
+}
+
+// v / 10^k and the relation of the remainder to half of 10^k, for 1 <= k <= 19: constant
+// divisors, which the compiler turns into multiplications.
+template <int K>
+TLX_ALWAYS_INLINE uint64_t DivideHalf(uint64_t v, int* half) {
+  constexpr uint64_t p = kPow10U[K];
+  const uint64_t q = v / p, r = v - q * p;
+  *half = r < p / 2 ? -1 : r == p / 2 ? 0 : 1;
+  return q;
+}
+uint64_t DividePow10(uint64_t v, int k, int* half) {
+  switch (k) {
+    case 1: return DivideHalf<1>(v, half);
+    case 2: return DivideHalf<2>(v, half);
+    case 3: return DivideHalf<3>(v, half);
+    case 4: return DivideHalf<4>(v, half);
+    case 5: return DivideHalf<5>(v, half);
+    case 6: return DivideHalf<6>(v, half);
+    case 7: return DivideHalf<7>(v, half);
+    default: {
+      const uint64_t p = kPow10U[k], q = v / p, r = v - q * p;
+      *half = r < p / 2 ? -1 : r == p / 2 ? 0 : 1;
+      return q;
+    }
+  }
+}
+
+// v (not 0) times 10^scale to 13 digits, half to even.
+TLX_ALWAYS_INLINE Digits13 RoundSum(u128 v, int scale, bool negative) {
+  Digits13 r{0, 0, negative};
+  const int n = Digits128(v);
+  r.exponent = scale + n - 1;
+  if (n <= 13) {
+    r.digits = static_cast<uint64_t>(v) * kPow10U[13 - n];
+    return r;
+  }
+  const int k = n - 13;
+  int half;
+  uint64_t q;
+  if ((v >> 64) == 0) {
+    q = DividePow10(static_cast<uint64_t>(v), k, &half);
+  } else {
+    const u128 p = kPow10W[k], qq = v / p, rem = v - qq * p;
+    q = static_cast<uint64_t>(qq);
+    half = HalfRelation(rem, p);
+  }
+  if (half > 0 || (half == 0 && (q & 1))) ++q;
+  if (q == k1e13) {
+    q = k1e12;
+    ++r.exponent;
+  }
+  r.digits = q;
+  return r;
+}
+
+// a + b (b's sign flipped when subtracting) exactly, then rounded to 13 digits.
+TLX_ALWAYS_INLINE void ExactSum(Coefficient a, Coefficient b, bool subtract, Digits13* out) {
+  b.negative = b.negative != subtract;
+  if (b.m == 0) {
+    *out = RoundSum(a.m, a.scale, a.negative);
+    return;
+  }
+  if (a.m == 0) {
+    *out = RoundSum(b.m, b.scale, b.negative);
+    return;
+  }
+  if (a.scale < b.scale) std::swap(a, b);
+  // The sum on the scale of the smaller operand, when a's coefficient moved there keeps to
+  // 37 digits; else on a scale 36 digits below a's top, with b cut to it and the part cut off
+  // kept as a half unit: the 13 digits kept lie 20 digits above, so no rounding
+  // boundary falls between the sums of the two.
+  u128 x, y;
+  int scale;
+  const int shift = a.scale - b.scale;
+  const int top = Digits128(a.m);
+  if (top + shift <= 37) {
+    x = a.m * kPow10W[shift];
+    y = b.m;
+    scale = b.scale;
+  } else {
+    scale = a.scale + top - 36;
+    x = a.m * kPow10W[36 - top] * 10;
+    const int cut = scale - b.scale;
+    const u128 q = cut <= 38 ? b.m / kPow10W[cut] : 0;
+    y = q * 10 + (cut > 38 || q * kPow10W[cut] != b.m ? 5 : 0);
+    --scale;
+  }
+  u128 sum;
+  bool negative = a.negative;
+  if (a.negative == b.negative) {
+    sum = x + y;
+  } else if (x >= y) {
+    sum = x - y;
+  } else {
+    sum = y - x;
+    negative = b.negative;
+  }
+  if (sum == 0) {
+    out->digits = 0;
+    return;
+  }
+  *out = RoundSum(sum, scale, negative);
+}
+
+}  // namespace
+
+bool ExactAdd(const uint8_t* a, uint16_t wordA, const uint8_t* b, uint16_t wordB, bool wide, bool subtract,
+              Digits13* out) {
+  Coefficient ca, cb;
+  if (!ReadCoefficient(a, wide, wordA, &ca) || !ReadCoefficient(b, wide, wordB, &cb)) return false;
+  if (ca.m == 0 && cb.m == 0) {
+    out->digits = 0;
+  } else {
+    ExactSum(ca, cb, subtract, out);
+  }
+  return true;
+}
+
 double DigitsToDouble(const uint8_t* bytes, bool wide, uint16_t word) { return ToDouble(bytes, wide, word); }
 Digits13 DoubleToDigits(double d) { return ToDigits(d); }
 double ExactDigitsToDouble(const uint8_t* bytes, bool wide, uint16_t word) { return ToDouble(bytes, wide, word, true); }
@@ -486,6 +672,17 @@ namespace {
 template <char kOp>
 bool FiniteArithmetic(DecimalNumber* a, const DecimalNumber* b) {
   using namespace bcd_convert;
+  if constexpr (kOp == '+' || kOp == '-') {
+    Digits13 sum;
+    if (ExactAdd(a->bytes, bcd_bytes::Word(a), b->bytes, bcd_bytes::Word(b), false, kOp == '-', &sum)) {
+      if (sum.digits == 0) {
+        std::memset(a->bytes, 0, sizeof a->bytes);
+      } else {
+        Put(sum, a->bytes, sizeof a->bytes);
+      }
+      return true;
+    }
+  }
   const double x = ToDouble(a->bytes, false, bcd_bytes::Word(a));
   const double y = ToDouble(b->bytes, false, bcd_bytes::Word(b));
   double r;

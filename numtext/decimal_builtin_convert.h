@@ -23,6 +23,12 @@ struct Digits13 {
 };
 Digits13 DoubleToDigits(double d);
 
+// a + b (or a - b when subtract), both finite, exactly and then rounded half to even to 13
+// digits; digits 0 for a zero sum. False when an operand's digits are not BCD or its exponent
+// is far enough out that the double range decides the result.
+bool ExactAdd(const uint8_t* a, uint16_t wordA, const uint8_t* b, uint16_t wordB, bool wide, bool subtract,
+              Digits13* out);
+
 // The same by big-integer arithmetic alone: the slow path that the fast
 // ones fall back on, for its own tests.
 double ExactDigitsToDouble(const uint8_t* bytes, bool wide, uint16_t word);

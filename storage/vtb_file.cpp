@@ -30,6 +30,78 @@ void SwapPointers(uint8_t* image) {
   }
 }
 
+// zlib's two streams and the buffers of the memory record, kept from one save or load to the
+// next on the thread that made them: fresh pages for a megabyte of buffers and zlib's state
+// at every save cost more than the conversion of the image. The streams write and read what
+// compress and uncompress at the default level do.
+class ZlibWork {
+ public:
+  ZlibWork() = default;
+  ZlibWork(const ZlibWork&) = delete;
+  ZlibWork& operator=(const ZlibWork&) = delete;
+  ~ZlibWork() {
+    if (deflating_) deflateEnd(&deflate_);
+    if (inflating_) inflateEnd(&inflate_);
+  }
+
+  // A buffer of at least size bytes, or null; its contents are not kept.
+  uint8_t* Device() { return Room(&device_, &deviceSize_, kMcsImageSize); }
+  uint8_t* Packed(size_t size) { return Room(&packed_, &packedSize_, size); }
+
+  // The zlib stream of size bytes at in into out (room *length), its length in *length.
+  bool Compress(const uint8_t* in, uLong size, uint8_t* out, uLongf* length) {
+    if (!deflating_) {
+      deflate_ = z_stream{};
+      if (deflateInit(&deflate_, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
+      deflating_ = true;
+    } else if (deflateReset(&deflate_) != Z_OK) {
+      return false;
+    }
+    deflate_.next_in = const_cast<Bytef*>(in);
+    deflate_.avail_in = static_cast<uInt>(size);
+    deflate_.next_out = out;
+    deflate_.avail_out = static_cast<uInt>(*length);
+    if (deflate(&deflate_, Z_FINISH) != Z_STREAM_END) return false;
+    *length = deflate_.total_out;
+    return true;
+  }
+
+  // True when the zlib stream at in (length bytes) holds exactly size bytes, put at out.
+  bool Uncompress(uint8_t* out, uLong size, const uint8_t* in, uLong length) {
+    if (!inflating_) {
+      inflate_ = z_stream{};
+      if (inflateInit(&inflate_) != Z_OK) return false;
+      inflating_ = true;
+    } else if (inflateReset(&inflate_) != Z_OK) {
+      return false;
+    }
+    inflate_.next_in = const_cast<Bytef*>(in);
+    inflate_.avail_in = static_cast<uInt>(length);
+    inflate_.next_out = out;
+    inflate_.avail_out = static_cast<uInt>(size);
+    return inflate(&inflate_, Z_FINISH) == Z_STREAM_END && inflate_.total_out == size;
+  }
+
+ private:
+  static uint8_t* Room(std::unique_ptr<uint8_t[]>* buffer, size_t* have, size_t size) {
+    if (*have < size) {
+      buffer->reset(new (std::nothrow) uint8_t[size]);
+      *have = *buffer ? size : 0;
+    }
+    return buffer->get();
+  }
+
+  z_stream deflate_{}, inflate_{};
+  bool deflating_ = false, inflating_ = false;
+  std::unique_ptr<uint8_t[]> device_, packed_;
+  size_t deviceSize_ = 0, packedSize_ = 0;
+};
+
+ZlibWork& Zlib() {
+  thread_local ZlibWork work;
+  return work;
+}
+
 // A name field of 1 to 255 bytes. Names are zero-terminated texts: one ends at its first zero
 // byte, so two fields that agree up to it name one entry. A field that ends at once holds no
 // name, as one of length 0.
@@ -94,34 +166,27 @@ int VirtualImage::WriteMemorySection(ImageFileStream& stream) {
   if (!memory_) return 0;
   McsImageSelection selection(memory_.get());
   stream.WriteHex8(kTagMemory);
-  std::unique_ptr<uint8_t[]> copy(new (std::nothrow) uint8_t[kMcsImageSize]);
+  // The file holds the image in the handheld's byte order. It is converted once, in a copy that
+  // zlib then reads: the image itself is never touched, so nothing has to be put back, and an
+  // engine error raised by the expression converter leaves it as it was.
+  ZlibWork& zlib = Zlib();
   const uLong room = compressBound(kMcsImageSize);
-  std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[room]);
-  if (!copy || !out) return 0;
+  uint8_t* device = zlib.Device();
+  uint8_t* out = zlib.Packed(room);
+  if (!device || !out) return 0;
   stream.WriteHex32(kMcsVirtualBase);
   stream.WriteHex32(kMcsImageSize);
-  // Convert in place and put the copy back afterwards: one copy instead of a second conversion.
-  std::memcpy(copy.get(), memory_.get(), kMcsImageSize);
-  int z = Z_DATA_ERROR;
+  std::memcpy(device, memory_.get(), kMcsImageSize);
+  // Damaged variables go back as the file held them. One that has become damaged here
+  // (written unconvertible) goes as it stands too: no byte order suits it, and refusing the
+  // save would hold every other change of the image hostage to it.
+  McsDamagedList damaged = damaged_;
+  if (!McsSwapImageByteOrder(device, 0, &damaged)) return 0;
+  SwapPointers(device);
   uLongf length = room;
-  {
-    // Puts the memory back even when the expression converter raises an engine error.
-    struct Restore {
-      uint8_t* memory;
-      const uint8_t* copy;
-      ~Restore() { std::memcpy(memory, copy, kMcsImageSize); }
-    } restore{memory_.get(), copy.get()};
-    // Damaged variables go back as the file held them. One that has become damaged here
-    // (written unconvertible) goes as it stands too: no byte order suits it, and refusing the
-    // save would hold every other change of the image hostage to it.
-    McsDamagedList damaged = damaged_;
-    const bool converted = McsSwapImageByteOrder(memory_.get(), 0, &damaged);
-    SwapPointers(memory_.get());
-    if (converted) z = compress(out.get(), &length, memory_.get(), kMcsImageSize);
-  }
-  if (z != Z_OK) return 0;
+  if (!zlib.Compress(device, kMcsImageSize, out, &length)) return 0;
   stream.WriteHex32(static_cast<uint32_t>(length));
-  stream.WriteBlock(out.get(), length);
+  stream.WriteBlock(out, length);
   return stream.Ok() ? 1 : 0;
 }
 
@@ -129,15 +194,24 @@ int VirtualImage::ReadMemorySection(ImageFileStream& stream) {
   uint32_t oldBase = 0, uncompressed = 0, compressed = 0;
   if (!stream.ReadHex32(&oldBase) || !stream.ReadHex32(&uncompressed) || !stream.ReadHex32(&compressed)) return 0;
   if (uncompressed != kMcsImageSize || compressed == 0 || compressed > stream.Remaining()) return 0;
-  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[compressed]);
-  if (!buffer || !stream.ReadBlock(buffer.get(), compressed)) return 0;
+  // A record longer than any zlib stream of the image that compress writes is read into a
+  // buffer of its own, which is not kept.
+  ZlibWork& zlib = Zlib();
+  std::unique_ptr<uint8_t[]> oversized;
+  uint8_t* buffer = nullptr;
+  if (compressed <= compressBound(kMcsImageSize)) {
+    buffer = zlib.Packed(compressBound(kMcsImageSize));
+  } else {
+    oversized.reset(new (std::nothrow) uint8_t[compressed]);
+    buffer = oversized.get();
+  }
+  if (!buffer || !stream.ReadBlock(buffer, compressed)) return 0;
   if (!memory_) {
     memory_.reset(new (std::nothrow) uint8_t[kMcsImageSize]);
     if (!memory_) return 0;
   }
   Select();
-  uLongf length = kMcsImageSize;
-  if (uncompress(memory_.get(), &length, buffer.get(), compressed) != Z_OK || length != kMcsImageSize) return 0;
+  if (!zlib.Uncompress(memory_.get(), kMcsImageSize, buffer, compressed)) return 0;
   McsRelocateImage(oldBase);
   if (!McsImagePointersValid()) return 0;
   // A variable that cannot be converted stays as the file holds it and is reported; only an

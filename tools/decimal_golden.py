@@ -16,6 +16,7 @@ import cmath
 import decimal
 import math
 import os
+import random
 
 D = decimal.Decimal
 decimal.getcontext().prec = 60
@@ -91,6 +92,42 @@ def to_float(b):
     if e:
         text += "E%d" % e
     return float(text)
+
+
+def to_text(b):
+    """The scientific text of a finite number (12 or 14 bytes) and its decimal exponent."""
+    w = word(b)
+    ndig = 15 if len(b) == 12 else 23
+    digs = [b[0] & 15 if i == 0 else (b[(i + 1) // 2] >> 4 if i % 2 else b[(i + 1) // 2] & 15) for i in range(ndig)]
+    neg = w >= 0x5000
+    if neg:
+        w -= 0x5000
+    v = (w >> 12 & 15) * 1000 + (w >> 8 & 15) * 100 + (w >> 4 & 15) * 10 + (w & 15)
+    e = v - 1000 if v <= 5000 else v - 6000
+    return ("-" if neg else "") + str(digs[0]) + "." + "".join(map(str, digs[1:])) + "E%d" % e, e
+
+
+def exact_sum(a, b, subtract):
+    """a + b or a - b as the backend adds: exactly, then half to even to 13 digits, where both
+    exponents lie within 280 of 0 (so the result is a normal double); elsewhere through doubles."""
+    wa, wb = widen(a), widen(b)
+    if word(wa) == 0 and word(wb) == 0:
+        return narrow(bytearray(14))
+    ta, ea = to_text(wa)
+    tb, eb = to_text(wb)
+    if (word(wa) and abs(ea) > 280) or (word(wb) and abs(eb) > 280):
+        return binary(a, b, (lambda x, y: x - y) if subtract else (lambda x, y: x + y))
+    with decimal.localcontext() as c:
+        c.prec = 2000
+        x = (D(ta) if word(wa) else D(0)) + (-1 if subtract else 1) * (D(tb) if word(wb) else D(0))
+        if x == 0:
+            return narrow(bytearray(14))
+        c.prec = 13
+        c.rounding = decimal.ROUND_HALF_EVEN
+        x = +x
+    sign, digs, exp = x.as_tuple()
+    s = "".join(map(str, digs))
+    return narrow(pack(s, len(s) + exp - 1, sign == 1, 14))
 
 
 def put(w, d):
@@ -183,14 +220,32 @@ ARITH = [("1", "3"), ("0.1", "0.2"), ("-1234.5", "0.0005"), ("1e300", "1e300"), 
          ("3.14159265358979", "2.71828182845905"), ("1", "0"), ("0", "5"), ("-0.000123", "456000")]
 for sa, sb in ARITH:
     a, b = num(sa), num(sb)
-    row("arith", "add", "-", a, b, 0, binary(a, b, lambda x, y: x + y), "%s + %s" % (sa, sb))
-    row("arith", "sub", "-", a, b, 0, binary(a, b, lambda x, y: x - y), "%s - %s" % (sa, sb))
+    row("arith", "add", "-", a, b, 0, exact_sum(a, b, False), "%s + %s" % (sa, sb))
+    row("arith", "sub", "-", a, b, 0, exact_sum(a, b, True), "%s - %s" % (sa, sb))
     row("arith", "mul", "-", a, b, 0, binary(a, b, lambda x, y: x * y), "%s * %s" % (sa, sb))
     row("arith", "div", "-", a, b, 0, binary(a, b, div), "%s / %s" % (sa, sb))
     fa, fb = to_float(a), to_float(b)
     cmp = 4 if fb < fa else (2 if fb != fa else 1)
     row("arith", "cmp", "-", a, b, cmp, a, "%s <=> %s" % (sa, sb))
     row("arith", "eq", "-", a, b, 1 if fa == fb else 6, a, "%s == %s" % (sa, sb))
+# Sums that doubles would get wrong: operands that differ in their last digits, ties at the
+# thirteenth digit, far-apart exponents; then random pairs of up to 15 digits (fixed seed)
+# whose exponents are near each other, where cancellation and rounding show.
+SUMS = [("10.00000000005", "10.00000000015"), ("123456789012345", "123456789012344"),
+        ("1.00000000000005", "0"), ("1.00000000000015", "0"), ("-1234567890122.5", "0"),
+        ("9.9999999999995e20", "-1e-30"), ("9.9999999999995e20", "1e-30"), ("1e20", "-1e-20"),
+        ("0.30000000000001", "-0.1"), ("5.55555555555555e-200", "4.44444444444445e-200"),
+        ("-7.25", "7.25"), ("1.5e280", "1e270")]
+rng = random.Random(20261215)
+for _ in range(60):
+    e = rng.randint(-30, 30)
+    sa = "%s%d.%dE%d" % (rng.choice("-+"), rng.randint(1, 9), rng.randint(0, 10 ** 14 - 1), e)
+    sb = "%s%d.%dE%d" % (rng.choice("-+"), rng.randint(1, 9), rng.randint(0, 10 ** 14 - 1), e + rng.randint(-16, 16))
+    SUMS.append((sa, sb))
+for sa, sb in SUMS:
+    a, b = num(sa), num(sb)
+    row("arith", "add", "-", a, b, 0, exact_sum(a, b, False), "%s + %s" % (sa, sb))
+    row("arith", "sub", "-", a, b, 0, exact_sum(a, b, True), "%s - %s" % (sa, sb))
 for sx in ["3", "-0.5", "1e-200", "7", "-2.5e150"]:
     x = num(sx)
     row("arith", "square", "-", x, None, 0, binary(x, x, lambda p, q: p * q), "%s^2" % sx)

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Writes tests/storage/data/random_golden.txt: the first random numbers after
 RandSeed 1 to 9, computed independently of the C++ code by emulating the
-built-in decimal backend: every operand is read as the correctly rounded
-double of its digits, every result is the double rounded to 13 significant
-digits (printf's %.12e), and BcdRandom keeps 10 significant digits of its
-result by cutting the rest."""
+built-in decimal backend: sums and differences are exact, then rounded half
+to even to 13 significant digits; for the other operations every operand is
+read as the correctly rounded double of its digits and every result is the
+double rounded to 13 significant digits (printf's %.12e); BcdRandom keeps 10
+significant digits of its result by cutting the rest."""
 import math
 import pathlib
-from decimal import Decimal, getcontext
+from decimal import ROUND_HALF_EVEN, Context, Decimal, getcontext
 
 getcontext().prec = 60
 
@@ -20,8 +21,12 @@ def d(x):
     return float(x)
 
 
-def add(a, b): return r13(d(a) + d(b))
-def sub(a, b): return r13(d(a) - d(b))
+def exact13(x):
+    return Decimal(0) if x == 0 else Context(prec=13, rounding=ROUND_HALF_EVEN).plus(x)
+
+
+def add(a, b): return exact13(a + b)
+def sub(a, b): return exact13(a - b)
 def mul(a, b): return r13(d(a) * d(b))
 def div(a, b): return r13(d(a) / d(b))
 def intpart(a): return r13(math.modf(d(a))[1])

@@ -115,6 +115,43 @@ TEST_F(DecimalBuiltin, ResultsKeepThirteenDigitsAndTheDoubleRange) {
   EXPECT_TRUE(std::isinf(BcdWideToDouble(&w)));
 }
 
+// Sums are exact before the rounding to 13 digits, on the wide slots too, where operands
+// carry 23 digits (the 12-byte operations are checked against Python's decimal in the
+// arithmetic table).
+TEST_F(DecimalBuiltin, WideSumsAreExactBeforeRounding) {
+  struct Case {
+    const char* a;
+    int pointA;
+    bool negativeA;
+    const char* b;
+    int pointB;
+    bool subtract;
+    const char* expected;
+  } cases[] = {
+      {"1000000000005", 2, false, "1000000000015", 2, true, "-1e-10"},
+      {"10000000000000000000001", 1, false, "1", 1, true, "1e-22"},
+      {"12345678901234567890123", 1, false, "12345678901234567890122", 1, true, "1e-22"},
+      {"99999999999999999999999", 0, false, "1", -22, false, "1"},
+      {"12345678901235", 1, true, "5", -13, false, "-1.234567890123"},
+      {"7", 1, false, "7", 1, true, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + (c.subtract ? " - " : " + ") + c.b);
+    std::string a = c.a, b = c.b;
+    WideDecimal wa, wb;
+    BcdWideFromDigitText(a.data(), c.pointA, c.negativeA, &wa);
+    BcdWideFromDigitText(b.data(), c.pointB, false, &wb);
+    if (c.subtract) {
+      BcdPrimWideSubtract(&wa, &wb);
+    } else {
+      BcdPrimWideAdd(&wa, &wb);
+    }
+    DecimalNumber x;
+    BcdPrimNarrow(&wa, &x);
+    EXPECT_EQ(Hex(x), Hex(N(c.expected)));
+  }
+}
+
 TEST_F(DecimalBuiltin, BadBytesGiveDefinedResults) {
   // Non-BCD digit nibbles: the text path refuses them and the result is undefined.
   DecimalNumber x = N("1.5");

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <functional>
+
 #include "image_fixture.h"
 #include "storage/byte_order.h"
 #include "storage/image_file_stream.h"
@@ -33,6 +35,8 @@ struct FileSpec {
   uint32_t statedSize = kMcsImageSize;
   bool checksum = true;
   int extraTag = -1;
+  // Changes the compressed image before it is written (its length follows).
+  std::function<void(Blob*)> alterStream;
 };
 
 void WriteVtb(const std::string& path, const FileSpec& spec) {
@@ -73,6 +77,9 @@ void WriteVtb(const std::string& path, const FileSpec& spec) {
     uLongf length = compressBound(kMcsImageSize);
     Blob out(length);
     ASSERT_EQ(compress(out.data(), &length, image.data(), kMcsImageSize), Z_OK);
+    out.resize(length);
+    if (spec.alterStream) spec.alterStream(&out);
+    length = out.size();
     s.WriteHex8(3);
     s.WriteHex32(spec.base);
     s.WriteHex32(spec.statedSize);
@@ -216,6 +223,54 @@ TEST_F(VirtualImageTest, RefusedFilesLeaveAFreshImage) {
   EXPECT_EQ(image.LoadFromFile(path.c_str()), 0);
   EXPECT_EQ(image.LoadFromFile(dir_.File("missing.vtb").c_str()), 0);
   EXPECT_EQ(Describe(image), std::vector<std::string>{"main.NBK"});
+}
+
+// The memory record's zlib stream, read and written by streams kept from one file to the
+// next: a broken stream fails its file only, and a save writes what compress writes.
+TEST_F(VirtualImageTest, EachFilesStreamStandsAlone) {
+  VirtualImage source;
+  ASSERT_TRUE(source.ResetMemory());
+  FillImage();
+  FileSpec good;
+  good.documents = {{"main.NBK", {}}};
+  good.memory = source.Memory();
+  const struct {
+    const char* what;
+    std::function<void(Blob*)> alter;
+    bool loads;
+  } cases[] = {
+      {"cut short", [](Blob* b) { b->resize(b->size() / 2); }, false},
+      {"a byte changed", [](Blob* b) { (*b)[b->size() / 3] ^= 0x55; }, false},
+      {"the end of the stream missing", [](Blob* b) { b->resize(b->size() - 4); }, false},
+      {"a record longer than any stream of the image", [](Blob* b) { b->resize(2 * kMcsImageSize, 0xEE); }, true},
+      {"a stream of half the image", [&](Blob* b) {
+         uLongf length = compressBound(kMcsImageSize / 2);
+         b->assign(length, 0);
+         ASSERT_EQ(compress(b->data(), &length, source.Memory(), kMcsImageSize / 2), Z_OK);
+         b->resize(length);
+       }, false},
+  };
+  const std::string path = dir_.File("stream.vtb");
+  for (const auto& c : cases) {
+    FileSpec spec = good;
+    spec.alterStream = c.alter;
+    WriteVtb(path, spec);
+    VirtualImage image;
+    ASSERT_TRUE(image.ResetMemory());
+    EXPECT_EQ(image.LoadFromFile(path.c_str()), c.loads ? 1 : 0) << c.what;
+    if (c.loads) EXPECT_EQ(FirstDifference(image.Memory(), source.Memory(), kMcsImageSize), "identical") << c.what;
+    // The next file loads whole after it.
+    WriteVtb(path, good);
+    ASSERT_EQ(image.LoadFromFile(path.c_str()), 1) << c.what;
+    EXPECT_EQ(FirstDifference(image.Memory(), source.Memory(), kMcsImageSize), "identical") << c.what;
+  }
+  // Two saves of the image write the bytes of compress at the default level, both times.
+  WriteVtb(path, good);
+  const Blob expected = ReadFile(path);
+  for (int save = 0; save < 2; ++save) {
+    ASSERT_EQ(source.SaveToFile(path.c_str()), 1);
+    EXPECT_EQ(ReadFile(path), expected) << save;
+  }
 }
 
 TEST_F(VirtualImageTest, DamagedMemoryIsRefused) {
