@@ -90,6 +90,7 @@ const std::vector<Case>& Cases() {
       {"x·√(x^2+3)/(x^2-1)", "x*(x^2+3)^(1/2)/(x^2-1)"},
       {"ln(x)/√(x^2+1) (not elementary)", "ln(x)/(x^2+1)^(1/2)"},
       {"(2x−3)·sin(x^2) (not elementary)", "(2*x-3)*sin(x^2)"},
+      {"(6x^2+4)/(x^3+x+4) (given up: no rational root)", "(6*x^2+4)/(x^3+x+4)"},
   };
   return cases;
 }

@@ -21,6 +21,7 @@
 #include "cas/calculus/integration/integration_util.h"
 #include "cas/calculus/integration/numeric_integral.h"
 #include "cas/calculus/integration/power_rules.h"
+#include "cas/calculus/integration/rational_parts.h"
 #include "cas/calculus/limits/expr_cost.h"
 #include "cas/core/approximation.h"
 #include "cas/core/cas_error.h"
@@ -481,7 +482,12 @@ ExprNode* CasIntegralSymbolic(ExprNode* node) {
       if (CasIntegrationLeftoverEmpty(CasGetArg(pair, 1))) g = C(CasFirst(pair));
     }
   }
-  if (!g) {
+  // A rational function that the rational family left is given up here: parts
+  // and the split of a polynomial over a power make rational integrals again
+  // whose logarithmic part is the one the family could not write, only with
+  // larger numerators (nine tenths of the time given up on (6·x^2 + 4)/(x^3 + x + 4)).
+  const bool rationalLeft = !g && CasIsPolynomialQuotientIn(CasFirst(node), x);
+  if (!g && !rationalLeft) {
     const ExprNode* f = CasFirst(node);
     if (f->op == kOpProduct && !CasIsNonElementaryForm(f, x) &&
         (CasByPartsTried() == 0 || !CasIsZero(CasFirst(pair))))
