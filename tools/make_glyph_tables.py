@@ -15,8 +15,18 @@ Sources (install them for this script only; the build does not need them):
   - GNU Unifont's hex form (/usr/share/unifont/unifont.hex, 16 pixels high)
     for the glyph packs.
 Characters are found through the Unicode tables of numtext/mbunicode_data.cpp.
-A character that has no Unicode value or no picture in the source gets none:
-the toolkit draws the fallback box for it, the packs their substitute 0xEE98.
+Where the 6x9 font has no picture, or the Unicode value names a plainer
+character than the handheld draws, the toolkit fonts take one from this file:
+  HAND_GLYPHS  drawn here by hand, 9 rows each (row 6 the baseline row, rows 7
+               and 8 below it): the small subscript letters x, y, i, j, k that
+               follow sigma and s in the statistics results, and the other
+               symbols the program's texts use that the font lacks;
+  COMPOSED     a character of the font with a mark added: the bar of the mean
+               signs x-bar and y-bar, the hat of p-hat, the caron of the pinyin
+               vowels, or none (the constants e and i drawn as the plain
+               letters, capitals with a caron as the plain capital).
+A character that still has no picture gets none: the toolkit draws the
+fallback box for it, the packs their substitute 0xEE98.
 
 Run from the repository root:  python3 tools/make_glyph_tables.py
 """
@@ -40,6 +50,123 @@ FONTS = [
 ]
 # (lead, first second byte, last second byte) of the two-byte ranges.
 LEAD_RANGES = [(0xEC, 0x01, 0xFE), (0xED, 0x01, 0xFE), (0xEE, 0x01, 0xAF)]
+
+
+def rows_of(*lines):
+    """A hand-drawn picture: one string a row, '#' ink; padded to the height."""
+    rows = [[1 if ch == '#' else 0 for ch in line] for line in lines]
+    width = max(len(r) for r in rows)
+    rows = [r + [0] * (width - len(r)) for r in rows]
+    return rows + [[0] * width for _ in range(HEIGHT - len(rows))]
+
+
+def grid(text):
+    """rows_of for a picture written as rows separated by '/'."""
+    return rows_of(*text.split('/'))
+
+
+# Handheld code: the picture (9 rows, the font's baseline after row 6). Our own
+# plain designs: the small letters sit in rows 4-8 like the font's subscript
+# digits, the raised ones in rows 0-4 like its superscript digits.
+HAND_GLYPHS = {
+    # Subscript letters (the sequences' n and m, the statistics' x and y).
+    0xECFC: grid('////.#./#.#/###/#../.##'),         # subscript e
+    0xECFD: grid('//////##.#./#.#.#/#.#.#'),         # subscript m
+    0xECFE: grid('//////##./#.#/#.#'),               # subscript n
+    0xEDE6: grid('//////#.#/.#./#.#'),               # subscript x
+    0xEDE7: grid('////#.#/#.#/.##/..#/##.'),         # subscript y
+    0xEDE8: grid('////#//#/#/#'),                    # subscript i
+    0xEDE9: grid('////.#//.#/.#/#.'),                # subscript j
+    0xEDEA: grid('////#../#.#/##./#.#/#.#'),         # subscript k
+    0xEEA9: grid('//////.##/#.#/.##'),               # subscript a
+    0xEEAA: grid('////#../#../##./#.#/##.'),         # subscript b
+    0xEEAB: grid('//////.##/#../.##'),               # subscript c
+    0xEEAC: grid('////..#/..#/.##/#.#/.##'),         # subscript d
+    # Raised letters and signs.
+    0xEDFC: grid('.....#/....##/###..#/.....#/....###'),  # superscript minus one
+    0xEDFD: grid('#.#/.#./#.#'),                     # superscript x
+    0xEDFE: grid('#.#/#.#/.##/..#/##.'),             # superscript y
+    0xEE03: grid('###/#../##./#../###'),             # the exponent's E
+    0xEE07: grid('#.#/##./#../#..'),                 # the radian sign r
+    # Letters with a mark.
+    0xEEA8: grid('..#../.#.#./...../.#..#./..##../..##../.#..#.'),  # x-hat
+    0xEEAE: grid('...#./...../..##./...#./...#./...#./#..#./.##..'),  # the image j
+    0xEEAF: grid('..#/.../.##/..#/..#/..#/.###'),   # the image i
+    # Symbols.
+    0xEE0B: grid('/...../....#/...#./..#../.#.../#####'),         # angle
+    0xEE16: grid('/#..../.####/....../######/....../####./....#'),  # nearly equal
+    0xEE19: grid('///.###/#.../####/#.../.###'),                  # small element of
+    0xEE1A: grid('///###./...#/####/...#/###.'),                  # small contains
+    0xEE27: grid('.###./#...#/#...#/#...#/#...#/#...#/##.##'),    # closed intersection
+    0xEE4C: grid('/...../.#..#/#.##./...../#####'),               # asymptotically equal
+    0xEE54: grid('..#.#/.#.#./.#.#./.#.#./.#.#./.#.#./.#.#./#.#../'),  # double integral
+    0xEE5F: grid('...#./..#.#/..#../.###./..#../..#../..#../#.#../.#...'),  # integral with bar
+    0xEE61: grid('#.../..##/.#../.#../.#../..##'),                 # degrees Celsius
+    0xEE62: grid('#.../..###/.#.../.##../.#.../.#...'),           # degrees Fahrenheit
+    0xEE69: grid('/###./##../#.#./...#/....#'),                   # arrow up left
+    0xEE6A: grid('/.###/..##/.#.#/#.../#....'),                   # arrow up right
+    0xEE6B: grid('/#..../.#.../..#.#/...##/..###'),               # arrow down right
+    0xEE6C: grid('/....#/...#./#.#../##.../###..'),               # arrow down left
+    0xEE71: grid('/#...#/..#../.#.#./..#../#...#'),               # reference mark
+    0xEE76: grid('/####/#.../#.../#...'),                         # corner, open below
+    0xEE77: grid('/####/...#/...#/...#'),                         # corner, open below left
+    0xEE78: grid('/....#/...##/..#.#/.#..#/#####'),               # right triangle
+    0xEE7B: grid('.###./#...#/#...#/#####/##.##/##.##/#####'),     # locked
+    0xEE7C: grid('.###./#...#/#..../#####/##.##/##.##/#####'),     # unlocked
+    0xEE7F: grid('/#####/#...#/#.#.#/#..##/#####'),               # ballot box with check
+    0xEE8A: grid('.###./#...#/#.#.#/#...#/.###.'),                # bullseye
+    0xEE8B: grid('.###./#.#.#/##.##/#.#.#/.###.'),                # fisheye
+    0xEE91: grid('//###/#.#/###'),                                # small square
+    0xEE93: grid('//#...#/.#.#./..#../.#.#./#...#'),              # cross product
+    0xEE94: grid('...#./####./#..#./#.../#.../#...'),             # up then right
+    0xEE95: grid('####./...#./...#./.#.#./..#..'),                # right then down
+    0xEE96: grid('#.../#.../#..#./####./...#.'),                  # down then right
+    0xEE97: grid('..#../.###./#.#.#/..#../..#../###..'),          # right then up
+    0xEE9C: grid('..#../.#.#./#...#/##.##/.#.#./.###./...../#####'),  # capitals lock
+    0xEE9D: grid('..#../.#.#./#...#/##.##/.#.#./.#.#./.###.'),     # shift
+    0xEE9E: grid('....#/....#/.#..#/#####/.#.../'),               # back
+    0xEE9F: grid('/////#.....#/#######'),                          # space
+    0xEEA0: grid('#####/#####/#...#/#...#/#####'),                # a window: the system menu
+    0xEEA1: grid('..#####/.#....#/#.#.#.#/#..#..#/#.#.#.#/.#....#/..#####'),  # delete left
+    0xEEA7: grid('..#../..#../..#.#/..##./.##../#.#../..#..'),     # does not divide
+}
+
+# Handheld code: (code point of the font's picture, mark drawn over it).
+COMPOSED = {
+    0xEC61: (0x41, None),   # capital a with caron: A
+    0xEC62: (0x49, None),   # capital i with caron: I
+    0xEC64: (0x55, None),   # capital u with caron: U
+    0xEC65: (0xDC, None),   # capital u with diaeresis and macron: U with diaeresis
+    0xEC66: (0xDC, None),   # capital u with diaeresis and acute: U with diaeresis
+    0xED61: (0x61, 'caron'),
+    0xED62: (0x131, 'caron'),
+    0xED64: (0x75, 'caron'),
+    0xED65: (0xFC, None),
+    0xED66: (0xFC, None),
+    0xEE01: (0x69, None),   # the imaginary unit: i
+    0xEE02: (0x65, None),   # the base of the natural logarithm: e
+    0xEE0C: (0x78, 'bar'),  # the mean of x
+    0xEE0D: (0x79, 'bar'),  # the mean of y
+    0xEE0E: (0x70, 'hat'),  # the estimated proportion p-hat
+}
+
+
+def with_mark(rows, mark):
+    """The cropped picture with a bar (row 1, over the ink) or a hat (rows 0-1) on it."""
+    rows = [list(r) for r in rows]
+    width = len(rows[0]) if rows and rows[0] else 0
+    if mark == 'bar':
+        rows[0] = [0] * width
+        rows[1] = [1] * width
+    elif mark == 'caron' and width >= 3:
+        mid = width // 2
+        rows[0] = [1 if x in (mid - 1, mid + 1) else 0 for x in range(width)]
+        rows[1] = [1 if x == mid else 0 for x in range(width)]
+    elif mark == 'hat' and width >= 3:
+        mid = width // 2
+        rows[0] = [1 if x == mid else 0 for x in range(width)]
+        rows[1] = [1 if x in (mid - 1, mid + 1) else 0 for x in range(width)]
+    return rows
 
 
 def unicode_tables():
@@ -188,10 +315,25 @@ def build_font(name, binding, total, bold, bdf, tables):
     first = [(0, None)] * 0x20 + [(widths[c], place(ascii_pics[c] or [[]] * HEIGHT, widths[c]))
                                   for c in range(0x20, 0x7F)]
     ranges.append((0x00, 0x7E, first))
+    def own_picture(code):
+        """A picture from this file for code, or None."""
+        rows = None
+        if code in HAND_GLYPHS:
+            rows = crop(HAND_GLYPHS[code])
+        elif code in COMPOSED:
+            base, mark = COMPOSED[code]
+            if base in bdf:
+                rows = with_mark(crop(bdf[base]), mark)
+        if rows is not None and bold and rows[0]:
+            rows = embolden(rows)
+        return rows
+
     for lead, lo, hi in LEAD_RANGES:
         glyphs = []
         for second in range(lo, hi + 1):
-            pic = picture(to_unicode(lead * 256 + second, tables))
+            pic = own_picture(lead * 256 + second)
+            if pic is None:
+                pic = picture(to_unicode(lead * 256 + second, tables))
             if pic is None or not pic[0]:
                 glyphs.append((0, None))
                 continue

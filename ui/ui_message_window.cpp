@@ -1,6 +1,8 @@
 #include "ui/ui_message_window.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "storage/messages.h"
 #include "storage/sys_services.h"
@@ -43,6 +45,65 @@ int TextHeightOf(const char* text, int fontId) {
 
 bool HasText(const char* text) { return text && *text; }
 
+// Bytes of the character at text: a lead byte with the byte after it makes two.
+size_t CharBytes(const char* text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  return lead >= 0x80 && lead != 0xFF && text[1] ? 2 : 1;
+}
+
+// The message broken into lines no wider than width in the font of fontId: at its line
+// breaks, between words, and between the characters of a word wider than a line.
+std::vector<std::string> BreakLines(const char* text, int fontId, int width, size_t maxLines) {
+  std::vector<std::string> lines;
+  std::string line;
+  auto fits = [&](const std::string& t) { return TextWidthOf(t.c_str(), fontId) <= width; };
+  auto flush = [&]() {
+    lines.push_back(line);
+    line.clear();
+  };
+  for (const char* p = text; *p && lines.size() <= maxLines;) {
+    if (*p == '\x0D' || *p == '\n') {
+      flush();
+      ++p;
+      continue;
+    }
+    // The next word with the spaces before it.
+    const char* end = p;
+    while (*end == ' ') ++end;
+    while (*end && *end != ' ' && *end != '\x0D' && *end != '\n') end += CharBytes(end);
+    const std::string word(p, end);
+    if (fits(line + word)) {
+      line += word;
+      p = end;
+      continue;
+    }
+    if (!line.empty()) {
+      flush();
+      while (*p == ' ') ++p;  // a broken line starts with its word
+      continue;
+    }
+    // A word wider than a line: as many of its characters as fit.
+    size_t taken = 0;
+    while (p[taken] && p + taken < end) {
+      const size_t n = CharBytes(p + taken);
+      if (taken > 0 && !fits(std::string(p, taken + n))) break;
+      taken += n;
+    }
+    line.assign(p, taken);
+    p += taken;
+    flush();
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(line);
+  if (lines.size() > maxLines) {
+    // More follows: the last line kept ends with the ellipsis.
+    lines.resize(maxLines);
+    const int room = width - TextWidthOf("\xEE\x8F", fontId);
+    const int kept = UiFitTextBytes(lines.back().c_str(), UiGetFont(fontId), room, nullptr);
+    lines.back() = lines.back().substr(0, static_cast<size_t>(kept)) + "\xEE\x8F";
+  }
+  return lines;
+}
+
 class SourceIs : public UiMessageMatcher {
  public:
   explicit SourceIs(const UiObject* o) : o_(o) {}
@@ -76,11 +137,14 @@ UiMessageWindow::UiMessageWindow(const char* title, const char* message, uint16_
     height += title_->TitleHeight();
   }
   if (HasText(message)) {
-    messageWidth_ = TextWidthOf(message, kMessageFont) + 16;
-    height += TextHeightOf(message, kMessageFont) + 8;
+    lines_ = BreakLines(message, kMessageFont, kMessageLineWidth, kMessageMaxLines);
+    height += static_cast<int>(lines_.size()) * TextHeightOf(message, kMessageFont) + 8;
   }
   const UiPoint offset = CentreOffset();
-  realRect = UiRect::Of(5, 130 - height + 1, 5 + 150, 130);
+  // Standing on the line 130 of the layout, moved down where a tall message would
+  // take it above the top.
+  const int bottom = std::max(130, height + 1);
+  realRect = UiRect::Of(5, bottom - height + 1, 5 + 150, bottom);
   if (owner) {
     realRect = UiRect::Of(0, 0, 150, height - 1);
     InitClientRect();
@@ -233,9 +297,14 @@ void UiMessageWindow::Draw() {
   if (!prompt_ && message_.Text()) {
     const UiRect saved = clipRect;
     clipRect.IntersectWith(clientRect);
-    const int x = (clientRect.Width() - messageWidth_) / 2 + clientRect.left + 8;
-    s->DrawText(this, UiPoint{static_cast<int16_t>(x), static_cast<int16_t>(clientRect.top + 8)}, message_.Text(),
-                UiTextColours{colours[2], colours[0], 0}, message_.GetFont(), -1);
+    const int lineHeight = TextHeightOf(message_.Text(), kMessageFont);
+    int y = clientRect.top + 8;
+    for (const std::string& line : lines_) {
+      const int x = clientRect.left + (clientRect.Width() - TextWidthOf(line.c_str(), kMessageFont)) / 2;
+      s->DrawText(this, UiPoint{static_cast<int16_t>(x), static_cast<int16_t>(y)}, line.c_str(),
+                  UiTextColours{colours[2], colours[0], 0}, message_.GetFont(), -1);
+      y += lineHeight;
+    }
     clipRect = saved;
   }
   DrawChildren();

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "ui/ui_dialog_keys.h"
 #include "ui/ui_text_holder.h"
@@ -17,7 +19,9 @@ class UiMessageWindow : public UiWindow {
  public:
   static constexpr uint8_t kType = 155;
 
-  // The message-box form: one message line centred above the buttons. style
+  // The message-box form: the message centred above the buttons, broken
+  // into lines at its line breaks and between words where it is wider than
+  // the box (a word wider than the box is broken between characters). style
   // gives the frame and the first set of standard buttons, buttons the second
   // (UiWindow::AddStandardButtons).
   UiMessageWindow(const char* title, const char* message, uint16_t styleBits, uint16_t buttons,
@@ -39,6 +43,12 @@ class UiMessageWindow : public UiWindow {
 
   UiTitleBar* Title() const { return title_; }
   const char* MessageText() const { return message_.Text(); }
+  // The message as drawn, one entry a line.
+  const std::vector<std::string>& MessageLines() const { return lines_; }
+  // The widest line the message form draws, in pixels.
+  static constexpr int kMessageLineWidth = 132;
+  // The most lines it draws: a longer message ends its last line with the ellipsis.
+  static constexpr int kMessageMaxLines = 8;
   UiTextView* CaptionView() const { return captionView_; }
   UiTextView* SecondView() const { return secondView_; }
 
@@ -50,7 +60,7 @@ class UiMessageWindow : public UiWindow {
   UiTitleBar* title_ = nullptr;
   UiObject* owner_ = nullptr;
   const UiBitmap* picture_ = nullptr;
-  int messageWidth_ = 0;
+  std::vector<std::string> lines_;
   UiTextView* captionView_ = nullptr;
   UiTextView* secondView_ = nullptr;
   int textBoxWidth_ = 0;

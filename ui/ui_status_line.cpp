@@ -1,6 +1,9 @@
 // The status line and its size grip.
 #include "ui/ui_status_line.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "ui/ui_bitmap.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_font.h"
@@ -60,6 +63,51 @@ void UiStatusLine::Layout() {
     const UiRect& r = last_->realRect;
     last_->Resize(UiRect::Of(r.left, r.top, realRect.right - (ParentResizable() ? 12 : 1), r.bottom));
   }
+  FitItems();
+}
+
+bool UiStatusLine::FitItems() {
+  UiScreen* s = UiGetScreen();
+  if (!s || !last_ || last_->parent != this) return false;
+  std::vector<UiTextButton*> items;
+  for (UiObject* c = firstChild; c; c = c->next)
+    if (c->type == 17) items.push_back(static_cast<UiTextButton*>(c));
+  if (items.empty()) return false;
+  // What each text needs: its width, the separator left of it and a pixel of paper.
+  std::vector<int> need, width;
+  int shortage = 0;
+  for (UiTextButton* item : items) {
+    const char* text = item->Text();
+    need.push_back(text && *text ? s->TextWidth(text, item->GetFont(), -1) + 2 : 0);
+    width.push_back(item->realRect.Width());
+    shortage += std::max(0, need.back() - width.back());
+  }
+  if (shortage == 0) return false;
+  const int end = last_->realRect.right;
+  const int left = items.front()->realRect.left;
+  for (size_t i = 0; i < items.size(); ++i) width[i] = std::max(width[i], need[i]);
+  auto total = [&]() {
+    int sum = 0;
+    for (size_t i = 0; i < items.size(); ++i) sum += width[i] + (i ? 3 : 0);
+    return sum;
+  };
+  for (int over = total() - (end - left + 1); over > 0; --over) {
+    size_t widest = items.size();
+    for (size_t i = 0; i < items.size(); ++i)
+      if (width[i] > need[i] && (widest == items.size() || width[i] - need[i] > width[widest] - need[widest]))
+        widest = i;
+    if (widest == items.size()) break;
+    --width[widest];
+  }
+  int x = left;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const UiRect& r = items[i]->realRect;
+    // Never past the line's end: where the texts together are too wide the last ones are cut.
+    const int right = items[i] == last_ ? end : std::min(end, x + width[i] - 1);
+    items[i]->Resize(UiRect::Of(x, r.top, right, r.bottom));
+    x = right + 4;
+  }
+  return true;
 }
 
 void UiStatusLine::SetFont(const UiFont* font) {
@@ -101,8 +149,12 @@ void UiStatusLine::SetItemText(uint16_t itemId, const char* text) {
   if (!item) return;
   if (s) s->BeginDraw(this);
   item->SetText(text);
-  item->Draw();
-  DrawGrip(item);
+  if (FitItems()) {
+    Draw();
+  } else {
+    item->Draw();
+    DrawGrip(item);
+  }
   if (s) s->EndDraw();
 }
 

@@ -27,8 +27,14 @@ class UiStatusLine : public UiObject {
   virtual UiTextButton* AddItem(int width, uint16_t id, const char* text);
   // Nothing when no item has the id.
   virtual void SetItemText(uint16_t id, const char* text);
-  // At the bottom of the parent, 28 pixels short of its right.
+  // At the bottom of the parent, 28 pixels short of its right; the items
+  // fitted to it (FitItems).
   virtual void Layout();
+  // Where an item's text is wider than the item, the items before the last
+  // give it the room their own texts leave (the widest spare room first,
+  // never less than their text) and are placed again from the left with
+  // their gaps, the last stretched to the line's end. True when any moved.
+  bool FitItems();
 
   UiTextButton* FindItem(uint16_t id) const;
   // The grip, unless item is given and ends left of the grip's columns.

@@ -76,7 +76,7 @@ const UiMenuLongItem kStatCalc[] = {
 const UiMenuLongItem* SeqMenuBar(bool symbolic) {
   static UiMenuLongItem bars[2][5];
   UiMenuLongItem* b = bars[symbolic ? 1 : 0];
-  b[0] = {"\xE6\x9E", -1, 0, kOn, kSeqDiamond};
+  b[0] = {"\xEE\x83", -1, 0, kOn, kSeqDiamond};
   b[1] = {"Analysis", -1, 0, kOn, kSeqAnalysis};
   b[2] = {"Zoom", -1, 0, kOn, GraphZoomMenu(symbolic)};
   b[3] = {"Edit", -1, 0, kOn, GraphEditMenu()};
@@ -93,7 +93,7 @@ const UiMenuLongItem* StatMenuBar(bool symbolic) {
   a[2] = {"Trace", -1, 3008, kOn, nullptr};
   a[3] = {nullptr, -1, 0, 0, nullptr};
   UiMenuLongItem* b = bars[symbolic ? 1 : 0];
-  b[0] = {"\xE6\x9E", -1, 0, kOn, kStatDiamond};
+  b[0] = {"\xEE\x83", -1, 0, kOn, kStatDiamond};
   b[1] = {"Calc", -1, 0, kOn, kStatCalc};
   b[2] = {"Analysis", -1, 0, kOn, a};
   b[3] = {"Zoom", -1, 0, kOn, GraphZoomMenu(symbolic)};

@@ -15,6 +15,7 @@
 #include "storage/mcs_element.h"
 #include "ui/app_frame.h"
 #include "ui/tool_bar.h"
+#include "ui/tool_icons.h"
 #include "ui/ui_controls.h"
 
 namespace {
@@ -138,9 +139,6 @@ bool GraphTakeDroppedText(UiObject* asker, MbString* out) {
 }
 
 void GraphAddToolButtons(ToolBar* bar, const uint16_t* commands, size_t count) {
-  static const uint8_t bits[3 * 15] = {};
-  static UiBitmap icon;
-  if (!icon.data) icon.Borrow(bits, 21, 15);
   for (size_t i = 0; i < count; ++i)
-    bar->AddToolButton(new UiIconButton(UiRect::Of(0, 0, 20, 14), &icon, commands[i]), false);
+    bar->AddToolButton(new UiIconButton(UiRect::Of(0, 0, 20, 14), UiToolIcon(commands[i]), commands[i]), false);
 }

@@ -79,7 +79,7 @@ const UiMenuLongItem kDiamondShort[] = {
     {"Built-In", -1, 0, kOn, kBuiltInShort}, ITEM("Draw Shade", 3197), ITEM("Dynamic Graph", 3089),
     {"", -1, 0, kSep, nullptr}, ITEM("Recall Picture", 3088), ITEM("Store Picture", 3087), END};
 const UiMenuLongItem kGSolveFull[] = {
-    ITEM("\xEE\x04\xEE\x53" "f(x)\xE5\xC2" "dx", 3074), ITEM("Distance", 3073), ITEM("Inflection", 3072),
+    ITEM("\xEE\x04\xEE\x53" "f(x)\xED\xF2" "dx", 3074), ITEM("Distance", 3073), ITEM("Inflection", 3072),
     ITEM("\xEE\x53" "dx", 3069), ITEM("x-Cal", 3067), ITEM("y-Cal", 3066), ITEM("Intersect", 3064),
     ITEM("y-Intercept", 3063), ITEM("fMin", 3206), ITEM("fMax", 3205), ITEM("Min", 3062), ITEM("Max", 3061),
     ITEM("Root", 3060), END};
@@ -105,9 +105,9 @@ const UiMenuLongItem kZoomShort[] = {ITEM("Previous", 3044), ITEM("Original", 30
                                      ITEM("Box", 3035), END};
 const UiMenuLongItem kEdit[] = {ITEM("Clear All", 1914), {"", -1, 0, kSep, nullptr}, ITEM("Select All", 1030),
                                 ITEM("Paste", 1028), ITEM("Copy", 1027), ITEM("Cut", 1026), END};
-const UiMenuLongItem kBarFull[] = {{"\xE6\x9E", -1, 0, kOn, kDiamondFull}, {"Analysis", -1, 0, kOn, kAnalysisFull},
+const UiMenuLongItem kBarFull[] = {{"\xEE\x83", -1, 0, kOn, kDiamondFull}, {"Analysis", -1, 0, kOn, kAnalysisFull},
                                    {"Zoom", -1, 0, kOn, kZoomFull}, {"Edit", -1, 0, kOn, kEdit}, END};
-const UiMenuLongItem kBarShort[] = {{"\xE6\x9E", -1, 0, kOn, kDiamondShort}, {"Analysis", -1, 0, kOn, kAnalysisShort},
+const UiMenuLongItem kBarShort[] = {{"\xEE\x83", -1, 0, kOn, kDiamondShort}, {"Analysis", -1, 0, kOn, kAnalysisShort},
                                     {"Zoom", -1, 0, kOn, kZoomShort}, {"Edit", -1, 0, kOn, kEdit}, END};
 
 #undef ITEM

@@ -31,7 +31,7 @@ const UiMenuLongItem kDiamond[] = {ITEM("Link", 3010), ITEM("Delete Table", 3113
 const UiMenuLongItem kGraph[] = {ITEM("G-Plot", 3112), ITEM("G-Connect", 3111), END};
 const UiMenuLongItem kEdit[] = {ITEM("Clear All", 1914), {"", -1, 0, kSep, nullptr}, ITEM("Select All", 1030),
                                 ITEM("Paste", 1028), ITEM("Copy", 1027), ITEM("Cut", 1026), END};
-const UiMenuLongItem kBar[] = {{"\xE6\x9E", -1, 0, kOn, kDiamond}, {"Graph", -1, 0, kOn, kGraph},
+const UiMenuLongItem kBar[] = {{"\xEE\x83", -1, 0, kOn, kDiamond}, {"Graph", -1, 0, kOn, kGraph},
                                {"Edit", -1, 0, kOn, kEdit}, END};
 #undef ITEM
 #undef END

@@ -237,10 +237,14 @@ int CommandDialog::ClientTop() const { return clientRect.top; }
 
 UiStringField* CommandDialog::MakeField(int x0, int y, int x1, int height, uint16_t id, const std::string& text) {
   const std::string bounded = Bounded(text);
-  auto* field = new UiStringField(UiRect::Of(ClientLeft() + x0, ClientTop() + y, ClientLeft() + x1,
-                                             ClientTop() + y + height),
-                                  bounded.c_str(), id, kFieldStyle, kCommandFieldBytes - 1, true);
-  return field;
+  UiRect r = UiRect::Of(ClientLeft() + x0, ClientTop() + y, ClientLeft() + x1, ClientTop() + y + height);
+  // A label of the row whose text reaches the field's column ("Factor out:") keeps the field
+  // to its right.
+  for (const UiTextButton* label : labels_)
+    if (label && label->realRect.left < r.left && label->realRect.right >= r.left &&
+        label->realRect.top <= r.bottom && r.top <= label->realRect.bottom && label->realRect.right + 1 < r.right - 20)
+      r.left = static_cast<int16_t>(label->realRect.right + 1);
+  return new UiStringField(r, bounded.c_str(), id, kFieldStyle, kCommandFieldBytes - 1, true);
 }
 
 UiTextButton* CommandDialog::MakeLabel(int x, int y, const char* text) {

@@ -12,6 +12,7 @@
 #include "ui/app_frame.h"
 #include "ui/app_view.h"
 #include "ui/tool_bar.h"
+#include "ui/tool_icons.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_controls.h"
 
@@ -89,6 +90,12 @@ const IconChoice* BaseChoices() {
   return choices;
 }
 
+// The application's picture; its number for a window the picture table lacks.
+const UiBitmap* WindowIcon(int number) {
+  const UiBitmap* icon = UiWindowIcon(number);
+  return icon ? icon : LabelIcon(std::to_string(number));
+}
+
 // The window button: one icon for each number of the list in use; command 2301.
 const IconChoice* WindowChoices() {
   static IconChoice full[17];
@@ -99,11 +106,11 @@ const IconChoice* WindowChoices() {
     int count = 0;
     const uint8_t* numbers = AppManager::FullIconList(&count);
     for (int i = 0; i < count && i < 16; ++i)
-      full[i] = {LabelIcon(std::to_string(numbers[i])), numbers[i]};
+      full[i] = {WindowIcon(numbers[i]), numbers[i]};
     full[count < 16 ? count : 16] = {nullptr, 2301};
     numbers = AppManager::ReducedIconList(&count);
     for (int i = 0; i < count && i < 16; ++i)
-      reduced[i] = {LabelIcon(std::to_string(numbers[i])), numbers[i]};
+      reduced[i] = {WindowIcon(numbers[i]), numbers[i]};
     reduced[count < 16 ? count : 16] = {nullptr, 2301};
   }
   return HistorySymbolicBlock() ? reduced : full;

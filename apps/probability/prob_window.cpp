@@ -56,6 +56,7 @@ constexpr int kMsgCancel = 94;
 constexpr int kModeTitles[5] = {1550, 1551, 1552, 1559, 1560};
 
 constexpr uint16_t kSignalSelected = 11;
+constexpr int kNumberFieldWidth = 40;
 constexpr uint16_t kFieldStyle = 0x102;
 constexpr uint16_t kLabelStyle = 0x41;
 constexpr uint16_t kOptionStyle = 0x8041;
@@ -130,10 +131,16 @@ ProbSetupDialog::ProbSetupDialog(const ProbSetup& start) : Dialog(2, 1, MsgGetTe
     Add(modes_[k], false);
   }
   const int below = top + 48;
-  // The dice's fields.
+  // The fields of the trials and faces stand right of the widest of their labels, as far
+  // as the dialog leaves them room.
   UiObject* dice[] = {Label(left, below, MsgGetText(kMsgTrials)), Label(left, below + 14, MsgGetText(kMsgFaces))};
-  trials_ = Field(left + 84, below, 40, start.trials, kTrialsId, 4);
-  faces_ = Field(left + 84, below + 14, 40, start.faces, kFacesId, 4);
+  UiObject* containerTrialsLabel = Label(left, below + 30, MsgGetText(kMsgContainerTrials));
+  int fieldLeft = left + 40;
+  for (const UiObject* label : {dice[0], dice[1], containerTrialsLabel})
+    fieldLeft = std::max(fieldLeft, label->realRect.right + 4);
+  fieldLeft = std::min(fieldLeft, clientRect.right - 4 - kNumberFieldWidth);
+  trials_ = Field(fieldLeft, below, kNumberFieldWidth, start.trials, kTrialsId, 4);
+  faces_ = Field(fieldLeft, below + 14, kNumberFieldWidth, start.faces, kFacesId, 4);
   diceControls_ = {dice[0], dice[1], trials_, faces_};
   // The container's: six counts, the trials, whether balls go back.
   for (int k = 0; k < kProbKinds; ++k) {
@@ -144,8 +151,8 @@ ProbSetupDialog::ProbSetupDialog(const ProbSetup& start) : Dialog(2, 1, MsgGetTe
     balls_[k] = Field(x + 10, y, 24, std::to_string(start.balls[k]), static_cast<uint16_t>(kFirstBallId + k), 2);
     containerControls_.push_back(balls_[k]);
   }
-  containerControls_.push_back(Label(left, below + 30, MsgGetText(kMsgContainerTrials)));
-  containerTrials_ = Field(left + 84, below + 30, 40, start.trials, kContainerTrialsId, 4);
+  containerControls_.push_back(containerTrialsLabel);
+  containerTrials_ = Field(fieldLeft, below + 30, kNumberFieldWidth, start.trials, kContainerTrialsId, 4);
   containerControls_.push_back(containerTrials_);
   containerControls_.push_back(Label(left, below + 44, MsgGetText(kMsgReplace)));
   // A radio button clears its siblings: the Yes/No pair lives in a group of its own, apart
@@ -186,6 +193,12 @@ void ProbSetupDialog::ShowControls(bool container) {
 int16_t ProbSetupDialog::Message(UiMessage& m) {
   for (int k = 0; k < 4; ++k)
     if (m.type == SignalOf(static_cast<uint16_t>(kOneDieId + k), kSignalSelected)) ShowControls(k == 3);
+  if (m.type == kUiMsgShow) {
+    // Showing the dialog shows every child: the rows of the mode not chosen go again.
+    const int16_t r = Dialog::Message(m);
+    ShowControls(modes_[3]->IsSelected());
+    return r;
+  }
   return Dialog::Message(m);
 }
 

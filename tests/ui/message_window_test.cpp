@@ -248,3 +248,65 @@ TEST_F(MessageWindowTest, MessageBoxDrawsShadowBandAndCentredLine) {
   EXPECT_NEAR((first + last) / 2.0, (c.left + c.right) / 2.0, 3);
   EXPECT_LT(c.right, r.right - 1);  // inside the frame
 }
+
+// Every message the table holds, shown in a box, is drawn whole inside it: no line wider than
+// the box's text room, every word kept in order, the box on the screen; a long error text
+// leaves no ink at the box's inner edges where a cut line would run into them.
+TEST_F(MessageWindowTest, MessagesBreakIntoLinesThatFitTheBox) {
+  UiScreen* s = UiGetScreen();
+  ASSERT_NE(s, nullptr);
+  auto words = [](const std::string& text) {
+    std::vector<std::string> out;
+    std::string word;
+    for (char c : text) {
+      if (c == ' ' || c == '\x0D' || c == '\n') {
+        if (!word.empty()) out.push_back(word);
+        word.clear();
+      } else {
+        word += c;
+      }
+    }
+    if (!word.empty()) out.push_back(word);
+    return out;
+  };
+  for (int n = 0; n <= 2279; ++n) {
+    const char* text = MsgGetText(n);
+    if (!text || !*text) continue;
+    SCOPED_TRACE("message " + std::to_string(n));
+    UiMessageWindow box("Error", text, 34, 0, nullptr, nullptr);
+    const std::vector<std::string>& lines = box.MessageLines();
+    ASSERT_FALSE(lines.empty());
+    std::string joined;
+    for (const std::string& line : lines) {
+      EXPECT_LE(s->TextWidth(line.c_str(), UiGetFont(14), -1), UiMessageWindow::kMessageLineWidth) << line;
+      joined += line + " ";
+    }
+    EXPECT_LE(box.clientRect.left + UiMessageWindow::kMessageLineWidth, box.clientRect.right);
+    EXPECT_GE(box.realRect.top, 0);
+    EXPECT_LT(box.realRect.bottom, s->Height());
+    if (lines.size() < static_cast<size_t>(UiMessageWindow::kMessageMaxLines)) {
+      // A word broken between characters counts as two; nothing else may differ.
+      std::vector<std::string> shown = words(joined), kept = words(text);
+      std::string a, b;
+      for (const std::string& w : shown) a += w;
+      for (const std::string& w : kept) b += w;
+      EXPECT_EQ(a, b);
+    }
+  }
+  // Drawn: the text stays clear of the inner edges.
+  const std::string longText = "The value entered lies outside the range the calculation accepts for this argument";
+  auto* box = new UiMessageWindow("Error", longText.c_str(), 34, 0, nullptr, nullptr);
+  UiGetObjectManager()->Add(box, false);
+  box->status |= kUiVisible;
+  s->Invalidate(s->ScreenRect());
+  box->Draw();
+  const int top = box->clientRect.top + 8;
+  const int bottom = top + static_cast<int>(box->MessageLines().size()) * UiFontHeight(14);
+  int edgeInk = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x : {box->clientRect.left + 0, box->clientRect.left + 1, box->clientRect.right - 1, box->clientRect.right + 0})
+      edgeInk += s->GetPixel(x, y) ? 1 : 0;
+  EXPECT_EQ(edgeInk, 0);
+  EXPECT_GT(box->MessageLines().size(), 1u);
+  UiGetObjectManager()->Destroy(box);
+}

@@ -77,3 +77,31 @@ TEST_F(StatusLineTest, ItemsFollowEachOtherAndTheFontMovesTheTop) {
   EXPECT_EQ(third->realRect.top, line->realRect.top + 2);
   EXPECT_EQ(window->clientRect.bottom - clientBottom, line->realRect.top - (bottom - UiGetScreen()->TextHeight("A", UiGetFont(6))));
 }
+
+// A line narrower than its items: the items before the last give up the room their texts
+// leave, so every text stays whole (Main's modes in a window 160 wide: the angle unit
+// at the end was cut from "Rad" to "Rac"), again when a text grows.
+TEST_F(StatusLineTest, ItemsGiveTheirSpareRoomSoEveryTextStaysWhole) {
+  UiStatusLine* line = Line(false);
+  line->SetFont(UiGetFont(6));
+  const int widths[4] = {33, 48, 24, 22};
+  const char* texts[4] = {"Alg", "Standard", "Real", "Rad"};
+  UiTextButton* items[4];
+  for (int i = 0; i < 4; ++i) items[i] = line->AddItem(widths[i], static_cast<uint16_t>(i + 1), texts[i]);
+  Show();
+  UiScreen& s = *UiGetScreen();
+  auto whole = [&](const char* when) {
+    for (int i = 0; i < 4; ++i) {
+      const int need = s.TextWidth(items[i]->Text(), items[i]->GetFont(), -1);
+      EXPECT_LE(need + 2, items[i]->realRect.Width()) << when << ": item " << i + 1 << " " << items[i]->Text();
+      EXPECT_LE(items[i]->realRect.right, line->realRect.right) << when << ": item " << i + 1;
+      if (i > 0) EXPECT_GT(items[i]->realRect.left, items[i - 1]->realRect.right) << when << ": item " << i + 1;
+    }
+  };
+  whole("laid out");
+  // The assistant's mode shows no display mode; the angle unit changes.
+  line->SetItemText(1, "Assist");
+  line->SetItemText(2, "");
+  line->SetItemText(4, "Gra");
+  whole("texts changed");
+}

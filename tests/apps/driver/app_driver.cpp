@@ -1,5 +1,6 @@
 // The applications' test driver.
 #include "apps/driver/app_driver.h"
+#include "apps/driver/layout_check.h"
 
 #include <algorithm>
 #include <cctype>
@@ -487,7 +488,7 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     return false;
   };
   const bool check = step == "box" || step == "text" || step == "status" || step == "var" || step == "screen" ||
-                     step == "pixels" || step == "ref" || step == "refs";
+                     step == "pixels" || step == "ref" || step == "refs" || step == "layout";
   if (!check) static_cast<RecordingScreen*>(screen_)->drawn.clear();
 
   if (step == "open") {
@@ -573,6 +574,11 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     if (!ParseInt(arg(1), &b)) return fail("a button id", "\"" + arg(1) + "\"");
     Boxes::answers.push_back(b);
     return true;
+  }
+  if (step == "layout") {
+    std::string faults;
+    for (const std::string& f : LayoutFaults(LayoutFront(frame_))) faults += (faults.empty() ? "" : "; ") + f;
+    return faults.empty() ? true : fail("no label meeting a control and no text cut", faults);
   }
   if (step == "box") {
     const std::string want = arg(1);

@@ -50,6 +50,8 @@
 //   screen  L,T,R,B TEXT some text drawn since the last step, starting inside the rectangle,
 //                        contains TEXT
 //   pixels  L,T,R,B ROWS the rectangle's pixels, rows of '.' and 'X' separated by '/'
+//   layout               the modal dialog in front (else the active window): no label meets
+//                        another control and no label's text runs past it (layout_check.h)
 // A failing row reports the script, the row's line, the step, what was expected and what was
 // found, and writes a PNG of the screen beside the test's output.
 #pragma once

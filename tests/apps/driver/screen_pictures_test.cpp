@@ -1,0 +1,151 @@
+// What a user sees on opening each application: every tool button shows a picture, Main's
+// window button offers the applications' pictures, and the first screen of every window is
+// written as a PNG into the build folder ("screens/") for a person to look at.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apps/driver/driver_test.h"
+#include "apps/driver/user_windows.h"
+#include "apps/main/app_manager.h"
+#include "apps/main/history_window.h"
+#include "apps/main/window_classes.h"
+#include "apps/main/window_numbers.h"
+#include "math2d/widgets/icon_drop_button.h"
+#include "ui/screen_test_util.h"
+#include "ui/app_frame.h"
+#include "ui/app_window.h"
+#include "ui/tool_bar.h"
+#include "ui/tool_icons.h"
+#include "ui/ui_bitmap.h"
+#include "ui/ui_screen.h"
+
+namespace { inline namespace TLX_UNITY_ID {
+
+class ScreenPicturesTest : public AppDriverTest {
+ protected:
+  static std::vector<int> UserWindows() { return UserWindowNumbers(); }
+
+  AppWindow* Open(int number) {
+    if (!Script(OpenWindowScript(number))) return nullptr;
+    return driver.Frame() ? driver.Frame()->FindWindowByNumber(number) : nullptr;
+  }
+
+  // True when the inside of r (its two outer pixels left aside) holds both ink and paper.
+  static bool DrawsSomething(const UiRect& r) {
+    UiScreen* s = UiGetScreen();
+    std::set<int> seen;
+    for (int y = r.top + 2; y <= r.bottom - 2; ++y)
+      for (int x = r.left + 2; x <= r.right - 2; ++x) seen.insert(s->GetPixel(x, y) ? 1 : 0);
+    return seen.size() == 2;
+  }
+
+  // The buttons of the page shown that draw nothing, as "id N at (l,t)". A button past the
+  // screen's edge (a page wider than the screen) is drawn where the screen shows it first.
+  static std::vector<std::string> BlankButtons(UiObject* page) {
+    std::vector<std::string> blank;
+    UiScreen* s = UiGetScreen();
+    const UiRect screen = UiRect::Of(0, 0, s->Width() - 1, s->Height() - 1);
+    for (UiObject* b = page ? page->firstChild : nullptr; b; b = b->next) {
+      if (!(b->status & kUiVisible)) continue;
+      const UiRect at = b->realRect;
+      if (!screen.ContainsRect(at)) {
+        b->Resize(UiRect::Of(0, 0, at.Width() - 1, at.Height() - 1));
+        s->Invalidate(b->realRect);
+        b->Draw();
+      }
+      const bool drawn = DrawsSomething(b->realRect);
+      if (!screen.ContainsRect(at)) b->Resize(at);
+      if (drawn) continue;
+      std::ostringstream where;
+      where << "id " << b->id << " at (" << b->realRect.left << "," << b->realRect.top << ")";
+      blank.push_back(where.str());
+    }
+    return blank;
+  }
+};
+
+TEST_F(ScreenPicturesTest, EveryToolButtonOfEveryWindowDrawsAPicture) {
+  const std::vector<int> windows = UserWindows();
+  ASSERT_GT(windows.size(), 15u);
+  std::vector<std::string> faults;
+  for (int number : windows) {
+    AppWindow* w = Open(number);
+    if (!w) {
+      faults.push_back(std::to_string(number) + ": did not open");
+      continue;
+    }
+    ToolBar* bar = w->GetToolBar();
+    if (!bar) continue;
+    bar->ShowFirstPage();
+    bar->Draw();
+    for (const std::string& b : BlankButtons(bar->FirstPage()))
+      // Known and left to the geometry window: its measurement box, laid over the row of
+      // tool buttons, covers the Draw tools' button (2048, a point) from the start.
+      if (!(number == 206 && b.rfind("id 2048 ", 0) == 0))
+        faults.push_back(std::to_string(number) + " first page: " + b);
+    if (bar->SecondPage() && bar->SecondPage()->firstChild && bar->Switch()) {
+      const UiRect& sw = bar->Switch()->realRect;
+      Script("pen\t" + std::to_string((sw.left + sw.right) / 2) + "," + std::to_string((sw.top + sw.bottom) / 2) +
+             "\n");
+      if (w->GetToolBar() == bar && bar->PageIndex() == 1) {
+        bar->Draw();
+        for (const std::string& b : BlankButtons(bar->SecondPage()))
+          faults.push_back(std::to_string(number) + " second page: " + b);
+      }
+    }
+  }
+  std::string all;
+  for (const std::string& f : faults) all += "\n  " + f;
+  EXPECT_TRUE(faults.empty()) << "tool buttons without a picture:" << all;
+}
+
+// Main's window button: every application it opens has its own picture in the palette.
+TEST_F(ScreenPicturesTest, WindowButtonShowsEachApplicationsPicture) {
+  ASSERT_NE(Open(203), nullptr);
+  auto* main = dynamic_cast<HistoryWindow*>(driver.Frame()->FindWindowByNumber(203));
+  ASSERT_NE(main, nullptr);
+  ASSERT_NE(main->WindowButton(), nullptr);
+  int count = 0;
+  const uint8_t* numbers = AppManager::FullIconList(&count);
+  const IconChoice* choices = main->WindowButton()->Choices();
+  ASSERT_NE(choices, nullptr);
+  std::set<const UiBitmap*> distinct;
+  for (int i = 0; i < count; ++i) {
+    SCOPED_TRACE("window " + std::to_string(numbers[i]));
+    ASSERT_NE(choices[i].bitmap, nullptr);
+    EXPECT_EQ(choices[i].id, numbers[i]);
+    EXPECT_EQ(choices[i].bitmap, UiWindowIcon(numbers[i]));
+    distinct.insert(choices[i].bitmap);
+  }
+  EXPECT_EQ(distinct.size(), static_cast<size_t>(count));
+  const uint8_t* reduced = AppManager::ReducedIconList(&count);
+  for (int i = 0; i < count; ++i) EXPECT_NE(UiWindowIcon(reduced[i]), nullptr) << "window " << int(reduced[i]);
+}
+
+// The first screen of each window, for a person to look at (not compared).
+TEST_F(ScreenPicturesTest, FirstScreenOfEachWindowIsWrittenAsPng) {
+  const std::string folder = "screens";
+  mkdir(folder.c_str(), 0755);
+  for (int number : UserWindows()) {
+    AppWindow* w = Open(number);
+    if (!w) continue;
+    std::string name = AppWindowName(number);
+    for (char& c : name)
+      if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    const std::string path = folder + "/" + std::to_string(number) + (name.empty() ? "" : "-" + name) + ".png";
+    WritePng(*UiGetScreen(), path);
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+    driver.Frame()->CloseWindow(w);
+    AppDriver::DrainQueue();
+  }
+}
+
+}}  // namespace

@@ -1,0 +1,59 @@
+// The table of our own pictures: every command and window it names has a framed picture of
+// the button's size with something drawn inside, and no two different things look alike.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ui/tool_icons.h"
+#include "ui/ui_bitmap.h"
+
+namespace { inline namespace TLX_UNITY_ID {
+
+bool Ink(const UiBitmap* b, int x, int y) { return b->data[y * b->RowBytes() + x / 8] & (0x80 >> (x % 8)); }
+
+// The picture's pixels inside its frame as rows of '.' and '#'.
+std::string Inside(const UiBitmap* b) {
+  std::string rows;
+  for (int y = 1; y + 1 < b->height; ++y) {
+    for (int x = 1; x + 1 < b->width; ++x) rows += Ink(b, x, y) ? '#' : '.';
+    rows += '/';
+  }
+  return rows;
+}
+
+void CheckTable(const UiPictureInfo* list, size_t count, const UiBitmap* (*lookup)(int), int width, int height) {
+  std::map<std::string, std::string> byPicture;  // pixels -> what they stand for
+  for (size_t i = 0; i < count; ++i) {
+    SCOPED_TRACE(std::to_string(list[i].key) + " " + list[i].what);
+    const UiBitmap* b = lookup(list[i].key);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->width, width);
+    EXPECT_EQ(b->height, height);
+    EXPECT_EQ(b->bitsPerPixel, 1);
+    for (int x = 0; x < width; ++x) EXPECT_TRUE(Ink(b, x, 0) && Ink(b, x, height - 1)) << "frame column " << x;
+    for (int y = 0; y < height; ++y) EXPECT_TRUE(Ink(b, 0, y) && Ink(b, width - 1, y)) << "frame row " << y;
+    const std::string inside = Inside(b);
+    EXPECT_NE(inside.find('#'), std::string::npos) << "nothing drawn inside the frame";
+    auto [at, added] = byPicture.emplace(inside, list[i].what);
+    if (!added) EXPECT_EQ(at->second, list[i].what) << "looks like " << at->second;
+    EXPECT_EQ(lookup(list[i].key), b) << "made once and kept";
+  }
+}
+
+TEST(ToolIconsTest, EveryCommandAndWindowHasAFramedPictureOfItsOwn) {
+  size_t count = 0;
+  const UiPictureInfo* tools = UiToolIconList(&count);
+  ASSERT_GT(count, 25u);
+  CheckTable(tools, count, UiToolIcon, 21, 15);
+  const UiPictureInfo* windows = UiWindowIconList(&count);
+  ASSERT_EQ(count, 15u);
+  CheckTable(windows, count, UiWindowIcon, 19, 12);
+  for (int unknown : {0, 1, 999, 65535}) {
+    EXPECT_EQ(UiToolIcon(unknown), nullptr) << unknown;
+    EXPECT_EQ(UiWindowIcon(unknown), nullptr) << unknown;
+  }
+}
+
+}}  // namespace

@@ -1,0 +1,27 @@
+// The handheld's own pictures of commands and windows: one table of one-bit
+// pictograms, each drawn as a text grid in tool_icons.cpp and looked up by
+// the command its tool button sends or by the window number it stands for.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct UiBitmap;
+
+// One row of the tables: the command or window number and what it is, as the
+// viewer's list of pictures names it.
+struct UiPictureInfo {
+  uint16_t key;
+  const char* what;
+};
+
+// The tool-button picture of a command (21 x 15, framed), kept for the
+// program's life; null when the table has none.
+const UiBitmap* UiToolIcon(int command);
+// The picture of an application window (19 x 12, framed) for the window
+// button's palette; null for a number the table lacks.
+const UiBitmap* UiWindowIcon(int number);
+
+// The rows of the two tables in their order.
+const UiPictureInfo* UiToolIconList(size_t* count);
+const UiPictureInfo* UiWindowIconList(size_t* count);
