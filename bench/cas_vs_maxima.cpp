@@ -2,8 +2,9 @@
 // cas_vs_maxima.tsv run as Main's command line runs it (parse, evaluation, printed
 // result) from the example runner's set-up of a row, the set-up untimed; one benchmark per
 // text named Text/<row>.
-// tools/cas_vs_maxima.py runs this program and Maxima on the same table and
-// prints the two times side by side.
+// tools/cas_vs_maxima.py runs this program and Maxima on the same table (Maxima parsing,
+// evaluating and printing each text in its timed loop too) and prints the two times side
+// by side, each kind's median and the summary.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -4,12 +4,18 @@
 Our side is the Google Benchmark program cas_vs_maxima (a Release build with
 -DTLX_BENCH=ON); Maxima's side is one batch run of `maxima --very-quiet` in
 which every text is timed by its own loop (Maxima's start-up and each text's
-first run excluded). Prints per text our time, Maxima's, the ratio ours/Maxima
-and at the end the median ratio, the 90th percentile and the worst text.
+first run excluded). Both sides do a command line's work in each timed run: our
+side parses the text, evaluates, prints the result and resets; Maxima's side
+parses the text (eval_string), evaluates, makes the result's text (string) and
+prints it (to a null stream). Prints per text our time, Maxima's, the ratio
+ours/Maxima, then the median ratio of each kind of text, and over all texts the
+median, the 90th percentile and the worst. Texts whose two sides do different
+work (marked in the table's fourth column) are shown but left out of the summary.
 
     tools/cas_vs_maxima.py --bench build/bench/bench/cas_vs_maxima
     tools/cas_vs_maxima.py --bench ... --only integral   # one kind of text
     tools/cas_vs_maxima.py --bench ... --repeat 3        # fastest of three runs per side
+    tools/cas_vs_maxima.py --bench ... --results         # each side's result beside its time
 
 Maxima is installed by tools/setup.sh for this script only.
 """
@@ -37,8 +43,9 @@ def read_table(path):
             if not header_seen:
                 header_seen = True
                 continue
-            kind, engine, maxima = line.split("\t")
-            rows.append((kind, engine, maxima))
+            cells = line.split("\t")
+            kind, engine, maxima = cells[:3]
+            rows.append((kind, engine, maxima, cells[3] if len(cells) > 3 else ""))
     return rows
 
 
@@ -50,28 +57,37 @@ def label(engine_text):
     return engine_text
 
 
-# Each text runs once untimed, then n times with n doubled until the loop
-# takes min_time seconds of processor time; a text Maxima refuses prints ERR.
-# Maxima's names are dynamically scoped: the helpers' own names must not be
-# names the texts use (n, k, f).
+# Each text runs once untimed (its result's text printed for --results), then n
+# times with n doubled until the loop takes min_time seconds of processor time; a
+# text Maxima refuses prints ERR. Each run parses the text, evaluates it, makes the
+# result's one-line text and prints that to a null stream, as our side parses,
+# evaluates and prints. Maxima's names are dynamically scoped: the helpers' own
+# names must not be names the texts use (n, k, f).
 MAXIMA_PRELUDE = """display2d:false$
-tlx_time(tlx_f, tlx_min) := block([tlx_n:1, tlx_t0, tlx_t],
-  tlx_f(),
+linel:100000$
+tlx_null: openw("/dev/null")$
+tlx_once(tlx_s) := block([tlx_o], tlx_o: string(eval_string(tlx_s)), with_stdout(tlx_null, print(tlx_o)), tlx_o)$
+tlx_time(tlx_s, tlx_min) := block([tlx_n:1, tlx_t0, tlx_t],
+  print("TLXR", tlx_once(tlx_s)),
   do (tlx_t0: elapsed_run_time(),
-      for tlx_i thru tlx_n do tlx_f(),
+      for tlx_i thru tlx_n do tlx_once(tlx_s),
       tlx_t: elapsed_run_time() - tlx_t0,
       if tlx_t >= tlx_min then return(tlx_t/tlx_n),
       tlx_n: 2*tlx_n))$
-tlx_run(tlx_k, tlx_f, tlx_min) := block([tlx_r],
-  tlx_r: errcatch(tlx_time(tlx_f, tlx_min)),
+tlx_run(tlx_k, tlx_s, tlx_min) := block([tlx_r],
+  tlx_r: errcatch(tlx_time(tlx_s, tlx_min)),
   if tlx_r = [] then print("TLX", tlx_k, "ERR") else print("TLX", tlx_k, first(tlx_r)))$
 """
 
 
+def maxima_string(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
 def run_maxima(rows, min_time, timeout):
     lines = [MAXIMA_PRELUDE]
-    for k, (_, _, text) in enumerate(rows):
-        lines.append("tlx_run(%d, lambda([], %s), %s)$\n" % (k, text, min_time))
+    for k, row in enumerate(rows):
+        lines.append("tlx_run(%d, %s, %s)$\n" % (k, maxima_string(row[2]), min_time))
     with tempfile.NamedTemporaryFile("w", suffix=".mac", delete=False) as f:
         f.write("".join(lines))
         path = f.name
@@ -81,23 +97,37 @@ def run_maxima(rows, min_time, timeout):
                              capture_output=True, text=True, timeout=timeout).stdout
     finally:
         os.unlink(path)
-    times = {}
-    for m in re.finditer(r"^TLX (\d+) (\S+)\s*$", out, re.M):
-        times[int(m.group(1))] = None if m.group(2) == "ERR" else float(m.group(2))
-    return times
+    times, results = {}, {}
+    pending = None
+    for line in out.splitlines():
+        if line.startswith("TLXR "):
+            pending = line[5:].strip()
+            continue
+        m = re.match(r"^TLX (\d+) (\S+)\s*$", line)
+        if m:
+            k = int(m.group(1))
+            times[k] = None if m.group(2) == "ERR" else float(m.group(2))
+            results[k] = pending if m.group(2) != "ERR" else "ERR"
+            pending = None
+    return times, results
 
 
 def run_ours(bench, rows, min_time):
     out = subprocess.run([bench, "--benchmark_format=json", "--benchmark_min_time=%s" % min_time],
                          capture_output=True, text=True, errors="replace", check=True).stdout
-    times = {}
+    times, results = {}, {}
     for b in json.loads(out, strict=False)["benchmarks"]:  # labels may hold control bytes
         m = re.match(r"Text/(\d+)", b["name"])
         if not m or b.get("run_type", "iteration") != "iteration":
             continue
         scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b.get("time_unit", "ns")]
         times[int(m.group(1))] = b["cpu_time"] * scale
-    return times
+        results[int(m.group(1))] = b.get("label", "").split(": ", 1)[-1]
+    return times, results
+
+
+def percentile90(values):
+    return values[min(len(values) - 1, int(round(0.9 * (len(values) - 1))))]
 
 
 def show(seconds):
@@ -117,6 +147,7 @@ def main():
     parser.add_argument("--min-time", type=float, default=0.2, help="seconds of timing per text and side")
     parser.add_argument("--only", help="only the texts of this kind")
     parser.add_argument("--timeout", type=float, default=1800)
+    parser.add_argument("--results", action="store_true", help="print each side's result under its time")
     parser.add_argument("--repeat", type=int, default=1,
                         help="runs of each side, alternating; each text keeps its fastest time on each side "
                              "(on a loaded machine the least disturbed run)")
@@ -126,7 +157,9 @@ def main():
     have_bench = os.access(args.bench, os.X_OK)
     if not have_bench:
         print("no benchmark program at %s: Maxima's times only" % args.bench, file=sys.stderr)
+    parser_results = args.results
     ours, theirs = {}, {}
+    our_results, their_results = {}, {}
 
     def keep_fastest(into, times):
         for k, t in times.items():
@@ -137,30 +170,47 @@ def main():
 
     for _ in range(max(1, args.repeat)):
         if have_bench:
-            keep_fastest(ours, run_ours(args.bench, rows, args.min_time))
-        keep_fastest(theirs, run_maxima(rows, args.min_time, args.timeout))
+            times, results = run_ours(args.bench, rows, args.min_time)
+            keep_fastest(ours, times)
+            our_results.update(results)
+        times, results = run_maxima(rows, args.min_time, args.timeout)
+        keep_fastest(theirs, times)
+        their_results.update(results)
 
     ratios = []
+    by_kind = {}
     print("%-4s %-9s %-52s %12s %12s %9s" % ("#", "kind", "text", "ours", "Maxima", "ratio"))
-    for k, (kind, engine, _) in enumerate(rows):
+    for k, (kind, engine, _, note) in enumerate(rows):
         if args.only and kind != args.only:
             continue
         a, b = ours.get(k), theirs.get(k)
         ratio = a / b if a is not None and b else None
-        if ratio is not None:
+        if ratio is not None and not note:
             ratios.append((ratio, k))
-        print("%-4d %-9s %-52s %12s %12s %9s" % (k, kind, label(engine)[:52], show(a), show(b),
-                                                 "-" if ratio is None else "%.2f" % ratio))
+            by_kind.setdefault(kind, []).append(ratio)
+        print("%-4d %-9s %-52s %12s %12s %9s%s" % (k, kind, label(engine)[:52], show(a), show(b),
+                                                   "-" if ratio is None else "%.2f" % ratio,
+                                                   "  (not compared: %s)" % note if note else ""))
+        if parser_results:
+            print("       ours:   %s" % our_results.get(k, "-"))
+            print("       Maxima: %s" % their_results.get(k, "-"))
     if not ratios:
         return 0 if not ours else 1
+    print()
+    print("%-9s %6s %8s %8s %8s" % ("kind", "texts", "median", "p90", "worst"))
+    for kind in sorted(by_kind):
+        v = sorted(by_kind[kind])
+        print("%-9s %6d %8.2f %8.2f %8.2f" % (kind, len(v), statistics.median(v), percentile90(v), v[-1]))
     values = sorted(r for r, _ in ratios)
     worst = max(ratios)
-    p90 = values[min(len(values) - 1, int(round(0.9 * (len(values) - 1))))]
     slower = sum(1 for r in values if r > 1)
+    skipped = sum(1 for row in rows if row[3] and (not args.only or row[0] == args.only))
     print()
-    print("texts compared: %d; slower than Maxima: %d" % (len(values), slower))
-    print("median ratio: %.2f  90th percentile: %.2f  worst: %.2f (#%d %s)" %
-          (statistics.median(values), p90, worst[0], worst[1], label(rows[worst[1]][1])))
+    print("texts compared: %d (%d left out as different work); slower than Maxima: %d" %
+          (len(values), skipped, slower))
+    print("median ratio: %.2f  median of the kinds' medians: %.2f  90th percentile: %.2f  worst: %.2f (#%d %s)" %
+          (statistics.median(values), statistics.median(statistics.median(v) for v in by_kind.values()),
+           percentile90(values), worst[0], worst[1], label(rows[worst[1]][1])))
     return 0
 
 
