@@ -20,7 +20,9 @@ uint16_t PreferShortDecimal(const StaLogTailAt& tail, const DecimalNumber& lnTar
   static const DecimalNumber kTailAccuracy = StaConstant("5E-12");
   DecimalNumber shorter;
   bool found = false;
-  for (uint16_t digits = 1; digits <= 11 && !found; ++digits) {
+  // Up to ten digits: a longer decimal lies that near a tenth of the answers by chance alone,
+  // each of which would cost the search two more evaluations for nothing.
+  for (uint16_t digits = 1; digits <= 10 && !found; ++digits) {
     shorter = *x;
     // BcdRoundSignificant keeps one digit fewer than it is given.
     if (BcdRoundSignificant(&shorter, static_cast<uint16_t>(digits + 1)) != 0) return 0;
