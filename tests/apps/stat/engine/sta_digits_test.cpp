@@ -9,6 +9,7 @@
 #include "apps/stat/engine/sta_chi_t.h"
 #include "apps/stat/engine/sta_discrete.h"
 #include "apps/stat/engine/sta_f.h"
+#include "apps/stat/engine/sta_normal.h"
 #include "apps/stat/engine/sta_number.h"
 #include "apps/stat/engine/sta_special.h"
 #include "apps/stat/engine/sta_t_tests.h"
@@ -176,6 +177,27 @@ TEST_P(StaDigitsTest, SmallTwoSidedPValuesKeepTheirDigits) {
   t.n = N("16");
   ASSERT_EQ(StaOneSampleTTest(0, &t), 0);
   EXPECT_NEAR(D(t.p), 4.9968981429249446e-8, 5e-11 * 4.9968981429249446e-8);
+}
+
+// The normal quantile of an area near 1 from the smaller tail's area (mpmath at 30 digits):
+// erf's inverse of 2 area - 1 divided erf's rounding by its tiny slope there.
+TEST_P(StaDigitsTest, NormalQuantilesNearOneKeepTheirDigits) {
+  struct Case {
+    int32_t tail;
+    const char* area;
+    double x;
+  };
+  const Case cases[] = {
+      {kStaTailLeft, "0.999999", 4.7534243088228989},   {kStaTailLeft, "0.9999999", 5.1993375821928169},
+      {kStaTailRight, "0.999999", -4.7534243088228989}, {kStaTailLeft, "0.97", 1.8807936081512509},
+      {kStaTailRight, "0.000001", 4.7534243088228989},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.area);
+    DecimalNumber x;
+    ASSERT_EQ(StaInvNormValue(c.tail, N(c.area), N("1"), N("0"), &x), 0);
+    EXPECT_NEAR(D(x), c.x, 5e-11 * std::fabs(c.x));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StaDigitsTest, ::testing::Values(kBcdBackendBuiltin, kBcdBackendHandheld));
