@@ -100,25 +100,26 @@ uint16_t GroupAndSum(const StatOneWayAnovaParams* r, uint32_t n, uint32_t* level
       g.counts[level] = kZero;
       ++g.k;
     }
-    g.sums[level] = ExactSum(g.sums[level], g.y[m]);
+    g.sums[level] = g.sums[level] + g.y[m];
     if (uint16_t code = BcdGetError(&g.sums[level])) return code;
     g.counts[level] = g.counts[level] + one;
-    total = ExactSum(total, g.y[m]);
+    total = total + g.y[m];
     if (uint16_t code = BcdGetError(&total)) return code;
     if (uint16_t code = StaPollInterrupt()) return code;
   }
   *levels = g.k;
-  // From the totals with one division at the end of each sum, on the handheld's routines'
-  // 15 digits: sum of (n_l y - S_l)^2 / n_l^2 within and of (N S_l - n_l G)^2 / n_l, over
-  // N^2, between. Deviations from rounded means left an exact 7.04 as 7.0399999999986.
-  const BcdBackendScope fifteenDigits;
+  // From the totals with one division at the end of each sum: sum of (n_l y - S_l)^2 / n_l^2
+  // within and of (N S_l - n_l G)^2 / n_l, over N^2, between. Deviations from rounded means
+  // left an exact 7.04 as 7.0399999999986. Per observation the built-in arithmetic, exact while
+  // the values have 13 digits; per level the handheld's routines' 15.
   std::vector<DecimalNumber> within(g.k, kZero);
   for (uint32_t m = 0; m < n; ++m) {
     const uint32_t level = g.Find(g.x[m]);
-    const DecimalNumber d = ExactDifference(g.counts[level] * g.y[m], g.sums[level]);
-    within[level] = ExactSum(within[level], d * d);
+    const DecimalNumber d = g.counts[level] * g.y[m] - g.sums[level];
+    within[level] = within[level] + d * d;
     if (uint16_t code = StaPollInterrupt()) return code;
   }
+  const BcdBackendScope fifteenDigits;
   *ssE = kZero;
   for (uint32_t level = 0; level < g.k; ++level) {
     *ssE = ExactSum(*ssE, within[level] / (g.counts[level] * g.counts[level]));
@@ -393,8 +394,8 @@ bool BalancedSquares(uint32_t n, uint32_t a, uint32_t b, BalancedSums* out) {
   const DecimalNumber* bLevels = Array(kStaWorkFolder, kBLevels, n);
   const DecimalNumber* y = Array(kStaWorkFolder, kResponse, n);
   if (!aLevels || !bLevels || !y || n % (a * b) != 0) return false;
-  // The handheld's routines' 15 digits throughout; every sum is exact while its digits fit.
-  const BcdBackendScope fifteenDigits;
+  // Per observation the built-in arithmetic, exact while the values have 13 digits; per cell
+  // and level the handheld's routines' 15.
   std::vector<uint32_t> cellOf(n);
   std::vector<uint32_t> counts(a * b, 0);
   std::vector<DecimalNumber> cell(a * b, kZero), row(a, kZero), column(b, kZero);
@@ -405,10 +406,7 @@ bool BalancedSquares(uint32_t n, uint32_t a, uint32_t b, BalancedSums* out) {
     if (i < 1 || j < 1 || static_cast<uint32_t>(i) > a || static_cast<uint32_t>(j) > b) return false;
     cellOf[k] = (static_cast<uint32_t>(i) - 1) * b + static_cast<uint32_t>(j) - 1;
     ++counts[cellOf[k]];
-    cell[cellOf[k]] = ExactSum(cell[cellOf[k]], y[k]);
-    row[i - 1] = ExactSum(row[i - 1], y[k]);
-    column[j - 1] = ExactSum(column[j - 1], y[k]);
-    total = ExactSum(total, y[k]);
+    cell[cellOf[k]] = cell[cellOf[k]] + y[k];
   }
   const uint32_t m = n / (a * b);
   for (uint32_t c : counts) {
@@ -425,7 +423,15 @@ bool BalancedSquares(uint32_t n, uint32_t a, uint32_t b, BalancedSums* out) {
   const DecimalNumber bb = StaFromInt(static_cast<int32_t>(b));
   auto square = [](const DecimalNumber& d) { return d * d; };
   DecimalNumber se = kZero, sa = kZero, sb = kZero, sab = kZero;
-  for (uint32_t k = 0; k < n; ++k) se = ExactSum(se, square(ExactDifference(mm * y[k], cell[cellOf[k]])));
+  for (uint32_t k = 0; k < n; ++k) se = se + square(mm * y[k] - cell[cellOf[k]]);
+  const BcdBackendScope fifteenDigits;
+  for (uint32_t i = 0; i < a; ++i) {
+    for (uint32_t j = 0; j < b; ++j) {
+      row[i] = ExactSum(row[i], cell[i * b + j]);
+      column[j] = ExactSum(column[j], cell[i * b + j]);
+      total = ExactSum(total, cell[i * b + j]);
+    }
+  }
   for (uint32_t i = 0; i < a; ++i) sa = ExactSum(sa, square(ExactDifference(aa * row[i], total)));
   for (uint32_t j = 0; j < b; ++j) sb = ExactSum(sb, square(ExactDifference(bb * column[j], total)));
   for (uint32_t i = 0; i < a; ++i) {

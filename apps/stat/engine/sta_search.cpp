@@ -18,16 +18,13 @@ namespace {
 uint16_t PreferShortDecimal(const StaLogTailAt& tail, const DecimalNumber& lnTarget, DecimalNumber* x) {
   static const DecimalNumber kNear = StaConstant("1E-11");
   static const DecimalNumber kTailAccuracy = StaConstant("5E-12");
-  DecimalNumber shorter;
-  bool found = false;
-  for (uint16_t digits = 1; digits <= 11 && !found; ++digits) {
-    shorter = *x;
-    // BcdRoundSignificant keeps one digit fewer than it is given.
-    if (BcdRoundSignificant(&shorter, static_cast<uint16_t>(digits + 1)) != 0) return 0;
-    if (Equal(shorter, *x)) return 0;
-    found = LessEqual(Abs(shorter - *x), kNear * *x);
-  }
-  if (!found || !Greater(shorter, DecimalNumber{})) return 0;
+  // The nearest decimal of ten digits: any shorter decimal within 1E-11 of the answer is that
+  // one too. A longer one would lie that near a tenth of the answers by chance alone, each of
+  // which would cost the search two more evaluations for nothing.
+  DecimalNumber shorter = *x;
+  // BcdRoundSignificant keeps one digit fewer than it is given.
+  if (BcdRoundSignificant(&shorter, 11) != 0 || Equal(shorter, *x)) return 0;
+  if (!LessEqual(Abs(shorter - *x), kNear * *x) || !Greater(shorter, DecimalNumber{})) return 0;
   StaLogTail atShorter;
   if (uint16_t code = tail(shorter, &atShorter)) return code;
   const DecimalNumber miss = Abs(atShorter.lnTail - lnTarget);

@@ -32,6 +32,8 @@ constexpr int kStaSolveSteps = 100;
 // exact hit, or when the bracket has no digits left. The interrupt is polled before every
 // evaluation (its code answered); a tail's error code is answered as it is; 53 after
 // kStaSolveSteps evaluations. When the tail at cap still lies on the near side of the target,
-// *beyondCap is set and 0 answered with out untouched.
+// *beyondCap is set and 0 answered with out untouched. An answer within 1E-11 of a decimal of
+// ten digits or fewer gives way to that decimal where its tail meets the target as well (or
+// within 5E-12), so that the area of an exact point gives the point back.
 uint16_t StaSolveLogTail(const StaLogTailAt& tail, bool increasing, const DecimalNumber& lnTarget,
                          const DecimalNumber& start, const DecimalNumber& cap, DecimalNumber* out, bool* beyondCap);

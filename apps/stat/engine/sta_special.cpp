@@ -243,6 +243,42 @@ void GammaPQ(const DecimalNumber& a, const DecimalNumber& x, DecimalNumber* p, D
     *q = one;
     return;
   }
+  // From x = a + 1 on, a whole or half-whole a up to 50 has Q as a finite sum of Poisson terms
+  // (and erfc for a half-whole a): a few operations a term where the continued fraction takes
+  // some twenty steps of ten.
+  static const DecimalNumber kFiniteUpTo = C("50");
+  static const DecimalNumber kNoUnderflowBelow = C("700");
+  const DecimalNumber twice = a + a;
+  if (GreaterEqual(x, a + one) && LessEqual(a, kFiniteUpTo) && Less(x, kNoUnderflowBelow) &&
+      Equal(Floor(twice), twice)) {
+    const bool whole = Equal(Floor(a), a);
+    int32_t m = 0;
+    const DecimalNumber floorA = Floor(a);
+    BcdToInt(&floorA, &m);
+    // whole a = m: the sum of x^k/k! for k < m; half-whole a = m + 1/2: the sum of
+    // x^j / ((3/2)(5/2)...(j + 1/2)) for j < m.
+    static const DecimalNumber kHalf = C("0.5");
+    const DecimalNumber shift = whole ? kZero : kHalf;
+    DecimalNumber term = one;
+    DecimalNumber sum = one;
+    for (int32_t j = 1; j < m; ++j) {
+      term = term * x / (StaFromInt(j) + shift);
+      sum = sum + term;
+    }
+    DecimalNumber upper;
+    if (whole) {
+      upper = Exp(-x) * sum;
+    } else {
+      static const DecimalNumber kTwoOverSqrtPi = C("1.12837916709551");
+      const DecimalNumber root = Sqrt(x);
+      DecimalNumber scaled;
+      StaErfcScaled(root, &scaled);
+      upper = Exp(-x) * (m == 0 ? scaled : scaled + kTwoOverSqrtPi * root * sum);
+    }
+    *p = one - upper;
+    *q = upper;
+    return;
+  }
   DecimalNumber density, part;
   StaPoissonDensity(a, x, &density);
   if (Less(x, a + one)) {

@@ -9,8 +9,11 @@
 #include "apps/stat/engine/sta_chi_t.h"
 #include "apps/stat/engine/sta_discrete.h"
 #include "apps/stat/engine/sta_f.h"
+#include "apps/stat/engine/sta_normal.h"
 #include "apps/stat/engine/sta_number.h"
 #include "apps/stat/engine/sta_special.h"
+#include "apps/stat/engine/sta_t_tests.h"
+#include "apps/stat/engine/sta_z_tests.h"
 #include "numtext/decimal_arith.h"
 #include "numtext/decimal_backend.h"
 #include "numtext/decimal_builtin.h"
@@ -141,6 +144,59 @@ TEST_P(StaDigitsTest, InversesGiveBackTheExactPointOfAnArea) {
     }
     DecimalNumber expected = N(c.x);
     EXPECT_EQ(BcdCompare(&back, &expected), 1) << D(back) - D(expected);
+  }
+}
+
+// Two-sided p-values far out are tails formed as themselves (mpmath at 30 digits): as 1 less the
+// central part they kept only their absolute digits, 1.8E-7 of a z test's p wrong at z = 5.
+TEST_P(StaDigitsTest, SmallTwoSidedPValuesKeepTheirDigits) {
+  StatTwoSampleZTestParams z = {};
+  z.alternative = kStaAltNotEqual;
+  z.mean1 = N("5");
+  z.mean2 = N("0");
+  z.sigma1 = z.sigma2 = N("1");
+  z.n1 = z.n2 = N("2");
+  ASSERT_EQ(StaTwoSampleZTest(0, &z), 0);
+  EXPECT_NEAR(D(z.p), 5.7330314375838782e-7, 5e-11 * 5.7330314375838782e-7);
+
+  StatTwoPropZTestParams prop = {};
+  prop.alternative = kStaAltNotEqual;
+  prop.x1 = N("90");
+  prop.n1 = N("100");
+  prop.x2 = N("40");
+  prop.n2 = N("100");
+  ASSERT_EQ(StaTwoPropZTest(0, &prop), 0);
+  EXPECT_NEAR(D(prop.z), 7.4124931666110118, 5e-11 * 7.4124931666110118);
+  EXPECT_NEAR(D(prop.p), 1.2394684429928478e-13, 5e-10 * 1.2394684429928478e-13);
+
+  StatOneSampleTTestParams t = {};
+  t.alternative = kStaAltNotEqual;
+  t.mu0 = N("0");
+  t.mean = N("10");
+  t.sx = N("4");
+  t.n = N("16");
+  ASSERT_EQ(StaOneSampleTTest(0, &t), 0);
+  EXPECT_NEAR(D(t.p), 4.9968981429249446e-8, 5e-11 * 4.9968981429249446e-8);
+}
+
+// The normal quantile of an area near 1 from the smaller tail's area (mpmath at 30 digits):
+// erf's inverse of 2 area - 1 divided erf's rounding by its tiny slope there.
+TEST_P(StaDigitsTest, NormalQuantilesNearOneKeepTheirDigits) {
+  struct Case {
+    int32_t tail;
+    const char* area;
+    double x;
+  };
+  const Case cases[] = {
+      {kStaTailLeft, "0.999999", 4.7534243088228989},   {kStaTailLeft, "0.9999999", 5.1993375821928169},
+      {kStaTailRight, "0.999999", -4.7534243088228989}, {kStaTailLeft, "0.97", 1.8807936081512509},
+      {kStaTailRight, "0.000001", 4.7534243088228989},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.area);
+    DecimalNumber x;
+    ASSERT_EQ(StaInvNormValue(c.tail, N(c.area), N("1"), N("0"), &x), 0);
+    EXPECT_NEAR(D(x), c.x, 5e-11 * std::fabs(c.x));
   }
 }
 
