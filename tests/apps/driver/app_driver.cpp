@@ -50,7 +50,7 @@
 #include "ui/ui_system.h"
 #include "ui/ui_text_holder.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // A memory-bitmap screen that keeps the texts drawn on it.
 class RecordingScreen : public LcdScreen {
@@ -311,7 +311,7 @@ std::vector<std::string> SplitPath(const std::string& path) {
   }
 }
 
-}  // namespace
+}}  // namespace
 
 std::string AppDriverUnescape(const std::string& cell) {
   std::string out;
@@ -1116,7 +1116,7 @@ bool AppDriver::MenuEntries(const std::string& path, std::vector<MenuEntry>* out
   return true;
 }
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // The buttons of a tool bar in the order a user counts them: the first page left to right,
 // then the second.
@@ -1139,7 +1139,7 @@ std::vector<UiObject*> ToolButtons(ToolBar* bar) {
   return out;
 }
 
-}  // namespace
+}}  // namespace
 
 bool AppDriver::ChooseTool(const std::string& which, std::string* expected, std::string* found) {
   auto fail = [&](const std::string& e, const std::string& f) {

@@ -16,7 +16,7 @@
 #include "ui/ui_text_holder.h"
 #include "ui/ui_title_bar.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 struct Control {
   const UiObject* object;
@@ -60,7 +60,7 @@ bool Meet(const UiRect& a, const UiRect& b) {
   return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
 
-}  // namespace
+}}  // namespace
 
 std::vector<std::string> LayoutFaults(const UiObject* dialog) {
   std::vector<std::string> faults;
