@@ -645,6 +645,17 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     Settle();
     return true;
   }
+  if (step == "picture") {
+    // The screen as it stands, for a person to look at: NAME.png in the pictures' folder.
+    const std::string stem = arg(1);
+    if (stem.empty() || stem.find_first_of("/\\") != std::string::npos) return fail("a plain NAME", "\"" + stem + "\"");
+    UiScreen* s = UiGetScreen();
+    if (!s) return fail("a screen", "none");
+    const std::string picture = (pictureFolder_.empty() ? "" : pictureFolder_ + "/") + stem + ".png";
+    WritePng(*s, picture);
+    pictures_.push_back(picture);
+    return true;
+  }
   if (step == "setup") {
     int index = 0, value = 0;
     if (!ParseInt(arg(1), &index) || !ParseInt(arg(2), &value)) return fail("N V", "\"" + arg(1) + " " + arg(2) + "\"");

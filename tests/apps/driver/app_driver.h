@@ -36,6 +36,7 @@
 //                        significant digits: SOURCE "var:F\NAME" a variable, or
 //                        "text:N:ID[:LINE]" a control's text (its line LINE, from 0; a
 //                        leading relation sign is skipped)
+//   picture NAME         the screen written as NAME.png beside the failures' pictures
 //   answer  B            the button the next message box returns (1002 when none is given)
 //   textmode on|off      the active graph window's status bar into or out of its text mode
 //   pointer X,Y          that bar shows the coordinates of the pen point X,Y (screen) as the
