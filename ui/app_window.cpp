@@ -158,7 +158,11 @@ void AppWindow::BuildMenuBar() {
     if (menuBar_->parent) menuBar_->parent->RemoveAndPurge(menuBar_);
     delete menuBar_;
   }
-  menuBar_ = new UiMenuBar(items.data(), 9);
+  auto* bar = new UiMenuBar(items.data(), 9);
+  // Every item, the frame's included, signals this window: its own commands it handles, the
+  // frame's (Variable Manager and the rest) it hands on as system commands.
+  bar->SetTarget(this);
+  menuBar_ = bar;
   menuTables_ = std::move(tables);
 }
 

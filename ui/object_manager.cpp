@@ -8,6 +8,7 @@
 #include "ui/mb_string.h"
 #include "ui/ui_screen.h"
 #include "ui/ui_system.h"
+#include "ui/ui_window.h"
 
 namespace {
 
@@ -260,6 +261,9 @@ int16_t ObjectManager::Message(UiMessage& message) {
     FocusObject(message.Object());
     return 0;
   }
+  // A window whose modal loop still runs below this dispatch is destroyed when its loop ends.
+  if (message.type == kUiMsgDestroy)
+    if (auto* window = dynamic_cast<UiWindow*>(message.source); window && window->DeferDestroy()) return 0;
   return UiObject::Message(message);
 }
 

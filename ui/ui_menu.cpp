@@ -56,6 +56,9 @@ void PostSignal(UiMenuItem* item, int n) {
   q->Push(m);
 }
 
+// The keys that walk, choose in and close menus.
+bool IsMenuKey(uint16_t key) { return key == 13 || key == 27 || (key >= 606 && key <= 609) || key == 650; }
+
 bool Navigable(const UiObject* o) {
   return IsMenuItem(o) && (o->style & kUiMenuEnabled) && !(o->style & kUiMenuGroupBreak) && o->id != kPictureItem;
 }
@@ -692,6 +695,17 @@ int16_t UiMenuBar::Message(UiMessage& m) {
       }
       return 0;
     case kUiMsgCommand:
+      if (!IsMenuKey(m.data)) {
+        // A key the menus have no use for: they close and the key goes where it went before
+        // they opened (typing after Escape reaches the field that had the focus).
+        ObjectManager* manager = UiGetObjectManager();
+        if (manager && manager->CurrentInputTarget() == this && manager->EndTemporaryInput()) {
+          UiMessage key = m;
+          key.target = nullptr;
+          return manager->Dispatch(key);
+        }
+        return 0;
+      }
       return HandleKey(m.data);
     case kUiMsgFocusLost:
       // The temporary input ended: every menu of the bar closes.

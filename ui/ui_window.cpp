@@ -63,6 +63,16 @@ class DestroyOf : public UiMessageMatcher {
   const UiObject* w_;
 };
 
+// A queued message for the window or an object inside it.
+class AddressedInside : public UiMessageMatcher {
+ public:
+  explicit AddressedInside(const UiObject* w) : w_(w) {}
+  bool Matches(const UiMessage& m) const override { return m.target && w_->IsAncestorOf(m.target); }
+
+ private:
+  const UiObject* w_;
+};
+
 }  // namespace
 
 void ModalResultSlot::Finish() {
@@ -511,6 +521,7 @@ int16_t UiWindow::Message(UiMessage& m) {
   uint16_t child = 0, signal = 0;
   if (UiSignalSplit(m.type, &child, &signal) && signal == 8 && IsStandardButton(child)) {
     Destroy(this);
+    if (modal_ && !endResult_) endResult_ = static_cast<int16_t>(child);
     return static_cast<int16_t>(child);
   }
   return UiObject::Message(m);
@@ -569,14 +580,29 @@ int16_t UiWindow::RunModal(bool processPending, bool destroy) {
     target->Message(start);
   }
   if (!(status & kUiVisible)) manager->AddTopLevel(this, true);
+  endResult_ = 0;
+  destroyDeferred_ = false;
   int16_t result = 0;
   while (result == 0) {
+    // Ended while another dispatcher had the messages (a key that presses a button processes
+    // the pending ones itself): no further message is waited for, and what the press left
+    // queued for the window (the button's release) must not press it a second time.
+    if (endResult_) {
+      result = endResult_;
+      q->PurgeMatching(AddressedInside(this));
+      // The pressed button holds the pen until its release, which was just dropped.
+      for (UiObject* owner = manager->TopInputOwner(); owner && IsAncestorOf(owner); owner = manager->TopInputOwner())
+        manager->PopInputOwner(owner);
+      break;
+    }
     UiMessage m;
     q->Pop(&m);
     result = ModalDispatch(m);
   }
   modal_ = false;
-  bool destroyAsked = q->PurgeMatching(DestroyOf(this));
+  endResult_ = 0;
+  bool destroyAsked = q->PurgeMatching(DestroyOf(this)) || destroyDeferred_;
+  destroyDeferred_ = false;
   if (!destroyAsked && q->QuitFlag()) {
     Destroy(this);
     destroyAsked = q->PurgeMatching(DestroyOf(this));
@@ -598,6 +624,14 @@ int16_t UiWindow::RunModal(bool processPending, bool destroy) {
   }
   delete slot.object;
   return result;
+}
+
+bool UiWindow::DeferDestroy() {
+  if (!modal_) return false;
+  destroyDeferred_ = true;
+  // A window destroyed while its loop runs ends the loop as its close does.
+  if (!endResult_) endResult_ = 1000;
+  return true;
 }
 
 void UiWindow::DrawCorner() {

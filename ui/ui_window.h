@@ -72,6 +72,10 @@ class UiWindow : public UiObject, public UiScrollInfoSource {
   UiVScrollBar* VBar() const { return vBar_; }
   UiHScrollBar* HBar() const { return hBar_; }
   bool Modal() const { return modal_; }
+  // While the window's modal loop runs, a destroy that reaches it through another dispatcher
+  // (the pending messages a pressed default button has processed) waits for the loop's end:
+  // true when it was set aside so.
+  bool DeferDestroy();
 
  protected:
   // The box where both scroll bars meet.
@@ -86,6 +90,9 @@ class UiWindow : public UiObject, public UiScrollInfoSource {
   UiVScrollBar* vBar_ = nullptr;
   UiHScrollBar* hBar_ = nullptr;
   bool modal_ = false;
+  bool destroyDeferred_ = false;
+  // A standard button's end reached the window outside its loop's own dispatch.
+  int16_t endResult_ = 0;
   bool outlineShown_ = false;
   uint8_t scrollMode_ = 0;
   uint8_t dragMode_ = 0;

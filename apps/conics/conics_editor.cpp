@@ -355,11 +355,6 @@ ToolBar* ConicsEditorWindow::CreateToolBar() {
 
 const UiMenuLongItem* ConicsEditorWindow::MenuItems() const { return kMenuBar; }
 
-void ConicsEditorWindow::BuildBars() {
-  AppWindow::BuildBars();
-  if (auto* bar = dynamic_cast<UiMenuBar*>(MenuBar())) bar->SetTarget(this);
-}
-
 int16_t ConicsEditorWindow::Message(UiMessage& m) {
   ObjectManager* manager = UiGetObjectManager();
   switch (m.type) {

@@ -69,7 +69,6 @@ class ConicsEditorWindow : public AppWindow {
   UiObject* CreateStatusLine() override;
   ToolBar* CreateToolBar() override;
   const UiMenuLongItem* MenuItems() const override;
-  void BuildBars() override;
 
   MathEditControl* Edit() const { return edit_; }
   bool SaveOnSuspend() const { return saveOnSuspend_ != 0; }

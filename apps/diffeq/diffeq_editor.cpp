@@ -504,7 +504,6 @@ UiObject* DiffEqEditorBase::CreateStatusLine() { return new AppStatusBar(0); }
 
 void DiffEqEditorBase::BuildBars() {
   AppWindow::BuildBars();
-  if (auto* bar = dynamic_cast<UiMenuBar*>(MenuBar())) bar->SetTarget(this);
   UpdateSelectors();
 }
 

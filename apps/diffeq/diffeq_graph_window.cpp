@@ -273,7 +273,6 @@ const UiMenuLongItem* DiffEqGraphWindow::MenuItems() const { return kMenuBar; }
 
 void DiffEqGraphWindow::BuildBars() {
   AppWindow::BuildBars();
-  if (auto* bar = dynamic_cast<UiMenuBar*>(MenuBar())) bar->SetTarget(this);
   UpdateToolState();
 }
 

@@ -236,8 +236,6 @@ void StatGraphWindow::ShowFlag24() {
 
 void StatGraphWindow::BuildBars() {
   GraphWindow::BuildBars();
-  // The check item's signals come to this window.
-  if (auto* bar = dynamic_cast<UiMenuBar*>(MenuBar())) bar->SetTarget(this);
   ShowFlag24();
 }
 

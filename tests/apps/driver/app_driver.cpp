@@ -14,7 +14,10 @@
 #include "apps/graph/app_open_window.h"
 #include "apps/graph/app_status_bar.h"
 #include "apps/graph/graph_window.h"
+#include "apps/main/history_window.h"
 #include "apps/main/main_globals.h"
+#include "apps/main/window_numbers.h"
+#include "math2d/widgets/icon_drop_button.h"
 #include "cas/core/app_store.h"
 #include "storage/app_registry.h"
 #include "cas/core/cas_globals.h"
@@ -37,7 +40,9 @@
 #include "ui/lcd_screen.h"
 #include "ui/object_manager.h"
 #include "ui/prg_store.h"
+#include "ui/tool_bar.h"
 #include "ui/ui_menu.h"
+#include "ui/ui_message_window.h"
 #include "ui/screen_test_util.h"
 #include "ui/ui_item_list.h"
 #include "ui/ui_status_line.h"
@@ -194,6 +199,113 @@ int ShownDigits(const std::string& text) {
     ++count;
   }
   return count;
+}
+
+// The handheld character codes of a text as the window system holds it: one byte below 0x80
+// (and 0xFF), else a lead byte and the next.
+std::vector<uint16_t> HeldCodes(const char* text) {
+  std::vector<uint16_t> codes;
+  for (size_t i = 0; text && text[i]; ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b >= 0x80 && b != 0xFF && text[i + 1]) {
+      codes.push_back(static_cast<uint16_t>(b << 8 | static_cast<unsigned char>(text[++i])));
+    } else {
+      codes.push_back(b);
+    }
+  }
+  return codes;
+}
+
+std::string Utf8Of(uint32_t u) {
+  std::string out;
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xC0 | (u >> 6));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (u >> 12));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  }
+  return out;
+}
+
+// A held text as UTF-8 for reports: a code without a Unicode value as "\xHH\xHH".
+std::string HeldToUtf8(const char* text) {
+  std::string out;
+  for (uint16_t code : HeldCodes(text)) {
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+      continue;
+    }
+    const uint16_t u = code < 0x100 ? code : MbCharToUnicode(code);
+    if (u && u != 0xFFFF) {
+      out += Utf8Of(u);
+    } else {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, code < 0x100 ? "\\x%02X" : "\\x%02X\\x%02X", code < 0x100 ? code : code >> 8,
+                    code & 0xFF);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+// A text without a trailing "...", ":" or spaces: how an entry may be named in a script.
+std::vector<uint16_t> Trimmed(std::vector<uint16_t> codes) {
+  for (;;) {
+    if (!codes.empty() && (codes.back() == ' ' || codes.back() == ':' || codes.back() == '.')) {
+      codes.pop_back();
+    } else {
+      return codes;
+    }
+  }
+}
+
+bool IsMenuItemObject(const UiObject* o) { return o && (o->type == 10 || o->type == 33); }
+
+// The entry of menu (a bar or an open pop-up) drawn with the text: a whole match first, then
+// one without the trailing marks.
+UiMenuItem* EntryNamed(UiObject* menu, const std::string& name) {
+  const std::vector<uint16_t> want = AppDriverHandheldCodes(name);
+  UiMenuItem* loose = nullptr;
+  for (UiObject* o = menu ? menu->firstChild : nullptr; o; o = o->next) {
+    if (!IsMenuItemObject(o) || (o->style & kUiMenuSeparator)) continue;
+    auto* item = static_cast<UiMenuItem*>(o);
+    const std::vector<uint16_t> held = HeldCodes(item->Text());
+    if (held == want) return item;
+    if (!loose && !want.empty() && Trimmed(held) == Trimmed(want)) loose = item;
+  }
+  return loose;
+}
+
+// The drawn texts of a menu's entries, for reports.
+std::string EntryList(UiObject* menu) {
+  std::string out;
+  for (UiObject* o = menu ? menu->firstChild : nullptr; o; o = o->next) {
+    if (!IsMenuItemObject(o) || (o->style & kUiMenuSeparator)) continue;
+    out += (out.empty() ? "\"" : ", \"") + HeldToUtf8(static_cast<UiMenuItem*>(o)->Text()) + "\"";
+  }
+  return out.empty() ? "no entries" : out;
+}
+
+std::string Describe(const UiObject* o) {
+  if (!o) return "nothing";
+  std::string d = "an object of type " + std::to_string(o->type) + " id " + std::to_string(o->id);
+  if (IsMenuItemObject(o)) d += " (entry \"" + HeldToUtf8(static_cast<const UiMenuItem*>(o)->Text()) + "\")";
+  return d;
+}
+
+std::vector<std::string> SplitPath(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t gt = path.find('>', start);
+    parts.push_back(path.substr(start, gt == std::string::npos ? std::string::npos : gt - start));
+    if (gt == std::string::npos) return parts;
+    start = gt + 1;
+  }
 }
 
 }  // namespace
@@ -405,6 +517,13 @@ void AppDriver::Pump() {
   if (!d) return;
   MessageQueue* q = UiGetMessageQueue();
   if (d->failedLine_ || d->next_ >= d->rows_.size()) {
+    if (!d->failedLine_ && d->endModalQuietly_) {
+      ++d->modalsEnded_;
+      UiObject* front = UiGetObjectManager()->firstChild;
+      d->modalFront_ = Describe(front) + ", input to " + Describe(UiGetObjectManager()->CurrentInputTarget());
+      q->SetQuitFlag(true);
+      return;
+    }
     if (!d->failedLine_) {
       d->failedLine_ = d->rows_.empty() ? 0 : d->rows_.back().line;
       d->failedText_ = d->rows_.empty() ? "" : d->rows_.back().text;
@@ -487,7 +606,7 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     return false;
   };
   const bool check = step == "box" || step == "text" || step == "status" || step == "var" || step == "screen" ||
-                     step == "pixels" || step == "ref" || step == "refs";
+                     step == "pixels" || step == "ref" || step == "refs" || step == "line";
   if (!check) static_cast<RecordingScreen*>(screen_)->drawn.clear();
 
   if (step == "open") {
@@ -605,7 +724,9 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
   }
   if (step == "menu") {
     int c = 0;
-    if (!ParseInt(arg(1), &c) || c < 0 || c > 0xFFFF) return fail("a command", "\"" + arg(1) + "\"");
+    if (!ParseInt(row.cells.size() > 1 ? row.cells[1] : "", &c))
+      return TapMenuPath(row.cells.size() > 1 ? row.cells[1] : "", true, expected, found);
+    if (c < 0 || c > 0xFFFF) return fail("a command", "\"" + arg(1) + "\"");
     if (!frame_ || !frame_->Active()) return fail("an active window", "none");
     // An item of a submenu is tapped the way a user reaches it: each menu on the way opened.
     std::vector<UiMenuItem*> path;
@@ -656,6 +777,8 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     pictures_.push_back(picture);
     return true;
   }
+  if (step == "tool") return ChooseTool(arg(1), expected, found);
+  if (step == "winbutton") return ChooseWindow(arg(1), expected, found);
   if (step == "setup") {
     int index = 0, value = 0;
     if (!ParseInt(arg(1), &index) || !ParseInt(arg(2), &value)) return fail("N V", "\"" + arg(1) + " " + arg(2) + "\"");
@@ -821,6 +944,18 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     const std::string got = holder->Text() ? holder->Text() : "";
     return got == arg(3) ? true : fail("\"" + arg(3) + "\"", "\"" + got + "\"");
   }
+  if (step == "line") {
+    int k = 0;
+    if (!ParseInt(arg(1), &k)) return fail("a line number", "\"" + arg(1) + "\"");
+    auto* main = frame_ ? dynamic_cast<HistoryWindow*>(frame_->FindWindowByNumber(HistoryWindow::kNumber)) : nullptr;
+    if (!main) return fail("Main's history open", "none");
+    const auto& lines = main->Lines();
+    const long index = k < 0 ? static_cast<long>(lines.size()) + k : k;
+    if (index < 0 || index >= static_cast<long>(lines.size()))
+      return fail("line " + arg(1), std::to_string(lines.size()) + " lines");
+    const std::string got = HistoryWindow::LineText(lines[static_cast<size_t>(index)]);
+    return got == arg(2) ? true : fail("\"" + arg(2) + "\"", "\"" + got + "\"");
+  }
   if (step == "status") {
     int id = 0;
     if (!ParseInt(arg(1), &id)) return fail("a field id", "\"" + arg(1) + "\"");
@@ -881,4 +1016,223 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     return got == want ? true : fail("\n" + want, "\n" + got);
   }
   return fail("a step", "\"" + step + "\"");
+}
+
+const std::vector<std::string>& AppDriver::BoxesShown() { return Boxes::shown; }
+
+void AppDriver::UseSystemBoxes() { SysSetMessageBoxHook(UiShowSystemBox); }
+
+UiObject* AppDriver::FrontMenuBar() const {
+  ObjectManager* manager = UiGetObjectManager();
+  if (!manager) return nullptr;
+  // A dialog in front of the frame (its own menu bar, if it has one); pop-ups are passed by.
+  for (UiObject* top = manager->firstChild; top && top != frame_; top = top->next) {
+    if (top->type == 3 || top->type == IconPalette::kType || !(top->status & kUiVisible)) continue;
+    for (UiObject* c = top->firstChild; c; c = c->next)
+      if ((c->type == 9 || c->type == 32) && (c->status & kUiVisible)) return c;
+    break;
+  }
+  if (!frame_) return nullptr;
+  if (AppWindow* active = frame_->Active(); active && active->MenuBar()) return active->MenuBar();
+  return frame_->FrameMenuBar();
+}
+
+bool AppDriver::TapWhereDrawn(UiObject* want, std::string* expected, std::string* found) {
+  ObjectManager* manager = UiGetObjectManager();
+  const UiRect r = want->realRect;
+  const UiPoint at{static_cast<int16_t>((r.left + r.right) / 2), static_cast<int16_t>((r.top + r.bottom) / 2)};
+  // What the pen would reach there: an input owner takes every press, else the hit test.
+  UiObject* hit = manager->TopInputOwner();
+  if (!hit) hit = ObjectManager::HitTest(manager, at);
+  if (!hit || !want->IsAncestorOf(hit)) {
+    *expected = Describe(want) + " under the pen at " + std::to_string(at.x) + "," + std::to_string(at.y);
+    *found = Describe(hit);
+    return false;
+  }
+  TapAt(r);
+  return true;
+}
+
+bool AppDriver::TapMenuPath(const std::string& path, bool choose, std::string* expected, std::string* found) {
+  auto fail = [&](const std::string& e, const std::string& f) {
+    *expected = e;
+    *found = f;
+    return false;
+  };
+  if (path.empty()) return fail("a menu path", "nothing");
+  UiObject* menu = FrontMenuBar();
+  if (!menu) return fail("a menu bar", "none");
+  const std::vector<std::string> parts = SplitPath(path);
+  std::string where = "the menu bar";
+  for (size_t k = 0; k < parts.size(); ++k) {
+    UiMenuItem* item = EntryNamed(menu, parts[k]);
+    if (!item) return fail("\"" + parts[k] + "\" in " + where, EntryList(menu));
+    const std::string named = "\"" + parts[k] + "\" in " + where;
+    if (!item->IsEnabled()) return fail(named + " enabled", "it drawn disabled");
+    const bool last = k + 1 == parts.size();
+    if (!item->HasSubmenu()) {
+      if (!last) return fail(named + " opening a menu", "an entry without one");
+      if (!choose) return fail(named + " opening a menu", "an entry to choose");
+      return TapWhereDrawn(item, expected, found);
+    }
+    if (!item->SubmenuOpen() && !TapWhereDrawn(item, expected, found)) return false;
+    if (!item->SubmenuOpen() || !item->Submenu()) return fail("the menu of " + named + " open", "it closed");
+    menu = item->Submenu();
+    where = "the menu \"" + parts[k] + "\"";
+  }
+  return true;
+}
+
+void AppDriver::CloseMenus() {
+  if (ObjectManager* manager = UiGetObjectManager()) manager->EndTemporaryInput();
+  Settle();
+}
+
+bool AppDriver::MenuEntries(const std::string& path, std::vector<MenuEntry>* out, std::string* failure) {
+  out->clear();
+  UiObject* menu = FrontMenuBar();
+  std::string expected, found;
+  if (!path.empty()) {
+    if (!TapMenuPath(path, false, &expected, &found)) {
+      *failure = "expected " + expected + ", found " + found;
+      CloseMenus();
+      return false;
+    }
+    for (const std::string& part : SplitPath(path)) {
+      UiMenuItem* item = EntryNamed(menu, part);
+      menu = item ? item->Submenu() : nullptr;
+    }
+  }
+  for (UiObject* o = menu ? menu->firstChild : nullptr; o; o = o->next) {
+    if (!IsMenuItemObject(o)) continue;
+    auto* item = static_cast<UiMenuItem*>(o);
+    MenuEntry e;
+    e.text = HeldToUtf8(item->Text());
+    e.enabled = item->IsEnabled();
+    e.submenu = item->HasSubmenu();
+    e.separator = (o->style & kUiMenuSeparator) != 0 || (!e.submenu && e.text.empty());
+    e.mark = (o->style & (kUiMenuCheck | kUiMenuRadio)) != 0;
+    e.marked = item->IsChecked() || item->IsSelected();
+    out->push_back(e);
+  }
+  CloseMenus();
+  return true;
+}
+
+namespace {
+
+// The buttons of a tool bar in the order a user counts them: the first page left to right,
+// then the second.
+std::vector<UiObject*> ToolButtons(ToolBar* bar) {
+  std::vector<UiObject*> out;
+  auto take = [&](UiObject* page) {
+    std::vector<UiObject*> row;
+    for (UiObject* c = page ? page->firstChild : nullptr; c; c = c->next)
+      if (c->id != ToolBar::kSwitchId) row.push_back(c);
+    std::stable_sort(row.begin(), row.end(),
+                     [](const UiObject* a, const UiObject* b) { return a->realRect.left < b->realRect.left; });
+    out.insert(out.end(), row.begin(), row.end());
+  };
+  if (bar->FirstPage() || bar->SecondPage()) {
+    take(bar->FirstPage());
+    take(bar->SecondPage());
+  } else {
+    take(bar);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool AppDriver::ChooseTool(const std::string& which, std::string* expected, std::string* found) {
+  auto fail = [&](const std::string& e, const std::string& f) {
+    *expected = e;
+    *found = f;
+    return false;
+  };
+  int n = 0, cell = 0;
+  const size_t gt = which.find('>');
+  if (!ParseInt(which.substr(0, gt), &n) || n < 1 ||
+      (gt != std::string::npos && (!ParseInt(which.substr(gt + 1), &cell) || cell < 1)))
+    return fail("N or N>M", "\"" + which + "\"");
+  AppWindow* active = frame_ ? frame_->Active() : nullptr;
+  ToolBar* bar = active ? active->GetToolBar() : nullptr;
+  if (!bar) return fail("an active window with a tool bar", "none");
+  const std::vector<UiObject*> buttons = ToolButtons(bar);
+  if (static_cast<size_t>(n) > buttons.size())
+    return fail("tool button " + std::to_string(n), std::to_string(buttons.size()) + " buttons");
+  UiObject* button = buttons[static_cast<size_t>(n) - 1];
+  // The button is on the page not shown: the switch shows the other page.
+  for (int guard = 0; guard < 2 && !(button->status & kUiVisible) && bar->Switch(); ++guard)
+    if (!TapWhereDrawn(bar->Switch(), expected, found)) return false;
+  if (!(button->status & kUiVisible)) return fail("tool button " + std::to_string(n) + " shown", "it hidden");
+  auto* chooser = dynamic_cast<IconDropButton*>(button);
+  if (cell == 0) {
+    UiObject* face = chooser && chooser->Face() ? static_cast<UiObject*>(chooser->Face()) : button;
+    // The faces take no pen of their own: the button under them does.
+    return TapWhereDrawn(chooser ? button : face, expected, found);
+  }
+  if (!chooser || !chooser->Arrow()) return fail("an icon chooser at tool button " + std::to_string(n), Describe(button));
+  const UiRect arrow = chooser->Arrow()->realRect;
+  ObjectManager* manager = UiGetObjectManager();
+  const UiPoint at{static_cast<int16_t>((arrow.left + arrow.right) / 2),
+                   static_cast<int16_t>((arrow.top + arrow.bottom) / 2)};
+  UiObject* hit = manager->TopInputOwner() ? manager->TopInputOwner() : ObjectManager::HitTest(manager, at);
+  if (!hit || !chooser->IsAncestorOf(hit)) return fail("the arrow of tool button " + std::to_string(n), Describe(hit));
+  TapAt(arrow);
+  IconPalette* palette = chooser->Palette();
+  if (!palette) return fail("the palette of tool button " + std::to_string(n) + " open", "none");
+  UiRect r;
+  if (cell - 1 > palette->Last() || !palette->CellRect(cell - 1, &r))
+    return fail("cell " + std::to_string(cell), std::to_string(palette->Last() + 1) + " cells");
+  TapAt(r);
+  return true;
+}
+
+bool AppDriver::ChooseWindow(const std::string& name, std::string* expected, std::string* found) {
+  auto fail = [&](const std::string& e, const std::string& f) {
+    *expected = e;
+    *found = f;
+    return false;
+  };
+  int number = 0;
+  if (!ParseInt(name, &number)) {
+    auto lower = [](std::string t) {
+      for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return t;
+    };
+    for (int n = kAppFirstWindowNumber; n <= kAppLastWindowNumber && !number; ++n)
+      if (lower(HeldToUtf8(AppWindowName(n))) == lower(name)) number = n;
+    if (!number) return fail("a window number or name", "\"" + name + "\"");
+  }
+  AppWindow* active = frame_ ? frame_->Active() : nullptr;
+  ToolBar* bar = active ? active->GetToolBar() : nullptr;
+  if (!bar) return fail("an active window with a tool bar", "none");
+  // The window button: the chooser whose entries are window numbers.
+  IconDropButton* button = nullptr;
+  int index = -1;
+  for (UiObject* o : ToolButtons(bar)) {
+    auto* chooser = dynamic_cast<IconDropButton*>(o);
+    if (!chooser || !chooser->Choices()) continue;
+    bool windows = chooser->LastIndex() >= 0;
+    for (int k = 0; k <= chooser->LastIndex(); ++k) {
+      const uint16_t id = chooser->Choices()[k].id;
+      windows = windows && id >= kAppFirstWindowNumber && id <= kAppLastWindowNumber;
+    }
+    if (!windows) continue;
+    button = chooser;
+    index = chooser->IndexOfId(static_cast<uint16_t>(number));
+    break;
+  }
+  if (!button) return fail("the window button in the tool bar", "none");
+  if (index < 0) return fail("window " + std::to_string(number) + " in the window button's palette", "not there");
+  for (int guard = 0; guard < 2 && !(button->status & kUiVisible) && bar->Switch(); ++guard)
+    if (!TapWhereDrawn(bar->Switch(), expected, found)) return false;
+  if (!button->Arrow() || !(button->status & kUiVisible)) return fail("the window button shown", "it hidden");
+  TapAt(button->Arrow()->realRect);
+  IconPalette* palette = button->Palette();
+  UiRect r;
+  if (!palette || !palette->CellRect(index, &r)) return fail("the window button's palette open", "none");
+  TapAt(r);
+  return true;
 }

@@ -20,9 +20,28 @@
 //   tap     N ID [ITEM]  like press, but the modal dialog in front is searched first (N is
 //                        then ignored); with ITEM, the control (a drop-down list) is tapped
 //                        open and then its item of id ITEM is tapped
-//   menu    C            the active window's menu bar and then its item of command C tapped
-//                        (an item of a submenu: each menu on the way opened, the item chosen
-//                        as EXE chooses it, the menus closed)
+//   menu    PATH         a menu entry chosen with the pen as a user chooses it: PATH is the
+//                        drawn texts of a title of the menu bar in front and of the entries
+//                        on the way, separated by ">" ("Analysis>G-Solve>Root"); UTF-8 or
+//                        "\xHH" bytes as in type, matched whole, else without a trailing
+//                        "..." or ":". The bar in front is the modal dialog's when one is in
+//                        front of the frame, else the active window's. Each title or entry is
+//                        tapped (a press and a release) at its centre, through the window
+//                        system's hit test: one covered by something else fails, as does one
+//                        drawn disabled. A PATH ending on a title or an entry with a submenu
+//                        leaves that menu open. The closing picture item is "x", the frame's
+//                        menu title its character ("\xEE\xA0").
+//   menu    C            (a number) the active window's item of command C tapped as above,
+//                        found by command; for scripts that predate the texts
+//   tool    N[>M]        the N-th tool button of the active window (1 the leftmost of the
+//                        first page, counting on over the second page; the page switch is
+//                        tapped first when the button is on the page not shown) tapped at its
+//                        centre (an icon chooser: at its face); with >M the chooser's arrow
+//                        is tapped and the M-th cell of its palette (1 the top left, row by
+//                        row)
+//   winbutton NAME       Main's window button: its arrow tapped and, in the palette, the cell
+//                        of the window NAME (a window number, or the window's display name as
+//                        the window table names it, case ignored)
 //   cmd     C            the menu command C (message C * 16 + 136, data C) to the active window
 //                        (inside a modal dialog: to the dialog)
 //   list    F\NAME V,.. a list of reals written (replacing any variable of that name)
@@ -46,6 +65,8 @@
 //   text    N ID TEXT    the text of the control with ID in the window of number N (0: the
 //                        front-most window that has one, a dialog): a text holder or text field
 //   status  ID TEXT      the text of the active window's status field ID
+//   line    K TEXT       Main's history line K as text (from 0; negative from the end, -1 the
+//                        entry line at the bottom, -2 the last result)
 //   var     F\NAME WHAT  WHAT: "absent", "type T" (and "bytes HH..." for the data), or
 //                        "= VALUE" (the value as the engine prints it)
 //   screen  L,T,R,B TEXT some text drawn since the last step, starting inside the rectangle,
@@ -88,6 +109,37 @@ class AppDriver {
   static void DrainQueue();
   // A message handed to target at once, then the queue drained.
   static void SendAndDrain(UiObject* target, uint16_t type, uint16_t data = 0);
+  // The menu bar in front: a modal dialog's in front of the frame, else the active
+  // window's, else the frame's own.
+  UiObject* FrontMenuBar() const;
+  // The menu path's titles and entries tapped by pen as the menu step taps them; with choose
+  // the last one is chosen, else its menu is left open. False with what was expected and
+  // what was found.
+  bool TapMenuPath(const std::string& path, bool choose, std::string* expected, std::string* found);
+  struct MenuEntry {
+    std::string text;  // UTF-8
+    bool enabled = false;
+    bool submenu = false;
+    bool separator = false;
+    bool mark = false;  // a check or radio entry
+    bool marked = false;  // checked or selected
+  };
+  // The titles of the bar in front (path ""), or the entries of the menu that path opens; the
+  // menus are closed again afterwards.
+  bool MenuEntries(const std::string& path, std::vector<MenuEntry>* out, std::string* failure);
+  // Closes every open menu as a press beside them does.
+  void CloseMenus();
+  // When a modal dialog waits for a step after the script's end: with quietly, it is ended
+  // (the window system told to quit its loop) and counted instead of failing the script.
+  void SetEndModalQuietly(bool quietly) { endModalQuietly_ = quietly; }
+  int ModalsEnded() const { return modalsEnded_; }
+  // The object in front when the last of them was ended so, and where the input went.
+  const std::string& ModalFront() const { return modalFront_; }
+  // The boxes shown through the store's hook so far (title|text), oldest first.
+  static const std::vector<std::string>& BoxesShown();
+  // Message boxes run as the window system runs them (the modal box on screen, ended by its
+  // buttons and keys) instead of being answered from the script.
+  void UseSystemBoxes();
   // Where failing rows write their PNGs ("" the working folder).
   void SetPictureFolder(const std::string& folder) { pictureFolder_ = folder; }
   // The PNGs written so far.
@@ -117,6 +169,15 @@ class AppDriver {
   // A press and a release at the rectangle's centre, each handled before the next.
   void TapAt(const UiRect& r);
 
+  // A tap at a screen point, failing (with what lies there) when the hit test finds no
+  // object inside want there.
+  bool TapWhereDrawn(UiObject* want, std::string* expected, std::string* found);
+  bool ChooseTool(const std::string& which, std::string* expected, std::string* found);
+  bool ChooseWindow(const std::string& name, std::string* expected, std::string* found);
+
+  bool endModalQuietly_ = false;
+  int modalsEnded_ = 0;
+  std::string modalFront_;
   std::vector<Row> rows_;
   std::vector<std::pair<std::string, std::string>> references_;
   std::string scriptFolder_;

@@ -108,14 +108,26 @@ void RegisterMissingStandIns() {
   };
 }
 
-std::vector<std::string> Scripts() {
+// The scripts of the folder "user" run on the real windows only, as a user meets them; the
+// others on the stand-ins where a class is missing.
+constexpr const char* kUserFolder = "user";
+
+std::vector<std::string> Scripts(bool user) {
   std::vector<std::string> out;
   // Each application keeps its scripts in a folder of its own.
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(TLX_APP_SCRIPTS))
-    if (entry.path().extension() == ".tsv")
-      out.push_back(std::filesystem::relative(entry.path(), TLX_APP_SCRIPTS).string());
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(TLX_APP_SCRIPTS)) {
+    if (entry.path().extension() != ".tsv") continue;
+    const std::string name = std::filesystem::relative(entry.path(), TLX_APP_SCRIPTS).string();
+    if ((name.rfind(std::string(kUserFolder) + "/", 0) == 0) == user) out.push_back(name);
+  }
   std::sort(out.begin(), out.end());
   return out;
+}
+
+std::string ScriptTestName(const ::testing::TestParamInfo<std::string>& info) {
+  std::string name = info.param.substr(0, info.param.find('.'));
+  std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+  return name;
 }
 
 class DriverScriptTest : public ::testing::TestWithParam<std::string> {
@@ -139,12 +151,30 @@ TEST_P(DriverScriptTest, Runs) {
   EXPECT_TRUE(driver.RunFile(std::string(TLX_APP_SCRIPTS) + "/" + GetParam(), &failure)) << failure;
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, DriverScriptTest, ::testing::ValuesIn(Scripts()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           std::string name = info.param.substr(0, info.param.find('.'));
-                           std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Scripts, DriverScriptTest, ::testing::ValuesIn(Scripts(false)), ScriptTestName);
+
+// A user's tasks: every window the one the handheld software builds, every choice made with
+// the pen on what is drawn and with keys.
+class UserScriptTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    std::string failure;
+    ASSERT_TRUE(driver.Start(&failure)) << failure;
+    driver.SetPictureFolder(::testing::TempDir());
+  }
+  void TearDown() override {
+    driver.Stop();
+    GraphAppResetState();
+  }
+  AppDriver driver;
+};
+
+TEST_P(UserScriptTest, Runs) {
+  std::string failure;
+  EXPECT_TRUE(driver.RunFile(std::string(TLX_APP_SCRIPTS) + "/" + GetParam(), &failure)) << failure;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, UserScriptTest, ::testing::ValuesIn(Scripts(true)), ScriptTestName);
 
 class DriverTest : public DriverScriptTest {};
 

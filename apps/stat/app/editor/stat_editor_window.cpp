@@ -280,8 +280,6 @@ void StatEditorWindow::OnBarsBuilt() {
 
 void StatEditorWindow::BuildBars() {
   AppWindow::BuildBars();
-  // The menu items signal this window: commands, check marks and the radio items.
-  if (auto* bar = dynamic_cast<UiMenuBar*>(MenuBar())) bar->SetTarget(this);
   RefreshFromSettings();
 }
 
