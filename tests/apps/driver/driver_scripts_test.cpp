@@ -160,7 +160,7 @@ class UserScriptTest : public ::testing::TestWithParam<std::string> {
   void SetUp() override {
     std::string failure;
     ASSERT_TRUE(driver.Start(&failure)) << failure;
-    driver.SetPictureFolder(::testing::TempDir());
+    // The pictures stay in the build folder the tests run in, for a person to look at.
   }
   void TearDown() override {
     driver.Stop();
