@@ -606,7 +606,8 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     return false;
   };
   const bool check = step == "box" || step == "text" || step == "status" || step == "var" || step == "screen" ||
-                     step == "pixels" || step == "ref" || step == "refs" || step == "line";
+                     step == "pixels" || step == "ref" || step == "refs" || step == "line" ||
+                     step == "total" || step == "picture";
   if (!check) static_cast<RecordingScreen*>(screen_)->drawn.clear();
 
   if (step == "open") {
@@ -1005,6 +1006,32 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
       seen += (seen.empty() ? "\"" : ", \"") + d.text + "\"";
     }
     return fail("\"" + arg(2) + "\" drawn there", seen.empty() ? "no text" : seen);
+  }
+  if (step == "total") {
+    // The numbers of a table row as drawn: a cell drawn again counts once, as its last text.
+    UiRect r;
+    if (!ParseRect(arg(1), &r)) return fail("L,T,R,B", "\"" + arg(1) + "\"");
+    double want = 0;
+    if (!ShownNumber(arg(2), &want)) return fail("a number", "\"" + arg(2) + "\"");
+    std::vector<std::pair<std::pair<int, int>, std::string>> cells;
+    for (const RecordingScreen::Drawn& d : static_cast<RecordingScreen*>(screen_)->drawn) {
+      if (!r.ContainsPoint(d.origin.x, d.origin.y)) continue;
+      const std::pair<int, int> at{d.origin.x, d.origin.y};
+      auto same = std::find_if(cells.begin(), cells.end(), [&](const auto& c) { return c.first == at; });
+      if (same == cells.end()) cells.emplace_back(at, d.text);
+      else same->second = d.text;
+    }
+    if (cells.empty()) return fail("numbers drawn there", "no text");
+    double sum = 0;
+    std::string seen;
+    for (const auto& [at, text] : cells) {
+      double v = 0;
+      if (!ShownNumber(text, &v))
+        return fail("numbers only", "\"" + text + "\" at " + std::to_string(at.first) + "," + std::to_string(at.second));
+      sum += v;
+      seen += (seen.empty() ? "" : " + ") + text + " (at " + std::to_string(at.first) + "," + std::to_string(at.second) + ")";
+    }
+    return sum == want ? true : fail(arg(2), seen + " = " + std::to_string(sum));
   }
   if (step == "pixels") {
     UiRect r;

@@ -71,6 +71,8 @@
 //                        "= VALUE" (the value as the engine prints it)
 //   screen  L,T,R,B TEXT some text drawn since the last step, starting inside the rectangle,
 //                        contains TEXT
+//   total   L,T,R,B V    the numbers drawn since the last step starting inside the rectangle
+//                        (a cell drawn again counted once) add up to V
 //   pixels  L,T,R,B ROWS the rectangle's pixels, rows of '.' and 'X' separated by '/'
 // A failing row reports the script, the row's line, the step, what was expected and what was
 // found, and writes a PNG of the screen beside the test's output.
