@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -520,11 +521,11 @@ void Graph3DWindow::AxesCycle() {
 void Graph3DWindow::ZCalDialog(uint16_t initial) {
   const bool parametric = functionType == kParametric;
   DecimalNumber values[2] = {};
-  auto* dialog = new ValueDialog(MsgGetText(86), MsgGetText(parametric ? 1528 : 157), &values[0],
-                                 MsgGetText(parametric ? 1529 : 158), &values[1], false, false, initial);
+  auto dialog = std::make_unique<ValueDialog>(MsgGetText(86), MsgGetText(parametric ? 1528 : 157), &values[0],
+                                              MsgGetText(parametric ? 1529 : 158), &values[1], false, false, initial);
   BcdSetError(14, &values[0]);
   BcdSetError(14, &values[1]);
-  if (EditorRunDialog(dialog) != ValueDialog::kOkId) return;
+  if (EditorRunDialog(dialog.get()) != ValueDialog::kOkId) return;
   if (BcdGetError(&values[0]) != 0 || BcdGetError(&values[1]) != 0) return;
   if (mode != kModeTrace) {
     SetModeLabel(MsgGetText(816));
@@ -593,15 +594,16 @@ int Graph3DWindow::RecallPictureFrom(const char* folder, const char* name) {
 
 void Graph3DWindow::StorePicture() {
   char folder[9] = {}, name[9] = {};
-  auto* dialog = new StoreDataDialog(MsgGetText(89), folder, name, kPictureVarType, false);
-  if (EditorRunDialog(dialog) != StoreDataDialog::kOkId || !name[0]) return;
+  // The dialog leaves the screen when its run ends; it is this routine's to delete.
+  auto dialog = std::make_unique<StoreDataDialog>(MsgGetText(89), folder, name, kPictureVarType, false);
+  if (EditorRunDialog(dialog.get()) != StoreDataDialog::kOkId || !name[0]) return;
   if (const int code = StorePictureAs(folder, name)) SysShowError(code, 0);
 }
 
 void Graph3DWindow::RecallPicture() {
   char folder[9] = {}, name[9] = {};
-  auto* dialog = new StoreDataDialog(MsgGetText(87), folder, name, kPictureVarType, true);
-  if (EditorRunDialog(dialog) != StoreDataDialog::kOkId || !name[0]) return;
+  auto dialog = std::make_unique<StoreDataDialog>(MsgGetText(87), folder, name, kPictureVarType, true);
+  if (EditorRunDialog(dialog.get()) != StoreDataDialog::kOkId || !name[0]) return;
   if (const int code = RecallPictureFrom(folder, name)) SysShowError(code, 0);
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <cstring>
 
 #include "apps/main/varmgr/var_windows.h"
@@ -357,11 +358,13 @@ bool SprdFillRangeDialog(SprdToolLine* line, SprdCellRange* range, std::string* 
 }
 
 bool SprdSortDialog(SprdToolLine* line, SprdCellRange* range, bool* ascending, int* keyColumn) {
+  // The key list's items keep pointers to their texts: the texts outlive the dialog.
+  std::deque<std::string> texts;
   SprdDialog dialog(1607, line);
   auto* field = new SprdRangeField(60, *range, Id(1), 0);
   auto* key = new SizedDropDownList(60, 40, Id(2), 2);
   for (int c = range->FirstColumn(); c <= range->LastColumn(); ++c) {
-    const std::string text = std::string(MsgGetText(1608)) + " " + SprdColumnLetters(c).Text();
+    const std::string& text = texts.emplace_back(std::string(MsgGetText(1608)) + " " + SprdColumnLetters(c).Text());
     key->Add(new UiTextButton(UiRect::Of(0, 0, 58, 9), text.c_str(), static_cast<uint16_t>(c - range->FirstColumn() + 1),
                               0x41),
              false);

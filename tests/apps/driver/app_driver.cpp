@@ -276,6 +276,8 @@ UiMenuItem* EntryNamed(UiObject* menu, const std::string& name) {
     const std::vector<uint16_t> held = HeldCodes(item->Text());
     if (held == want) return item;
     if (!loose && !want.empty() && Trimmed(held) == Trimmed(want)) loose = item;
+    // A character with two handheld codes (one of them a one-byte code) is named by its Unicode.
+    if (!loose && HeldToUtf8(item->Text()) == name) loose = item;
   }
   return loose;
 }

@@ -229,6 +229,31 @@ TEST_F(DriverTest, PicturesAreWrittenOnRequestAndTotalsTakeNumbersOnly) {
   EXPECT_FALSE(driver.Run("x", "total\t0,0,159\t0\n", &failure));
 }
 
+// The steps that choose as a user does report what they looked for and what is drawn instead.
+TEST(AppDriverUserSteps, ReportWhatIsDrawnWhenTheChoiceIsNotThere) {
+  AppDriver driver;
+  std::string failure;
+  ASSERT_TRUE(driver.Start(&failure)) << failure;
+  struct Case {
+    const char* script;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"open\t203\nmenu\tNoSuch>Entry\n", "expected \"NoSuch\" in the menu bar, found \"x\", \"Edit\""},
+      {"open\t203\nmenu\tInteractive>NoSuch\n", "in the menu \"Interactive\""},
+      {"open\t203\nmenu\tInteractive>Define>More\n", "opening a menu"},
+      {"open\t203\ntool\t99\n", "expected tool button 99"},
+      {"open\t203\ntool\tone\n", "expected N or N>M"},
+      {"open\t203\nwinbutton\tNo Such Window\n", "expected a window number or name"},
+      {"open\t203\nwinbutton\t203\n", "in the window button's palette"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(driver.Run("x", c.script, &failure)) << c.script;
+    EXPECT_NE(failure.find(c.report), std::string::npos) << c.script << failure;
+  }
+  driver.Stop();
+}
+
 TEST(AppDriverText, EscapesAndHandheldCodes) {
   EXPECT_EQ(AppDriverUnescape("a\\x41\\tb\\x4"), "aA\tb\\x4");
   EXPECT_EQ(AppDriverHandheldCodes("1/4"), (std::vector<uint16_t>{'1', '/', '4'}));
