@@ -189,15 +189,21 @@ TEST_F(ConicsDriverTest, TheCirclesInterceptsAreSteppedBothWaysAndTheResultVaria
 }
 
 TEST_F(ConicsDriverTest, TheArrowKeysStepBetweenTheFociWhenTheEditLineHadTheFocus) {
-  ASSERT_TRUE(Graph("x^2/4+y^2=1"));
-  ASSERT_NE(Window()->EditLine(), nullptr);
-  UiSetFocus(Window()->EditLine());
-  ASSERT_TRUE(Script("cmd\t3086\n"));
-  ASSERT_NE(Trace(), nullptr);
-  EXPECT_NEAR(Value(Trace()->x), std::sqrt(3.0), 1e-9);
-  ASSERT_TRUE(Script("key\tRIGHT\n"));
-  EXPECT_NEAR(Value(Trace()->x), -std::sqrt(3.0), 1e-9);
-  EXPECT_EQ(Value(Trace()->y), 0);
+  // As typed, and as the editor stores the same ellipse.
+  for (const char* equation : {"x^2/4+y^2=1", "y^2+x^2/4=1"}) {
+    ASSERT_TRUE(Graph(equation)) << equation;
+    ASSERT_NE(Window()->EditLine(), nullptr);
+    UiSetFocus(Window()->EditLine());
+    ASSERT_TRUE(Script("cmd\t3086\n"));
+    ASSERT_NE(Trace(), nullptr);
+    EXPECT_NEAR(std::abs(Value(Trace()->x)), std::sqrt(3.0), 1e-9) << equation;
+    const double first = Value(Trace()->x);
+    ASSERT_TRUE(Script("key\tRIGHT\n"));
+    ASSERT_NE(Trace(), nullptr) << equation;
+    EXPECT_NEAR(Value(Trace()->x), -first, 1e-9) << equation;
+    EXPECT_EQ(Value(Trace()->y), 0);
+    ASSERT_TRUE(Script("key\tESC\n"));
+  }
 }
 
 TEST_F(ConicsDriverTest, CalAsksForItsValueAndOutsideTheCurveFindsNothing) {
