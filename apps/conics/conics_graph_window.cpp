@@ -22,6 +22,7 @@
 #include "storage/mcs_variable.h"
 #include "storage/sys_services.h"
 #include "ui/mb_string.h"
+#include "ui/object_manager.h"
 #include "ui/tool_bar.h"
 #include "ui/ui_menu.h"
 #include "ui/ui_message.h"
@@ -187,6 +188,9 @@ int16_t ConicsGraphWindow::Message(UiMessage& m) {
     if (Plotter() && Plotter()->functionCount > 0) {
       // The state first, so that ending the operation frees the analysis's record.
       operationState = kConicAnalysis;
+      // The arrow keys step between the solutions: they come to the window, also when the
+      // edit line held the focus before the command was chosen.
+      UiSetFocus(this);
       if (ConicsAnalyse(Plotter(), m.data, nullptr) == 2) EndOperation(0);
     }
     GraphRedrawObject(this);

@@ -609,7 +609,8 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     return false;
   };
   const bool check = step == "box" || step == "text" || step == "status" || step == "var" || step == "screen" ||
-                     step == "pixels" || step == "ref" || step == "refs" || step == "layout" || step == "line";
+                     step == "pixels" || step == "ref" || step == "refs" || step == "layout" || step == "line" ||
+                     step == "total" || step == "picture";
   if (!check) static_cast<RecordingScreen*>(screen_)->drawn.clear();
 
   if (step == "open") {
@@ -772,6 +773,17 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     }
     if (!frame_->TapActiveMenuItem(static_cast<uint16_t>(c))) return fail("menu item " + arg(1), "none");
     Settle();
+    return true;
+  }
+  if (step == "picture") {
+    // The screen as it stands, for a person to look at: NAME.png in the pictures' folder.
+    const std::string stem = arg(1);
+    if (stem.empty() || stem.find_first_of("/\\") != std::string::npos) return fail("a plain NAME", "\"" + stem + "\"");
+    UiScreen* s = UiGetScreen();
+    if (!s) return fail("a screen", "none");
+    const std::string picture = (pictureFolder_.empty() ? "" : pictureFolder_ + "/") + stem + ".png";
+    WritePng(*s, picture);
+    pictures_.push_back(picture);
     return true;
   }
   if (step == "tool") return ChooseTool(arg(1), expected, found);
@@ -1002,6 +1014,32 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
       seen += (seen.empty() ? "\"" : ", \"") + d.text + "\"";
     }
     return fail("\"" + arg(2) + "\" drawn there", seen.empty() ? "no text" : seen);
+  }
+  if (step == "total") {
+    // The numbers of a table row as drawn: a cell drawn again counts once, as its last text.
+    UiRect r;
+    if (!ParseRect(arg(1), &r)) return fail("L,T,R,B", "\"" + arg(1) + "\"");
+    double want = 0;
+    if (!ShownNumber(arg(2), &want)) return fail("a number", "\"" + arg(2) + "\"");
+    std::vector<std::pair<std::pair<int, int>, std::string>> cells;
+    for (const RecordingScreen::Drawn& d : static_cast<RecordingScreen*>(screen_)->drawn) {
+      if (!r.ContainsPoint(d.origin.x, d.origin.y)) continue;
+      const std::pair<int, int> at{d.origin.x, d.origin.y};
+      auto same = std::find_if(cells.begin(), cells.end(), [&](const auto& c) { return c.first == at; });
+      if (same == cells.end()) cells.emplace_back(at, d.text);
+      else same->second = d.text;
+    }
+    if (cells.empty()) return fail("numbers drawn there", "no text");
+    double sum = 0;
+    std::string seen;
+    for (const auto& [at, text] : cells) {
+      double v = 0;
+      if (!ShownNumber(text, &v))
+        return fail("numbers only", "\"" + text + "\" at " + std::to_string(at.first) + "," + std::to_string(at.second));
+      sum += v;
+      seen += (seen.empty() ? "" : " + ") + text + " (at " + std::to_string(at.first) + "," + std::to_string(at.second) + ")";
+    }
+    return sum == want ? true : fail(arg(2), seen + " = " + std::to_string(sum));
   }
   if (step == "pixels") {
     UiRect r;

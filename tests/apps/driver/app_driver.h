@@ -55,6 +55,7 @@
 //                        significant digits: SOURCE "var:F\NAME" a variable, or
 //                        "text:N:ID[:LINE]" a control's text (its line LINE, from 0; a
 //                        leading relation sign is skipped)
+//   picture NAME         the screen written as NAME.png beside the failures' pictures
 //   answer  B            the button the next message box returns (1002 when none is given)
 //   textmode on|off      the active graph window's status bar into or out of its text mode
 //   pointer X,Y          that bar shows the coordinates of the pen point X,Y (screen) as the
@@ -70,6 +71,8 @@
 //                        "= VALUE" (the value as the engine prints it)
 //   screen  L,T,R,B TEXT some text drawn since the last step, starting inside the rectangle,
 //                        contains TEXT
+//   total   L,T,R,B V    the numbers drawn since the last step starting inside the rectangle
+//                        (a cell drawn again counted once) add up to V
 //   pixels  L,T,R,B ROWS the rectangle's pixels, rows of '.' and 'X' separated by '/'
 //   layout               the modal dialog in front (else the active window): no label meets
 //                        another control and no label's text runs past it (layout_check.h)

@@ -4,6 +4,7 @@
 // application onto the conics and the plain graph window.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "storage/system_vars.h"
 #include "ui/app_frame.h"
 #include "ui/drag_edit_field.h"
+#include "ui/object_manager.h"
 #include "ui/ui_menu.h"
 
 namespace { inline namespace TLX_UNITY_ID {
@@ -184,6 +186,24 @@ TEST_F(ConicsDriverTest, TheCirclesInterceptsAreSteppedBothWaysAndTheResultVaria
   ASSERT_TRUE(Script("cmd\t3063\n"));
   EXPECT_EQ(Value(Trace()->x), 0);
   EXPECT_EQ(Value(Trace()->y), -2);
+}
+
+TEST_F(ConicsDriverTest, TheArrowKeysStepBetweenTheFociWhenTheEditLineHadTheFocus) {
+  // As typed, and as the editor stores the same ellipse.
+  for (const char* equation : {"x^2/4+y^2=1", "y^2+x^2/4=1"}) {
+    ASSERT_TRUE(Graph(equation)) << equation;
+    ASSERT_NE(Window()->EditLine(), nullptr);
+    UiSetFocus(Window()->EditLine());
+    ASSERT_TRUE(Script("cmd\t3086\n"));
+    ASSERT_NE(Trace(), nullptr);
+    EXPECT_NEAR(std::abs(Value(Trace()->x)), std::sqrt(3.0), 1e-9) << equation;
+    const double first = Value(Trace()->x);
+    ASSERT_TRUE(Script("key\tRIGHT\n"));
+    ASSERT_NE(Trace(), nullptr) << equation;
+    EXPECT_NEAR(Value(Trace()->x), -first, 1e-9) << equation;
+    EXPECT_EQ(Value(Trace()->y), 0);
+    ASSERT_TRUE(Script("key\tESC\n"));
+  }
 }
 
 TEST_F(ConicsDriverTest, CalAsksForItsValueAndOutsideTheCurveFindsNothing) {

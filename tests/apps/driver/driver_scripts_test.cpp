@@ -160,7 +160,7 @@ class UserScriptTest : public ::testing::TestWithParam<std::string> {
   void SetUp() override {
     std::string failure;
     ASSERT_TRUE(driver.Start(&failure)) << failure;
-    driver.SetPictureFolder(::testing::TempDir());
+    // The pictures stay in the build folder the tests run in, for a person to look at.
   }
   void TearDown() override {
     driver.Stop();
@@ -205,6 +205,28 @@ TEST_F(DriverTest, UnknownStepsAndBadArgumentsFail) {
   EXPECT_FALSE(driver.Run("x", "cmd\t60\n", &failure)) << "no window is active";
   EXPECT_FALSE(driver.Run("x", "var\tnoslash\tabsent\n", &failure));
   EXPECT_TRUE(driver.Run("x", "var\tmain\\nothing\tabsent\n", &failure)) << failure;
+}
+
+TEST_F(DriverTest, PicturesAreWrittenOnRequestAndTotalsTakeNumbersOnly) {
+  const std::string folder = ::testing::TempDir();
+  driver.SetPictureFolder(folder);
+  std::string failure;
+  EXPECT_TRUE(driver.Run("x", "open\t203\npicture\tlast\n", &failure)) << failure;
+  ASSERT_FALSE(driver.Pictures().empty());
+  EXPECT_EQ(driver.Pictures().back(), folder + "/last.png");
+  std::ifstream png(driver.Pictures().back(), std::ios::binary);
+  char magic[4] = {};
+  png.read(magic, 4);
+  EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+  // A picture's name stays in the pictures' folder.
+  EXPECT_FALSE(driver.Run("x", "picture\t../up\n", &failure));
+  // The stand-in's label is a word, not a number; after a step that draws nothing there is
+  // nothing to add up.
+  EXPECT_FALSE(driver.Run("x", "open\t204\nopen\t203\ntotal\t0,0,159,239\t0\n", &failure));
+  EXPECT_NE(failure.find("numbers only"), std::string::npos) << failure;
+  EXPECT_FALSE(driver.Run("x", "setup\t51\t0\ntotal\t0,0,159,239\t0\n", &failure));
+  EXPECT_NE(failure.find("no text"), std::string::npos) << failure;
+  EXPECT_FALSE(driver.Run("x", "total\t0,0,159\t0\n", &failure));
 }
 
 // The steps that choose as a user does report what they looked for and what is drawn instead.
