@@ -281,12 +281,15 @@ void GeoWindow::EnterAnimationUi() {
   DeleteAnimationControls();
   UiRect menu = RowRect(0, 0, 28, 14);
   animationMenuButton_ = new IconDropButton(menu, GeoAnimationChoices(), 2, IconDropButton::kColumnsFixed, kUiCtlEnabled);
-  animationCloseButton_ = new UiIconButton(RowRect(127, 0, 147, 14), GeoCommandIcon(kCloseAnimationId), kCloseAnimationId);
+  // On a full row the close button takes 127 to 147; a narrower row ends it on its last column.
+  const int right = MeasureAreaRight();
+  animationCloseButton_ =
+      new UiIconButton(RowRect(right - 20, 0, right, 14), GeoCommandIcon(kCloseAnimationId), kCloseAnimationId);
   animationCloseButton_->SetStyle(kUiCtlEnabled);
   animationCloseButton_->type = 30;
   animationCloseButton_->AddStatus(64);
   const int menuRight = animationMenuButton_->realRect.right - row->clientRect.left;
-  stepSlider_ = new UiSlider(RowRect(menuRight + 1, 5, 126, 15), kSliderId);
+  stepSlider_ = new UiSlider(RowRect(menuRight + 1, 5, std::max(menuRight + 1, right - 21), 15), kSliderId);
   stepSlider_->SetRange(0, doc->Animation().Steps() - 1);
   stepSlider_->SetPosition(doc->Animation().CurrentFrame());
   stepSlider_->SetStep(1);

@@ -132,6 +132,12 @@ TEST_F(GeoWindowTest, EnteringAndLeavingTheAnimationModeTwiceLeavesOneOfEach) {
     EXPECT_EQ(CountChildren(row, GeoWindow::kCloseAnimationId), 1);
     ASSERT_NE(w->StepSlider(), nullptr);
     EXPECT_EQ(w->StepSlider()->Max(), w->Document()->Animation().Steps() - 1);
+    // The close button ends on the row's last column (147 on a full row), where a pen reaches it.
+    ASSERT_NE(w->AnimationCloseButton(), nullptr);
+    EXPECT_EQ(w->AnimationCloseButton()->realRect.right - row->clientRect.left,
+              std::min(147, row->clientRect.Width() - 1));
+    for (UiObject* c : {static_cast<UiObject*>(w->AnimationCloseButton()), static_cast<UiObject*>(w->StepSlider())})
+      EXPECT_TRUE(row->realRect.ContainsRect(c->realRect)) << "id " << c->id;
     w->LeaveAnimationUi();
   }
   EXPECT_FALSE(w->InAnimationUi());
