@@ -73,6 +73,30 @@ AppViewWindow* ToolBar::NewPage() const {
 ToolBar::~ToolBar() {
   for (AppViewWindow* page : {firstPage_, secondPage_})
     if (page && page->parent != this) delete page;
+  for (AppViewWindow* page : laterPages_)
+    if (page->parent != this) delete page;
+}
+
+AppViewWindow* ToolBar::Page(int i) const {
+  if (i == 0) return firstPage_;
+  if (i == 1) return secondPage_;
+  return i >= 2 && i - 2 < static_cast<int>(laterPages_.size()) ? laterPages_[i - 2] : nullptr;
+}
+
+// The switch points on while a page with buttons follows, and back from the last one.
+const UiBitmap* ToolBar::SwitchImageFor(int i) const {
+  return ToolBarSwitchImage(i == 0 || HasChildren(Page(i + 1)) ? 0 : 1);
+}
+
+void ToolBar::ShowPage(int i) {
+  AppViewWindow* page = Page(i);
+  if (!HasChildren(page) || pageIndex_ == i) return;
+  for (int k = 0; k < PageCount(); ++k)
+    if (Page(k) != page && Page(k)->parent == this) UiObject::Remove(Page(k), false);
+  switchIcon_->SetBitmap(SwitchImageFor(i));
+  UiWindow::Add(page, false);
+  pageIndex_ = static_cast<int16_t>(i);
+  CheckSendSignal(i == 0 ? 10 : 9);
 }
 
 void ToolBar::PlaceSwitch() {
@@ -143,39 +167,26 @@ void ToolBar::AddToolButton(UiObject* button, bool redraw) {
 void ToolBar::AddToolButtonTo(UiObject*, bool, int) {}
 
 void ToolBar::RefreshButtons() {
-  if (firstPage_) firstPage_->RefreshButtons();
-  if (secondPage_) secondPage_->RefreshButtons();
+  for (int k = 0; k < PageCount(); ++k)
+    if (AppViewWindow* page = Page(k)) page->RefreshButtons();
 }
 
-void ToolBar::ShowFirstPage() {
-  if (!HasChildren(firstPage_) || pageIndex_ == 0) return;
-  switchIcon_->SetBitmap(ToolBarSwitchImage(0));
-  UiObject::Remove(secondPage_, false);
-  UiWindow::Add(firstPage_, false);
-  pageIndex_ = 0;
-  CheckSendSignal(10);
-}
+void ToolBar::ShowFirstPage() { ShowPage(0); }
 
-void ToolBar::ShowSecondPage() {
-  if (!HasChildren(secondPage_) || pageIndex_ == 1) return;
-  switchIcon_->SetBitmap(ToolBarSwitchImage(1));
-  UiObject::Remove(firstPage_, false);
-  UiWindow::Add(secondPage_, false);
-  pageIndex_ = 1;
-  CheckSendSignal(9);
-}
+void ToolBar::ShowSecondPage() { ShowPage(1); }
 
 void ToolBar::TogglePage() {
-  if (pageIndex_ != 0) {
-    ShowFirstPage();
-  } else {
+  if (pageIndex_ == 0) {
     ShowSecondPage();
+  } else if (pageIndex_ > 0 && HasChildren(Page(pageIndex_ + 1))) {
+    ShowPage(pageIndex_ + 1);
+  } else {
+    ShowFirstPage();
   }
 }
 
 void ToolBar::HidePages() {
-  UiObject::Remove(firstPage_, false);
-  UiObject::Remove(secondPage_, false);
+  for (int k = 0; k < PageCount(); ++k) UiObject::Remove(Page(k), false);
   pageIndex_ = -1;
   if (!switchIcon_) return;
   switchIcon_->SetBitmap(ToolBarSwitchImage(2));
@@ -184,7 +195,7 @@ void ToolBar::HidePages() {
 
 void ToolBar::SetSwitchActive() {
   if (!switchIcon_) return;
-  if (pageIndex_ == 0 || pageIndex_ == 1) switchIcon_->SetBitmap(ToolBarSwitchImage(pageIndex_));
+  if (pageIndex_ >= 0) switchIcon_->SetBitmap(SwitchImageFor(pageIndex_));
   switchIcon_->SetStyle(switchIcon_->style | kUiCtlEnabled);
 }
 
@@ -195,8 +206,8 @@ void ToolBar::SetSwitchInactive() {
 }
 
 void ToolBar::ForgetPageButtons() {
-  for (AppViewWindow* page : {firstPage_, secondPage_})
-    if (page) page->firstChild = nullptr;
+  for (int k = 0; k < PageCount(); ++k)
+    if (AppViewWindow* page = Page(k)) page->firstChild = nullptr;
 }
 
 // --- AppToolBar ------------------------------------------------------------
@@ -206,8 +217,19 @@ void AppToolBar::AddToolButtonTo(UiObject* button, bool redraw, int page) {
   MakeToolButton(button);
   AppViewWindow* target = page == 0 ? firstPage_ : secondPage_;
   if (firstPage_ && switchIcon_) {
-    const UiRect extent = ChildrenExtent(firstPage_);
-    target = extent.right + button->realRect.Width() - 1 > switchIcon_->realRect.left ? secondPage_ : firstPage_;
+    // The first page that still holds the button left of the switch; an empty page after
+    // the first takes any button. Past the second page a new page opens, as a button beyond the switch
+    // would lie off the screen where no pen reaches it.
+    const auto fits = [&](AppViewWindow* p) {
+      return (p != firstPage_ && !HasChildren(p)) || ChildrenExtent(p).right + button->realRect.Width() - 1 <= switchIcon_->realRect.left;
+    };
+    target = nullptr;
+    for (int k = 0; k < PageCount() && !target; ++k)
+      if (fits(Page(k))) target = Page(k);
+    if (!target) {
+      laterPages_.push_back(NewPage());
+      target = laterPages_.back();
+    }
   }
   if (target) target->AddToolButton(button, redraw);
 }
@@ -224,25 +246,25 @@ int16_t AppToolBar::Message(UiMessage& m) {
   if (m.type != kUiMsgResize) return BarMessage(m);
   const int16_t result = ViewMessage(m);
   PlaceSwitch();
-  AppViewWindow* oldFirst = firstPage_;
-  AppViewWindow* oldSecond = secondPage_;
-  UiObject::Remove(oldFirst, true);
-  UiObject::Remove(oldSecond, true);
+  std::vector<AppViewWindow*> old;
+  for (int k = 0; k < PageCount(); ++k) old.push_back(Page(k));
+  for (AppViewWindow* page : old) UiObject::Remove(page, true);
   firstPage_ = NewPage();
   secondPage_ = NewPage();
-  MoveButtons(oldFirst);
-  MoveButtons(oldSecond);
+  laterPages_.clear();
+  for (AppViewWindow* page : old) MoveButtons(page);
   AppViewWindow* shown = firstPage_;
   if (HasChildren(secondPage_)) {
+    // The page shown before, or the second when the new spread has fewer pages.
+    if (pageIndex_ > 0 && !HasChildren(Page(pageIndex_))) pageIndex_ = 1;
+    if (pageIndex_ != 0) shown = pageIndex_ > 0 ? Page(pageIndex_) : secondPage_;
     SetSwitchActive();
-    if (pageIndex_ != 0) shown = secondPage_;
   } else {
     SetSwitchInactive();
     pageIndex_ = 0;
   }
   UiWindow::Add(shown, false);
-  delete oldFirst;
-  delete oldSecond;
+  for (AppViewWindow* page : old) delete page;
   return result;
 }
 

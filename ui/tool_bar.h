@@ -1,11 +1,14 @@
 // Tool bars: ToolBar (type 35), a row of 22 x 15 tool buttons on two pages
 // with a page switch (id 101) at its right end; AppToolBar, which spreads its
-// buttons over the pages by width and again after every resize; SplitToolBar,
+// buttons over the pages by width (opening further pages when two don't hold
+// them, so that no button lies past the screen's edge) and again after every
+// resize; SplitToolBar,
 // whose pages the application chooses and which shows both side by side when
 // they fit; and the tool bar's cycle and toggle buttons.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ui/app_view.h"
 #include "ui/ui_controls.h"
@@ -33,6 +36,7 @@ class ToolBar : public AppViewWindow {
 
   virtual void ShowFirstPage();
   virtual void ShowSecondPage();
+  // The next page that has buttons, after the last one the first.
   void TogglePage();
   void HidePages();
   void SetSwitchActive();
@@ -45,6 +49,9 @@ class ToolBar : public AppViewWindow {
   UiIcon* Switch() const { return switchIcon_; }
   AppViewWindow* FirstPage() const { return firstPage_; }
   AppViewWindow* SecondPage() const { return secondPage_; }
+  // Page i (0 the first, 1 the second, then those an AppToolBar opens), or null.
+  AppViewWindow* Page(int i) const;
+  int PageCount() const { return 2 + static_cast<int>(laterPages_.size()); }
 
  protected:
   // The switch back at the client rect's right end.
@@ -53,11 +60,16 @@ class ToolBar : public AppViewWindow {
   int16_t BarMessage(UiMessage& message);
   static void MakeToolButton(UiObject* button);
   AppViewWindow* NewPage() const;
+  // Shows page i in place of the one shown; signal 10 for the first page, 9 for any other.
+  void ShowPage(int i);
+  const UiBitmap* SwitchImageFor(int i) const;
 
   int16_t pageIndex_ = -1;
   UiIcon* switchIcon_ = nullptr;
   AppViewWindow* firstPage_ = nullptr;
   AppViewWindow* secondPage_ = nullptr;
+  // The third page on, opened only when the second is full.
+  std::vector<AppViewWindow*> laterPages_;
 
  private:
   void Build();

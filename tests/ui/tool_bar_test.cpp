@@ -190,6 +190,65 @@ TEST_F(ToolBarTest, SplitToolBarKeepsItsPagesAndShowsThemSideBySide) {
   EXPECT_EQ(split->PageIndex(), 0);
 }
 
+// More buttons than two pages hold: further pages open instead of the second page running
+// past the switch (and the screen's edge), the switch steps through them all and back to the
+// first, and a wider bar after a resize needs fewer pages again.
+TEST_F(ToolBarTest, AppToolBarOpensMorePagesThanTwoWhenTheButtonsNeedThem) {
+  // Room 84 holds four 22-pixel buttons a page (see the width rule above).
+  auto* bar = new AppToolBar(BarWithRoom(84));
+  std::vector<UiIcon*> buttons;
+  for (uint16_t i = 1; i <= 11; ++i) {
+    buttons.push_back(Button(i));
+    bar->AddToolButton(buttons.back(), false);
+  }
+  bar->id = 7;  // an object without an id sends no signals
+  sink->Add(bar, false);
+  ASSERT_EQ(bar->PageCount(), 3);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(Children(bar->Page(k)), k < 2 ? 4 : 3) << "page " << k;
+  EXPECT_EQ(bar->Page(3), nullptr);
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    EXPECT_EQ(buttons[i]->parent, bar->Page(static_cast<int>(i / 4))) << i;
+    EXPECT_LE(buttons[i]->realRect.right, bar->Switch()->realRect.left) << i;
+  }
+  struct Step {
+    int page;
+    bool pointsOn;  // the switch's arrow points right while a later page has buttons, else back
+    uint16_t signal;
+  };
+  const Step steps[] = {{1, true, 9}, {2, false, 9}, {0, true, 10}};
+  for (const Step& step : steps) {
+    sink->signals.clear();
+    TapCentre(bar->Switch());
+    UiGetMessageQueue()->ProcessPending();
+    ASSERT_EQ(bar->PageIndex(), step.page);
+    for (int k = 0; k < bar->PageCount(); ++k)
+      EXPECT_EQ(bar->Page(k)->parent == bar, k == step.page) << "page " << k << " after a tap to " << step.page;
+    DrawWhole(bar);
+    // The arrow's tip in the second row: column 1 when it points right, column 5 back.
+    const UiRect sw = bar->Switch()->realRect;
+    const int x = sw.left + (sw.Width() - 7) / 2, y = sw.top + (sw.Height() - 11) / 2;
+    EXPECT_EQ(UiGetScreen()->GetPixel(x + 1, y + 1) != 0, step.pointsOn) << step.page;
+    EXPECT_EQ(UiGetScreen()->GetPixel(x + 5, y + 1) != 0, !step.pointsOn) << step.page;
+    ASSERT_FALSE(sink->signals.empty());
+    EXPECT_EQ(sink->signals.back(), (std::pair<uint16_t, uint16_t>{7, step.signal}));
+  }
+  // On the third page a resize to room for six a page keeps a later page shown.
+  bar->TogglePage();
+  bar->TogglePage();
+  ASSERT_EQ(bar->PageIndex(), 2);
+  UiObject::SendResizeMessage(bar, UiRect::Of(0, 15, 126 + 16, 30));
+  EXPECT_EQ(bar->PageCount(), 2);
+  EXPECT_EQ(Children(bar->FirstPage()), 6);
+  EXPECT_EQ(Children(bar->SecondPage()), 5);
+  EXPECT_EQ(bar->PageIndex(), 1);
+  EXPECT_EQ(bar->SecondPage()->parent, bar);
+  EXPECT_NE(bar->Switch()->style & kUiCtlEnabled, 0);
+  // Narrow again: the third page comes back, every button left of the switch.
+  UiObject::SendResizeMessage(bar, BarWithRoom(84));
+  EXPECT_EQ(bar->PageCount(), 3);
+  for (UiIcon* b : buttons) EXPECT_LE(b->realRect.right, bar->Switch()->realRect.left) << b->id;
+}
+
 TEST_F(ToolBarTest, ButtonWiderThanAPageGoesToTheSecondPage) {
   AppToolBar bar(BarWithRoom(20));
   auto* wide = new UiObject(UiRect::Of(0, 0, 60, 14), 5, 0);

@@ -3,6 +3,7 @@
 // menus, the frame's focus object, and the messages of its own Parts.
 #include "apps/geometry/window/geo_window.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "apps/geometry/document/geo_document.h"
@@ -211,35 +212,49 @@ void GeoWindow::BuildToolBar() {
   toolButtons_[3] = CreateShapeToolButton();
   axesButton_ = new UiIconButton(RowRect(100, 0, 120, 14), GeoCommandIcon(kAxesId), kAxesId);
   axesButton_->SetStyle(kUiCtlEnabled);
-  // The view tools, the draw tools, the special shapes, the construct tools, the axes.
-  for (UiObject* button : {static_cast<UiObject*>(toolButtons_[0]), static_cast<UiObject*>(toolButtons_[1]),
-                           static_cast<UiObject*>(toolButtons_[3]), static_cast<UiObject*>(toolButtons_[2]),
-                           static_cast<UiObject*>(axesButton_)})
-    if (button) bar->AddToolButton(button, false);
-  measureKindButton_ = new ToggleButton(RowRect(132, 0, 147, 14), GeoCommandIcon(kKindButtonId), kKindButtonId,
-                                        kUiCtlEnabled);
+  // The row shows the view tools, then the measurement box and the kind button; they are
+  // placed before the other buttons come so that the bar's width rule sends those to the
+  // next pages instead of under the box, where no pen could reach them.
+  if (toolButtons_[0]) bar->AddToolButton(toolButtons_[0], false);
+  const int right = MeasureAreaRight();
+  measureKindButton_ = new ToggleButton(RowRect(right - 15, 0, right, 14), GeoCommandIcon(kKindButtonId),
+                                        kKindButtonId, kUiCtlEnabled);
   measureKindButton_->AddStatus(64);
   const int firstRight = toolButtons_[0] ? toolButtons_[0]->realRect.right - row->clientRect.left : 30;
-  measureBox_ = new GeoMeasureField(RowRect(firstRight, 0, 132, 14), this, canvas_);
-  Place(measureBox_, firstRight, 0, 132, 14);
-  Place(measureKindButton_, 132, 0, 147, 14);
+  measureBox_ = new GeoMeasureField(RowRect(firstRight, 0, right - 15, 14), this, canvas_);
+  Place(measureBox_, firstRight, 0, right - 15, 14);
+  Place(measureKindButton_, right - 15, 0, right, 14);
   LayoutMeasureArea();
+  // Then the draw tools, the special shapes, the construct tools, the axes.
+  for (UiObject* button : {static_cast<UiObject*>(toolButtons_[1]), static_cast<UiObject*>(toolButtons_[3]),
+                           static_cast<UiObject*>(toolButtons_[2]), static_cast<UiObject*>(axesButton_)})
+    if (button) bar->AddToolButton(button, false);
+}
+
+int GeoWindow::MeasureAreaRight() const {
+  UiObject* row = Row();
+  return row ? std::min(147, row->clientRect.Width() - 1) : 147;
 }
 
 void GeoWindow::LayoutMeasureArea() {
   GeoDocument* doc = Document();
   if (!measureBox_ || !measureKindButton_ || !doc) return;
+  // On a full row: the box 31 to 132 (to 112 beside the indicator), the kind button 132 to 147.
+  const int kind = MeasureAreaRight() - 15;
   if (doc->Animation().ItemCount() == 0) {
     DeleteControl(animationIndicator_);
     animationIndicator_ = nullptr;
-    if (!animationUiMode_) Place(measureBox_, 31, 0, 132, 14);
+    if (!animationUiMode_) Place(measureBox_, 31, 0, kind, 14);
   } else if (!animationUiMode_ && !animationIndicator_) {
-    animationIndicator_ = new UiIconButton(RowRect(112, 0, 132, 14), GeoCommandIcon(kIndicatorId), kIndicatorId);
+    // A row too narrow for both gives the indicator the room and leaves the box a sliver.
+    const int indicator = std::max(31, kind - 20);
+    animationIndicator_ =
+        new UiIconButton(RowRect(indicator, 0, kind, 14), GeoCommandIcon(kIndicatorId), kIndicatorId);
     animationIndicator_->SetStyle(kUiCtlEnabled);
-    Place(animationIndicator_, 112, 0, 132, 14);
-    Place(measureBox_, 31, 0, 112, 14);
+    Place(animationIndicator_, indicator, 0, kind, 14);
+    Place(measureBox_, 31, 0, indicator, 14);
   }
-  if (!animationUiMode_) Place(measureKindButton_, 132, 0, 147, 14);
+  if (!animationUiMode_) Place(measureKindButton_, kind, 0, kind + 15, 14);
 }
 
 void GeoWindow::DeleteAnimationControls() {
@@ -266,12 +281,15 @@ void GeoWindow::EnterAnimationUi() {
   DeleteAnimationControls();
   UiRect menu = RowRect(0, 0, 28, 14);
   animationMenuButton_ = new IconDropButton(menu, GeoAnimationChoices(), 2, IconDropButton::kColumnsFixed, kUiCtlEnabled);
-  animationCloseButton_ = new UiIconButton(RowRect(127, 0, 147, 14), GeoCommandIcon(kCloseAnimationId), kCloseAnimationId);
+  // On a full row the close button takes 127 to 147; a narrower row ends it on its last column.
+  const int right = MeasureAreaRight();
+  animationCloseButton_ =
+      new UiIconButton(RowRect(right - 20, 0, right, 14), GeoCommandIcon(kCloseAnimationId), kCloseAnimationId);
   animationCloseButton_->SetStyle(kUiCtlEnabled);
   animationCloseButton_->type = 30;
   animationCloseButton_->AddStatus(64);
   const int menuRight = animationMenuButton_->realRect.right - row->clientRect.left;
-  stepSlider_ = new UiSlider(RowRect(menuRight + 1, 5, 126, 15), kSliderId);
+  stepSlider_ = new UiSlider(RowRect(menuRight + 1, 5, std::max(menuRight + 1, right - 21), 15), kSliderId);
   stepSlider_->SetRange(0, doc->Animation().Steps() - 1);
   stepSlider_->SetPosition(doc->Animation().CurrentFrame());
   stepSlider_->SetStep(1);

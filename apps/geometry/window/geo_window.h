@@ -438,6 +438,9 @@ class GeoWindow : public AppWindow, public AppFocusClient, public GeoMeasureHost
   // Adds child to the row at (l, t, r, b) relative to the row.
   void Place(UiObject* child, int l, int t, int r, int b);
   UiRect RowRect(int l, int t, int r, int b) const;
+  // The row's right end for the measurement area: column 147, or the row's last column when
+  // the row is narrower, so that the kind button stays on the screen.
+  int MeasureAreaRight() const;
   void DeleteAnimationControls();
 
   GeoCanvas* canvas_ = nullptr;

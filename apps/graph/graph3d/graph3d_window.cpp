@@ -350,11 +350,10 @@ void Graph3DWindow::UpdateGraphCommands() {
   for (uint16_t command : kGraphCommands) EnableMenuItem(command, drawn);
   ToolBar* bar = GetToolBar();
   for (uint16_t command : {3008, 3037, 3038}) {
-    // The button stands on either page of the bar, shown or not.
-    UiObject* found = nullptr;
-    for (UiObject* page : {static_cast<UiObject*>(bar), static_cast<UiObject*>(bar ? bar->FirstPage() : nullptr),
-                           static_cast<UiObject*>(bar ? bar->SecondPage() : nullptr)})
-      if (!found && page) found = page->Find(command, true);
+    // The button stands on any page of the bar, shown or not.
+    UiObject* found = bar ? bar->Find(command, true) : nullptr;
+    for (int k = 0; bar && !found && k < bar->PageCount(); ++k)
+      if (UiObject* page = bar->Page(k)) found = page->Find(command, true);
     auto* button = dynamic_cast<UiControl*>(found);
     if (!button || button->IsEnabled() == drawn) continue;
     if (drawn) button->Enable();

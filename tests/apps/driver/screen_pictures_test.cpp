@@ -21,6 +21,7 @@
 #include "ui/screen_test_util.h"
 #include "ui/app_frame.h"
 #include "ui/app_window.h"
+#include "ui/object_manager.h"
 #include "ui/tool_bar.h"
 #include "ui/tool_icons.h"
 #include "ui/ui_bitmap.h"
@@ -53,7 +54,8 @@ class ScreenPicturesTest : public AppDriverTest {
     UiScreen* s = UiGetScreen();
     const UiRect screen = UiRect::Of(0, 0, s->Width() - 1, s->Height() - 1);
     for (UiObject* b = page ? page->firstChild : nullptr; b; b = b->next) {
-      if (!(b->status & kUiVisible)) continue;
+      // A text field (type 22) shows what is typed into it, no picture.
+      if (!(b->status & kUiVisible) || b->type == 22) continue;
       const UiRect at = b->realRect;
       if (!screen.ContainsRect(at)) {
         b->Resize(UiRect::Of(0, 0, at.Width() - 1, at.Height() - 1));
@@ -86,10 +88,7 @@ TEST_F(ScreenPicturesTest, EveryToolButtonOfEveryWindowDrawsAPicture) {
     bar->ShowFirstPage();
     bar->Draw();
     for (const std::string& b : BlankButtons(bar->FirstPage()))
-      // Known and left to the geometry window: its measurement box, laid over the row of
-      // tool buttons, covers the Draw tools' button (2048, a point) from the start.
-      if (!(number == 206 && b.rfind("id 2048 ", 0) == 0))
-        faults.push_back(std::to_string(number) + " first page: " + b);
+      faults.push_back(std::to_string(number) + " first page: " + b);
     if (bar->SecondPage() && bar->SecondPage()->firstChild && bar->Switch()) {
       const UiRect& sw = bar->Switch()->realRect;
       Script("pen\t" + std::to_string((sw.left + sw.right) / 2) + "," + std::to_string((sw.top + sw.bottom) / 2) +
@@ -104,6 +103,61 @@ TEST_F(ScreenPicturesTest, EveryToolButtonOfEveryWindowDrawsAPicture) {
   std::string all;
   for (const std::string& f : faults) all += "\n  " + f;
   EXPECT_TRUE(faults.empty()) << "tool buttons without a picture:" << all;
+}
+
+// Every control of every tool-bar page lies on the screen, and a pen put down at the centre
+// of an enabled one lands on it; the pages are reached as a user reaches them, by tapping the page switch
+// where it is drawn, and every page that holds buttons comes up that way.
+TEST_F(ScreenPicturesTest, EveryToolButtonOfEveryWindowIsOnTheScreenAndTakesThePen) {
+  UiScreen* s = UiGetScreen();
+  const UiRect screen = UiRect::Of(0, 0, s->Width() - 1, s->Height() - 1);
+  std::vector<std::string> faults;
+  for (int number : UserWindows()) {
+    AppWindow* w = Open(number);
+    if (!w) {
+      faults.push_back(std::to_string(number) + ": did not open");
+      continue;
+    }
+    ToolBar* bar = w->GetToolBar();
+    if (!bar) continue;
+    bar->ShowFirstPage();
+    std::set<UiObject*> full, shown;
+    for (int k = 0; k < bar->PageCount(); ++k)
+      if (bar->Page(k) && bar->Page(k)->firstChild) full.insert(bar->Page(k));
+    for (size_t tap = 0; tap <= full.size() && w->GetToolBar() == bar; ++tap) {
+      UiObject* page = bar->PageIndex() >= 0 ? bar->Page(bar->PageIndex()) : nullptr;
+      if (!page || !shown.insert(page).second) break;
+      for (UiObject* b = page->firstChild; b; b = b->next) {
+        if (!(b->status & kUiVisible)) continue;
+        const UiRect r = b->realRect;
+        std::ostringstream at;
+        at << number << " page " << bar->PageIndex() << ": id " << b->id << " at (" << r.left << "," << r.top
+           << ")-(" << r.right << "," << r.bottom << ")";
+        if (!screen.ContainsRect(r)) {
+          faults.push_back(at.str() + " runs off the screen");
+          continue;
+        }
+        // A disabled button takes no pen until its command applies again.
+        if (!(b->status & kUiPenInput)) continue;
+        UiObject* hit = ObjectManager::HitTest(UiGetObjectManager(), UiPoint{static_cast<int16_t>((r.left + r.right) / 2),
+                                                                             static_cast<int16_t>((r.top + r.bottom) / 2)});
+        UiObject* on = hit;
+        while (hit && hit != b) hit = hit->parent;
+        if (!hit)
+          faults.push_back(at.str() + " is covered by id " + std::to_string(on ? on->id : -1) + " of type " +
+                           std::to_string(on ? on->type : -1));
+      }
+      const UiRect& sw = bar->Switch()->realRect;
+      Script("pen\t" + std::to_string((sw.left + sw.right) / 2) + "," + std::to_string((sw.top + sw.bottom) / 2) +
+             "\n");
+    }
+    if (w->GetToolBar() == bar && shown.size() < full.size())
+      faults.push_back(std::to_string(number) + ": " + std::to_string(full.size() - shown.size()) +
+                       " page(s) of buttons never come up under the switch");
+  }
+  std::string all;
+  for (const std::string& f : faults) all += "\n  " + f;
+  EXPECT_TRUE(faults.empty()) << "tool buttons a pen cannot reach:" << all;
 }
 
 // Main's window button: every application it opens has its own picture in the palette.

@@ -3,6 +3,8 @@
 // the change bit after a refresh, and the animation step flag.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "apps/geometry/plots/geo_view_transform.h"
 #include "apps/geometry/plots/geo_viewport.h"
 #include "apps/geometry/window/geo_animation_step.h"
@@ -88,23 +90,33 @@ TEST_F(GeoWindowTest, AWindowWithoutStateSavingNeitherRestoresNorWrites) {
   EXPECT_EQ(Bytes("GSave"), saved);
 }
 
+// On a full row the box spans 31 to 132 (112 beside the indicator, which fills 112 to 132)
+// and the kind button 132 to 147; a narrower row (the frame's tool area here) ends the kind
+// button on its last column instead, so that nothing lies past the screen's edge.
 TEST_F(GeoWindowTest, TheMeasureBoxLeavesRoomForTheAnimationIndicator) {
   GeoWindow* w = Make(true);
   UiObject* row = w->Row();
   ASSERT_NE(row, nullptr);
   ASSERT_NE(w->MeasureBox(), nullptr);
   const int left = row->clientRect.left;
+  const int kind = std::min(147, row->clientRect.Width() - 1) - 15;
+  ASSERT_GT(kind, 31 + 20);
   EXPECT_EQ(w->MeasureBox()->realRect.left - left, 31);
-  EXPECT_EQ(w->MeasureBox()->realRect.right - left, 132);
+  EXPECT_EQ(w->MeasureBox()->realRect.right - left, kind);
+  EXPECT_EQ(w->MeasureKindButton()->realRect.left - left, kind);
+  EXPECT_EQ(w->MeasureKindButton()->realRect.right - left, kind + 15);
   EXPECT_EQ(w->AnimationIndicator(), nullptr);
   AddAnimation(*w->Document());
   w->LayoutMeasureArea();
   EXPECT_EQ(w->MeasureBox()->realRect.left - left, 31);
-  EXPECT_EQ(w->MeasureBox()->realRect.right - left, 112);
+  EXPECT_EQ(w->MeasureBox()->realRect.right - left, kind - 20);
   ASSERT_NE(w->AnimationIndicator(), nullptr);
-  EXPECT_EQ(w->AnimationIndicator()->realRect.left - left, 112);
-  EXPECT_EQ(w->AnimationIndicator()->realRect.right - left, 132);
-  EXPECT_EQ(w->MeasureKindButton()->realRect.left - left, 132);
+  EXPECT_EQ(w->AnimationIndicator()->realRect.left - left, kind - 20);
+  EXPECT_EQ(w->AnimationIndicator()->realRect.right - left, kind);
+  EXPECT_EQ(w->MeasureKindButton()->realRect.left - left, kind);
+  for (UiObject* c : {static_cast<UiObject*>(w->MeasureBox()), static_cast<UiObject*>(w->AnimationIndicator()),
+                      static_cast<UiObject*>(w->MeasureKindButton())})
+    EXPECT_TRUE(row->realRect.ContainsRect(c->realRect)) << "id " << c->id;
 }
 
 TEST_F(GeoWindowTest, EnteringAndLeavingTheAnimationModeTwiceLeavesOneOfEach) {
@@ -120,6 +132,12 @@ TEST_F(GeoWindowTest, EnteringAndLeavingTheAnimationModeTwiceLeavesOneOfEach) {
     EXPECT_EQ(CountChildren(row, GeoWindow::kCloseAnimationId), 1);
     ASSERT_NE(w->StepSlider(), nullptr);
     EXPECT_EQ(w->StepSlider()->Max(), w->Document()->Animation().Steps() - 1);
+    // The close button ends on the row's last column (147 on a full row), where a pen reaches it.
+    ASSERT_NE(w->AnimationCloseButton(), nullptr);
+    EXPECT_EQ(w->AnimationCloseButton()->realRect.right - row->clientRect.left,
+              std::min(147, row->clientRect.Width() - 1));
+    for (UiObject* c : {static_cast<UiObject*>(w->AnimationCloseButton()), static_cast<UiObject*>(w->StepSlider())})
+      EXPECT_TRUE(row->realRect.ContainsRect(c->realRect)) << "id " << c->id;
     w->LeaveAnimationUi();
   }
   EXPECT_FALSE(w->InAnimationUi());
