@@ -1156,8 +1156,8 @@ bool AppDriver::MenuEntries(const std::string& path, std::vector<MenuEntry>* out
 
 namespace { inline namespace TLX_UNITY_ID {
 
-// The buttons of a tool bar in the order a user counts them: the first page left to right,
-// then the second.
+// The buttons of a tool bar in the order a user counts them: each page left to right, the
+// pages in the order the switch shows them.
 std::vector<UiObject*> ToolButtons(ToolBar* bar) {
   std::vector<UiObject*> out;
   auto take = [&](UiObject* page) {
@@ -1169,8 +1169,7 @@ std::vector<UiObject*> ToolButtons(ToolBar* bar) {
     out.insert(out.end(), row.begin(), row.end());
   };
   if (bar->FirstPage() || bar->SecondPage()) {
-    take(bar->FirstPage());
-    take(bar->SecondPage());
+    for (int i = 0; i < bar->PageCount(); ++i) take(bar->Page(i));
   } else {
     take(bar);
   }
@@ -1197,8 +1196,8 @@ bool AppDriver::ChooseTool(const std::string& which, std::string* expected, std:
   if (static_cast<size_t>(n) > buttons.size())
     return fail("tool button " + std::to_string(n), std::to_string(buttons.size()) + " buttons");
   UiObject* button = buttons[static_cast<size_t>(n) - 1];
-  // The button is on the page not shown: the switch shows the other page.
-  for (int guard = 0; guard < 2 && !(button->status & kUiVisible) && bar->Switch(); ++guard)
+  // The button is on a page not shown: the switch steps through the pages.
+  for (int guard = 0; guard < bar->PageCount() && !(button->status & kUiVisible) && bar->Switch(); ++guard)
     if (!TapWhereDrawn(bar->Switch(), expected, found)) return false;
   if (!(button->status & kUiVisible)) return fail("tool button " + std::to_string(n) + " shown", "it hidden");
   auto* chooser = dynamic_cast<IconDropButton*>(button);

@@ -34,8 +34,8 @@
 //   menu    C            (a number) the active window's item of command C tapped as above,
 //                        found by command; for scripts that predate the texts
 //   tool    N[>M]        the N-th tool button of the active window (1 the leftmost of the
-//                        first page, counting on over the second page; the page switch is
-//                        tapped first when the button is on the page not shown) tapped at its
+//                        first page, counting on over the later pages; the page switch is
+//                        tapped until the button's page is shown) tapped at its
 //                        centre (an icon chooser: at its face); with >M the chooser's arrow
 //                        is tapped and the M-th cell of its palette (1 the top left, row by
 //                        row)
