@@ -31,6 +31,7 @@
 #include "ui/ui_menu.h"
 #include "ui/ui_message.h"
 #include "ui/ui_system.h"
+#include "viewer_steps.h"
 
 namespace { inline namespace TLX_UNITY_ID {
 
@@ -42,18 +43,9 @@ class MainViewerTest : public ::testing::Test {
     ASSERT_TRUE(UiSystemStart(&view));
   }
   void TearDown() override {
-    UiResetSystem();
-    AppMainResetState();
-    CasResetEngineForTest();
-    StupResetState();
-    McsResetStore();
+    ViewerResetHandheld();
   }
-  static void Settle() {
-    UiMessage m;
-    for (int guard = 0; guard < 10000 && UiGetMessageQueue()->TryPop(&m); ++guard) {
-      if (!HandheldViewerMessage(m)) UiGetObjectManager()->Dispatch(m);
-    }
-  }
+  static void Settle() { ViewerSettle(); }
   HandheldScreenView view{2};
 };
 

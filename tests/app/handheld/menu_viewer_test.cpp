@@ -25,6 +25,7 @@
 #include "ui/ui_menu.h"
 #include "ui/ui_message.h"
 #include "ui/ui_system.h"
+#include "viewer_steps.h"
 
 namespace { inline namespace TLX_UNITY_ID {
 
@@ -76,20 +77,11 @@ class MenuViewerTest : public ::testing::TestWithParam<Choice> {
   void TearDown() override {
     UiSetIdlePumpHook(nullptr);
     g_view = nullptr;
-    UiResetSystem();
-    AppMainResetState();
-    CasResetEngineForTest();
-    StupResetState();
-    McsResetStore();
+    ViewerResetHandheld();
   }
-  static void Settle() {
-    UiMessage m;
-    for (int guard = 0; guard < 10000 && UiGetMessageQueue()->TryPop(&m); ++guard)
-      if (!HandheldViewerMessage(m)) UiGetObjectManager()->Dispatch(m);
-  }
+  static void Settle() { ViewerSettle(); }
   void Click(const UiRect& r) {
-    const UiPoint c = UiPoint::FromPacked(r.Center());
-    const QPoint at(c.x * view.Zoom() + 1, c.y * view.Zoom() + 1);
+    const QPoint at = ViewerPoint(view, r);
     QTest::mousePress(&view, Qt::LeftButton, {}, at);
     Settle();
     QTest::mouseRelease(&view, Qt::LeftButton, {}, at);

@@ -36,6 +36,7 @@
 #include "ui/ui_message.h"
 #include "ui/ui_screen.h"
 #include "ui/ui_system.h"
+#include "viewer_steps.h"
 
 namespace { inline namespace TLX_UNITY_ID {
 
@@ -90,20 +91,11 @@ class StatEditorViewerTest : public ::testing::Test {
   void TearDown() override {
     UiSetIdlePumpHook(nullptr);
     SysSetMessageBoxHook(previousBox_);
-    UiResetSystem();
-    AppMainResetState();
-    CasResetEngineForTest();
-    StupResetState();
-    McsResetStore();
+    ViewerResetHandheld();
   }
-  static void Settle() {
-    UiMessage m;
-    for (int guard = 0; guard < 10000 && UiGetMessageQueue()->TryPop(&m); ++guard)
-      if (!HandheldViewerMessage(m)) UiGetObjectManager()->Dispatch(m);
-  }
+  static void Settle() { ViewerSettle(); }
   void Click(const UiRect& r) {
-    const UiPoint c = UiPoint::FromPacked(r.Center());
-    const QPoint at(c.x * view.Zoom() + 1, c.y * view.Zoom() + 1);
+    const QPoint at = ViewerPoint(view, r);
     QTest::mousePress(&view, Qt::LeftButton, {}, at);
     QTest::mouseRelease(&view, Qt::LeftButton, {}, at);
   }
