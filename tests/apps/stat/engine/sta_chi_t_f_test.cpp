@@ -11,6 +11,7 @@
 #include "apps/stat/engine/sta_number.h"
 #include "apps/stat/engine/sta_search.h"
 #include "numtext/decimal_arith.h"
+#include "backend_fixture.h"
 #include "numtext/decimal_backend.h"
 #include "numtext/decimal_builtin.h"
 #include "numtext/decimal_func.h"
@@ -28,18 +29,7 @@ DecimalNumber Infinity(bool plus) {
   return x;
 }
 
-class StaChiTFTest : public ::testing::TestWithParam<int> {
- protected:
-  void SetUp() override {
-    BcdResetBackend();
-    BcdSelectBackend(GetParam());
-    SysResetState();
-  }
-  void TearDown() override {
-    SysResetState();
-    BcdResetBackend();
-  }
-};
+using StaChiTFTest = StatBackendTest;
 
 TEST_P(StaChiTFTest, ChiSquareEdges) {
   DecimalNumber x;

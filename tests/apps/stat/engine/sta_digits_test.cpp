@@ -15,6 +15,7 @@
 #include "apps/stat/engine/sta_t_tests.h"
 #include "apps/stat/engine/sta_z_tests.h"
 #include "numtext/decimal_arith.h"
+#include "backend_fixture.h"
 #include "numtext/decimal_backend.h"
 #include "numtext/decimal_builtin.h"
 
@@ -30,18 +31,7 @@ void CountedDivide(WideDecimal* a, const WideDecimal* b) {
   kBcdBuiltinOpsTable.wide_divide(a, b);
 }
 
-class StaDigitsTest : public ::testing::TestWithParam<int> {
- protected:
-  void SetUp() override {
-    BcdResetBackend();
-    BcdSelectBackend(GetParam());
-    SysResetState();
-  }
-  void TearDown() override {
-    SysResetState();
-    BcdResetBackend();
-  }
-};
+using StaDigitsTest = StatBackendTest;
 
 // For a > 1 every term of the upper incomplete gamma function's fraction after the first is
 // negative; a stop test that asked for positive terms ran all 100 of them every time.
