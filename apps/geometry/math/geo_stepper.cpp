@@ -74,7 +74,7 @@ int32_t GeoStepper::Grow() {
 bool GeoStepper::AtEnd() const { return t_[0] > end_ - geo::Tol() || SysPendingInterrupt() != 0; }
 
 bool GeoStepper::Spend() {
-  if (moves_ >= kGeoStepperBudget) return false;
+  if (moves_ >= budget_) return false;
   ++moves_;
   return true;
 }

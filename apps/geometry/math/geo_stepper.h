@@ -49,6 +49,8 @@ class GeoStepper {
   void SetMode(int32_t mode) { mode_ = mode; }
   const DecimalNumber& StepSize() const { return h_; }
   void SetMinStep(const DecimalNumber& s) { minStep_ = s; }
+  // A walk answered while the user waits (a pick) takes a smaller budget.
+  void SetBudget(int32_t moves) { budget_ = moves < kGeoStepperBudget ? moves : kGeoStepperBudget; }
   const DecimalNumber& MinStep() const { return minStep_; }
   const DecimalNumber& MaxStep() const { return maxStep_; }
   int32_t Moves() const { return moves_; }
@@ -72,6 +74,7 @@ class GeoStepper {
   bool Spend();
 
   int32_t moves_ = 0;
+  int32_t budget_ = kGeoStepperBudget;
   bool stopped_ = false;
 };
 

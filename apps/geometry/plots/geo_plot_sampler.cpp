@@ -288,12 +288,23 @@ void GeoViewport::DrawCurve(GeoViewTransform& canvas, GeoPolylineCache* cache) {
   while (stepper.Next()) DrawStep(*this, stepper, canvas, cache);
 }
 
+// A pick walks the whole parameter range in steps made from the width of the
+// picked rectangle: over a polar or parametric range far wider than the
+// view (a saved range of 0 to 10^6 turns) that was the stepper's whole
+// budget, every step evaluating the expression, for one tap. The walk takes
+// at most kPickWindows steps of the first size and kPickBudget moves in all:
+// a rectangle of a few pixels on a graph of x over the view needs fewer.
 int32_t GeoViewport::HitTestWith(const GeoRect& rect, const DecimalNumber& stepFactor,
                                  const DecimalNumber& tolerance) {
+  constexpr int32_t kPickWindows = 1024;
+  constexpr int32_t kPickBudget = 4096;
   const GeoRange range = GetParamRange();
   const DecimalNumber rectWidth = rect.xmax - rect.xmin;
   paramStep = geo::Mul(stepFactor, rectWidth);
+  const DecimalNumber coarsest = Width(range) / DecimalNumber(kPickWindows);
+  if (GeoIsFiniteValue(coarsest) && coarsest > paramStep) paramStep = coarsest;
   GeoPlotStepper stepper(this, range, paramStep, tolerance, rect, tolerance);
+  stepper.SetBudget(kPickBudget);
   if (IsGraphOfX() == 1 && pixelWidth > geo::Zero()) stepper.SetMinStep(pixelWidth);
   int32_t hit = 0;
   while (stepper.Next()) hit |= HitStep(stepper, rect);

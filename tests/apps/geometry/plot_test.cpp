@@ -341,6 +341,31 @@ TEST_F(PlotTest, HitTestFindsThePiecesAfterAHole) {
   EXPECT_EQ(misses, 0);
 }
 
+// A saved polar graph may turn through a million radians: a pick over it
+// still takes a bounded number of evaluations (each one runs the algebra
+// engine) and still answers, where it used to walk the stepper's whole
+// budget in steps made from the picked rectangle's width.
+TEST_F(PlotTest, APickOverAWideParameterRangeStaysShort) {
+  struct Case {
+    const char* name;
+    std::function<DecimalNumber(const DecimalNumber&)> r;
+  };
+  const Case cases[] = {
+      {"circle", [](const DecimalNumber&) { return DecimalNumber(1); }},
+      {"cardioid", [](const DecimalNumber& t) { return DecimalNumber(1) + DecCos(t); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* r = new PlotFn(c.r);
+    GeoPolarPlot polar(r, DecimalNumber(0), GeoNum("1000000"));
+    EXPECT_EQ(polar.HitTest(GeoBox(-8, -6, 8, 6)), 1);
+    EXPECT_LT(r->calls, 40000);
+    r->calls = 0;
+    polar.HitTest(GeoBox("0.99", "-0.01", "1.01", "0.01"));
+    EXPECT_LT(r->calls, 40000);
+  }
+}
+
 TEST_F(PlotTest, SamplerEndsOnFunctionsWithSpecialValues) {
   const auto canvas = Canvas10();
   std::mt19937 random(1111);
