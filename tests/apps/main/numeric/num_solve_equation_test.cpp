@@ -257,13 +257,13 @@ TEST_F(NumSolveEquationTest, AWalkStuckInReversalsRestartsFromTheBoundedFindersR
   // sin(x / 100) - 0.3 with a ripple whose slope outweighs the sine's: the
   // walk from 0 turns more than 20 times before any root, hands the rest of
   // the range to the bounded finder and searches again from its root, which
-  // becomes the guess; 29.48 below it lies behind further reversals.
-  const NativeFn f = TwoSines("0.01", "0.02", "3", "-0.3");
+  // becomes the guess; 29.53 below it lies behind further reversals.
+  const NativeFn f = TwoSines("0.01", "0.015", "3", "-0.3");
   const Outcome o = Solve(Stored(f), nullptr, D("0"), D("200"), D("0"));
   ASSERT_EQ(o.code, 0);
   ASSERT_EQ(o.roots.size(), 2u);
-  EXPECT_NEAR(o.roots[0], 30.3497064266275, 1e-9);
-  EXPECT_NEAR(o.roots[1], 31.2832062005128, 1e-9);
+  EXPECT_NEAR(o.roots[0], 30.3416385907895, 1e-9);
+  EXPECT_NEAR(o.roots[1], 31.2443447038552, 1e-9);
   EXPECT_EQ(o.guess, o.roots[0]);
 }
 
