@@ -65,9 +65,10 @@ struct Function {
 
 // The Lanczos sum's last coefficients carry ten digits and ln B is a difference of three
 // ln Gamma: both are good to about 1e-11 absolute. A probability formed as a difference of two
-// error-function values keeps 1e-12 absolute on either backend (the handheld's routines chop).
+// cumulative values keeps 2e-12 absolute on either backend: each side is rounded to its 13 or
+// 15 digits (the handheld's routines chop) before the subtraction.
 constexpr double kLanczosAbsolute = 5e-11;
-constexpr double kDifferenceAbsolute = 1e-12;
+constexpr double kDifferenceAbsolute = 2e-12;
 // Every value agrees to kRelative, so that a ten-digit display is the correctly rounded one.
 // The exceptions, each with what holds it back on the built-in backend's 13 digits:
 constexpr double kRelative = 5e-11;
