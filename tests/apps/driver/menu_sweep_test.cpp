@@ -16,7 +16,9 @@
 #include "ui/app_frame.h"
 #include "ui/app_window.h"
 #include "ui/lcd_screen.h"
+#include "math2d/widgets/icon_drop_button.h"
 #include "ui/object_manager.h"
+#include "ui/tool_bar.h"
 #include "ui/ui_system.h"
 
 namespace { inline namespace TLX_UNITY_ID {
@@ -32,6 +34,9 @@ struct Seen {
   int modals = 0;
   const void* clipboard = nullptr;
   bool frame = false;
+  // The entry each tool chooser of the active window shows, on every page of its bar: a tool
+  // chosen from the menu shows on its button, though the button's page may be turned away.
+  std::vector<uint16_t> tools;
 
   static Seen Now(AppDriver& driver) {
     Seen s;
@@ -46,6 +51,10 @@ struct Seen {
       s.upper = f->Upper();
       s.lower = f->Lower();
       s.active = f->Active();
+      if (ToolBar* bar = f->Active() ? f->Active()->GetToolBar() : nullptr)
+        for (int i = 0; i < bar->PageCount(); ++i)
+          for (UiObject* c = bar->Page(i) ? bar->Page(i)->firstChild : nullptr; c; c = c->next)
+            if (auto* chooser = dynamic_cast<IconDropButton*>(c)) s.tools.push_back(chooser->SelectedId());
     }
     s.boxes = AppDriver::BoxesShown().size();
     s.modals = driver.ModalsEnded();
@@ -54,7 +63,8 @@ struct Seen {
   }
   bool operator==(const Seen& o) const {
     return pixels == o.pixels && tops == o.tops && upper == o.upper && lower == o.lower && active == o.active &&
-           boxes == o.boxes && modals == o.modals && clipboard == o.clipboard && frame == o.frame;
+           boxes == o.boxes && modals == o.modals && clipboard == o.clipboard && frame == o.frame &&
+           tools == o.tools;
   }
 };
 
@@ -71,6 +81,10 @@ constexpr const char* kSelection = "acts on a selection or the clipboard; a fres
 // Not yet examined: chosen on a fresh, empty window they change nothing on screen. Some only
 // act on content (zooms of an empty view, a stopped animation), others may be dead.
 constexpr const char* kFreshWindow = "nothing visible on a fresh window; not yet examined";
+// Geometry's edits act on the figures, and a fresh window has none.
+constexpr const char* kNoFigures = "acts on the figures or an animation; a fresh window has none";
+// The tool its button already shows: choosing it again shows nothing new.
+constexpr const char* kShownTool = "the tool its button already shows";
 const Exception kExceptions[] = {
     {203, "Edit>Undo/Redo", kSelection},
     {203, "Edit>Cut", kSelection},
@@ -78,6 +92,23 @@ const Exception kExceptions[] = {
     {203, "Edit>Paste", kSelection},
     {203, "Edit>Delete", kSelection},
     {206, "File>New", kFreshWindow},
+    {206, "Edit>Undo/Redo", kSelection},
+    {206, "Edit>Paste", kSelection},
+    {206, "Edit>Select All", kNoFigures},
+    {206, "Edit>Delete", kSelection},
+    {206, "Edit>Show All", kNoFigures},
+    {206, "Edit>Shade On/Off", kSelection},
+    {206, "Edit>Properties>Show Name", kSelection},
+    {206, "Edit>Properties>Hide Name", kSelection},
+    {206, "Edit>Properties>Thicker", kSelection},
+    {206, "Edit>Properties>Thinner", kSelection},
+    {206, "Edit>Properties>Pin", kSelection},
+    {206, "Edit>Properties>Unpin", kSelection},
+    {206, "Edit>Animate>Go (once)", kNoFigures},
+    {206, "Edit>Animate>Go (repeat)", kNoFigures},
+    {206, "Edit>Animate>Go (to and fro)", kNoFigures},
+    {206, "Draw>Point", kShownTool},
+    {206, "Draw>Special Shape>Triangle", kShownTool},
     {206, "Edit>Clear Constraints", kFreshWindow},
     {206, "Edit>Animate>Stop", kFreshWindow},
     {206, "Edit>Clear All", kFreshWindow},
@@ -122,7 +153,7 @@ const Exception kExceptions[] = {
     {236, "Edit>Paste", kSelection},
     {236, "Edit>Copy", kSelection},
     {236, "Edit>Cut", kSelection},
-    {204, ">ReDraw", kFreshWindow},
+    {204, "♢>ReDraw", kFreshWindow},
     {204, "Analysis>Sketch>Cls", kFreshWindow},
     {204, "Zoom>Quick Initialize", kFreshWindow},
     {204, "Zoom>Integer", kFreshWindow},
@@ -161,7 +192,7 @@ const Exception kExceptions[] = {
     {239, "Zoom>Previous", kFreshWindow},
     {239, "Edit>ReDraw", kFreshWindow},
     {239, "Edit>Unit Vectors", kFreshWindow},
-    {205, ">Table to List", kFreshWindow},
+    {205, "♢>Table to List", kFreshWindow},
     {205, "T-Fact>Add", kFreshWindow},
     {205, "T-Fact>Insert", kFreshWindow},
     {205, "T-Fact>Delete", kSelection},
