@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "apps/driver/app_driver.h"
+#include "apps/driver/driver_test.h"
 #include "apps/graph/app_status_bar.h"
 #include "apps/graph/graph_globals.h"
 #include "apps/graph/graph_window.h"
@@ -155,18 +156,13 @@ INSTANTIATE_TEST_SUITE_P(Scripts, DriverScriptTest, ::testing::ValuesIn(Scripts(
 
 // A user's tasks: every window the one the handheld software builds, every choice made with
 // the pen on what is drawn and with keys.
-class UserScriptTest : public ::testing::TestWithParam<std::string> {
+// The pictures stay in the build folder the tests run in, for a person to look at.
+class UserScriptTest : public AppDriverTestOn<::testing::TestWithParam<std::string>> {
  protected:
-  void SetUp() override {
-    std::string failure;
-    ASSERT_TRUE(driver.Start(&failure)) << failure;
-    // The pictures stay in the build folder the tests run in, for a person to look at.
-  }
   void TearDown() override {
-    driver.Stop();
+    AppDriverTestOn::TearDown();
     GraphAppResetState();
   }
-  AppDriver driver;
 };
 
 TEST_P(UserScriptTest, Runs) {

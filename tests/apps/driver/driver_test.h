@@ -8,7 +8,9 @@
 
 #include "apps/driver/app_driver.h"
 
-class AppDriverTest : public ::testing::Test {
+// Base is the googletest fixture to build on (a parametrised one for a table of scripts).
+template <class Base>
+class AppDriverTestOn : public Base {
  protected:
   void SetUp() override {
     std::string failure;
@@ -25,3 +27,5 @@ class AppDriverTest : public ::testing::Test {
 
   AppDriver driver;
 };
+
+using AppDriverTest = AppDriverTestOn<::testing::Test>;

@@ -9,6 +9,7 @@
 
 #include "apps/conics/conics_graph_window.h"
 #include "apps/driver/app_driver.h"
+#include "apps/driver/driver_test.h"
 #include "apps/graph/graph3d/graph3d_window.h"
 #include "apps/graph/graph_canvas.h"
 #include "apps/graph/graph_func_line.h"
@@ -34,21 +35,11 @@
 
 namespace { inline namespace TLX_UNITY_ID {
 
-class GraphProgramScriptTest : public ::testing::Test {
+class GraphProgramScriptTest : public AppDriverTest {
  protected:
-  void SetUp() override {
-    std::string failure;
-    ASSERT_TRUE(driver.Start(&failure)) << failure;
-  }
   void TearDown() override {
-    driver.Stop();
+    AppDriverTest::TearDown();
     GraphAppResetState();
-  }
-  bool Run(const std::string& script) {
-    std::string failure;
-    const bool ok = driver.Run("script", script, &failure);
-    EXPECT_TRUE(ok) << failure;
-    return ok;
   }
   GraphWindow* Graph() const {
     return driver.Frame() ? dynamic_cast<GraphWindow*>(driver.Frame()->FindWindowByNumber(GraphWindow::kNumber))
@@ -82,11 +73,10 @@ class GraphProgramScriptTest : public ::testing::Test {
     return code;
   }
   static constexpr int kDone = 106;
-  AppDriver driver;
 };
 
 TEST_F(GraphProgramScriptTest, AProgramDrawsStoresClearsAndRecallsThePicture) {
-  ASSERT_TRUE(Run("program\tmain\\draw\tViewWindow -3.85,3.85,1,-4,4,1\\x0DDrawGraph x^2\\x0D"
+  ASSERT_TRUE(Script("program\tmain\\draw\tViewWindow -3.85,3.85,1,-4,4,1\\x0DDrawGraph x^2\\x0D"
                   "PxlOn 10,5\\x0DStoPict pic\n"
                   "program\tmain\\clear\tCls\n"
                   "program\tmain\\again\tCls\\x0DRclPict pic\n"
@@ -116,7 +106,7 @@ TEST_F(GraphProgramScriptTest, AStoPictThatFailsKeepsTheOldPicture) {
   ASSERT_NE(old.Bitmap(), nullptr);
   for (int k = 0; k < 20; ++k) GraphSetLayerPixel(old.Bitmap(), 2 * k, k, true);
   ASSERT_EQ(old.SaveVariable("main", "p"), 1);
-  ASSERT_TRUE(Run("program\tmain\\keep\tStoPict p\n"
+  ASSERT_TRUE(Script("program\tmain\\keep\tStoPict p\n"
                   "list\tmain\\l\t1,2,3\n"
                   "program\tmain\\list\tStoPict l\n"));
   ASSERT_EQ(Graph(), nullptr);
@@ -147,7 +137,7 @@ TEST_F(GraphProgramScriptTest, DrawConicsAndDraw3DOpenTheirWindowsAndDraw) {
   ASSERT_TRUE(GraphFuncFindBody("z1", nullptr, &attr));
   attr.bytes[3] = 1;
   ASSERT_EQ(McsWriteBytes("system", "z1", 12, 4, attr.bytes), 0);
-  ASSERT_TRUE(Run("program\tmain\\circle\tx^2+y^2=4\\xEE\\x0FConicsEq\\x0DDrawConics\n"
+  ASSERT_TRUE(Script("program\tmain\\circle\tx^2+y^2=4\\xEE\\x0FConicsEq\\x0DDrawConics\n"
                   "program\tmain\\conic\tDrawConics\n"
                   "program\tmain\\surface\tDraw3D\n"
                   "open\t203\n"));
@@ -181,7 +171,7 @@ TEST_F(GraphProgramScriptTest, DrawConicsAndDraw3DOpenTheirWindowsAndDraw) {
 // ViewWindow, and a store into one of its ranges, leave the dot widths that follow from the
 // ranges and the graph area's size, as the View Window dialog leaves them.
 TEST_F(GraphProgramScriptTest, ViewWindowAndAStoredRangeRecomputeTheDotWidths) {
-  ASSERT_TRUE(Run("program\tmain\\vw\tViewWindow -10,10,1,-5,5,1\n"
+  ASSERT_TRUE(Script("program\tmain\\vw\tViewWindow -10,10,1,-5,5,1\n"
                   "program\tmain\\xr\t-2\\xEE\\x0Fxmin\n"));
   const auto dot = [](int which) {
     ViewWindowRecord r;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -71,6 +72,26 @@ class ScreenPicturesTest : public AppDriverTest {
     }
     return blank;
   }
+
+  // Shows each page of w's bar that holds buttons as a user reaches it, by tapping the page
+  // switch where it is drawn, and hands each one shown to each (with its index); answers how
+  // many pages with buttons never came up that way.
+  size_t WalkPages(AppWindow* w, ToolBar* bar, const std::function<void(int, UiObject*)>& each) {
+    bar->ShowFirstPage();
+    std::set<UiObject*> full, shown;
+    for (int k = 0; k < bar->PageCount(); ++k)
+      if (bar->Page(k) && bar->Page(k)->firstChild) full.insert(bar->Page(k));
+    for (size_t tap = 0; tap <= full.size() && w->GetToolBar() == bar; ++tap) {
+      UiObject* page = bar->PageIndex() >= 0 ? bar->Page(bar->PageIndex()) : nullptr;
+      if (!page || !shown.insert(page).second) break;
+      each(bar->PageIndex(), page);
+      if (!bar->Switch()) break;
+      const UiRect& sw = bar->Switch()->realRect;
+      Script("pen\t" + std::to_string((sw.left + sw.right) / 2) + "," + std::to_string((sw.top + sw.bottom) / 2) +
+             "\n");
+    }
+    return w->GetToolBar() == bar && shown.size() < full.size() ? full.size() - shown.size() : 0;
+  }
 };
 
 TEST_F(ScreenPicturesTest, EveryToolButtonOfEveryWindowDrawsAPicture) {
@@ -85,20 +106,11 @@ TEST_F(ScreenPicturesTest, EveryToolButtonOfEveryWindowDrawsAPicture) {
     }
     ToolBar* bar = w->GetToolBar();
     if (!bar) continue;
-    bar->ShowFirstPage();
-    bar->Draw();
-    for (const std::string& b : BlankButtons(bar->FirstPage()))
-      faults.push_back(std::to_string(number) + " first page: " + b);
-    if (bar->SecondPage() && bar->SecondPage()->firstChild && bar->Switch()) {
-      const UiRect& sw = bar->Switch()->realRect;
-      Script("pen\t" + std::to_string((sw.left + sw.right) / 2) + "," + std::to_string((sw.top + sw.bottom) / 2) +
-             "\n");
-      if (w->GetToolBar() == bar && bar->PageIndex() == 1) {
-        bar->Draw();
-        for (const std::string& b : BlankButtons(bar->SecondPage()))
-          faults.push_back(std::to_string(number) + " second page: " + b);
-      }
-    }
+    WalkPages(w, bar, [&](int index, UiObject* page) {
+      bar->Draw();
+      for (const std::string& b : BlankButtons(page))
+        faults.push_back(std::to_string(number) + " page " + std::to_string(index) + ": " + b);
+    });
   }
   std::string all;
   for (const std::string& f : faults) all += "\n  " + f;
@@ -120,19 +132,13 @@ TEST_F(ScreenPicturesTest, EveryToolButtonOfEveryWindowIsOnTheScreenAndTakesTheP
     }
     ToolBar* bar = w->GetToolBar();
     if (!bar) continue;
-    bar->ShowFirstPage();
-    std::set<UiObject*> full, shown;
-    for (int k = 0; k < bar->PageCount(); ++k)
-      if (bar->Page(k) && bar->Page(k)->firstChild) full.insert(bar->Page(k));
-    for (size_t tap = 0; tap <= full.size() && w->GetToolBar() == bar; ++tap) {
-      UiObject* page = bar->PageIndex() >= 0 ? bar->Page(bar->PageIndex()) : nullptr;
-      if (!page || !shown.insert(page).second) break;
+    const size_t missed = WalkPages(w, bar, [&](int index, UiObject* page) {
       for (UiObject* b = page->firstChild; b; b = b->next) {
         if (!(b->status & kUiVisible)) continue;
         const UiRect r = b->realRect;
         std::ostringstream at;
-        at << number << " page " << bar->PageIndex() << ": id " << b->id << " at (" << r.left << "," << r.top
-           << ")-(" << r.right << "," << r.bottom << ")";
+        at << number << " page " << index << ": id " << b->id << " at (" << r.left << "," << r.top << ")-("
+           << r.right << "," << r.bottom << ")";
         if (!screen.ContainsRect(r)) {
           faults.push_back(at.str() + " runs off the screen");
           continue;
@@ -147,12 +153,9 @@ TEST_F(ScreenPicturesTest, EveryToolButtonOfEveryWindowIsOnTheScreenAndTakesTheP
           faults.push_back(at.str() + " is covered by id " + std::to_string(on ? on->id : -1) + " of type " +
                            std::to_string(on ? on->type : -1));
       }
-      const UiRect& sw = bar->Switch()->realRect;
-      Script("pen\t" + std::to_string((sw.left + sw.right) / 2) + "," + std::to_string((sw.top + sw.bottom) / 2) +
-             "\n");
-    }
-    if (w->GetToolBar() == bar && shown.size() < full.size())
-      faults.push_back(std::to_string(number) + ": " + std::to_string(full.size() - shown.size()) +
+    });
+    if (missed)
+      faults.push_back(std::to_string(number) + ": " + std::to_string(missed) +
                        " page(s) of buttons never come up under the switch");
   }
   std::string all;
