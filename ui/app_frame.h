@@ -57,6 +57,10 @@ class AppFrame : public UiDecoratedWindow {
   static constexpr uint32_t kForwarding = 0x2;
   static constexpr uint32_t kClosing = 0x4;
 
+  // toolSplitX: where the active window's part of the tool-bar row begins; the frame's own
+  // part left of it holds nothing in this program, so the program's frames pass
+  // kAppWholeToolRow and each window's tool bar takes the whole row.
+  static constexpr int kAppWholeToolRow = 0;
   AppFrame(const UiRect& rect, int toolSplitX);
   ~AppFrame() override;
 

@@ -405,7 +405,7 @@ AppFrame* NewDemoFrame(AppFrame** open) {
   ObjectManager* m = UiGetObjectManager();
   if (!m) return nullptr;
   if ((*open = CurrentAppFrame())) return nullptr;
-  auto* frame = new AppFrame(UiRect::Of(0, 0, 159, 239), 80);
+  auto* frame = new AppFrame(UiRect::Of(0, 0, 159, 239), AppFrame::kAppWholeToolRow);
   m->Add(frame, false);
   return frame;
 }

@@ -353,7 +353,7 @@ const UiMenuLongItem kDemoSubmenu[] = {
 
 class HandheldFrame : public AppFrame {
  public:
-  HandheldFrame() : AppFrame(UiRect::Of(0, 0, 159, 239), 80) {
+  HandheldFrame() : AppFrame(UiRect::Of(0, 0, 159, 239), AppFrame::kAppWholeToolRow) {
     const UiMenuLongItem* own = AppFrame::FrameMenuItems();
     for (int i = 0; own && (own[i].id || own[i].style || own[i].submenu); ++i) items_.push_back(own[i]);
     items_.push_back({"Demo", -1, kHandheldDemoMenu, kUiMenuEnabled, kDemoSubmenu});

@@ -412,7 +412,7 @@ bool AppDriver::Start(std::string* failure) {
   SysSetMessageBoxHook(Boxes::Show);
   pumping_ = this;
   UiSetIdlePumpHook(&AppDriver::Pump);
-  frame_ = new AppFrame(UiRect::Of(0, 0, 159, 239), 80);
+  frame_ = new AppFrame(UiRect::Of(0, 0, 159, 239), AppFrame::kAppWholeToolRow);
   manager->Add(frame_, false);
   Settle();
   return true;

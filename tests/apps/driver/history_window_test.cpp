@@ -628,3 +628,21 @@ TEST_F(HistoryWindowTest, TheUpKeyPassesOverALineWhoseFieldTakesNoEditing) {
 }
 
 }}  // namespace
+
+// Main's five buttons fit the tool-bar row, so its number base and window buttons show on
+// the first page without turning it.
+TEST(HistoryToolBar, TheBaseAndWindowButtonsShowOnTheFirstPage) {
+  AppDriver driver;
+  std::string failure;
+  ASSERT_TRUE(driver.Start(&failure)) << failure;
+  ASSERT_TRUE(driver.Run("open", "open\t203\n", &failure)) << failure;
+  AppWindow* w = driver.Frame()->FindWindowByNumber(203);
+  ToolBar* bar = w ? w->GetToolBar() : nullptr;
+  ASSERT_NE(bar, nullptr);
+  std::vector<int> pages;
+  for (int i = 0; i < bar->PageCount(); ++i)
+    for (UiObject* c = bar->Page(i) ? bar->Page(i)->firstChild : nullptr; c; c = c->next)
+      if (dynamic_cast<IconDropButton*>(c)) pages.push_back(i);
+  EXPECT_EQ(pages, (std::vector<int>{0, 0}));
+  driver.Stop();
+}
