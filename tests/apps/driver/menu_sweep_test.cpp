@@ -141,7 +141,6 @@ const Exception kExceptions[] = {
     {218, "Edit>Paste", kSelection},
     {218, "Edit>Copy", kSelection},
     {218, "Edit>Cut", kSelection},
-    {230, "Action>Command>Clear All Variables", kFreshWindow},
     {230, "Edit>Undo/Redo", kSelection},
     {230, "Edit>Cut", kSelection},
     {230, "Edit>Copy", kSelection},
