@@ -89,7 +89,8 @@ constexpr const char* kNoFigures = "acts on the figures or an animation; a fresh
 constexpr const char* kCheckEntry = "a check entry: its setting changes, shown by its mark when the menu opens again";
 // The list editor's cursor jumps: a fresh window's lists are empty, one row each, and the
 // cursor stands on it already.
-constexpr const char* kListEnds = "moves the cursor to the list's first or last row; a fresh window's empty lists have one";
+constexpr const char* kListEnds =
+    "moves the cursor to the list's first or last row; a fresh window's empty lists have one";
 // The spreadsheet's edits of the selection and of the whole sheet on a fresh, empty sheet (a
 // test below shows each acting on cells that hold values).
 constexpr const char* kEmptySelection = "acts on the selected cells, which a fresh sheet leaves empty";
@@ -232,7 +233,8 @@ const Exception kExceptions[] = {
     {217, "Edit>Select All", kSelection},
     {217, "Solve>Execute", "an empty equation has no variable to solve for, and solving it does nothing"},
     {217, "♢>Initialize Bound", "puts the bounds back to their defaults, which a fresh window shows already"},
-    {228, "Graph>Row Series", "turns the sheet's chart to row series (the entry's radio mark); a fresh sheet has no chart to redraw"},
+    {228, "Graph>Row Series",
+     "turns the sheet's chart to row series (the entry's radio mark); a fresh sheet has no chart to redraw"},
     {228, "Edit>Clear All", kEmptySheet},
     {228, "Edit>Paste", kSelection},
     {228, "Edit>Delete>Cells", kEmptySelection},
@@ -386,7 +388,9 @@ class FreshWindowContentTest : public AppDriverTestOn<::testing::TestWithParam<C
 TEST_P(FreshWindowContentTest, TheEntryActs) { Script(GetParam().script); }
 
 INSTANTIATE_TEST_SUITE_P(Entries, FreshWindowContentTest, ::testing::ValuesIn(kContentCases),
-                         [](const ::testing::TestParamInfo<ContentCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ContentCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A statistics graph turned on from the SetGraph menu shows its mark when the menu opens again,
 // and turned off loses it.
