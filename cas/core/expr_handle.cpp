@@ -856,6 +856,8 @@ MathEngineServices MathServices() {
   s.CasSetDecimalMode = CasSetDecimalMode;
   s.CasAssistSwitchOn = CasAssistSwitchOn;
   s.CasAssistSwitchOff = CasAssistSwitchOff;
+  s.CasGetMainEntryFlag = CasGetMainEntryFlag;
+  s.CasSetMainEntryFlag = CasSetMainEntryFlag;
   s.CasSetWorkVar = CasSetWorkVar;
   s.CasTakeWorkText = CasTakeWorkText;
   s.CasErrorText = [](char* buffer, int capacity, int code) {

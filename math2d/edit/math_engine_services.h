@@ -26,6 +26,10 @@ struct MathEngineServices {
   // The engine's assist switch around an evaluation from an entry line.
   void (*CasAssistSwitchOn)() = nullptr;
   void (*CasAssistSwitchOff)() = nullptr;
+  // The flag that tells the interpreter a line of Main's history is being evaluated: a Pause
+  // statement is passed over (nobody could resume it from there).
+  bool (*CasGetMainEntryFlag)() = nullptr;
+  void (*CasSetMainEntryFlag)(bool on) = nullptr;
   // The engine's text work area: opened with a word, and the text a command
   // left there (buffer of kMathWorkTextSize bytes; true when there was one).
   void (*CasSetWorkVar)(int word) = nullptr;

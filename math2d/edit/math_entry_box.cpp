@@ -191,7 +191,10 @@ bool MathEntryBox::Evaluate(MbString* result, bool markSelection) {
 bool MathEntryBox::EvaluateAssisted(MbString* result, bool markSelection) {
   const MathEngineServices& engine = MathEngine();
   engine.CasAssistSwitchOn();
+  const bool wasMainEntry = engine.CasGetMainEntryFlag && engine.CasGetMainEntryFlag();
+  if (engine.CasSetMainEntryFlag) engine.CasSetMainEntryFlag(true);
   const bool answer = Evaluate(result, markSelection);
+  if (engine.CasSetMainEntryFlag) engine.CasSetMainEntryFlag(wasMainEntry);
   engine.CasAssistSwitchOff();
   return answer;
 }

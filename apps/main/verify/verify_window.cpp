@@ -667,6 +667,11 @@ int16_t VerifyWindow::Message(UiMessage& m) {
     case Command(2201):
       JudgeRun(FocusedField() ? FocusedField() : m.source);
       return 0;
+    // The Action menu is Main's Interactive menu, and its Command submenu carries this entry
+    // as Main's does.
+    case Command(2401):
+      SysConfirmClearAllVariables();
+      return 0;
     default:
       break;
   }

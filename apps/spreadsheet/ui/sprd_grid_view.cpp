@@ -14,6 +14,7 @@
 #include "apps/spreadsheet/ui/sprd_clip_undo.h"
 #include "apps/spreadsheet/ui/sprd_edit_line.h"
 #include "math2d/edit/clip_item.h"
+#include "ui/app_window.h"
 #include "ui/object_manager.h"
 #include "ui/spreadsheet_options.h"
 #include "ui/ui_font.h"
@@ -28,6 +29,13 @@ constexpr Brush kInk{1, 1, Brush::kFill};
 
 int TextWidthIn(UiScreen* s, const char* text, const UiFont* font) {
   return s ? s->TextWidth(text, font, -1) : UiMeasureText(text, font, -1);
+}
+
+// Whether the application window that holds o is not the frame's active one.
+bool InInactiveWindow(const UiObject* o) {
+  for (const UiObject* p = o->parent; p; p = p->parent)
+    if (const auto* window = dynamic_cast<const AppWindow*>(p)) return !window->IsActive();
+  return false;
 }
 
 }  // namespace
@@ -754,6 +762,10 @@ int SprdGridView::Key(const PaneEvent& event) {
 int16_t SprdGridView::Message(UiMessage& m) {
   switch (m.type) {
     case kUiMsgPenDown:
+      // The frame makes a pane active as the focus moves into it: a press on the sheet while
+      // the other pane (its chart, say) is active brings the sheet and its menus to the front,
+      // and still acts where it lands.
+      if (InInactiveWindow(this)) UiSetFocus(this);
       if (sheet_) sheet_->errorMessage = 0;
       StopAutoScroll();
       CommitPendingTool();

@@ -76,8 +76,11 @@ class RecordingScreen : public LcdScreen {
 struct Boxes {
   static inline std::vector<int> answers;
   static inline std::vector<std::string> shown;  // "title|text"
+  // Run on screen as the window system runs them, left by the script's next rows.
+  static inline bool onScreen = false;
   static int Show(const SysMessageBox& box) {
     shown.push_back(box.title + "|" + box.text);
+    if (onScreen) return UiShowSystemBox(box);
     if (answers.empty()) return kSysBoxOk;
     const int answer = answers.front();
     answers.erase(answers.begin());
@@ -409,6 +412,7 @@ bool AppDriver::Start(std::string* failure) {
   screen_->RebuildViewports(manager);
   Boxes::answers.clear();
   Boxes::shown.clear();
+  Boxes::onScreen = false;
   SysSetMessageBoxHook(Boxes::Show);
   pumping_ = this;
   UiSetIdlePumpHook(&AppDriver::Pump);
@@ -692,6 +696,10 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     return true;
   }
   if (step == "answer") {
+    if (arg(1) == "screen") {
+      Boxes::onScreen = true;
+      return true;
+    }
     int b = 0;
     if (!ParseInt(arg(1), &b)) return fail("a button id", "\"" + arg(1) + "\"");
     Boxes::answers.push_back(b);

@@ -57,6 +57,9 @@
 //                        leading relation sign is skipped)
 //   picture NAME         the screen written as NAME.png beside the failures' pictures
 //   answer  B            the button the next message box returns (1002 when none is given)
+//   answer  screen       the message boxes from here on run on screen as the window system
+//                        runs them (still noted for the box check): each takes the rows that
+//                        follow as its input until a key or tap ends it
 //   textmode on|off      the active graph window's status bar into or out of its text mode
 //   pointer X,Y          that bar shows the coordinates of the pen point X,Y (screen) as the
 //                        graph window's pointer handling has it do

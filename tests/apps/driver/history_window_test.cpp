@@ -109,6 +109,18 @@ class HistoryWindowTest : public ::testing::Test {
   AppDriver driver;
 };
 
+// A line of the history runs with the interpreter told it comes from Main: a program called
+// there passes its Pause over (nothing could resume it from the line) and returns its value,
+// and the flag is down again once the line has run.
+TEST_F(HistoryWindowTest, AProgramCalledFromALinePassesItsPauseOver) {
+  HistoryWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(Script("program\tmain\\pp\t3\\x0DPause\\x0DReturn 5\n"));
+  Enter("pp(");
+  EXPECT_TRUE(Script("box\tnone\nline\t-2\t5\n"));
+  EXPECT_FALSE(CasGetMainEntryFlag());
+}
+
 TEST_F(HistoryWindowTest, ExecutingAnEntryShowsItsResultStoresTheAnswerAndOpensAFreshLine) {
   HistoryWindow* w = Open();
   ASSERT_NE(w, nullptr);

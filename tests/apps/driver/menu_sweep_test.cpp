@@ -11,6 +11,7 @@
 
 #include "app/startup/startup.h"
 #include "apps/driver/app_driver.h"
+#include "apps/driver/driver_test.h"
 #include "apps/main/window_classes.h"
 #include "apps/main/window_numbers.h"
 #include "ui/app_frame.h"
@@ -83,6 +84,17 @@ constexpr const char* kSelection = "acts on a selection or the clipboard; a fres
 constexpr const char* kFreshWindow = "nothing visible on a fresh window; not yet examined";
 // Geometry's edits act on the figures, and a fresh window has none.
 constexpr const char* kNoFigures = "acts on the figures or an animation; a fresh window has none";
+// A check entry turns its setting on or off; the change shows as its mark when the menu opens
+// again (a test below reads the mark).
+constexpr const char* kCheckEntry = "a check entry: its setting changes, shown by its mark when the menu opens again";
+// The list editor's cursor jumps: a fresh window's lists are empty, one row each, and the
+// cursor stands on it already.
+constexpr const char* kListEnds =
+    "moves the cursor to the list's first or last row; a fresh window's empty lists have one";
+// The spreadsheet's edits of the selection and of the whole sheet on a fresh, empty sheet (a
+// test below shows each acting on cells that hold values).
+constexpr const char* kEmptySelection = "acts on the selected cells, which a fresh sheet leaves empty";
+constexpr const char* kEmptySheet = "empties the sheet, and a fresh sheet is empty";
 // The tool its button already shows: choosing it again shows nothing new.
 constexpr const char* kShownTool = "the tool its button already shows";
 const Exception kExceptions[] = {
@@ -122,33 +134,32 @@ const Exception kExceptions[] = {
     {209, "Edit>Copy", kSelection},
     {209, "Edit>Paste", kSelection},
     {209, "Edit>Select All", kSelection},
-    {209, "Sheet>Default Name", kFreshWindow},
-    {212, "Edit>Jump to Top", kFreshWindow},
-    {212, "Edit>Jump to Bottom", kFreshWindow},
-    {212, "Edit>Delete>Cell", kFreshWindow},
+    {209, "Sheet>Default Name", "gives the sheet its default name, which a fresh sheet bears already"},
+    {212, "Edit>Jump to Top", kListEnds},
+    {212, "Edit>Jump to Bottom", kListEnds},
+    {212, "Edit>Delete>Cell", "deletes the cell under the cursor; the lists of a fresh window hold none"},
     {212, "Edit>Cut", kSelection},
-    {212, "SetGraph>StatGraph2", kFreshWindow},
-    {212, "SetGraph>StatGraph3", kFreshWindow},
-    {212, "SetGraph>StatGraph4", kFreshWindow},
-    {212, "SetGraph>StatGraph5", kFreshWindow},
-    {212, "SetGraph>StatGraph6", kFreshWindow},
-    {212, "SetGraph>StatGraph7", kFreshWindow},
-    {212, "SetGraph>StatGraph8", kFreshWindow},
-    {212, "SetGraph>StatGraph9", kFreshWindow},
-    {212, "SetGraph>Graph Function", kFreshWindow},
-    {212, "SetGraph>Previous Reg", kFreshWindow},
+    {212, "SetGraph>StatGraph2", kCheckEntry},
+    {212, "SetGraph>StatGraph3", kCheckEntry},
+    {212, "SetGraph>StatGraph4", kCheckEntry},
+    {212, "SetGraph>StatGraph5", kCheckEntry},
+    {212, "SetGraph>StatGraph6", kCheckEntry},
+    {212, "SetGraph>StatGraph7", kCheckEntry},
+    {212, "SetGraph>StatGraph8", kCheckEntry},
+    {212, "SetGraph>StatGraph9", kCheckEntry},
+    {212, "SetGraph>Graph Function", kCheckEntry},
+    {212, "SetGraph>Previous Reg", kCheckEntry},
     {218, "Edit>Select All", kSelection},
     {218, "Edit>Paste", kSelection},
     {218, "Edit>Copy", kSelection},
     {218, "Edit>Cut", kSelection},
-    {230, "Action>Command>Clear All Variables", kFreshWindow},
     {230, "Edit>Undo/Redo", kSelection},
     {230, "Edit>Cut", kSelection},
     {230, "Edit>Copy", kSelection},
     {230, "Edit>Paste", kSelection},
     {230, "Edit>Select All", kSelection},
     {230, "Edit>Delete", kSelection},
-    {236, "Edit>Clear Page", kFreshWindow},
+    {236, "Edit>Clear Page", "empties the fields of the calculation page shown; a fresh window shows none yet"},
     {236, "Edit>Delete", kSelection},
     {236, "Edit>Paste", kSelection},
     {236, "Edit>Copy", kSelection},
@@ -220,20 +231,21 @@ const Exception kExceptions[] = {
     {217, "Edit>Copy", kSelection},
     {217, "Edit>Paste", kSelection},
     {217, "Edit>Select All", kSelection},
-    {217, "Solve>Execute", kFreshWindow},
-    {217, "♢>Initialize Bound", kFreshWindow},
-    {228, "Graph>Row Series", kFreshWindow},
-    {228, "Edit>Clear All", kFreshWindow},
+    {217, "Solve>Execute", "an empty equation has no variable to solve for, and solving it does nothing"},
+    {217, "♢>Initialize Bound", "puts the bounds back to their defaults, which a fresh window shows already"},
+    {228, "Graph>Row Series",
+     "turns the sheet's chart to row series (the entry's radio mark); a fresh sheet has no chart to redraw"},
+    {228, "Edit>Clear All", kEmptySheet},
     {228, "Edit>Paste", kSelection},
-    {228, "Edit>Delete>Cells", kFreshWindow},
-    {228, "Edit>Delete>Columns", kFreshWindow},
-    {228, "Edit>Delete>Rows", kFreshWindow},
-    {228, "Edit>Insert>Columns", kFreshWindow},
-    {228, "Edit>Insert>Rows", kFreshWindow},
-    {228, "Edit>AutoFit Selection", kFreshWindow},
+    {228, "Edit>Delete>Cells", kEmptySelection},
+    {228, "Edit>Delete>Columns", kEmptySelection},
+    {228, "Edit>Delete>Rows", kEmptySelection},
+    {228, "Edit>Insert>Columns", kEmptySelection},
+    {228, "Edit>Insert>Rows", kEmptySelection},
+    {228, "Edit>AutoFit Selection", "fits the selected columns to their widest text; empty columns keep their width"},
     {228, "Edit>Undo/Redo", kSelection},
-    {228, "File>Recalculate", kFreshWindow},
-    {228, "File>New", kFreshWindow},
+    {228, "File>Recalculate", "recalculates the formulas; a fresh sheet holds none"},
+    {228, "File>New", kEmptySheet},
 };
 
 // Windows that open only from the window that owns them, not on their own.
@@ -347,5 +359,57 @@ TEST_P(MenuSweepTest, EveryEnabledEntryDoesSomethingVisible) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, MenuSweepTest, ::testing::ValuesIn(RegisteredWindows()),
                          [](const ::testing::TestParamInfo<int>& info) { return "W" + std::to_string(info.param); });
+
+// The entries that show nothing on a fresh window act once there is content: each case types
+// its content by keys, chooses the entry with the pen and reads the result back.
+struct ContentCase {
+  const char* name;
+  const char* script;
+};
+
+// A1 = 5 and A2 = 7 typed, the cursor back on A1.
+#define TLX_TWO_CELLS "open\t228\ntype\t5\nkey\tEXE\ntype\t7\nkey\tEXE\nkey\tUP\nkey\tUP\nstatus\t1\tA1 5\n"
+const ContentCase kContentCases[] = {
+    {"DeleteRows", TLX_TWO_CELLS "menu\tEdit>Delete>Rows\nstatus\t1\tA1 7\n"},
+    {"DeleteCells", TLX_TWO_CELLS "menu\tEdit>Delete>Cells\nstatus\t1\tA1\nkey\tDOWN\nstatus\t1\tA2 7\n"},
+    {"DeleteColumns", TLX_TWO_CELLS "menu\tEdit>Delete>Columns\nstatus\t1\tA1\nkey\tDOWN\nstatus\t1\tA2\n"},
+    {"InsertRows", TLX_TWO_CELLS "menu\tEdit>Insert>Rows\nstatus\t1\tA1\nkey\tDOWN\nstatus\t1\tA2 5\n"},
+    {"InsertColumns", TLX_TWO_CELLS "menu\tEdit>Insert>Columns\nstatus\t1\tA1\nkey\tRIGHT\nstatus\t1\tB1 5\n"},
+    {"ClearAll", TLX_TWO_CELLS "menu\tEdit>Clear All\nstatus\t1\tA1\nkey\tDOWN\nstatus\t1\tA2\n"},
+    {"New", TLX_TWO_CELLS "menu\tFile>New\nstatus\t1\tA1\nkey\tDOWN\nstatus\t1\tA2\n"},
+    {"ClearPage",
+     "open\t236\nmenu\tCalculations>Compound Interest\npress\t236\t3101\ntype\t5\nkey\tEXE\ntext\t236\t3101\t5\n"
+     "menu\tEdit>Clear Page\ntext\t236\t3101\t\n"},
+};
+#undef TLX_TWO_CELLS
+
+class FreshWindowContentTest : public AppDriverTestOn<::testing::TestWithParam<ContentCase>> {};
+
+TEST_P(FreshWindowContentTest, TheEntryActs) { Script(GetParam().script); }
+
+INSTANTIATE_TEST_SUITE_P(Entries, FreshWindowContentTest, ::testing::ValuesIn(kContentCases),
+                         [](const ::testing::TestParamInfo<ContentCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A statistics graph turned on from the SetGraph menu shows its mark when the menu opens again,
+// and turned off loses it.
+TEST_F(AppDriverTest, AStatisticsGraphCheckedFromTheMenuKeepsItsMark) {
+  ASSERT_TRUE(Script("open\t212\n"));
+  const auto marked = [this](const std::string& text) {
+    std::vector<AppDriver::MenuEntry> entries;
+    std::string failure;
+    EXPECT_TRUE(driver.MenuEntries("SetGraph", &entries, &failure)) << failure;
+    for (const AppDriver::MenuEntry& e : entries)
+      if (e.text == text) return e.mark && e.marked;
+    ADD_FAILURE() << text << " not in the SetGraph menu";
+    return false;
+  };
+  EXPECT_FALSE(marked("StatGraph2"));
+  ASSERT_TRUE(Script("menu\tSetGraph>StatGraph2\n"));
+  EXPECT_TRUE(marked("StatGraph2"));
+  ASSERT_TRUE(Script("menu\tSetGraph>StatGraph2\n"));
+  EXPECT_FALSE(marked("StatGraph2"));
+}
 
 }}  // namespace

@@ -259,6 +259,17 @@ TEST_F(VerifyTest, ClearAllAsksAndStartsAgainInModeOne) {
   EXPECT_TRUE(SoftKeyboardIsShown());
 }
 
+// Action > Command > Clear All Variables asks as Main's does; Cancel keeps the variables, OK
+// clears them.
+TEST_F(VerifyTest, ClearAllVariablesFromTheActionMenuAsksAndClears) {
+  EXPECT_TRUE(Run("list\tmain\\kept\t1,2\nanswer\t1003\nmenu\tAction>Command>Clear All Variables\n"
+                  "box\tClear All Variables|Are you sure you want to clear all variables?\n"
+                  "var\tmain\\kept\ttype 10\n"));
+  EXPECT_TRUE(Run("answer\t1002\nmenu\tAction>Command>Clear All Variables\n"
+                  "box\tClear All Variables|Are you sure you want to clear all variables?\n"
+                  "var\tmain\\kept\tabsent\n"));
+}
+
 TEST_F(VerifyTest, TheSelectorsSetTheModeAndTheOption) {
   const struct {
     uint16_t command;

@@ -574,12 +574,14 @@ bool StatListGrid::MoveRow(uint16_t key, bool redraw) {
   return row_ != old;
 }
 
+bool StatListGrid::EditorIsActive() {
+  AppFrame* frame = CurrentAppFrame();
+  AppWindow* active = frame ? frame->Active() : nullptr;
+  return !active || active->type == kEditorWindow;
+}
+
 void StatListGrid::FocusCurrentCell(bool force) {
-  if (!force) {
-    AppFrame* frame = CurrentAppFrame();
-    AppWindow* active = frame ? frame->Active() : nullptr;
-    if (active && active->type != kEditorWindow) return;
-  }
+  if (!force && !EditorIsActive()) return;
   if (UiTextButton* object = CellObject(column_, row_))
     UiSetFocus(object);
   else
@@ -694,13 +696,19 @@ void StatListGrid::AfterHorizontalKey() {
 int16_t StatListGrid::Message(UiMessage& m) {
   uint16_t child = 0, signal = 0;
   if (m.type >= kUiMsgSignalBase && UiSignalSplit(m.type, &child, &signal) && signal == 8) {
+    // A tap on a cell while the other pane is active (the graph a regression drew) gives the
+    // cell the focus: the frame makes the editor the active pane as the focus comes in.
+    const auto tapped = [this](int column, int row) {
+      const bool wasActive = EditorIsActive();
+      if (MoveTo(column, row) && !wasActive) FocusCurrentCell(true);
+    };
     if (child >= kFirstFormulaId && child < kFirstHeaderId) {
-      MoveTo(FirstColumn() + child - kFirstFormulaId, kFormulaRow);
+      tapped(FirstColumn() + child - kFirstFormulaId, kFormulaRow);
       return 0;
     }
     if (child >= kFirstHeaderId && child < kFirstHeaderId + 41 * kSlots) {
       const int k = child - kFirstHeaderId, r = k % 41;
-      MoveTo(FirstColumn() + k / 41, r == 0 ? 0 : FirstRow() + r - 1);
+      tapped(FirstColumn() + k / 41, r == 0 ? 0 : FirstRow() + r - 1);
       return 0;
     }
     if (child == kColumnBarId || child == kRowBarId) {

@@ -81,6 +81,8 @@ class StatListGrid : public UiWindow {
   // Up (606) or Down (607): true when the row changed.
   bool MoveRow(uint16_t key, bool redraw);
   void FocusCurrentCell(bool force);
+  // Whether the list editor is the frame's active window (or there is none).
+  static bool EditorIsActive();
   bool CheckCurrentList(bool force);
   bool ValidateCurrentList();
   void DropMissingLists();
