@@ -14,6 +14,7 @@
 #include "apps/driver/driver_test.h"
 #include "numtext/decimal_builtin.h"
 #include "ui/app_frame.h"
+#include "ui/ui_notebook.h"
 
 namespace { inline namespace TLX_UNITY_ID {
 
@@ -95,6 +96,39 @@ TEST_F(DiffEqEditorDriverTest, AnEquationTypedAndCommittedIsDrawnByTheGraphBesid
   ASSERT_NE(Graph(), nullptr) << "the graph window opened in the other pane";
   EXPECT_EQ(Graph(), Editor()->Document()->GraphObject());
   EXPECT_TRUE(Graph()->CanDrawField());
+}
+
+// The pages are reached as a user reaches them: their tabs show their names, and a tap on
+// the "IC" tab opens the initial conditions; the graph drawn beside takes one tap to become
+// the window the menus and keys act on.
+TEST_F(DiffEqEditorDriverTest, ThePageTabsAreDrawnAndTheirTapsOpenThePages) {
+  ASSERT_TRUE(Script("open\t203\nwinbutton\t235\n"));
+  ASSERT_NE(Editor(), nullptr);
+  const UiRect book = Editor()->Notebook()->realRect;
+  char rect[64];
+  std::snprintf(rect, sizeof rect, "%d,%d,%d,%d", book.left, book.top, book.right, book.top + 12);
+  ASSERT_TRUE(Script(std::string("screen\t") + rect + "\tDiffEq\n"));
+  const UiNotebook* tabs = Editor()->Notebook();
+  ASSERT_GT(tabs->TabWidth(), 8) << "the tabs have their texts' width";
+  char pen[32];
+  std::snprintf(pen, sizeof pen, "%d,%d", book.left + tabs->TabWidth() * 3 / 2, book.top + tabs->TabHeight() / 2 + 1);
+  ASSERT_TRUE(Script(std::string("pen\t") + pen + "\n"));
+  ASSERT_NE(dynamic_cast<DiffEqIcEditorWindow*>(Editor()), nullptr) << "the IC page opened";
+  EXPECT_EQ(Editor()->Notebook()->SelectedPage(), 1);
+}
+
+TEST_F(DiffEqEditorDriverTest, OneTapOnTheGraphBesideMakesItTheActiveWindow) {
+  ASSERT_TRUE(Script("open\t203\nwinbutton\t235\ntool\t1\n"));
+  ASSERT_NE(Graph(), nullptr);
+  AppWindow* graph = driver.Frame()->FindWindowByNumber(DiffEqGraphWindow::kNumber);
+  ASSERT_NE(driver.Frame()->Active(), graph) << "the editor keeps the keys after drawing";
+  const UiRect r = graph->realRect;
+  char pen[32];
+  std::snprintf(pen, sizeof pen, "%d,%d", (r.left + r.right) / 2 - 20, (r.top + r.bottom) / 2 + 10);
+  ASSERT_TRUE(Script(std::string("pen\t") + pen + "\n"));
+  EXPECT_EQ(driver.Frame()->Active(), graph);
+  ASSERT_TRUE(Script("menu\tZoom>Zoom In\n")) << "the graph's own menus are in front";
+  EXPECT_EQ(XRange(), "-3.85..3.85");
 }
 
 TEST_F(DiffEqEditorDriverTest, PagesAndKindsReopenTheEditor) {
