@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "apps/diffeq/diffeq_document.h"
 #include "apps/diffeq/diffeq_editor.h"
@@ -14,6 +15,8 @@
 #include "apps/driver/driver_test.h"
 #include "numtext/decimal_builtin.h"
 #include "ui/app_frame.h"
+#include "ui/lcd_screen.h"
+#include "ui/ui_system.h"
 #include "ui/ui_notebook.h"
 
 namespace { inline namespace TLX_UNITY_ID {
@@ -52,6 +55,25 @@ TEST_F(DiffEqDriverTest, TheViewWindowDialogAppliesDefaultOnOkAndNothingOnCancel
   EXPECT_EQ(XRange(), "-3.85..3.85") << "Cancel";
   ASSERT_TRUE(Script("cmd\t1905\ntap\t0\t1034\ntap\t0\t1002\n"));
   EXPECT_EQ(XRange(), "-7.7..7.7") << "Default, then OK";
+}
+
+// The entries that show nothing on a fresh window act once there is something to act on:
+// Modify's next tap adds an initial condition (and hands back to Select); Unit Vectors
+// draws a system's direction field at one length.
+TEST_F(DiffEqDriverTest, ModifyAndUnitVectorsActOnAGraphWithAField) {
+  ASSERT_TRUE(Script("open\t239\nmenu\tAnalysis>Modify\npen\t100,60\n"));
+  EXPECT_EQ(Graph()->Count(), 1) << "the tap added an initial condition";
+  // Unit Vectors matters for a system's direction field, whose arrows otherwise scale.
+  Graph()->SetKind(2);
+  ASSERT_TRUE(Graph()->SetEquationExpression(0, ExprHandle("y", 0)));
+  ASSERT_TRUE(Graph()->SetEquationExpression(1, ExprHandle("-x", 0)));
+  ASSERT_TRUE(Script("menu\tEdit>ReDraw\n"));
+  const auto* lcd = dynamic_cast<LcdScreen*>(UiGetScreen());
+  ASSERT_NE(lcd, nullptr);
+  const std::vector<uint8_t> before(lcd->Pixels(), lcd->Pixels() + lcd->ScreenStride() * 240);
+  ASSERT_TRUE(Script("menu\tEdit>Unit Vectors\n"));
+  EXPECT_EQ(Graph()->UnitVectors(), 1);
+  EXPECT_NE(std::vector<uint8_t>(lcd->Pixels(), lcd->Pixels() + lcd->ScreenStride() * 240), before);
 }
 
 TEST_F(DiffEqDriverTest, ClearAllAsksAndOnlyAYesClears) {

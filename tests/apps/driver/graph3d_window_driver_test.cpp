@@ -56,4 +56,18 @@ TEST_F(Graph3DDriverTest, EscapeStopsTheRotation) {
   EXPECT_EQ(w->angleTheta, theta) << "stopped in the first pause, before a turn";
 }
 
+// "View-Init" and "ReDraw" show nothing on a fresh window; on a drawn graph View-Init turns it
+// back to the angles it was drawn at, and ReDraw draws it again from its line.
+TEST_F(Graph3DDriverTest, ViewInitTurnsADrawnGraphBack) {
+  Draw();
+  Graph3DWindow* w = Window();
+  const int32_t theta = w->angleTheta, phi = w->anglePhi;
+  ASSERT_TRUE(Script("pen\t120,100\nkey\tUP\nkey\tLEFT\n"));
+  ASSERT_NE(w->anglePhi, phi);
+  ASSERT_TRUE(Script("menu\tZoom>View-Init\n"));
+  EXPECT_EQ(w->angleTheta, theta);
+  EXPECT_EQ(w->anglePhi, phi);
+  ASSERT_TRUE(Script("menu\t\xE2\x99\xA2>ReDraw\nscreen\t0,0,159,130\tz1=x^2+y^2\n"));
+}
+
 } }  // namespace
