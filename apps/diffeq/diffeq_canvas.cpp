@@ -9,6 +9,8 @@
 #include "numtext/number_text.h"
 #include "ui/app_frame.h"
 #include "ui/app_view.h"
+#include "ui/app_window.h"
+#include "ui/object_manager.h"
 #include "ui/ui_message.h"
 #include "ui/ui_screen.h"
 
@@ -376,6 +378,14 @@ bool DiffEqCanvas::StepOnCurve(int32_t* curve, int32_t* index, int32_t curveStep
 
 int16_t DiffEqCanvas::Message(UiMessage& m) {
   switch (m.type) {
+    case kUiMsgPenDown:
+      // A tap on the graph beside the editor makes it the window the menus and keys act
+      // on, and the tool still takes the tap.
+      if (auto* window = dynamic_cast<AppWindow*>(parent)) {
+        AppFrame* frame = window->Frame();
+        if (frame && frame->Active() != window) UiSetFocus(window);
+      }
+      break;
     case 11:
       if (Paste()) return 0;
       break;

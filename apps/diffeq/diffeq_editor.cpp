@@ -159,7 +159,7 @@ DiffEqSheetCell* CellOf(UiObject* object) {
 
 // ---- the notebook ---------------------------------------------------------------------
 
-DiffEqEditorNotebook::DiffEqEditorNotebook(const UiRect& rect, int pages) : UiNotebook(rect, 0, pages, 0) {
+DiffEqEditorNotebook::DiffEqEditorNotebook(const UiRect& rect, int pages) : UiNotebook(rect, kTextLabels, pages, 8) {
   id = kId;
 }
 

@@ -3,6 +3,7 @@
 #include "apps/diffeq/diffeq_graph_object.h"
 
 #include "apps/geometry/figures/geo_graph_figure.h"
+#include "apps/geometry/math/geo_function.h"
 #include "apps/geometry/plots/geo_view_transform.h"
 #include "apps/main/window_notices.h"
 #include "numtext/decimal_value.h"
@@ -426,7 +427,23 @@ void DiffEqGraphObject::Draw(GeoViewTransform& view) {
     if (screen) screen->EndDraw();
   }
   errorCode_ = 0;
-  if (CanDrawField() && (Kind() != 2 || HasPlaneSystem())) DrawField(view);
+  if (CanDrawField() && (Kind() != 2 || HasPlaneSystem())) {
+    DrawField(view);
+    // The field's arrows would run through the axes' numbers: their boxes are cleared and the
+    // axes drawn over again, so that every number stands on a clear ground.
+    if (axesView_ && screen && view.Target()) {
+      screen->BeginDraw(view.Target());
+      for (UiRect box : AxisLabelBoxes(view)) {
+        box.Inflate(1);
+        screen->Invalidate(box);
+        screen->Rectangle(view.Target(), box, Brush{view.Target()->colours[0], view.Target()->colours[0], Brush::kFill},
+                          1, kUiReplace);
+      }
+      const AngleOverrideScope angle;
+      axesView_->Draw(view);
+      screen->EndDraw();
+    }
+  }
   if (errorCode_ == 0) {
     SysBeginBusy();
     SyncListKind();
@@ -448,6 +465,56 @@ void DiffEqGraphObject::Draw(GeoViewTransform& view) {
     }
     errorCode_ = 0;
   }
+}
+
+std::vector<UiRect> DiffEqGraphObject::AxisLabelBoxes(GeoViewTransform& view) const {
+  std::vector<UiRect> boxes;
+  if (!axesView_ || !(axesView_->flags & kGeoViewAxes) || !(axesView_->flags & kGeoViewTickLabels)) return boxes;
+  const GeoRect v = view.View();
+  const DecimalNumber zero;
+  // The labelled ticks of one axis: the outermost on each side of 0 when the axis crosses
+  // 0, else the first and the last; the same walk as the axes view's, bounded alike.
+  constexpr int32_t kMaxTicks = 200;
+  const auto outermost = [&](const DecimalNumber& lo, const DecimalNumber& hi, const DecimalNumber& step) {
+    std::vector<DecimalNumber> out;
+    if (!(step > zero)) return out;
+    const auto walk = [&](DecimalNumber v0, const DecimalNumber& by, bool up, const DecimalNumber& end) {
+      DecimalNumber drawn = v0, at = v0;
+      bool any = false;
+      for (int32_t n = 0; n < kMaxTicks && (up ? at < end : at > end); ++n) {
+        drawn = at;
+        any = true;
+        const DecimalNumber next = at + by;
+        if (up ? !(next > at) : !(next < at)) break;
+        at = next;
+      }
+      if (any && !(drawn == zero)) out.push_back(drawn);
+    };
+    if (lo < zero && zero < hi) {
+      walk(step, step, true, hi);
+      walk(step.UnaryMinus(), step.UnaryMinus(), false, lo);
+    } else {
+      const DecimalNumber first = step * DecCeil(lo / step);
+      if (!(first == zero) && GeoIsFiniteValue(first)) out.push_back(first);
+      walk(first, step, true, hi);
+    }
+    return out;
+  };
+  const DecimalNumber tx = DecimalNumber(-3) / view.ScaleX();
+  const DecimalNumber ty = DecimalNumber(-3) / view.ScaleY();
+  for (const DecimalNumber& y : outermost(v.ymin, v.ymax, axesView_->yScale)) {
+    GeoPoint p;
+    p.SetXY(tx, y);
+    const UiRect box = view.LabelBox(p, MbString::FromNumber(y).Text(), kGeoLabelLeft, 1);
+    if (!box.IsEmpty()) boxes.push_back(box);
+  }
+  for (const DecimalNumber& x : outermost(v.xmin, v.xmax, axesView_->xScale)) {
+    GeoPoint p;
+    p.SetXY(x, ty);
+    const UiRect box = view.LabelBox(p, MbString::FromNumber(x).Text(), kGeoLabelBelow, 1);
+    if (!box.IsEmpty()) boxes.push_back(box);
+  }
+  return boxes;
 }
 
 void DiffEqGraphObject::Refresh(GeoViewTransform& view) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "apps/diffeq/diffeq_equations.h"
 #include "apps/diffeq/diffeq_initial.h"
@@ -138,6 +139,9 @@ class DiffEqGraphObject : public GeoFigureViewport {
 
   // ---- slope and direction field
   void DrawField(GeoViewTransform& view);
+  // The screen boxes of the axes' tick labels (the outermost tick of each half axis), as the
+  // axes view places them; at most four.
+  std::vector<UiRect> AxisLabelBoxes(GeoViewTransform& view) const;
   void FieldVector(const DecimalNumber& x, const DecimalNumber& y, DecimalNumber* a, DecimalNumber* b);
   // The nearest cell centre into *point and the field vector there; false
   // (nothing moved) when the buffers do not match the grid.

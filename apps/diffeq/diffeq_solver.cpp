@@ -348,7 +348,15 @@ int32_t DiffEqSolver::Integrate(const GeoNumberArray& start, const DecimalNumber
     if (last) h = x2 - x;
     DecimalNumber hdid, hnext;
     const int32_t r = AdaptiveStep(h, scale, &hdid, &hnext);
-    if (last || r != 0) return r;
+    if (r != 0) return r;
+    if (last && hdid == h) {
+      // The step clipped to the end reached it: its point ends the curve, so that the curve
+      // meets the edge of its range and a trace there reads the solution at the end itself.
+      x = x2;
+      y.Set(0, x);
+      DrawAndRecord(&previous, curve);
+      return 0;
+    }
     if (hdid == h) {
       ++acceptedSteps;
       consecutiveReduced = 0;

@@ -464,13 +464,17 @@ void Graph3DWindow::Rotate(int command) {
   const bool started = SysBusyFlag() == 0;
   SysBeginBusy();
   const uint32_t start = SysGetTickCount();
-  while (SysPendingInterrupt() == 0) {
+  // The break is answered once: seen during a pause it must end the turning, not only the
+  // pause, or the break key would never stop it.
+  bool stop = SysPendingInterrupt() != 0;
+  while (!stop) {
     // The pause lets the host show each turn and hear the break key.
     const uint32_t pause = SysGetTickCount();
     do {
       UiPumpPendingMessages();
-    } while (SysGetTickCount() - pause < kTurnPauseMs && SysPendingInterrupt() == 0);
-    if (SysGetTickCount() - start >= kRotationMs) break;
+      stop = SysPendingInterrupt() != 0;
+    } while (!stop && SysGetTickCount() - pause < kTurnPauseMs);
+    if (stop || SysGetTickCount() - start >= kRotationMs) break;
     switch (command) {
       case 3055:
         angleTheta -= 10;

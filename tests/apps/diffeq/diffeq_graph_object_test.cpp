@@ -529,3 +529,35 @@ TEST_F(DiffEqGraphObjectTest, TheChoiceListsOfferTheVariablesOfTheKind) {
 }
 
 }}  // namespace
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// The numbers at the axes' outermost ticks stand on a clear ground: with the slope field of
+// y' = y drawn, each number's box and the ring one pixel around it look as they do on the axes
+// alone (the number and its tick), with no arrow running into them.
+TEST_F(DiffEqGraphObjectTest, TheAxisNumbersStandClearOfTheFieldsArrows) {
+  // The axes with their numbers, as the window's axes mode 2 shows them.
+  object->flags |= kGeoViewAxes | kGeoViewTickLabels;
+  const auto boxes = [&] {
+    std::vector<UiRect> out = object->AxisLabelBoxes(*view);
+    for (UiRect& box : out) box.Inflate(1);
+    return out;
+  };
+  const auto pictures = [&] {
+    std::vector<std::string> out;
+    for (const UiRect& box : boxes()) out.push_back(Picture(screen, box));
+    return out;
+  };
+  Draw([&] { object->Draw(*view); });
+  ASSERT_EQ(boxes().size(), 4u) << "-7.7 .. 7.7 and -3.8 .. 3.8: each half axis has its number";
+  const std::vector<std::string> alone = pictures();
+  for (const std::string& p : alone) EXPECT_NE(p.find('X'), std::string::npos) << "each number is drawn";
+  ASSERT_TRUE(object->SetEquationExpression(0, ExprHandle("y", 0)));
+  ASSERT_TRUE(object->CanDrawField());
+  Clear();
+  Draw([&] { object->Draw(*view); });
+  const std::vector<std::string> withField = pictures();
+  for (size_t k = 0; k < alone.size(); ++k) EXPECT_EQ(withField[k], alone[k]) << "number " << k;
+}
+
+} }  // namespace

@@ -227,6 +227,26 @@ TEST_F(DiffEqSolverTest, DirectionsOfThePasses) {
   }
 }
 
+// A curve reaches both ends of its solve range: the step clipped to an end is the last
+// point stored, so a trace at the end reads the solution there (y' = y from y(0) = 1:
+// e and 1/e at x = 1 and -1).
+TEST_F(DiffEqSolverTest, ACurveEndsOnTheEndsOfItsSolveRange) {
+  auto view = View();
+  DiffEqSolver s;
+  Fill(s, {"x", "y"}, {"y"});
+  s.solveStart = GeoNum("-1");
+  s.solveEnd = GeoNum("1");
+  DiffEqCurve curve;
+  EXPECT_EQ(Solve(s, *view, Values({"0", "1"}), &curve), 0);
+  const int32_t n = curve.horizontal.Count();
+  ASSERT_GT(n, 20);
+  EXPECT_EQ(DeDouble(*curve.horizontal.ItemAt(0)), -1.0);
+  EXPECT_EQ(DeDouble(*curve.horizontal.ItemAt(n - 1)), 1.0);
+  EXPECT_NEAR(DeDouble(*curve.vertical.ItemAt(0)), std::exp(-1.0), 1e-7);
+  EXPECT_NEAR(DeDouble(*curve.vertical.ItemAt(n - 1)), std::exp(1.0), 1e-7);
+  for (int32_t k = 1; k < n; ++k) EXPECT_LT(*curve.horizontal.ItemAt(k - 1), *curve.horizontal.ItemAt(k)) << k;
+}
+
 // The passes of direction 0 share the curve's capacity: a pass that draws
 // more than the curve still holds drops the rest.
 TEST_F(DiffEqSolverTest, NoCurveHoldsMoreThanThreePointsAPixel) {

@@ -416,6 +416,9 @@ bool AppDriver::Start(std::string* failure) {
   SysSetMessageBoxHook(Boxes::Show);
   pumping_ = this;
   UiSetIdlePumpHook(&AppDriver::Pump);
+  UiSetPendingPumpHook(&AppDriver::PendingPump);
+  previousInterrupt_ = SysSetInterruptSource(&AppDriver::Interrupt);
+  breakRequested_ = false;
   frame_ = new AppFrame(UiRect::Of(0, 0, 159, 239), AppFrame::kAppWholeToolRow);
   manager->Add(frame_, false);
   Settle();
@@ -426,6 +429,10 @@ void AppDriver::Stop() {
   if (!started_) return;
   started_ = false;
   UiSetIdlePumpHook(nullptr);
+  UiSetPendingPumpHook(nullptr);
+  SysSetInterruptSource(previousInterrupt_);
+  previousInterrupt_ = nullptr;
+  breakRequested_ = false;
   if (pumping_ == this) pumping_ = nullptr;
   UiResetSystem();
   delete screen_;
@@ -516,6 +523,8 @@ void AppDriver::RunRow(const Row& row) {
 }
 
 AppDriver* AppDriver::pumping_ = nullptr;
+bool AppDriver::breakRequested_ = false;
+SysInterruptSource AppDriver::previousInterrupt_ = nullptr;
 
 // A modal dialog waits for input: the script's next row gives it, and the dialog's own
 // loop takes the messages the row posts. A script that ends while a dialog waits fails.
@@ -542,6 +551,24 @@ void AppDriver::Pump() {
   ++d->pumpDepth_;
   d->RunRow(d->rows_[d->next_++]);
   --d->pumpDepth_;
+}
+
+// A busy loop that lets the host's input in (a 3D graph turning) hears the break key as the
+// viewer does: the script's next row, when it is Escape, is pressed then and answers Break.
+void AppDriver::PendingPump() {
+  AppDriver* d = pumping_;
+  if (!d || d->failedLine_ || d->next_ >= d->rows_.size() || !SysBusyFlag()) return;
+  const Row& row = d->rows_[d->next_];
+  if (row.cells.size() != 2 || row.cells[0] != "key" || KeyCode(row.cells[1]) != 27) return;
+  ++d->next_;
+  breakRequested_ = true;
+}
+
+uint16_t AppDriver::Interrupt() {
+  if (!SysBusyFlag()) breakRequested_ = false;
+  const bool requested = breakRequested_;
+  breakRequested_ = false;
+  return requested ? 1 : 0;
 }
 
 UiObject* AppDriver::FindControl(int number, int id, bool dialogFirst) const {

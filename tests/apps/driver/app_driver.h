@@ -10,7 +10,8 @@
 //                        a modal dialog it runs takes the rows that follow as its input
 //                        until it ends (a script that ends first fails)
 //   key     K            a key message: a code, or EXE 13, ESC 27, BS 8, DEL 600, UP 606,
-//                        DOWN 607, LEFT 608, RIGHT 609
+//                        DOWN 607, LEFT 608, RIGHT 609; while a busy loop lets input in (a
+//                        3D graph turning), ESC is the break key that stops it
 //   type    TEXT         one key message per handheld character: UTF-8 text (a character
 //                        off ASCII through the handheld Unicode mapping) or "\xHH" bytes
 //                        (a lead byte 0x80-0xFE and the next byte make one 16-bit code)
@@ -166,6 +167,11 @@ class AppDriver {
   // The idle pump while a modal dialog runs: one row of the script.
   static void Pump();
   static AppDriver* pumping_;
+  // The host's input let in by a busy loop, and the break it may answer.
+  static void PendingPump();
+  static uint16_t Interrupt();
+  static bool breakRequested_;
+  static uint16_t (*previousInterrupt_)();
 
   // The control ID of window N, or of the modal dialog in front when one is open.
   UiObject* FindControl(int number, int id, bool dialogFirst) const;

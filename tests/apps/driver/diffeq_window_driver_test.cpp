@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "apps/diffeq/diffeq_document.h"
 #include "apps/diffeq/diffeq_editor.h"
@@ -14,6 +15,9 @@
 #include "apps/driver/driver_test.h"
 #include "numtext/decimal_builtin.h"
 #include "ui/app_frame.h"
+#include "ui/lcd_screen.h"
+#include "ui/ui_system.h"
+#include "ui/ui_notebook.h"
 
 namespace { inline namespace TLX_UNITY_ID {
 
@@ -51,6 +55,25 @@ TEST_F(DiffEqDriverTest, TheViewWindowDialogAppliesDefaultOnOkAndNothingOnCancel
   EXPECT_EQ(XRange(), "-3.85..3.85") << "Cancel";
   ASSERT_TRUE(Script("cmd\t1905\ntap\t0\t1034\ntap\t0\t1002\n"));
   EXPECT_EQ(XRange(), "-7.7..7.7") << "Default, then OK";
+}
+
+// The entries that show nothing on a fresh window act once there is something to act on:
+// Modify's next tap adds an initial condition (and hands back to Select); Unit Vectors
+// draws a system's direction field at one length.
+TEST_F(DiffEqDriverTest, ModifyAndUnitVectorsActOnAGraphWithAField) {
+  ASSERT_TRUE(Script("open\t239\nmenu\tAnalysis>Modify\npen\t100,60\n"));
+  EXPECT_EQ(Graph()->Count(), 1) << "the tap added an initial condition";
+  // Unit Vectors matters for a system's direction field, whose arrows otherwise scale.
+  Graph()->SetKind(2);
+  ASSERT_TRUE(Graph()->SetEquationExpression(0, ExprHandle("y", 0)));
+  ASSERT_TRUE(Graph()->SetEquationExpression(1, ExprHandle("-x", 0)));
+  ASSERT_TRUE(Script("menu\tEdit>ReDraw\n"));
+  const auto* lcd = dynamic_cast<LcdScreen*>(UiGetScreen());
+  ASSERT_NE(lcd, nullptr);
+  const std::vector<uint8_t> before(lcd->Pixels(), lcd->Pixels() + lcd->ScreenStride() * 240);
+  ASSERT_TRUE(Script("menu\tEdit>Unit Vectors\n"));
+  EXPECT_EQ(Graph()->UnitVectors(), 1);
+  EXPECT_NE(std::vector<uint8_t>(lcd->Pixels(), lcd->Pixels() + lcd->ScreenStride() * 240), before);
 }
 
 TEST_F(DiffEqDriverTest, ClearAllAsksAndOnlyAYesClears) {
@@ -95,6 +118,39 @@ TEST_F(DiffEqEditorDriverTest, AnEquationTypedAndCommittedIsDrawnByTheGraphBesid
   ASSERT_NE(Graph(), nullptr) << "the graph window opened in the other pane";
   EXPECT_EQ(Graph(), Editor()->Document()->GraphObject());
   EXPECT_TRUE(Graph()->CanDrawField());
+}
+
+// The pages are reached as a user reaches them: their tabs show their names, and a tap on
+// the "IC" tab opens the initial conditions; the graph drawn beside takes one tap to become
+// the window the menus and keys act on.
+TEST_F(DiffEqEditorDriverTest, ThePageTabsAreDrawnAndTheirTapsOpenThePages) {
+  ASSERT_TRUE(Script("open\t203\nwinbutton\t235\n"));
+  ASSERT_NE(Editor(), nullptr);
+  const UiRect book = Editor()->Notebook()->realRect;
+  char rect[64];
+  std::snprintf(rect, sizeof rect, "%d,%d,%d,%d", book.left, book.top, book.right, book.top + 12);
+  ASSERT_TRUE(Script(std::string("screen\t") + rect + "\tDiffEq\n"));
+  const UiNotebook* tabs = Editor()->Notebook();
+  ASSERT_GT(tabs->TabWidth(), 8) << "the tabs have their texts' width";
+  char pen[32];
+  std::snprintf(pen, sizeof pen, "%d,%d", book.left + tabs->TabWidth() * 3 / 2, book.top + tabs->TabHeight() / 2 + 1);
+  ASSERT_TRUE(Script(std::string("pen\t") + pen + "\n"));
+  ASSERT_NE(dynamic_cast<DiffEqIcEditorWindow*>(Editor()), nullptr) << "the IC page opened";
+  EXPECT_EQ(Editor()->Notebook()->SelectedPage(), 1);
+}
+
+TEST_F(DiffEqEditorDriverTest, OneTapOnTheGraphBesideMakesItTheActiveWindow) {
+  ASSERT_TRUE(Script("open\t203\nwinbutton\t235\ntool\t1\n"));
+  ASSERT_NE(Graph(), nullptr);
+  AppWindow* graph = driver.Frame()->FindWindowByNumber(DiffEqGraphWindow::kNumber);
+  ASSERT_NE(driver.Frame()->Active(), graph) << "the editor keeps the keys after drawing";
+  const UiRect r = graph->realRect;
+  char pen[32];
+  std::snprintf(pen, sizeof pen, "%d,%d", (r.left + r.right) / 2 - 20, (r.top + r.bottom) / 2 + 10);
+  ASSERT_TRUE(Script(std::string("pen\t") + pen + "\n"));
+  EXPECT_EQ(driver.Frame()->Active(), graph);
+  ASSERT_TRUE(Script("menu\tZoom>Zoom In\n")) << "the graph's own menus are in front";
+  EXPECT_EQ(XRange(), "-3.85..3.85");
 }
 
 TEST_F(DiffEqEditorDriverTest, PagesAndKindsReopenTheEditor) {
