@@ -478,6 +478,7 @@ void GraphEditorWindow::ReplaceBook() {
 int16_t GraphEditorWindow::Message(UiMessage& m) {
   GraphSheetBook* book = FindSheetBook();
   if (!book) return AppWindow::Message(m);
+  if (EditorSheetFocusLine(this, book->FocusTarget(), m)) return 0;
   if (m.type == kUiMsgQuitRequest || m.type == 45 || m.type == 3881) {
     book->StoreAll(0);
     return AppWindow::Message(m);
