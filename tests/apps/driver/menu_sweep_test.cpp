@@ -228,7 +228,6 @@ const Exception kExceptions[] = {
     {210, "♢>Set Sequence>Off", kSettingOnly},
     {210, "♢>Set Sequence>StepDisp", kSettingOnly},
     {211, "Fit>Fit into Conics Form", "rewrites the typed equation in its conic form, and a fresh editor holds none"},
-    {216, "Calc>∑", "not mended yet: the ∑ template does not reach the history's entry line"},
 };
 
 // Windows that open only from the window that owns them, not on their own.
