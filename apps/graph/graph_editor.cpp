@@ -419,6 +419,10 @@ void GraphEditorWindow::Resize(const UiRect& rect) { EditorSheetResize(this, rec
 void GraphEditorWindow::SetActive() {
   AppWindow::SetActive();
   SetTypeSelector(StupGetFlag(31));
+  // The way inequalities combine stands ticked in its menu as set-up flag 33 holds it.
+  const bool orPlot = StupGetFlag(33) == 1;
+  SetMenuItemSelected(3190, !orPlot);
+  SetMenuItemSelected(3191, orPlot);
 }
 
 void GraphEditorWindow::SetInactive() {

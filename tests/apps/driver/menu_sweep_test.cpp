@@ -222,7 +222,6 @@ const Exception kExceptions[] = {
     {205, "T-Fact>Add", "adds a row to a table of values, and a fresh window shows none"},
     {205, "T-Fact>Insert", "inserts a row into a table of values, and a fresh window shows none"},
     {208, "Type>y=Type", "the type a fresh line already has"},
-    {208, "♢>Inequality Plot> and ", kSettingOnly},
     {208, "♢>Inequality Plot> or ", kSettingOnly},
     {210, "♢>Σdisplay>On", kSettingOnly},
     {210, "♢>Set Sequence>Off", kSettingOnly},
