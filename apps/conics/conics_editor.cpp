@@ -198,11 +198,18 @@ UiRadioButton* ConicsFormDialog::Button(int i) const {
 
 void ConicsFormDialog::Draw() {
   Dialog::Draw();
+  DrawForms();
+}
+
+void ConicsFormDialog::DrawForms() {
   UiScreen* s = UiGetScreen();
   if (!s || !(status & kUiVisible)) return;
+  const UiBitmap* forms = FormsPicture();
+  const UiPoint at{static_cast<int16_t>(clientRect.left + 12), static_cast<int16_t>(clientRect.top + 11)};
+  // The dialog's own drawing has ended and given up its invalid area: the picture asks for its own.
+  s->Invalidate(UiRect::Of(at.x, at.y, at.x + forms->width - 1, at.y + forms->height - 1));
   s->BeginDraw(this);
-  s->DrawBitmap(this, UiPoint{static_cast<int16_t>(clientRect.left + 12), static_cast<int16_t>(clientRect.top + 11)},
-                FormsPicture(), false, kUiOr);
+  s->DrawBitmap(this, at, forms, false, kUiOr);
   s->EndDraw();
 }
 
@@ -214,7 +221,11 @@ int16_t ConicsFormDialog::Message(UiMessage& m) {
         break;
       }
   }
-  return Dialog::Message(m);
+  const int16_t result = Dialog::Message(m);
+  // A tapped button draws its whole row, the form beside it included: the forms come back.
+  const int source = m.type >= kUiMsgSignalBase ? (m.type - kUiMsgSignalBase) / 16 : 0;
+  if (source >= kFirstButton && source < kFirstButton + kConicFormChoices) DrawForms();
+  return result;
 }
 
 bool ConicsRunFormDialog(int* index) {

@@ -43,6 +43,9 @@ class ConicsFormDialog : public Dialog {
   UiRadioButton* Button(int i) const;
 
  private:
+  // The picture of the forms, a row beside each button.
+  void DrawForms();
+
   int* index_;
 };
 // Runs the dialog: true on OK (then *index holds the choice).

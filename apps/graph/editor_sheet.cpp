@@ -300,6 +300,23 @@ UiWindow* EditorSheetBookPage(UiNotebook* book, int pages) {
   return page;
 }
 
+bool EditorSheetFocusLine(AppWindow* window, UiObject* firstLine, UiMessage& m) {
+  const bool key = m.type == kUiMsgCommand;
+  const bool choice = m.type >= 128 && (m.type - 128) % 16 == 8;
+  if (!key && !choice && m.type != kUiMsgFocusGained) return false;
+  ObjectManager* manager = UiGetObjectManager();
+  if (!window || !manager || manager->CurrentInputTarget() != window) return false;
+  UiObject* line = window->FocusTarget();
+  if (!line || line == window || line->type != MathEditControl::kType) line = firstLine;
+  if (!line || line == window || !window->IsAncestorOf(line)) return false;
+  manager->SetFocus(line);
+  if (!key || manager->CurrentInputTarget() != line) return false;
+  UiMessage copy = m;
+  copy.target = line;
+  line->Message(copy);
+  return true;
+}
+
 MathEditControl* EditorSheetFirstField(UiObject* page) {
   EditorSheetLine* lines[kMaxLines];
   return EditorSheetLines(page, lines, kMaxLines) > 0 ? lines[0]->MainField() : nullptr;

@@ -9,6 +9,8 @@
 
 #include "ui/ui_window.h"
 
+class AppWindow;
+struct UiMessage;
 class MbString;
 class MathEditControl;
 struct UiFont;
@@ -57,6 +59,11 @@ UiWindow* EditorSheetPageOf(UiObject* object);
 // while it is visible.
 UiWindow* EditorSheetBookPage(UiNotebook* book, int pages);
 MathEditControl* EditorSheetFirstField(UiObject* page);
+// An editor window that holds the focus itself (as opening it leaves it) hands it on to the
+// line the user works in (the window's remembered line, else the first one) when a key or a
+// menu choice arrives, so that typing and the menus' insertions reach a line at once. A key is
+// then handed to that line: true when the message was so taken.
+bool EditorSheetFocusLine(AppWindow* window, UiObject* firstLine, UiMessage& m);
 void EditorSheetBookResize(UiNotebook* book, UiWindow* page, const UiRect& rect);
 void EditorSheetBookRedraw(UiWindow* book);
 // The field a move out of line reaches: up, the previous line's last field; down, the next

@@ -419,6 +419,10 @@ void GraphEditorWindow::Resize(const UiRect& rect) { EditorSheetResize(this, rec
 void GraphEditorWindow::SetActive() {
   AppWindow::SetActive();
   SetTypeSelector(StupGetFlag(31));
+  // The way inequalities combine stands ticked in its menu as set-up flag 33 holds it.
+  const bool orPlot = StupGetFlag(33) == 1;
+  SetMenuItemSelected(3190, !orPlot);
+  SetMenuItemSelected(3191, orPlot);
 }
 
 void GraphEditorWindow::SetInactive() {
@@ -478,6 +482,7 @@ void GraphEditorWindow::ReplaceBook() {
 int16_t GraphEditorWindow::Message(UiMessage& m) {
   GraphSheetBook* book = FindSheetBook();
   if (!book) return AppWindow::Message(m);
+  if (EditorSheetFocusLine(this, book->FocusTarget(), m)) return 0;
   if (m.type == kUiMsgQuitRequest || m.type == 45 || m.type == 3881) {
     book->StoreAll(0);
     return AppWindow::Message(m);

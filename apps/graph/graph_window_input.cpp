@@ -371,6 +371,8 @@ int GraphWindow::HandleKey(UiMessage& m) {
         plotter->RefreshView();
         EndOperation(1);
       } else {
+        // The moved cursor and its read-outs shown, then the bounds drawn over them.
+        GraphRedrawObject(this);
         ShowIntegralBounds();
       }
       return 0;
@@ -409,14 +411,17 @@ int GraphWindow::HandleKey(UiMessage& m) {
       }
       return 0;
     }
-    case kAnalysisResult: {
-      if (link) return 0;
-      if (plotter->AnalysisHandleKey(m) == 2) EndOperation(1);
-      return 0;
-    }
+    case kAnalysisResult:
     case kConicAnalysis: {
       if (link) return 0;
-      if (ConicAnalysisKey(m) == 2) EndOperation(1);
+      const int result = operationState == kAnalysisResult ? plotter->AnalysisHandleKey(m) : ConicAnalysisKey(m);
+      if (result == 2) {
+        EndOperation(1);
+      } else {
+        // A step to the next result only sets the read-outs and moves the cursor: the window is
+        // drawn again so that the user sees them, as after the menu's choice.
+        GraphRedrawObject(this);
+      }
       return 0;
     }
     case kModifyState:
@@ -512,6 +517,7 @@ int GraphWindow::HandleSketchCommand(uint16_t command, UiMessage& m) {
       if (plotter->functionCount == 0) return 0;
       operationState = kTracing;
       if (plotter->StartTrace(command, -1) != 0) EndOperation(1);
+      else GraphRedrawObject(this);  // the cursor and its read-outs shown
       return 0;
     }
     case 3012:

@@ -633,6 +633,7 @@ void SequenceEditorWindow::ReplaceBook() {
 }
 
 int16_t SequenceEditorWindow::Message(UiMessage& m) {
+  if (EditorSheetFocusLine(this, book_->FocusTarget(), m)) return 0;
   if (m.type == kUiMsgQuitRequest || m.type == 45 || m.type == 3881) {
     book_->StoreAll(0);
     return AppWindow::Message(m);
@@ -729,11 +730,14 @@ int SeqInsertMenuText(const EditorMenuRecord* records, int command) {
   if (!focus || focus->type != MathEditControl::kType) return 0;
   auto* field = static_cast<MathEditControl*>(focus);
   if (command == 3182) {
-    UiMessage key;
-    key.type = kUiMsgCommand;
-    key.data = 3876;
-    key.target = field;
-    field->Message(key);
+    // The ∑ template, as the soft keyboard's template key hands it to the field: a command
+    // (3876) the field inserts, not a character it would try to type.
+    constexpr uint16_t kSumTemplate = 3876;
+    UiMessage insert;
+    insert.type = static_cast<uint16_t>(kSumTemplate * 16 + 136);
+    insert.data = kSumTemplate;
+    insert.target = field;
+    field->Message(insert);
     return 1;
   }
   const EditorMenuRecord* record = EditorMenuFind(records, command);

@@ -3,6 +3,7 @@
 // opening the conics graph.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "apps/conics/conics_editor.h"
@@ -10,6 +11,10 @@
 #include "math2d/edit/math_edit_control.h"
 #include "storage/mcs_variable.h"
 #include "ui/app_frame.h"
+#include "ui/object_manager.h"
+#include "ui/ui_controls.h"
+#include "ui/ui_system.h"
+#include "ui/screen_test_util.h"
 
 namespace { inline namespace TLX_UNITY_ID {
 
@@ -36,6 +41,24 @@ TEST_F(ConicsEditorDriverTest, TypedCommittedClearedAndDrawn) {
   EXPECT_EQ(Shown(), "") << "Clear All confirmed";
   ASSERT_TRUE(Script("type\tx^2+y^2=4\ncmd\t3098\n"));
   EXPECT_NE(driver.Frame()->FindWindowByNumber(204), nullptr) << "the conics graph opened";
+}
+
+// Beside each of the ten radio buttons the user sees the form it stands for, also after a
+// button is tapped (which draws the button again).
+TEST_F(ConicsEditorDriverTest, TheFormDialogShowsEachFormBesideItsButton) {
+  int index = -1;
+  auto* d = new ConicsFormDialog(&index);
+  UiGetObjectManager()->AddTopLevel(d, true);
+  UiGetMessageQueue()->ProcessPending();
+  const auto inkBeside = [&](int i) {
+    const UiRect row = d->Button(i)->realRect;
+    const std::string p = Picture(*UiGetScreen(), UiRect::Of(row.left + 12, row.top, row.right, row.bottom));
+    return std::count(p.begin(), p.end(), 'X');
+  };
+  for (int i = 0; i < 10; ++i) EXPECT_GT(inkBeside(i), 20) << "form " << i;
+  ASSERT_TRUE(Script("tap\t0\t1282\n"));
+  EXPECT_TRUE(d->Button(2)->IsSelected());
+  for (int i = 0; i < 10; ++i) EXPECT_GT(inkBeside(i), 20) << "form " << i << " after the tap";
 }
 
 } }  // namespace
