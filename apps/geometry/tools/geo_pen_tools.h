@@ -314,6 +314,9 @@ class GeoDragTool : public GeoCommandTool {
 
   bool Finished() const { return finished_ != 0; }
   bool BoundsShown() const { return shown_ != 0; }
+  // Made by a tap that selected: the next press drags the selection, but a press that does
+  // not move is a tap of its own, handed to the selecting tool that follows.
+  void ArmByTap() { armed_ = 1; }
 
  protected:
   void CopyDrag(const GeoDragTool& other);
@@ -323,6 +326,7 @@ class GeoDragTool : public GeoCommandTool {
   UiRect bounds_;
   uint8_t shown_ = 0;
   uint8_t finished_ = 0;
+  uint8_t armed_ = 0;
 };
 
 // A plain translation of the selection (mode 1).

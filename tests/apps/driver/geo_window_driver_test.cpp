@@ -449,3 +449,53 @@ TEST_F(GeoDriverTest, AnExpressionThatDoesNotReadLeavesTheOneBeforeIt) {
 
 }  // namespace TLX_UNITY_ID
 }  // namespace
+
+// Select taps one figure after another: each tap adds the figure under the pen, a tap on empty
+// space clears the selection, and a press that moves after a tap still drags what is selected.
+TEST_F(GeoDriverTest, TapsSelectOneFigureAfterAnotherAndAPressThatMovesDrags) {
+  ASSERT_NE(OpenFromMain(), nullptr);
+  Send(w, Cmd(2038));
+  for (const GeoPoint& p : {Pt(-3, 0), Pt(2, 0), Pt(-1, -3), Pt(-3, 0)}) Tap(ScreenOf(p));
+  ASSERT_EQ(OfType(7).size(), 3u);
+  Send(w, Cmd(2114));
+  const UiPoint ab = ScreenOf(Pt(-0.5, 0)), ac = ScreenOf(Pt(-2, -1.5)), empty = ScreenOf(Pt(1.5, -2.5));
+  const auto selected = [this] {
+    int n = 0;
+    GeoFigureList& figures = w->Document()->Figures();
+    for (GeoFigure* f = figures.First(); f; f = figures.Next()) n += f->IsSelected() ? 1 : 0;
+    return n;
+  };
+  struct Case {
+    std::vector<UiPoint> taps;
+    int selected;
+  };
+  const Case cases[] = {
+      {{ab}, 1}, {{ab, ac}, 2}, {{ac, ab}, 2}, {{ab, empty}, 0}, {{ab, ac, empty}, 0}, {{ab, ab}, 1},
+  };
+  for (const Case& c : cases) {
+    Tap(empty);
+    for (UiPoint p : c.taps) Tap(p);
+    EXPECT_EQ(selected(), c.selected) << "after " << c.taps.size() << " taps";
+  }
+  // Two sides: the measurement box reads the angle between them.
+  Tap(empty);
+  Tap(ab);
+  Tap(ac);
+  const std::string angle = w->MeasureBox()->Text();
+  const std::vector<GeoFigure*> v = OfType(7);
+  const auto at = [&](int i, bool y) { return Num(y ? v[i]->GetPosition().y : v[i]->GetPosition().x); };
+  const double ab1 = std::atan2(at(1, true) - at(0, true), at(1, false) - at(0, false));
+  const double ac1 = std::atan2(at(2, true) - at(0, true), at(2, false) - at(0, false));
+  EXPECT_NEAR(std::atof(angle.c_str()), std::fabs(ab1 - ac1) * 180 / M_PI, 1e-4) << angle;
+  // C tapped, then pressed and moved: C goes where the pen went.
+  GeoFigure* c = v[2];
+  Tap(empty);
+  const UiPoint from = ScreenOf(c->GetPosition());
+  Tap(from);
+  const UiPoint to{static_cast<int16_t>(from.x + 10), static_cast<int16_t>(from.y - 4)};
+  Pen(kUiMsgPenDown, from);
+  Pen(kUiMsgPenMove, to);
+  Pen(kUiMsgPenUp, to);
+  EXPECT_NEAR(ScreenOf(c->GetPosition()).x, to.x, 1);
+  EXPECT_NEAR(ScreenOf(c->GetPosition()).y, to.y, 1);
+}
