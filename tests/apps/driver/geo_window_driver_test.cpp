@@ -499,3 +499,47 @@ TEST_F(GeoDriverTest, TapsSelectOneFigureAfterAnotherAndAPressThatMovesDrags) {
   EXPECT_NEAR(ScreenOf(c->GetPosition()).x, to.x, 1);
   EXPECT_NEAR(ScreenOf(c->GetPosition()).y, to.y, 1);
 }
+
+// The entries that show nothing on a fresh, empty window act once it holds a triangle: the
+// zooms move it, Clear Constraints lets go of a held length, Select replaces a drawing tool,
+// General Transform opens its dialog, and New clears the figures.
+TEST_F(GeoDriverTest, TheEntriesAnEmptyWindowCannotShowActOnATriangle) {
+  ASSERT_TRUE(Script("open\t203\nwinbutton\tGeometry\nmenu\tDraw>Polygon\n"
+                     "pen\t30,150\npen\t110,150\npen\t70,210\npen\t30,150\nmenu\tView>Select\n"));
+  w = dynamic_cast<GeoWindow*>(driver.Frame()->FindWindowByNumber(GeoWindow::kNumber));
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(OfType(7).size(), 3u);
+  for (const char* zoom : {"View>Zoom In", "View>Zoom Out", "View>Zoom Out", "View>Zoom to Fit"}) {
+    const std::vector<uint8_t> before = CanvasPixels();
+    ASSERT_TRUE(Script(std::string("menu\t") + zoom + "\n"));
+    EXPECT_NE(CanvasPixels(), before) << zoom;
+  }
+  // AC held at length 3 by the measurement box, then let go.
+  const std::vector<GeoFigure*> v = OfType(7);
+  const UiPoint mid = ScreenOf(GeoPointMidpoint(v[0]->GetPosition(), v[2]->GetPosition()));
+  const std::string tapAC = "pen\t" + std::to_string(mid.x) + "," + std::to_string(mid.y) + "\n";
+  ASSERT_TRUE(Script(tapAC));
+  w->MeasureBox()->SetText("3");
+  Send(w, static_cast<uint16_t>(128 + 16 * 2018 + 13));
+  EXPECT_NEAR(Distance(v[0], v[2]), 3, 1e-9);
+  ASSERT_TRUE(Script("menu\tEdit>Clear Constraints\n"));
+  // C dragged away from A: the length no longer holds.
+  const UiPoint c = ScreenOf(v[2]->GetPosition());
+  ASSERT_TRUE(Script("pen\t150,225\npen\t" + std::to_string(c.x) + "," + std::to_string(c.y) + "\npen\t" +
+                     std::to_string(c.x) + "," + std::to_string(c.y) + "-" + std::to_string(c.x + 20) + "," +
+                     std::to_string(c.y) + "\n"));
+  EXPECT_GT(Distance(v[0], v[2]), 3.2);
+  // After Draw > Point, Select makes a tap on B select it instead of placing a point there.
+  const UiPoint b = ScreenOf(v[1]->GetPosition());
+  const std::string tapB = "pen\t" + std::to_string(b.x) + "," + std::to_string(b.y) + "\n";
+  ASSERT_TRUE(Script("menu\tDraw>Point\nmenu\tView>Select\n" + tapB));
+  EXPECT_EQ(OfType(7).size(), 3u);
+  EXPECT_TRUE(v[1]->IsSelected());
+  // General Transform: its dialog, whole on the screen, cancelled; Translation's the same.
+  EXPECT_TRUE(Script("menu\tDraw>Construct>General Transform\nlayout\ntap\t0\t1003\n"));
+  EXPECT_TRUE(Script("menu\tDraw>Construct>Translation\nlayout\ntap\t0\t1003\n"));
+  // New: the triangle goes once the box is answered.
+  GeoBoxes::answers = {kSysBoxOk};
+  ASSERT_TRUE(Script("menu\tFile>New\n"));
+  EXPECT_EQ(w->Document()->Figures().Count(), 0);
+}
