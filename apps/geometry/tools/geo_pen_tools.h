@@ -248,6 +248,8 @@ class GeoCommandTool : public PenTool {
   GeoWindow* window_;
 };
 
+class GeoDragTool;
+
 // "Select": mode 0 drags the selection under its constraints, mode 1 moves it.
 class GeoSelectTool : public GeoCommandTool {
  public:
@@ -270,7 +272,7 @@ class GeoSelectTool : public GeoCommandTool {
   bool SmallMove(UiPoint p) const;
   // A drag tool of the mode over the selection's box, drawn at once or at
   // its first pen-down.
-  PenTool* MakeDragTool(bool drawNow);
+  GeoDragTool* MakeDragTool(bool drawNow);
   void CopySelect(const GeoSelectTool& other);
   UiRect bounds_;
   uint8_t boundsShown_ = 0;

@@ -84,7 +84,7 @@ void GeoSelectTool::CopySelect(const GeoSelectTool& other) {
 
 bool GeoSelectTool::SmallMove(UiPoint p) const { return std::abs(p.x - last_.x) <= 1 && std::abs(p.y - last_.y) <= 1; }
 
-PenTool* GeoSelectTool::MakeDragTool(bool drawNow) {
+GeoDragTool* GeoSelectTool::MakeDragTool(bool drawNow) {
   UiRect box;
   Window()->SelectionBounds(&box);
   GeoDragTool* tool = mode_ == 1 ? new GeoMoveTool(Window(), box, false) : new GeoDragTool(Window(), box, false);
@@ -139,8 +139,8 @@ void GeoSelectTool::PenUp(const PaneEvent& e) {
   GeoFigure* figure = nullptr;
   if (w->PickFigure(e.Point(), true, &figure)) {
     if (GeoCanvas* canvas = Canvas()) {
-      PenTool* drag = MakeDragTool(false);
-      static_cast<GeoDragTool*>(drag)->ArmByTap();
+      GeoDragTool* drag = MakeDragTool(false);
+      drag->ArmByTap();
       canvas->SetPendingTool(drag);
     }
   }
