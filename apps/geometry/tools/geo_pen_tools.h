@@ -248,6 +248,8 @@ class GeoCommandTool : public PenTool {
   GeoWindow* window_;
 };
 
+class GeoDragTool;
+
 // "Select": mode 0 drags the selection under its constraints, mode 1 moves it.
 class GeoSelectTool : public GeoCommandTool {
  public:
@@ -270,7 +272,7 @@ class GeoSelectTool : public GeoCommandTool {
   bool SmallMove(UiPoint p) const;
   // A drag tool of the mode over the selection's box, drawn at once or at
   // its first pen-down.
-  PenTool* MakeDragTool(bool drawNow);
+  GeoDragTool* MakeDragTool(bool drawNow);
   void CopySelect(const GeoSelectTool& other);
   UiRect bounds_;
   uint8_t boundsShown_ = 0;
@@ -314,6 +316,9 @@ class GeoDragTool : public GeoCommandTool {
 
   bool Finished() const { return finished_ != 0; }
   bool BoundsShown() const { return shown_ != 0; }
+  // Made by a tap that selected: the next press drags the selection, but a press that does
+  // not move is a tap of its own, handed to the selecting tool that follows.
+  void ArmByTap() { armed_ = 1; }
 
  protected:
   void CopyDrag(const GeoDragTool& other);
@@ -323,6 +328,7 @@ class GeoDragTool : public GeoCommandTool {
   UiRect bounds_;
   uint8_t shown_ = 0;
   uint8_t finished_ = 0;
+  uint8_t armed_ = 0;
 };
 
 // A plain translation of the selection (mode 1).

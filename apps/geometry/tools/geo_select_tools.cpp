@@ -84,7 +84,7 @@ void GeoSelectTool::CopySelect(const GeoSelectTool& other) {
 
 bool GeoSelectTool::SmallMove(UiPoint p) const { return std::abs(p.x - last_.x) <= 1 && std::abs(p.y - last_.y) <= 1; }
 
-PenTool* GeoSelectTool::MakeDragTool(bool drawNow) {
+GeoDragTool* GeoSelectTool::MakeDragTool(bool drawNow) {
   UiRect box;
   Window()->SelectionBounds(&box);
   GeoDragTool* tool = mode_ == 1 ? new GeoMoveTool(Window(), box, false) : new GeoDragTool(Window(), box, false);
@@ -138,7 +138,11 @@ void GeoSelectTool::PenUp(const PaneEvent& e) {
   GeoWindow* w = Window();
   GeoFigure* figure = nullptr;
   if (w->PickFigure(e.Point(), true, &figure)) {
-    if (GeoCanvas* canvas = Canvas()) canvas->SetPendingTool(MakeDragTool(false));
+    if (GeoCanvas* canvas = Canvas()) {
+      GeoDragTool* drag = MakeDragTool(false);
+      drag->ArmByTap();
+      canvas->SetPendingTool(drag);
+    }
   }
   UiPostRedraw(w);
   w->UpdateMeasureText();
@@ -239,6 +243,7 @@ void GeoDragTool::CopyDrag(const GeoDragTool& other) {
   bounds_ = other.bounds_;
   shown_ = other.shown_;
   finished_ = other.finished_;
+  armed_ = other.armed_;
 }
 
 void GeoDragTool::HideBounds() {
@@ -276,7 +281,15 @@ void GeoDragTool::PenUp(const PaneEvent& e) {
   down_ = 0;
   HideBounds();
   end_ = e.Point();
+  const bool still = end_.x == start_.x && end_.y == start_.y;
+  GeoCanvas* canvas = Canvas();
   Finish();
+  // A tap after a tap: without the replay every second tap of a user selecting figures one
+  // after another would be lost to a drag of no distance.
+  if (armed_ && still && canvas) {
+    canvas->Dispatch(PaneEvent{kPanePenDown, 0, e.detail});
+    canvas->Dispatch(e);
+  }
 }
 
 void GeoDragTool::Finish() {

@@ -1,6 +1,8 @@
 // The transformation dialogs and their matrix fields.
 #include "apps/geometry/tools/geo_transform_dialogs.h"
 
+#include <algorithm>
+
 #include "apps/geometry/tools/geo_dialogs.h"
 #include "math2d/edit/math_edit_control.h"
 #include "math2d/nodes/enclosure_node.h"
@@ -13,6 +15,7 @@
 #include "storage/sys_services.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_message.h"
+#include "ui/ui_screen.h"
 
 namespace {
 
@@ -126,7 +129,7 @@ bool GeoReadMatrixNode(GeoTransform* t, const NodeRef& matrix, const NodeRef& ve
 }
 
 GeoTransformDialog::GeoTransformDialog(const GeoTransform& t, bool translation)
-    : FieldDialog(0, 1, MsgGetText(translation ? kMsgTranslation : kMsgTransform), 0), translation_(translation) {
+    : FieldDialog(1, 1, MsgGetText(translation ? kMsgTranslation : kMsgTransform), 0), translation_(translation) {
   FieldPanel* panel = Panel();
   const int width = clientRect.Width() - 7;
   auto field = [&](int16_t id, int height, const NodeRef& content) {
@@ -141,9 +144,16 @@ GeoTransformDialog::GeoTransformDialog(const GeoTransform& t, bool translation)
     fields_[0] = field(1, 70, GeoBuildVectorNode(shift));
     panel->AddRow(nullptr, fields_[0], 0);
     const UiRect& c = panel->clientRect;
-    panel->UiObject::Add(new UiPrompt(UiRect::Of(c.left + 2, c.bottom - 30, c.left + 71, c.bottom - 18),
-                                      MsgGetText(kMsgSelectVector), kSelectVectorId, kButtonStyle),
-                         false);
+    auto* select = new UiPrompt(UiRect::Of(c.left + 2, c.bottom - 30, c.left + 71, c.bottom - 18),
+                                MsgGetText(kMsgSelectVector), kSelectVectorId, kButtonStyle);
+    // The button is as wide as its text in the font it draws with, framed by two pixels a side.
+    if (UiScreen* screen = UiGetScreen()) {
+      const int text = screen->TextWidth(select->Text(), select->GetFont(), -1);
+      UiRect r = select->realRect;
+      r.right = static_cast<int16_t>(std::max<int>(r.right, r.left + text + 3));
+      select->Resize(r);
+    }
+    panel->UiObject::Add(select, false);
   } else {
     NodeRef matrix, vector;
     GeoBuildMatrixNode(t, &matrix, &vector);
@@ -153,6 +163,9 @@ GeoTransformDialog::GeoTransformDialog(const GeoTransform& t, bool translation)
     panel->AddRow(MsgGetText(kMsgTranslation), nullptr, 0);
     fields_[1] = field(2, 30, vector);
     panel->AddRow(nullptr, fields_[1], 0);
+    // The rows are laid out in the tall size, which then shrinks to them and the buttons.
+    panel->LayoutFitWithButtons();
+    return;
   }
   panel->Layout();
   panel->AddOkCancel();

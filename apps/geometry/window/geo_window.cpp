@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "apps/geometry/document/geo_document.h"
 #include "apps/geometry/figures/geo_box_figures.h"
@@ -212,47 +213,92 @@ void GeoWindow::BuildToolBar() {
   toolButtons_[3] = CreateShapeToolButton();
   axesButton_ = new UiIconButton(RowRect(100, 0, 120, 14), GeoCommandIcon(kAxesId), kAxesId);
   axesButton_->SetStyle(kUiCtlEnabled);
-  // The row shows the view tools, then the measurement box and the kind button; they are
+  // A full row shows the view tools, then the measurement box and the kind button; they are
   // placed before the other buttons come so that the bar's width rule sends those to the
-  // next pages instead of under the box, where no pen could reach them.
-  if (toolButtons_[0]) bar->AddToolButton(toolButtons_[0], false);
+  // next pages instead of under the box, where no pen could reach them. A narrower row gives
+  // its first page to the box alone, wide enough to read a measure, and the view tools go
+  // with the others.
+  // The row's coordinates are its page's whole rectangle, as the bar's own buttons take it.
+  row->clientRect = row->realRect;
+  const bool full = FullRow();
+  if (full && toolButtons_[0]) bar->AddToolButton(toolButtons_[0], false);
   const int right = MeasureAreaRight();
   measureKindButton_ = new ToggleButton(RowRect(right - 15, 0, right, 14), GeoCommandIcon(kKindButtonId),
                                         kKindButtonId, kUiCtlEnabled);
   measureKindButton_->AddStatus(64);
-  const int firstRight = toolButtons_[0] ? toolButtons_[0]->realRect.right - row->clientRect.left : 30;
-  measureBox_ = new GeoMeasureField(RowRect(firstRight, 0, right - 15, 14), this, canvas_);
-  Place(measureBox_, firstRight, 0, right - 15, 14);
+  const int boxLeft = MeasureBoxLeft();
+  measureBox_ = new GeoMeasureField(RowRect(boxLeft, 0, right - 16, 14), this, canvas_);
+  Place(measureBox_, boxLeft, 0, right - 16, 14);
   Place(measureKindButton_, right - 15, 0, right, 14);
   LayoutMeasureArea();
   // Then the draw tools, the special shapes, the construct tools, the axes.
-  for (UiObject* button : {static_cast<UiObject*>(toolButtons_[1]), static_cast<UiObject*>(toolButtons_[3]),
+  for (UiObject* button : {full ? nullptr : static_cast<UiObject*>(toolButtons_[0]),
+                           static_cast<UiObject*>(toolButtons_[1]), static_cast<UiObject*>(toolButtons_[3]),
                            static_cast<UiObject*>(toolButtons_[2]), static_cast<UiObject*>(axesButton_)})
     if (button) bar->AddToolButton(button, false);
+  SpaceToolButtons();
+}
+
+// The bar lays each button on the last column of the one before; a pixel between them keeps
+// every frame whole. A button that the pixel would push past the page's end stays.
+void GeoWindow::SpaceToolButtons() {
+  ToolBar* bar = GetToolBar();
+  if (!bar) return;
+  const int end = bar->Switch() ? bar->Switch()->realRect.left - 1 : bar->realRect.right;
+  for (int k = 0; k < bar->PageCount(); ++k) {
+    UiObject* page = bar->Page(k);
+    if (!page) continue;
+    std::vector<UiObject*> buttons;
+    for (UiObject* c = page->firstChild; c; c = c->next) buttons.push_back(c);
+    std::sort(buttons.begin(), buttons.end(),
+              [](const UiObject* a, const UiObject* b) { return a->realRect.left < b->realRect.left; });
+    for (size_t i = 1; i < buttons.size(); ++i) {
+      const int shift = buttons[i - 1]->realRect.right + 1 - buttons[i]->realRect.left;
+      if (shift > 0 && buttons[i]->realRect.right + shift <= end) buttons[i]->MoveBy(shift, 0);
+    }
+  }
+}
+
+bool GeoWindow::FullRow() const {
+  UiObject* row = Row();
+  return !row || row->clientRect.Width() >= 148;
+}
+
+int GeoWindow::MeasureBoxLeft() const {
+  UiObject* row = Row();
+  if (!FullRow() || !row) return 0;
+  return toolButtons_[0] ? toolButtons_[0]->realRect.right - row->clientRect.left + 1 : 31;
 }
 
 int GeoWindow::MeasureAreaRight() const {
   UiObject* row = Row();
-  return row ? std::min(147, row->clientRect.Width() - 1) : 147;
+  if (!row) return 147;
+  int right = std::min(147, row->clientRect.Width() - 1);
+  // The page's last column is the switch's first: the area ends before it.
+  if (ToolBar* bar = GetToolBar(); bar && bar->Switch())
+    right = std::min(right, bar->Switch()->realRect.left - 1 - row->clientRect.left);
+  return right;
 }
 
 void GeoWindow::LayoutMeasureArea() {
   GeoDocument* doc = Document();
   if (!measureBox_ || !measureKindButton_ || !doc) return;
-  // On a full row: the box 31 to 132 (to 112 beside the indicator), the kind button 132 to 147.
+  // On a full row: the box from the view tools to 131 (to 111 beside the indicator), the kind
+  // button 132 to 147; each a pixel apart from the next.
   const int kind = MeasureAreaRight() - 15;
+  const int boxLeft = MeasureBoxLeft();
   if (doc->Animation().ItemCount() == 0) {
     DeleteControl(animationIndicator_);
     animationIndicator_ = nullptr;
-    if (!animationUiMode_) Place(measureBox_, 31, 0, kind, 14);
+    if (!animationUiMode_) Place(measureBox_, boxLeft, 0, kind - 1, 14);
   } else if (!animationUiMode_ && !animationIndicator_) {
     // A row too narrow for both gives the indicator the room and leaves the box a sliver.
-    const int indicator = std::max(31, kind - 20);
+    const int indicator = std::max(boxLeft + 2, kind - 20);
     animationIndicator_ =
-        new UiIconButton(RowRect(indicator, 0, kind, 14), GeoCommandIcon(kIndicatorId), kIndicatorId);
+        new UiIconButton(RowRect(indicator, 0, kind - 1, 14), GeoCommandIcon(kIndicatorId), kIndicatorId);
     animationIndicator_->SetStyle(kUiCtlEnabled);
-    Place(animationIndicator_, indicator, 0, kind, 14);
-    Place(measureBox_, 31, 0, indicator, 14);
+    Place(animationIndicator_, indicator, 0, kind - 1, 14);
+    Place(measureBox_, boxLeft, 0, indicator - 1, 14);
   }
   if (!animationUiMode_) Place(measureKindButton_, kind, 0, kind + 15, 14);
 }

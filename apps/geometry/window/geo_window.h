@@ -441,6 +441,11 @@ class GeoWindow : public AppWindow, public AppFocusClient, public GeoMeasureHost
   // The row's right end for the measurement area: column 147, or the row's last column when
   // the row is narrower, so that the kind button stays on the screen.
   int MeasureAreaRight() const;
+  // Whether the bar's row is as wide as the window's layout wants (148 pixels).
+  bool FullRow() const;
+  // Where the measurement box begins in the row.
+  int MeasureBoxLeft() const;
+  void SpaceToolButtons();
   void DeleteAnimationControls();
 
   GeoCanvas* canvas_ = nullptr;

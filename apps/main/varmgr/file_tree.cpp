@@ -224,7 +224,9 @@ int16_t FileTree::Message(UiMessage& m) {
 // The items
 
 FileTreeItem::FileTreeItem(const char* name, uint16_t id, int level)
-    : UiControl(UiRect::Of(0, 0, 1, 1), id, 0), UiTextHolder(name ? name : "", true, kFont), level_(std::max(0, level)) {
+    // Enabled, so that the window system's hit test hands it the pen: a tap on its line selects it.
+    : UiControl(UiRect::Of(0, 0, 1, 1), id, kUiCtlEnabled), UiTextHolder(name ? name : "", true, kFont),
+      level_(std::max(0, level)) {
   type = kType;
   status |= kUiCanFocus;
   UiScreen* s = UiGetScreen();

@@ -449,3 +449,97 @@ TEST_F(GeoDriverTest, AnExpressionThatDoesNotReadLeavesTheOneBeforeIt) {
 
 }  // namespace TLX_UNITY_ID
 }  // namespace
+
+// Select taps one figure after another: each tap adds the figure under the pen, a tap on empty
+// space clears the selection, and a press that moves after a tap still drags what is selected.
+TEST_F(GeoDriverTest, TapsSelectOneFigureAfterAnotherAndAPressThatMovesDrags) {
+  ASSERT_NE(OpenFromMain(), nullptr);
+  Send(w, Cmd(2038));
+  for (const GeoPoint& p : {Pt(-3, 0), Pt(2, 0), Pt(-1, -3), Pt(-3, 0)}) Tap(ScreenOf(p));
+  ASSERT_EQ(OfType(7).size(), 3u);
+  Send(w, Cmd(2114));
+  const UiPoint ab = ScreenOf(Pt(-0.5, 0)), ac = ScreenOf(Pt(-2, -1.5)), empty = ScreenOf(Pt(1.5, -2.5));
+  const auto selected = [this] {
+    int n = 0;
+    GeoFigureList& figures = w->Document()->Figures();
+    for (GeoFigure* f = figures.First(); f; f = figures.Next()) n += f->IsSelected() ? 1 : 0;
+    return n;
+  };
+  struct Case {
+    std::vector<UiPoint> taps;
+    int selected;
+  };
+  const Case cases[] = {
+      {{ab}, 1}, {{ab, ac}, 2}, {{ac, ab}, 2}, {{ab, empty}, 0}, {{ab, ac, empty}, 0}, {{ab, ab}, 1},
+  };
+  for (const Case& c : cases) {
+    Tap(empty);
+    for (UiPoint p : c.taps) Tap(p);
+    EXPECT_EQ(selected(), c.selected) << "after " << c.taps.size() << " taps";
+  }
+  // Two sides: the measurement box reads the angle between them.
+  Tap(empty);
+  Tap(ab);
+  Tap(ac);
+  const std::string angle = w->MeasureBox()->Text();
+  const std::vector<GeoFigure*> v = OfType(7);
+  const auto at = [&](int i, bool y) { return Num(y ? v[i]->GetPosition().y : v[i]->GetPosition().x); };
+  const double ab1 = std::atan2(at(1, true) - at(0, true), at(1, false) - at(0, false));
+  const double ac1 = std::atan2(at(2, true) - at(0, true), at(2, false) - at(0, false));
+  EXPECT_NEAR(std::atof(angle.c_str()), std::fabs(ab1 - ac1) * 180 / M_PI, 1e-4) << angle;
+  // C tapped, then pressed and moved: C goes where the pen went.
+  GeoFigure* c = v[2];
+  Tap(empty);
+  const UiPoint from = ScreenOf(c->GetPosition());
+  Tap(from);
+  const UiPoint to{static_cast<int16_t>(from.x + 10), static_cast<int16_t>(from.y - 4)};
+  Pen(kUiMsgPenDown, from);
+  Pen(kUiMsgPenMove, to);
+  Pen(kUiMsgPenUp, to);
+  EXPECT_NEAR(ScreenOf(c->GetPosition()).x, to.x, 1);
+  EXPECT_NEAR(ScreenOf(c->GetPosition()).y, to.y, 1);
+}
+
+// The entries that show nothing on a fresh, empty window act once it holds a triangle: the
+// zooms move it, Clear Constraints lets go of a held length, Select replaces a drawing tool,
+// General Transform opens its dialog, and New clears the figures.
+TEST_F(GeoDriverTest, TheEntriesAnEmptyWindowCannotShowActOnATriangle) {
+  ASSERT_TRUE(Script("open\t203\nwinbutton\tGeometry\nmenu\tDraw>Polygon\n"
+                     "pen\t30,150\npen\t110,150\npen\t70,210\npen\t30,150\nmenu\tView>Select\n"));
+  w = dynamic_cast<GeoWindow*>(driver.Frame()->FindWindowByNumber(GeoWindow::kNumber));
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(OfType(7).size(), 3u);
+  for (const char* zoom : {"View>Zoom In", "View>Zoom Out", "View>Zoom Out", "View>Zoom to Fit"}) {
+    const std::vector<uint8_t> before = CanvasPixels();
+    ASSERT_TRUE(Script(std::string("menu\t") + zoom + "\n"));
+    EXPECT_NE(CanvasPixels(), before) << zoom;
+  }
+  // AC held at length 3 by the measurement box, then let go.
+  const std::vector<GeoFigure*> v = OfType(7);
+  const UiPoint mid = ScreenOf(GeoPointMidpoint(v[0]->GetPosition(), v[2]->GetPosition()));
+  const std::string tapAC = "pen\t" + std::to_string(mid.x) + "," + std::to_string(mid.y) + "\n";
+  ASSERT_TRUE(Script(tapAC));
+  w->MeasureBox()->SetText("3");
+  Send(w, static_cast<uint16_t>(128 + 16 * 2018 + 13));
+  EXPECT_NEAR(Distance(v[0], v[2]), 3, 1e-9);
+  ASSERT_TRUE(Script("menu\tEdit>Clear Constraints\n"));
+  // C dragged away from A: the length no longer holds.
+  const UiPoint c = ScreenOf(v[2]->GetPosition());
+  ASSERT_TRUE(Script("pen\t150,225\npen\t" + std::to_string(c.x) + "," + std::to_string(c.y) + "\npen\t" +
+                     std::to_string(c.x) + "," + std::to_string(c.y) + "-" + std::to_string(c.x + 20) + "," +
+                     std::to_string(c.y) + "\n"));
+  EXPECT_GT(Distance(v[0], v[2]), 3.2);
+  // After Draw > Point, Select makes a tap on B select it instead of placing a point there.
+  const UiPoint b = ScreenOf(v[1]->GetPosition());
+  const std::string tapB = "pen\t" + std::to_string(b.x) + "," + std::to_string(b.y) + "\n";
+  ASSERT_TRUE(Script("menu\tDraw>Point\nmenu\tView>Select\n" + tapB));
+  EXPECT_EQ(OfType(7).size(), 3u);
+  EXPECT_TRUE(v[1]->IsSelected());
+  // General Transform: its dialog, whole on the screen, cancelled; Translation's the same.
+  EXPECT_TRUE(Script("menu\tDraw>Construct>General Transform\nlayout\ntap\t0\t1003\n"));
+  EXPECT_TRUE(Script("menu\tDraw>Construct>Translation\nlayout\ntap\t0\t1003\n"));
+  // New: the triangle goes once the box is answered.
+  GeoBoxes::answers = {kSysBoxOk};
+  ASSERT_TRUE(Script("menu\tFile>New\n"));
+  EXPECT_EQ(w->Document()->Figures().Count(), 0);
+}

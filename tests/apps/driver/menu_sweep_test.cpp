@@ -79,9 +79,6 @@ struct Exception {
 };
 // The edit commands act on a selection or on the clipboard, and a fresh window has neither.
 constexpr const char* kSelection = "acts on a selection or the clipboard; a fresh window has neither";
-// Not yet examined: chosen on a fresh, empty window they change nothing on screen. Some only
-// act on content (zooms of an empty view, a stopped animation), others may be dead.
-constexpr const char* kFreshWindow = "nothing visible on a fresh window; not yet examined";
 // Geometry's edits act on the figures, and a fresh window has none.
 constexpr const char* kNoFigures = "acts on the figures or an animation; a fresh window has none";
 // A check entry turns its setting on or off; the change shows as its mark when the menu opens
@@ -95,6 +92,8 @@ constexpr const char* kListEnds =
 // test below shows each acting on cells that hold values).
 constexpr const char* kEmptySelection = "acts on the selected cells, which a fresh sheet leaves empty";
 constexpr const char* kEmptySheet = "empties the sheet, and a fresh sheet is empty";
+// Geometry's zooms: an empty view without axes looks the same at every scale.
+constexpr const char* kEmptyView = "zooms the view; an empty view without axes looks the same at every scale";
 // The tool its button already shows: choosing it again shows nothing new.
 constexpr const char* kShownTool = "the tool its button already shows";
 // A setting that only shows where its content is drawn (a graph, a table, the menu's tick the
@@ -106,7 +105,7 @@ const Exception kExceptions[] = {
     {203, "Edit>Copy", kSelection},
     {203, "Edit>Paste", kSelection},
     {203, "Edit>Delete", kSelection},
-    {206, "File>New", kFreshWindow},
+    {206, "File>New", "clears the figures and goes back to the first view; a fresh window has no figures and shows that view"},
     {206, "Edit>Undo/Redo", kSelection},
     {206, "Edit>Paste", kSelection},
     {206, "Edit>Select All", kNoFigures},
@@ -124,14 +123,14 @@ const Exception kExceptions[] = {
     {206, "Edit>Animate>Go (to and fro)", kNoFigures},
     {206, "Draw>Point", kShownTool},
     {206, "Draw>Special Shape>Triangle", kShownTool},
-    {206, "Edit>Clear Constraints", kFreshWindow},
-    {206, "Edit>Animate>Stop", kFreshWindow},
-    {206, "Edit>Clear All", kFreshWindow},
-    {206, "View>Select", kFreshWindow},
-    {206, "View>Zoom In", kFreshWindow},
-    {206, "View>Zoom Out", kFreshWindow},
-    {206, "View>Zoom to Fit", kFreshWindow},
-    {206, "Draw>Construct>General Transform", kFreshWindow},
+    {206, "Edit>Clear Constraints", "lets go of the figures' constraints; a fresh window has none"},
+    {206, "Edit>Animate>Stop", "stops a running animation; none runs on a fresh window"},
+    {206, "Edit>Clear All", "clears the figures; a fresh window has none"},
+    {206, "View>Select", kShownTool},
+    {206, "View>Zoom In", kEmptyView},
+    {206, "View>Zoom Out", kEmptyView},
+    {206, "View>Zoom to Fit", "fits the view to the figures; a fresh window has none"},
+    {206, "Draw>Construct>General Transform", "transforms the figures; with none it opens no dialog"},
     {209, "Edit>Delete", kSelection},
     {209, "Edit>Cut", kSelection},
     {209, "Edit>Copy", kSelection},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "apps/geometry/plots/geo_view_transform.h"
 #include "apps/geometry/plots/geo_viewport.h"
@@ -12,7 +13,9 @@
 #include "geo_window_fixture.h"
 #include "math2d/widgets/icon_drop_button.h"
 #include "storage/mcs_image.h"
+#include "storage/sys_init.h"
 #include "ui/tool_bar.h"
+#include "ui/ui_screen.h"
 #include "ui/ui_slider.h"
 
 namespace { inline namespace TLX_UNITY_ID {
@@ -90,33 +93,58 @@ TEST_F(GeoWindowTest, AWindowWithoutStateSavingNeitherRestoresNorWrites) {
   EXPECT_EQ(Bytes("GSave"), saved);
 }
 
-// On a full row the box spans 31 to 132 (112 beside the indicator, which fills 112 to 132)
-// and the kind button 132 to 147; a narrower row (the frame's tool area here) ends the kind
-// button on its last column instead, so that nothing lies past the screen's edge.
-TEST_F(GeoWindowTest, TheMeasureBoxLeavesRoomForTheAnimationIndicator) {
+// The frame's tool area is narrower than the window's full row: its first page holds the
+// measurement box alone, wide enough for a measure of eight digits, then the kind button; with
+// an animation the indicator stands between them. The tool buttons follow on the later pages.
+// Every control of every page lies whole on its page and on the screen, left of the page
+// switch, and apart from every other (no shared column).
+TEST_F(GeoWindowTest, EveryControlOfTheBarIsWholeAndApart) {
   GeoWindow* w = Make(true);
   UiObject* row = w->Row();
   ASSERT_NE(row, nullptr);
   ASSERT_NE(w->MeasureBox(), nullptr);
+  ToolBar* bar = w->GetToolBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_LT(row->clientRect.Width(), 148);
   const int left = row->clientRect.left;
-  const int kind = std::min(147, row->clientRect.Width() - 1) - 15;
-  ASSERT_GT(kind, 31 + 20);
-  EXPECT_EQ(w->MeasureBox()->realRect.left - left, 31);
-  EXPECT_EQ(w->MeasureBox()->realRect.right - left, kind);
+  ASSERT_NE(bar->Switch(), nullptr);
+  // The last column left of the page switch.
+  const int last = std::min({147, row->clientRect.Width() - 1, bar->Switch()->realRect.left - 1 - left});
+  const int kind = last - 15;
+  const auto check = [&](const char* when) {
+    int buttons = 0;
+    for (int k = 0; k < bar->PageCount(); ++k) {
+      UiObject* page = bar->Page(k);
+      if (!page) continue;
+      std::vector<UiObject*> all;
+      for (UiObject* c = page->firstChild; c; c = c->next) all.push_back(c);
+      for (size_t i = 0; i < all.size(); ++i) {
+        const UiRect& r = all[i]->realRect;
+        buttons += dynamic_cast<IconDropButton*>(all[i]) ? 1 : 0;
+        EXPECT_TRUE(page->realRect.ContainsRect(r)) << when << ": page " << k << " id " << all[i]->id;
+        EXPECT_LE(r.right, kSysScreenWidth - 1) << when << ": id " << all[i]->id;
+        if (bar->Switch()) EXPECT_LT(r.right, bar->Switch()->realRect.left) << when << ": id " << all[i]->id;
+        for (size_t j = i + 1; j < all.size(); ++j)
+          EXPECT_FALSE(r.Overlaps(all[j]->realRect)) << when << ": page " << k << " ids " << all[i]->id << " and "
+                                                        << all[j]->id;
+      }
+    }
+    EXPECT_EQ(buttons, 4) << when;
+  };
+  EXPECT_EQ(w->MeasureBox()->realRect.left, left);
+  EXPECT_EQ(w->MeasureBox()->realRect.right - left, kind - 1);
   EXPECT_EQ(w->MeasureKindButton()->realRect.left - left, kind);
   EXPECT_EQ(w->MeasureKindButton()->realRect.right - left, kind + 15);
+  EXPECT_LE(UiGetScreen()->TextWidth("55.96787", w->MeasureBox()->GetFont(), -1), w->MeasureBox()->realRect.Width() - 4);
   EXPECT_EQ(w->AnimationIndicator(), nullptr);
+  check("without an animation");
   AddAnimation(*w->Document());
   w->LayoutMeasureArea();
-  EXPECT_EQ(w->MeasureBox()->realRect.left - left, 31);
-  EXPECT_EQ(w->MeasureBox()->realRect.right - left, kind - 20);
   ASSERT_NE(w->AnimationIndicator(), nullptr);
   EXPECT_EQ(w->AnimationIndicator()->realRect.left - left, kind - 20);
-  EXPECT_EQ(w->AnimationIndicator()->realRect.right - left, kind);
-  EXPECT_EQ(w->MeasureKindButton()->realRect.left - left, kind);
-  for (UiObject* c : {static_cast<UiObject*>(w->MeasureBox()), static_cast<UiObject*>(w->AnimationIndicator()),
-                      static_cast<UiObject*>(w->MeasureKindButton())})
-    EXPECT_TRUE(row->realRect.ContainsRect(c->realRect)) << "id " << c->id;
+  EXPECT_EQ(w->AnimationIndicator()->realRect.right - left, kind - 1);
+  EXPECT_EQ(w->MeasureBox()->realRect.right - left, kind - 21);
+  check("with an animation");
 }
 
 TEST_F(GeoWindowTest, EnteringAndLeavingTheAnimationModeTwiceLeavesOneOfEach) {
@@ -132,10 +160,13 @@ TEST_F(GeoWindowTest, EnteringAndLeavingTheAnimationModeTwiceLeavesOneOfEach) {
     EXPECT_EQ(CountChildren(row, GeoWindow::kCloseAnimationId), 1);
     ASSERT_NE(w->StepSlider(), nullptr);
     EXPECT_EQ(w->StepSlider()->Max(), w->Document()->Animation().Steps() - 1);
-    // The close button ends on the row's last column (147 on a full row), where a pen reaches it.
+    // The close button ends on the row's last column left of the page switch (147 on a full
+    // row), where a pen reaches it.
     ASSERT_NE(w->AnimationCloseButton(), nullptr);
+    ASSERT_NE(w->GetToolBar()->Switch(), nullptr);
     EXPECT_EQ(w->AnimationCloseButton()->realRect.right - row->clientRect.left,
-              std::min(147, row->clientRect.Width() - 1));
+              std::min({147, row->clientRect.Width() - 1,
+                        w->GetToolBar()->Switch()->realRect.left - 1 - row->clientRect.left}));
     for (UiObject* c : {static_cast<UiObject*>(w->AnimationCloseButton()), static_cast<UiObject*>(w->StepSlider())})
       EXPECT_TRUE(row->realRect.ContainsRect(c->realRect)) << "id " << c->id;
     w->LeaveAnimationUi();

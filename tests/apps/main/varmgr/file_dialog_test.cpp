@@ -346,3 +346,61 @@ TEST_F(FileDialogTest, FileDialogRunShowsTheTitleAndAnswersWithTheButton) {
 }
 
 }}  // namespace
+
+// A tap on a document's line, inside its folder, selects it and puts its name into the name
+// field. The pump taps each line where it is drawn, as the pen does, then ends the dialog with
+// Escape.
+namespace { inline namespace TLX_UNITY_ID {
+struct LineTaps {
+  static inline std::vector<std::string> names;  // the lines to tap, in order
+  static inline std::vector<std::string> fields;  // the name field after each tap
+  static inline std::vector<std::string> selected;  // the tree's selected item after each tap
+  static inline size_t next = 0;
+  static void Pump() {
+    FileDialog* dialog = nullptr;
+    for (UiObject* o = UiGetObjectManager()->firstChild; o; o = o->next)
+      if (o->type == 151) dialog = static_cast<FileDialog*>(o);
+    if (!dialog) {
+      UiSystemRequestQuit();
+      return;
+    }
+    if (next > 0 && fields.size() < next) {
+      fields.push_back(dialog->NameField() && dialog->NameField()->Text() ? dialog->NameField()->Text() : "");
+      FileTreeItem* item = dialog->Tree()->Selected();
+      selected.push_back(item ? item->Name() : "");
+    }
+    UiMessage m;
+    if (next >= names.size()) {
+      m.type = kUiMsgCommand;
+      m.SetCommand(27);
+      UiGetMessageQueue()->Push(m);
+      ++next;
+      return;
+    }
+    FileTreeItem* item = FileTreeFindByName(dialog->Tree(), names[next].c_str(), true, false);
+    ++next;
+    if (!item) return;
+    // On the name's text, in the item's own line.
+    m.SetPoint(UiPoint{static_cast<int16_t>(item->realRect.right - 3), static_cast<int16_t>(item->realRect.top + 3)});
+    m.type = kUiMsgPenDown;
+    UiGetMessageQueue()->Push(m);
+    m.type = kUiMsgPenUp;
+    UiGetMessageQueue()->Push(m);
+  }
+};
+}}  // namespace
+
+TEST_F(FileDialogTest, ATapOnADocumentsLineSelectsIt) {
+  PutDocument("main", "doc1", "Geometry", "Data");
+  PutDocument("main", "doc2", "Geometry", "Data");
+  LineTaps::names = {"doc2", "doc1"};
+  LineTaps::fields.clear();
+  LineTaps::selected.clear();
+  LineTaps::next = 0;
+  UiSetIdlePumpHook(LineTaps::Pump);
+  MbString file, folder;
+  FileDialogRun(&file, &folder, 0, 78, "Geometry");
+  UiSetIdlePumpHook(nullptr);
+  EXPECT_EQ(LineTaps::fields, (std::vector<std::string>{"doc2", "doc1"}));
+  EXPECT_EQ(LineTaps::selected, (std::vector<std::string>{"doc2", "doc1"}));
+}
