@@ -243,29 +243,29 @@ uint16_t StaTUpperTail(const DecimalNumber& t, const DecimalNumber& n, DecimalNu
   static const DecimalNumber kSqrt2 = C("1.41421356237310");
   // Far out the tail is computed as itself, by the continued fraction of I_x(n/2, 1/2): the
   // exact sum ends in 1/2 less the central part, which keeps only the tail's absolute digits
-  // (about 1.5E-12 for n near 500 on the built-in backend), and the shared incomplete beta
-  // function stops at an absolute 7.5E-10. An exact sum of 5E-5 n or more keeps enough of its
-  // digits and is cheaper.
+  // (about 1.5E-12 for n near 500 on the built-in backend). Near the centre of a df without
+  // the exact sum, the central part I_y(1/2, n/2) is computed as itself from y = t^2/(n + t^2)
+  // formed without 1 - x: x rounded to 13 digits lost y's digits and left 1E-10 of the tail.
   if (Less(n, kNormalFrom)) {
     // So far out that n/t^2 underflows (an infinite bound's substitute): nothing is left.
     if (Greater(T, r) && IsZero(Square(r / T))) return Settle(out, kZero);
-    static const DecimalNumber kSumKeeps = C("5E-5");
     StaTTailSetup setup;
     StaTTailPrepare(n, &setup, false);
     const bool far = StaTIsFarTail(setup, T);
     DecimalNumber sum;
-    if (setup.exactSum) {
+    if (setup.exactSum && !far) {
       if (uint16_t code = StaTExactSumTail(T, n, &sum)) return Fail(code, out);
-      if (!far || GreaterEqual(sum, kSumKeeps * n)) return Settle(out, sum);
+      return Settle(out, sum);
     }
-    if (far) {
-      if (uint16_t code = StaLnBetaHalf(setup.a, &setup.lnBeta)) return Fail(code, out);
-      StaLogTail tail;
-      const uint16_t code = StaTLogUpperTail(setup, T, &tail);
-      if (code == 0) return Settle(out, Exp(tail.lnTail));
-      if (code != kStaCalculation) return Fail(code, out);
-      // A fraction that does not settle within its budget leaves the sums.
-      if (setup.exactSum) return Settle(out, sum);
+    if (uint16_t code = StaLnBetaHalf(setup.a, &setup.lnBeta)) return Fail(code, out);
+    StaLogTail tail;
+    const uint16_t code = StaTLogUpperTail(setup, T, &tail);
+    if (code == 0) return Settle(out, Exp(tail.lnTail));
+    if (code != kStaCalculation) return Fail(code, out);
+    // A fraction that does not settle within its budget leaves the sums.
+    if (setup.exactSum) {
+      if (uint16_t failed = StaTExactSumTail(T, n, &sum)) return Fail(failed, out);
+      return Settle(out, sum);
     }
   }
   if (GreaterEqual(n, kNormalFrom)) {

@@ -225,18 +225,23 @@ uint16_t StaHypergeoPDCore(const DecimalNumber& x, const DecimalNumber& n, const
   DecimalNumber e = n;
   if (uint16_t failed = BcdSubtract(&e, &x)) return failed;
   if (!IsNonNegInteger(e) || Greater(e, d)) return 0;
-  uint16_t code = 0;
-  const DecimalNumber a = StaLnBinomialCoef(M, x, &code);
-  if (code) return code;
-  const DecimalNumber b = StaLnBinomialCoef(d, e, &code);
-  if (code) return code;
-  const DecimalNumber c = StaLnBinomialCoef(N, n, &code);
-  if (code) return code;
-  DecimalNumber w = a;
-  if (uint16_t failed = BcdAdd(&w, &b)) return failed;
-  if (uint16_t failed = BcdSubtract(&w, &c)) return failed;
-  *out = w;
-  return BcdExp(out);
+  // C(M, x) C(N - M, n - x) / C(N, n) as binomial densities at p = n/N: b(x; M) b(n - x; N - M)
+  // / b(n; N), whose powers of p and q cancel. Each density comes from Stirling's errors and
+  // deviances and keeps its digits; the sums of some hundred logarithms of the three
+  // coefficients, of the size of N, kept 1E-10 of the result.
+  const DecimalNumber p = n / N;
+  DecimalNumber q = N;
+  if (uint16_t failed = BcdSubtract(&q, &n)) return failed;
+  q = q / N;
+  auto density = [&p, &q](const DecimalNumber& k, const DecimalNumber& count, DecimalNumber* value) {
+    if (IsZero(count)) return Give(value, One());  // nothing drawn from nothing: certain
+    return StaBinomialDensity(k, count, p, q, value);
+  };
+  DecimalNumber a, b, c;
+  if (uint16_t failed = density(x, M, &a)) return failed;
+  if (uint16_t failed = density(e, d, &b)) return failed;
+  if (uint16_t failed = density(n, N, &c)) return failed;
+  return Give(out, a * b / c);
 }
 
 uint16_t StaHypergeoPDDirect(const DecimalNumber& x, const DecimalNumber& n, const DecimalNumber& M,
