@@ -780,7 +780,9 @@ def cases_t_intervals(rng):
             continue
         c = text(rng.choice([0.8, 0.9, 0.95, 0.99, rng.uniform(0.01, 0.999)]), 6)
         n1, n2 = len(xs), len(ys)
-        ts = stats.t.ppf((1 + float(c)) / 2, n1 - 1)
+        # t* at 40 digits: SciPy's t.ppf keeps about nine.
+        upper = str((1 - decimal.Decimal(c)) / 2)
+        ts = float(t_quantile(upper, n1 - 1))
         e = ts * xs.std(ddof=1) / math.sqrt(n1)
         rows.append(case('tint1', xs_t, [c], [xs.mean() - e, xs.mean() + e]))
         v1, v2 = xs.var(ddof=1), ys.var(ddof=1)
@@ -792,7 +794,7 @@ def cases_t_intervals(rng):
             else:
                 df = (v1 / n1 + v2 / n2) ** 2 / ((v1 / n1) ** 2 / (n1 - 1) + (v2 / n2) ** 2 / (n2 - 1))
                 sp, se = 0, math.sqrt(v1 / n1 + v2 / n2)
-            e = stats.t.ppf((1 + float(c)) / 2, df) * se
+            e = float(t_quantile(upper, df)) * se
             d = xs.mean() - ys.mean()
             rows.append(case('tint2', xs_t, ys_t, [str(pooled), c], [d - e, d + e, df, sp]))
     return rows
