@@ -73,13 +73,6 @@ constexpr double kDifferenceAbsolute = 2e-12;
 // correctly rounded one.
 constexpr double kRelative = 5e-11;
 
-// The built-in backend keeps 13 significant digits, and the t functions with a large df
-// multiply the rounding of ln(1 + t^2/df) by df: from df 1E5 on they agree to about 1e-5
-// (1.1E-5 at df 1999999, the last below the normal approximation).
-constexpr double kLargeDfRelative = 2e-5;
-bool LargeTDf(const Row& row) {
-  return row.function[0] == 't' || row.function == "invt" ? std::stod(row.arguments.back()) >= 1e5 : false;
-}
 const std::map<std::string, Function>& Functions() {
   using V = std::vector<DecimalNumber>;
   static const std::map<std::string, Function> functions = {
@@ -224,9 +217,7 @@ class ReferenceTest : public ::testing::TestWithParam<int> {
         EXPECT_EQ(got, 0.0) << where;
       } else {
         const double absolute = found->second.relativeOnly ? 0 : backendAbsolute + found->second.absolute;
-        const double relative =
-            LargeTDf(row) ? kLargeDfRelative : found->second.relative;
-        EXPECT_NEAR(got, row.expected, relative * std::fabs(row.expected) + absolute) << where;
+        EXPECT_NEAR(got, row.expected, found->second.relative * std::fabs(row.expected) + absolute) << where;
       }
       ++checked;
     }
