@@ -269,7 +269,7 @@ uint16_t StaTTailPrepare(const DecimalNumber& df, StaTTailSetup* s, bool lnBetaT
   s->lnSqrtNBeta = half * Ln(df);
   if (s->exactSum && Less(df, kProductBelow)) {
     // B(a + 1, 1/2) = B(a, 1/2) a / (a + 1/2) from B(1/2, 1/2) = pi or B(1, 1/2) = 2: a few
-    // exact steps instead of two Lanczos sums.
+    // exact steps instead of the Stirling series.
     const bool even = Equal(Floor(s->a), s->a);
     DecimalNumber beta;
     if (even) beta = StaDigit(2);

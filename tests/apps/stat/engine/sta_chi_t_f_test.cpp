@@ -110,7 +110,7 @@ TEST_P(StaChiTFTest, TEdges) {
 TEST_P(StaChiTFTest, FEdges) {
   DecimalNumber x;
   ASSERT_EQ(StaFPDValue(N("1"), N("2"), N("2"), &x), 0);
-  EXPECT_NEAR(D(x), 0.25, 1e-11);  // ln B from the Lanczos sum: about 1e-12
+  EXPECT_NEAR(D(x), 0.25, 1e-11);  // ln B from Stirling's errors: about 1e-12
   for (const char* at : {"0", "1E10"}) {
     ASSERT_EQ(StaFPDValue(N(at), N("3"), N("4"), &x), 0);
     EXPECT_EQ(D(x), 0.0);
