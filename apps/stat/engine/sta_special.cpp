@@ -402,18 +402,21 @@ uint16_t StaLnBeta(const DecimalNumber& a, const DecimalNumber& b, DecimalNumber
 
 namespace {
 
-// x ln(x/m) + m - x, the binomial deviance, without the cancellation of its terms near x = m.
+// x ln(x/m) + m - x, the binomial deviance, without the cancellation of its terms near x = m:
+// up to |x - m| = (x + m)/2, where x/m lies between 1/3 and 3, by the series in v = (x - m)/(x +
+// m). The logarithm of x/m near 1 keeps only the digits of x/m's own rounding (5E-13 of 1.26),
+// which x multiplied: 1E-10 of a binomial density with x near 300.
 DecimalNumber Deviance(const DecimalNumber& x, const DecimalNumber& m) {
   const DecimalNumber d = x - m;
   const DecimalNumber s = x + m;
-  static const DecimalNumber kTenth = C("0.1");
-  if (Less(Abs(d), kTenth * s)) {
+  static const DecimalNumber kHalf = C("0.5");
+  if (Less(Abs(d), kHalf * s)) {
     const DecimalNumber v = d / s;
     const DecimalNumber v2 = v * v;
     DecimalNumber sum = d * v;
     DecimalNumber term = StaDigit(2) * x * v;
     DecimalNumber odd = StaDigit(1);
-    // |v| < 0.1: each term a hundredth of the one before; 40 terms reach far below any digit.
+    // |v| < 1/2: each term a quarter of the one before; 40 terms reach far below any digit.
     for (int j = 1; j < 40; ++j) {
       term = term * v2;
       odd = odd + StaDigit(2);
