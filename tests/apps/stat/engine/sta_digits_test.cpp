@@ -214,6 +214,27 @@ TEST_P(StaDigitsTest, DensitiesAwayFromTheMeanKeepTheirDigits) {
   }
 }
 
+// Cumulative binomial values with many trials and a small p (or a large one), where the
+// incomplete beta function's x = 1 - p lies near 1 and its continued fraction cancelled.
+TEST_P(StaDigitsTest, BinomialCumulativeValuesKeepTheirDigits) {
+  struct Case {
+    const char* x;
+    const char* n;
+    const char* p;
+    double cumulative;  // mpmath at 40 digits
+  };
+  const Case cases[] = {
+      {"17", "879", "0.02494", 0.16979012816220225},  {"31", "784", "0.06303", 0.0026608925355299293},
+      {"950", "1000", "0.96", 0.066305871231347733},  {"12", "3000", "0.0061", 0.080534997459981984},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.x) + " " + c.n + " " + c.p);
+    DecimalNumber cumulative;
+    ASSERT_EQ(StaBinomialCD(nullptr, N(c.x), N(c.n), N(c.p), &cumulative), 0);
+    EXPECT_NEAR(D(cumulative), c.cumulative, 5e-11 * c.cumulative);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StaDigitsTest, ::testing::Values(kBcdBackendBuiltin, kBcdBackendHandheld));
 
 }}  // namespace
