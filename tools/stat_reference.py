@@ -128,6 +128,25 @@ def interval(dist, l, u):
     return dist.cdf(u) - dist.cdf(l)
 
 
+def t_sf(x, df):
+    """P(T > x) at 40 digits: SciPy's t density and tails lose digits as df grows (its density
+    keeps about nine at df 2E6)."""
+    with mpmath.workdps(40):
+        x = mpmath.mpf(x)
+        upper = mpmath.exp(t_log_tail(abs(x), df)) if x != 0 else mpmath.mpf(1) / 2
+        return upper if x >= 0 else 1 - upper
+
+
+def t_interval(l, u, df):
+    with mpmath.workdps(40):
+        return t_sf(l, df) - t_sf(u, df)
+
+
+def t_density(x, df):
+    with mpmath.workdps(40):
+        return mpmath.exp(t_log_density(x, df))
+
+
 def rows_chi_t_f(rng):
     rows = []
     dfs = [int(v) for v in grid(rng, 1, 300, 40, log=True)]
@@ -144,12 +163,11 @@ def rows_chi_t_f(rng):
     t_dfs += [text(v) for v in grid(rng, 0.5, 300, 15, log=True)]  # fractional
     for df in t_dfs:
         dft = str(df)
-        dist = stats.t(float(dft))
         x = text(rng.uniform(-6, 6))
-        rows.append(('tpdf', [x, dft], value(dist.pdf(float(x)))))
-        rows.append(('ttail', [x, dft], value(dist.sf(abs(float(x))))))
+        rows.append(('tpdf', [x, dft], value(t_density(x, dft))))
+        rows.append(('ttail', [x, dft], value(t_sf(x.lstrip('-'), dft))))
         l = text(float(x) - rng.uniform(0.01, 5))
-        rows.append(('tcd', [l, x, dft], value(interval(dist, float(l), float(x)))))
+        rows.append(('tcd', [l, x, dft], value(t_interval(l, x, dft))))
         area = text(rng.uniform(0.001, 0.999))
         # SciPy's t quantiles keep about nine digits: refined at 40 digits.
         rows.append(('invt', [area, dft], value(t_quantile(area, float(dft)))))
@@ -780,7 +798,9 @@ def cases_t_intervals(rng):
             continue
         c = text(rng.choice([0.8, 0.9, 0.95, 0.99, rng.uniform(0.01, 0.999)]), 6)
         n1, n2 = len(xs), len(ys)
-        ts = stats.t.ppf((1 + float(c)) / 2, n1 - 1)
+        # t* at 40 digits: SciPy's t.ppf keeps about nine.
+        upper = str((1 - decimal.Decimal(c)) / 2)
+        ts = float(t_quantile(upper, n1 - 1))
         e = ts * xs.std(ddof=1) / math.sqrt(n1)
         rows.append(case('tint1', xs_t, [c], [xs.mean() - e, xs.mean() + e]))
         v1, v2 = xs.var(ddof=1), ys.var(ddof=1)
@@ -792,7 +812,7 @@ def cases_t_intervals(rng):
             else:
                 df = (v1 / n1 + v2 / n2) ** 2 / ((v1 / n1) ** 2 / (n1 - 1) + (v2 / n2) ** 2 / (n2 - 1))
                 sp, se = 0, math.sqrt(v1 / n1 + v2 / n2)
-            e = stats.t.ppf((1 + float(c)) / 2, df) * se
+            e = float(t_quantile(upper, df)) * se
             d = xs.mean() - ys.mean()
             rows.append(case('tint2', xs_t, ys_t, [str(pooled), c], [d - e, d + e, df, sp]))
     return rows

@@ -37,6 +37,7 @@ constexpr int kNoStatGraphs = 50;
 constexpr int kNoSequences = 52;
 constexpr int kHistogram = 4;
 constexpr int kBoxPlot = 5;
+constexpr int kBrokenLine = 8;
 constexpr int kBoxPlotOutliers = 6;
 constexpr int kTableGraph = 20;
 constexpr int kSequenceTable = 22;
@@ -131,7 +132,10 @@ int GraphPlotter::PlotTableGraph(int functionIndex) {
     DecimalNumber x, y;
     DataPointAt(*f, n, &x, &y);
     PlotPoint p;
-    p.status = XToColumn(&p.column, x) | YToRow(&p.row, y);
+    // A broken line joins the middles of its classes, half a class right of each class's start.
+    DecimalNumber offset;
+    const bool shifted = f->statPlot && f->sourceType == kBrokenLine && f->statPlot->ColumnOffset(&offset);
+    p.status = XToColumn(&p.column, shifted ? PlotAdd(x, offset) : x) | YToRow(&p.row, y);
     if (ranging) {
       if (PlotFinite(y) && PlotExponent(x) <= 997) TrackRange(x, y, p.status);
       continue;

@@ -38,6 +38,10 @@ class StatGraphPlot {
   virtual int32_t HighPointCount() const = 0;
   virtual bool LowPointAt(int32_t i, DecimalNumber* out) const = 0;
   virtual bool HighPointAt(int32_t i, DecimalNumber* out) const = 0;
+  // The shift of a point's column from its x: half the class width of a histogram (whose trace
+  // stands in the middle of each bar) and of a broken line (which joins the classes' middles);
+  // false, out untouched, for a graph drawn at its x.
+  virtual bool ColumnOffset(DecimalNumber*) const { return false; }
   // A new copy with its own texts, or null for a graph that cannot be copied (a copy of the
   // items then leaves it out).
   virtual StatGraphPlot* Clone() const { return nullptr; }

@@ -14,6 +14,7 @@
 #include "apps/graph/graph_trace.h"
 #include "apps/graph/graph_window.h"
 #include "apps/graph/plot_decimal.h"
+#include "apps/graph/stat_graph_plot.h"
 #include "apps/graph/value_dialogs.h"
 #include "storage/mcs_variable.h"
 #include "storage/messages.h"
@@ -118,9 +119,18 @@ void GraphWriteTableLink(UiMessage* m, const GraphTableLink& link) {
 namespace {
 
 // The point's pixels, its read-outs and the cursor.
+// The x whose column the cursor takes: a histogram's or broken line's point stands half a class
+// right of its x, in the middle of its class, while the read-out keeps the class's start.
+DecimalNumber CursorX(const GraphPlotter* p, const GraphTraceState& t) {
+  const GraphFunction* f = p->Function(t.functionIndex);
+  DecimalNumber offset;
+  if (f && f->statPlot && (f->flags & kFnPoints) && f->statPlot->ColumnOffset(&offset)) return PlotAdd(t.x, offset);
+  return t.x;
+}
+
 void ShowPoint(GraphPlotter* p, bool slope) {
   GraphTraceState* t = p->trace;
-  const PixelStatus status = p->XToColumn(&t->cursorColumn, t->x) | p->YToRow(&t->cursorRow, t->y);
+  const PixelStatus status = p->XToColumn(&t->cursorColumn, CursorX(p, *t)) | p->YToRow(&t->cursorRow, t->y);
   t->cursorHidden = status != 0 ? 1 : 0;
   if (p->format & kFormatCoordinates) {
     if (slope && t->derivativesOn)

@@ -106,6 +106,12 @@ bool StatPlotData::YAt(int32_t i, DecimalNumber* out) const {
   return StaListReadReal(yFolder, yName, i, out) == 0;
 }
 
+bool StatPlotData::ColumnOffset(DecimalNumber* out) const {
+  if (graphType != kStatGraphHistogram && graphType != kStatGraphBroken) return false;
+  *out = halfStep;
+  return true;
+}
+
 bool StatPlotData::BoxLow(DecimalNumber* out, int flag) const {
   return XElement(IsMedBox() && lowFlag == 1 && flag == 0 ? 2 : 1, out);
 }

@@ -73,6 +73,8 @@ class StatPlotData : public StatGraphPlot {
   // Element i (from 1) of the x or the y list as a real.
   bool XAt(int32_t i, DecimalNumber* out) const override;
   bool YAt(int32_t i, DecimalNumber* out) const override;
+  // halfStep for a histogram and a broken line.
+  bool ColumnOffset(DecimalNumber* out) const override;
   bool Minimum(DecimalNumber* out) const override { return BoxLow(out, 1); }
   bool Q1(DecimalNumber* out) const override { return BoxQ1(out); }
   bool Median(DecimalNumber* out) const override { return BoxMedian(out); }

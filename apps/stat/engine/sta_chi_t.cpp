@@ -233,6 +233,66 @@ uint16_t StaInvChiCD(const DecimalNumber& area, const DecimalNumber& df, Decimal
 // ---------------------------------------------------------------------------
 // t
 
+namespace {
+
+// The Cornish-Fisher expansion of the t quantile around the normal quantile z of the same upper
+// tail, to the term in n^-5: t = z + g1(z)/n + ... + g5(z)/n^5.
+DecimalNumber TFromNormal(const DecimalNumber& z, const DecimalNumber& n) {
+  const DecimalNumber one = StaDigit(1);
+  const DecimalNumber h = z * z;
+  const DecimalNumber g1 = (h + one) * z / StaDigit(4);
+  const DecimalNumber g2 = ((StaDigit(5) * h + C("16")) * h + StaDigit(3)) * z / C("96");
+  const DecimalNumber g3 = (((StaDigit(3) * h + C("19")) * h + C("17")) * h - C("15")) * z / C("384");
+  const DecimalNumber g4 =
+      ((((C("79") * h + C("776")) * h + C("1482")) * h - C("1920")) * h - C("945")) * z / C("92160");
+  const DecimalNumber g5 =
+      (((((C("27") * h + C("339")) * h + C("930")) * h - C("1782")) * h - C("765")) * h + C("17955")) * z /
+      C("368640");
+  return z + (g1 + (g2 + (g3 + (g4 + g5 / n) / n) / n) / n) / n;
+}
+
+// A bound of the expansion's last term for |z| up to b (b at least 1), divided by n one power
+// at a time: 368640 n^5 overflows the handheld's routines from n near 1.2E199 on.
+DecimalNumber TExpansionBound(const DecimalNumber& b, const DecimalNumber& n) {
+  const DecimalNumber b2 = b * b;
+  DecimalNumber bound =
+      (((((C("27") * b2 + C("339")) * b2 + C("930")) * b2 + C("1782")) * b2 + C("765")) * b2 + C("17955")) * b /
+      C("368640");
+  for (int power = 0; power < 5; ++power) bound = bound / n;
+  return bound;
+}
+
+// P(T > t), t >= 0, for a large n as the normal tail beyond the z whose expansion gives t, where
+// the expansion's last term stays below 1E-13 of z: there the continued fraction of I_x(n/2,
+// 1/2), whose x = n/(n + t^2) lies within t^2/n of 1, cancels in every step and kept only
+// 1E-8 of the tail at n = 2E6. *applies is false elsewhere.
+uint16_t TTailByExpansion(const DecimalNumber& t, const DecimalNumber& n, bool* applies, DecimalNumber* out) {
+  static const DecimalNumber kFrom = C("500");
+  static const DecimalNumber kSqrt2 = C("1.41421356237310");
+  *applies = false;
+  if (Less(n, kFrom)) return 0;
+  const DecimalNumber one = StaDigit(1);
+  // z lies below t: t bounds it.
+  const DecimalNumber b = Greater(t, one) ? t * C("1.01") : one;
+  if (!LessEqual(TExpansionBound(b, n), C("1E-13") * b)) return 0;
+  *applies = true;
+  // Newton's steps on z + G(z) = t with G'(z) taken as its leading part (3z^2 + 1)/(4n): each
+  // step leaves a fraction of about z^4/n^2 of the error.
+  DecimalNumber z = t;
+  static const DecimalNumber kSettled = C("1E-14");
+  for (int step = 0; step < 30; ++step) {
+    const DecimalNumber slope = one + (StaDigit(3) * z * z + one) / (StaDigit(4) * n);
+    const DecimalNumber delta = (TFromNormal(z, n) - t) / slope;
+    z = z - delta;
+    if (LessEqual(Abs(delta), kSettled * (Abs(z) + kSettled))) break;
+  }
+  DecimalNumber erfc;
+  StaErf(z / kSqrt2, 1, &erfc);
+  return Settle(out, C("0.5") * erfc);
+}
+
+}  // namespace
+
 uint16_t StaTUpperTail(const DecimalNumber& t, const DecimalNumber& n, DecimalNumber* out) {
   const DecimalNumber one = StaDigit(1);
   const DecimalNumber two = StaDigit(2);
@@ -243,29 +303,32 @@ uint16_t StaTUpperTail(const DecimalNumber& t, const DecimalNumber& n, DecimalNu
   static const DecimalNumber kSqrt2 = C("1.41421356237310");
   // Far out the tail is computed as itself, by the continued fraction of I_x(n/2, 1/2): the
   // exact sum ends in 1/2 less the central part, which keeps only the tail's absolute digits
-  // (about 1.5E-12 for n near 500 on the built-in backend), and the shared incomplete beta
-  // function stops at an absolute 7.5E-10. An exact sum of 5E-5 n or more keeps enough of its
-  // digits and is cheaper.
+  // (about 1.5E-12 for n near 500 on the built-in backend). Near the centre of a df without
+  // the exact sum, the central part I_y(1/2, n/2) is computed as itself from y = t^2/(n + t^2)
+  // formed without 1 - x: x rounded to 13 digits lost y's digits and left 1E-10 of the tail.
+  bool expansion = false;
+  if (uint16_t code = TTailByExpansion(T, n, &expansion, out)) return Fail(code, out);
+  if (expansion) return 0;
   if (Less(n, kNormalFrom)) {
     // So far out that n/t^2 underflows (an infinite bound's substitute): nothing is left.
     if (Greater(T, r) && IsZero(Square(r / T))) return Settle(out, kZero);
-    static const DecimalNumber kSumKeeps = C("5E-5");
     StaTTailSetup setup;
     StaTTailPrepare(n, &setup, false);
     const bool far = StaTIsFarTail(setup, T);
     DecimalNumber sum;
-    if (setup.exactSum) {
+    if (setup.exactSum && !far) {
       if (uint16_t code = StaTExactSumTail(T, n, &sum)) return Fail(code, out);
-      if (!far || GreaterEqual(sum, kSumKeeps * n)) return Settle(out, sum);
+      return Settle(out, sum);
     }
-    if (far) {
-      if (uint16_t code = StaLnBetaHalf(setup.a, &setup.lnBeta)) return Fail(code, out);
-      StaLogTail tail;
-      const uint16_t code = StaTLogUpperTail(setup, T, &tail);
-      if (code == 0) return Settle(out, Exp(tail.lnTail));
-      if (code != kStaCalculation) return Fail(code, out);
-      // A fraction that does not settle within its budget leaves the sums.
-      if (setup.exactSum) return Settle(out, sum);
+    if (uint16_t code = StaLnBetaHalf(setup.a, &setup.lnBeta)) return Fail(code, out);
+    StaLogTail tail;
+    const uint16_t code = StaTLogUpperTail(setup, T, &tail);
+    if (code == 0) return Settle(out, Exp(tail.lnTail));
+    if (code != kStaCalculation) return Fail(code, out);
+    // A fraction that does not settle within its budget leaves the sums.
+    if (setup.exactSum) {
+      if (uint16_t failed = StaTExactSumTail(T, n, &sum)) return Fail(failed, out);
+      return Settle(out, sum);
     }
   }
   if (GreaterEqual(n, kNormalFrom)) {
@@ -491,28 +554,13 @@ DecimalNumber TExpansion(const DecimalNumber& p, const DecimalNumber& n, bool* a
   DecimalNumber rough;
   StaNormQuantileApprox(p, one - p, &rough);
   const DecimalNumber b = Greater(rough, one) ? rough * C("1.01") : one;
-  const DecimalNumber b2 = b * b;
-  // Divided by n one power at a time: 368640 n^5 overflows the handheld's routines from n near
-  // 1.2E199 on, and a bound that is no number sent the largest df, where the expansion serves
-  // best, to the search, which there ran out its budgets (seconds) to answer 53.
-  DecimalNumber bound =
-      (((((C("27") * b2 + C("339")) * b2 + C("930")) * b2 + C("1782")) * b2 + C("765")) * b2 + C("17955")) * b /
-      C("368640");
-  for (int power = 0; power < 5; ++power) bound = bound / n;
-  *applies = LessEqual(bound, C("1E-11") * b);
+  // A bound that is no number sent the largest df, where the expansion serves best, to the
+  // search, which there ran out its budgets (seconds) to answer 53.
+  *applies = LessEqual(TExpansionBound(b, n), C("1E-11") * b);
   if (!*applies) return kZero;
   DecimalNumber z;
   if ((*code = StaNormUpperQuantile(p, &z)) != 0) return kZero;
-  const DecimalNumber h = z * z;
-  const DecimalNumber g1 = (h + one) * z / StaDigit(4);
-  const DecimalNumber g2 = ((StaDigit(5) * h + C("16")) * h + StaDigit(3)) * z / C("96");
-  const DecimalNumber g3 = (((StaDigit(3) * h + C("19")) * h + C("17")) * h - C("15")) * z / C("384");
-  const DecimalNumber g4 =
-      ((((C("79") * h + C("776")) * h + C("1482")) * h - C("1920")) * h - C("945")) * z / C("92160");
-  const DecimalNumber g5 =
-      (((((C("27") * h + C("339")) * h + C("930")) * h - C("1782")) * h - C("765")) * h + C("17955")) * z /
-      C("368640");
-  return z + (g1 + (g2 + (g3 + (g4 + g5 / n) / n) / n) / n) / n;
+  return TFromNormal(z, n);
 }
 
 }  // namespace

@@ -225,18 +225,23 @@ uint16_t StaHypergeoPDCore(const DecimalNumber& x, const DecimalNumber& n, const
   DecimalNumber e = n;
   if (uint16_t failed = BcdSubtract(&e, &x)) return failed;
   if (!IsNonNegInteger(e) || Greater(e, d)) return 0;
-  uint16_t code = 0;
-  const DecimalNumber a = StaLnBinomialCoef(M, x, &code);
-  if (code) return code;
-  const DecimalNumber b = StaLnBinomialCoef(d, e, &code);
-  if (code) return code;
-  const DecimalNumber c = StaLnBinomialCoef(N, n, &code);
-  if (code) return code;
-  DecimalNumber w = a;
-  if (uint16_t failed = BcdAdd(&w, &b)) return failed;
-  if (uint16_t failed = BcdSubtract(&w, &c)) return failed;
-  *out = w;
-  return BcdExp(out);
+  // C(M, x) C(N - M, n - x) / C(N, n) as binomial densities at p = n/N: b(x; M) b(n - x; N - M)
+  // / b(n; N), whose powers of p and q cancel. Each density comes from Stirling's errors and
+  // deviances and keeps its digits; the sums of some hundred logarithms of the three
+  // coefficients, of the size of N, kept 1E-10 of the result.
+  const DecimalNumber p = n / N;
+  DecimalNumber q = N;
+  if (uint16_t failed = BcdSubtract(&q, &n)) return failed;
+  q = q / N;
+  auto density = [&p, &q](const DecimalNumber& k, const DecimalNumber& count, DecimalNumber* value) {
+    if (IsZero(count)) return Give(value, One());  // nothing drawn from nothing: certain
+    return StaBinomialDensity(k, count, p, q, value);
+  };
+  DecimalNumber a, b, c;
+  if (uint16_t failed = density(x, M, &a)) return failed;
+  if (uint16_t failed = density(e, d, &b)) return failed;
+  if (uint16_t failed = density(n, N, &c)) return failed;
+  return Give(out, a * b / c);
 }
 
 uint16_t StaHypergeoPDDirect(const DecimalNumber& x, const DecimalNumber& n, const DecimalNumber& M,
@@ -601,6 +606,52 @@ uint16_t CheckBinomial(const StatBinomialParams& r) {
   return StaCheckPositiveInteger(r.n);
 }
 
+// P(X <= x) of the binomial distribution for 0 <= x < n, where n p q is at most 40000, as a sum
+// of its terms from the one at x outwards: below the mode the lower sum, from it on 1 less the
+// upper sum. The terms fall off from the first, each from the one before by its ratio, and are
+// added with their roundings carried (compensated), so that the sum keeps the first term's
+// digits. The incomplete beta function's continued fraction, with its x near 1, cancelled in
+// each step and kept 1E-10 of the result there. False where it does not apply.
+bool BinomialCDBySum(const DecimalNumber& x, const DecimalNumber& n, const DecimalNumber& p, const DecimalNumber& q,
+                     DecimalNumber* out, uint16_t* code) {
+  static const DecimalNumber kMostVariance = C("40000");
+  static const DecimalNumber kNegligible = C("1E-16");
+  const DecimalNumber one = One();
+  *code = 0;
+  if (Less(x, kZero) || GreaterEqual(x, n) || !Greater(p, kZero) || !Greater(q, kZero) ||
+      Greater(n * p * q, kMostVariance)) {
+    return false;
+  }
+  const DecimalNumber mode = Floor((n + one) * p);
+  const bool lower = Less(x, mode);
+  DecimalNumber k = lower ? x : x + one;
+  DecimalNumber term;
+  if ((*code = StaBinomialDensity(k, n, p, q, &term)) != 0) return false;
+  const DecimalNumber ratio = lower ? q / p : p / q;
+  DecimalNumber sum = term, carry = kZero;
+  // At most n terms; n p q <= 40000 leaves fewer than some thousands that count.
+  for (int steps = 0; steps < 100000; ++steps) {
+    if (lower ? IsZero(k) : GreaterEqual(k, n)) break;
+    // b(k - 1) = b(k) k / (n - k + 1) q/p; b(k + 1) = b(k) (n - k) / (k + 1) p/q.
+    term = lower ? term * k / (n - k + one) * ratio : term * (n - k) / (k + one) * ratio;
+    k = lower ? k - one : k + one;
+    const DecimalNumber y = term - carry;
+    const DecimalNumber next = sum + y;
+    carry = (next - sum) - y;
+    sum = next;
+    // A term that underflowed to 0 leaves only zeros after it.
+    if (IsZero(term) || Less(term, kNegligible * sum)) break;
+    if ((*code = StaPollInterrupt()) != 0) return false;
+  }
+  if (lower) {
+    *out = sum;
+  } else {
+    *out = one;
+    BcdSubtractExact(out, &sum);
+  }
+  return true;
+}
+
 }  // namespace
 
 uint16_t StaBinomialPD(uint32_t, StatBinomialParams* r) {
@@ -631,8 +682,12 @@ uint16_t StaBinomialCDClosed(uint32_t, StatBinomialParams* r) {
     if (Equal(r->p, one)) return Give(&r->probability, kZero);
   }
   const DecimalNumber t = one - r->p;
-  DecimalNumber complement;
-  if (uint16_t code = StaBetaI(r->n - r->x, r->x + one, t, one - t, &r->probability, &complement)) return code;
+  uint16_t code = 0;
+  if (!BinomialCDBySum(r->x, r->n, r->p, t, &r->probability, &code)) {
+    if (code != 0) return code;
+    DecimalNumber complement;
+    if ((code = StaBetaI(r->n - r->x, r->x + one, t, one - t, &r->probability, &complement))) return code;
+  }
   int32_t x = 0;
   if (BcdToInt(&r->x, &x) == 0) ExactBinomialSum(r->n, r->p, 0, x, &r->probability);
   return FinishProbability(&r->probability);

@@ -86,7 +86,6 @@ uint16_t StaLinRegTTest(uint32_t, StatLinRegTTestParams* r) {
   DecimalNumber nY, meanY, sy;
   if (uint16_t code = StaSampleMeanSd(&nY, r->y, r->freq, r->freqSwitch, &meanY, &sy)) return code;
   if (!Equal(nY, n)) return kStaInvalidDimension;
-  const DecimalNumber syy = Square(sy) * nLess1;
   DecimalNumber sxy;
   if (uint16_t code = StaSumCrossDeviations(r->x, r->y, r->freq, r->freqSwitch, meanX, meanY, &sxy)) return code;
   const DecimalNumber limit = StaRangeLimit();
@@ -99,24 +98,26 @@ uint16_t StaLinRegTTest(uint32_t, StatLinRegTTestParams* r) {
   DecimalNumber corr = sxy / ((nLess1 * sx) * sy);
   if (IsError(corr)) return CodeOf(corr);
   const DecimalNumber df = n - StaDigit(2);
-  // For points exactly on a line Syy, formed from sy², can come out a few units of its last
-  // digit below b·Sxy: the residual sum of squares is never negative. With no residual the
-  // points are on the line and r is +-1, which the square roots in r may have missed (or
-  // passed, leaving 1 - r² negative).
-  DecimalNumber residual = syy - b * sxy;
-  if (LessEqual(residual, StaDigit(0))) residual = StaDigit(0);
+  // The residuals' squares summed as such: Syy - b Sxy, like 1 - r², cancels for points near a
+  // line, and from 13 digits of r near 0.999 kept t to 1E-10. With no residual the points are
+  // on the line and r is +-1, which the square roots in r may have missed (or passed).
+  DecimalNumber residual;
+  if (uint16_t code = StaSumSquaredResiduals(r->x, r->y, r->freq, r->freqSwitch, meanX, meanY, b, &residual)) {
+    return code;
+  }
   if (IsZero(residual) || Greater(Abs(corr), one)) corr = Less(corr, StaDigit(0)) ? -one : one;
   r->s = Sqrt(residual / df);
   if (uint16_t code = StaFinishStrict(&r->s)) return code;
   const DecimalNumber r2 = Square(corr);
   if (IsError(r2)) return CodeOf(r2);
-  const DecimalNumber rootDf = Sqrt(df), rest = Sqrt(one - r2);
+  // t = b / se(b), se(b) = s / sqrt(Sxx).
+  const DecimalNumber scaled = b * Sqrt(sxx);
   DecimalNumber t;
-  if (GreaterEqual(Abs(corr * rootDf), limit * rest)) {
+  if (IsZero(residual) || GreaterEqual(Abs(scaled), limit * r->s)) {
     t = StaConstant(BcdGetBackend() == 1 ? "9.99999999999999E999" : "9.99999999999999E299");
     if (Less(corr, StaDigit(0))) t = -t;
   } else {
-    t = corr * rootDf / rest;
+    t = scaled / r->s;
   }
   r->t = t;
   r->df = df;

@@ -269,7 +269,7 @@ uint16_t StaTTailPrepare(const DecimalNumber& df, StaTTailSetup* s, bool lnBetaT
   s->lnSqrtNBeta = half * Ln(df);
   if (s->exactSum && Less(df, kProductBelow)) {
     // B(a + 1, 1/2) = B(a, 1/2) a / (a + 1/2) from B(1/2, 1/2) = pi or B(1, 1/2) = 2: a few
-    // exact steps instead of two Lanczos sums.
+    // exact steps instead of the Stirling series.
     const bool even = Equal(Floor(s->a), s->a);
     DecimalNumber beta;
     if (even) beta = StaDigit(2);
@@ -382,17 +382,16 @@ uint16_t StaTExactSumTail(const DecimalNumber& t, const DecimalNumber& n, Decima
 
 uint16_t StaTLogUpperTail(const StaTTailSetup& s, const DecimalNumber& t, StaLogTail* out) {
   static const DecimalNumber kLn2 = C("0.693147180559945");
-  static const DecimalNumber kSumKeeps = C("5E-5");
   const DecimalNumber one = StaDigit(1);
   const DecimalNumber half = C("0.5");
-  if (s.exactSum) {
-    // The exact sum wherever it keeps enough digits of the tail (its absolute error grows with
-    // n, to about 1.5E-12 near n = 500 on the built-in backend): near the centre, and far out
-    // down to 5E-5 n. t f(t) = t c^(n+1) / (sqrt(n) B).
+  if (s.exactSum && !StaTIsFarTail(s, t)) {
+    // The exact sum near the centre, where the tail is large beside the sum's absolute error
+    // (which grows with n, to about 1.5E-12 near n = 500 on the built-in backend); far out the
+    // fraction, whose error stays relative. t f(t) = t c^(n+1) / (sqrt(n) B).
     DecimalNumber p, c;
     if (uint16_t code = ExactSum(t, s.n, &p, &c)) return code;
     const DecimalNumber x = c * c;
-    if (!Far(s, x) || GreaterEqual(p, kSumKeeps * s.n)) {
+    {
       const DecimalNumber tf = t * Exp((s.n + one) * Ln(c) - s.lnSqrtNBeta);
       out->curve = -((s.n + one) * (one - x));
       out->lnTail = Ln(p);
@@ -439,13 +438,23 @@ uint16_t StaFTailPrepare(const DecimalNumber& n, const DecimalNumber& d, StaFTai
 uint16_t StaFLogTail(const StaFTailSetup& s, const DecimalNumber& x, bool upper, StaLogTail* out) {
   const DecimalNumber one = StaDigit(1);
   const DecimalNumber two = StaDigit(2);
-  // w = 1/(1 + r) and v = 1 - w = r/(1 + r) with r = n x / d, and their logarithms.
+  // w = 1/(1 + r) and v = 1 - w = r/(1 + r) with r = n x / d, and their logarithms: the one
+  // near 0 as the difference of ln r and ln(1 + r), the one near 1 as ln(1 + 1/r) or ln(1 + r)
+  // itself. ln v = ln r - ln(1 + r) for a large r kept the digits of ln r only, which the
+  // large degrees of freedom multiplying it turned into 1E-10 of a far tail.
   const DecimalNumber r = s.n * x / s.d;
-  const DecimalNumber l = Ln1p(r);
   const DecimalNumber w = one / (one + r);
   const DecimalNumber v = r / (one + r);
-  const DecimalNumber lnW = -l;
-  const DecimalNumber lnV = Ln(r) - l;
+  DecimalNumber lnW, lnV;
+  if (Greater(r, one)) {
+    const DecimalNumber l = Ln1p(one / r);
+    lnV = -l;
+    lnW = -(Ln(r) + l);
+  } else {
+    const DecimalNumber l = Ln1p(r);
+    lnW = -l;
+    lnV = Ln(r) - l;
+  }
   out->curve = s.b - one - (s.a + s.b) * v;
   // x f(x) = w^a v^b / B: the upper tail I_w(a, b) = x f H / a, the lower I_v(b, a) = x f H / b.
   const bool direct = Less(w, (s.a + one) / (s.a + s.b + two));

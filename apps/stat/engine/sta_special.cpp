@@ -162,22 +162,75 @@ uint16_t StaTLogKernel(const DecimalNumber& t, const DecimalNumber& n, DecimalNu
   return Result(out, a - b);
 }
 
+namespace {
+
+// ln Gamma(x + 1) - (x + 1/2) ln x + x - ln sqrt(2 pi), Stirling's formula's error: from a table
+// at the halves up to 15 (mpmath), the series from 8 on, and below 8 the series at x + k >= 8
+// carried down by Gamma(x + 1) = Gamma(x + k + 1) / ((x + 1) ... (x + k)). That step's terms stay
+// below 10, where a Lanczos sum for ln Gamma(x + 1) cancelled terms of some thousands and left
+// the error 1E-11 (ten digits of a beta function).
+DecimalNumber StirlingError(const DecimalNumber& x) {
+  static const char* const kHalves[30] = {
+      "0.153426409720027",   "0.0810614667953273",  "0.0548141210519177",  "0.0413406959554093",
+      "0.0331628735199363",  "0.0276779256849983",  "0.0237461636562975",  "0.0207906721037651",
+      "0.0184884505326732",  "0.0166446911898212",  "0.0151349732219174",  "0.0138761288230707",
+      "0.0128104652429202",  "0.0118967099458918",  "0.0111045597582069",  "0.0104112652619721",
+      "0.0097994161261588",  "0.00925546218271273", "0.00876870013413939", "0.00833056343336287",
+      "0.00793411456431402", "0.00757367548795184", "0.00724455430132038", "0.00694284010720953",
+      "0.00666524703270768", "0.00640899418800421", "0.00617171226303946", "0.00595137011275885",
+      "0.00574621651301012", "0.0055547335519628"};
+  static const DecimalNumber kFifteen = C("15");
+  static const DecimalNumber kSeriesFrom = C("8");
+  const DecimalNumber one = StaDigit(1);
+  if (LessEqual(x, kFifteen)) {
+    const DecimalNumber twice = x + x;
+    int32_t k = 0;
+    static const std::vector<DecimalNumber> kTable = [] {
+      std::vector<DecimalNumber> table;
+      for (const char* text : kHalves) table.push_back(C(text));
+      return table;
+    }();
+    if (Equal(Floor(twice), twice) && BcdToInt(&twice, &k) == 0 && k >= 1 && k <= 30) return kTable[k - 1];
+  }
+  if (Less(x, kSeriesFrom)) {
+    // delta(x) = delta(x + k) + (x + 1/2) ln((x + k)/x) - k - ln of the product of (x + j)/(x + k),
+    // j = 1 .. k: factors at most 1 and at least about e^-k.
+    const DecimalNumber steps = Floor(kSeriesFrom - x) + one;
+    int32_t count = 0;
+    BcdToInt(&steps, &count);
+    const DecimalNumber top = x + steps;
+    DecimalNumber product = one;
+    DecimalNumber j = one;
+    for (int32_t i = 1; i < count; ++i, j = j + one) product = product * ((x + j) / top);
+    static const DecimalNumber kHalf = C("0.5");
+    return StirlingError(top) + (x + kHalf) * (Ln(top) - Ln(x)) - steps - Ln(product);
+  }
+  // 1/(12x) - 1/(360x^3) + ... - 3617/(122400x^15): the first term left out is below 1E-16 from 8 on.
+  const DecimalNumber v = one / (x * x);
+  static const DecimalNumber s0 = one / C("12"), s1 = one / C("360"), s2 = one / C("1260"), s3 = one / C("1680"),
+                             s4 = one / C("1188"), s5 = C("691") / C("360360"), s6 = one / C("156"),
+                             s7 = C("3617") / C("122400");
+  return (s0 - (s1 - (s2 - (s3 - (s4 - (s5 - (s6 - s7 * v) * v) * v) * v) * v) * v) * v) / x;
+}
+
+}  // namespace
+
 uint16_t StaLnGamma(const DecimalNumber& x, DecimalNumber* out) {
-  static const DecimalNumber c[] = {
-      StaDigit(1),           C("5716.40018827434"),      C("-14815.3042676841"), C("14291.4927765748"),
-      C("-6348.16021764148"), C("1301.6082860584"),       C("-108.176705351664"), C("2.60569650598251"),
-      C("-7.42345286729904E-3"), C("5.402844018E-8"),     C("-4.064632E-9")};
   if (Less(x, kZero)) {
     BcdFromInt(INT32_MIN, out);
     return 0;
   }
   if (BcdClassify(&x) == kDecimalUndefined) return Result(out, x);
-  const DecimalNumber half = C("0.5");
-  const DecimalNumber t = x + C("9.5");
-  const DecimalNumber big = (x + half) * Ln(t) - t;
-  DecimalNumber s = c[0];
-  for (int k = 1; k <= 10; ++k) s = s + c[k] / (x + StaDigit(k));
-  DecimalNumber result = Ln(C("2.506628274631") * s / x) + big;
+  if (IsZero(x)) {
+    DecimalNumber infinite;
+    BcdSetPlusInfinity(&infinite);
+    return Result(out, infinite);
+  }
+  // ln Gamma(x) = delta(x) + (x - 1/2) ln x - x + ln sqrt(2 pi): near 1 and 2, where it passes
+  // through 0, the terms are of the size of 1 and the sum keeps its absolute digits.
+  static const DecimalNumber kHalf = C("0.5");
+  static const DecimalNumber kLnSqrt2Pi = C("0.918938533204673");
+  DecimalNumber result = (x - kHalf) * Ln(x) - x + kLnSqrt2Pi + StirlingError(x);
   if (BcdClassify(&result) == kDecimalUndefined) BcdSetPlusInfinity(&result);
   return Result(out, result);
 }
@@ -308,16 +361,32 @@ uint16_t StaGammaQ(const DecimalNumber& a, const DecimalNumber& x, DecimalNumber
   return Result(out, q);
 }
 
+namespace {
+
+// ln B(a, b) from Stirling's errors: delta(a) + delta(b) - delta(a + b) + a ln(a/(a + b)) +
+// b ln(b/(a + b)) + 1/2 ln((a + b)/(a b)) + ln sqrt(2 pi). As a difference of three ln Gamma,
+// each of the size of a ln a, it kept 13 digits of those and so ten of B near a + b = 200.
+DecimalNumber LnBetaStirling(const DecimalNumber& a, const DecimalNumber& b) {
+  static const DecimalNumber kHalf = C("0.5");
+  static const DecimalNumber kLnSqrt2Pi = C("0.918938533204673");
+  const bool aLarger = GreaterEqual(a, b);
+  const DecimalNumber& big = aLarger ? a : b;
+  const DecimalNumber& small = aLarger ? b : a;
+  const DecimalNumber s = a + b;
+  const DecimalNumber lnSmall = Ln(small);
+  const DecimalNumber lnS = Ln(s);
+  // big ln(big/s) = -big ln(1 + small/big), of the size of small.
+  const DecimalNumber logs = small * (lnSmall - lnS) - big * Ln1p(small / big) + kHalf * (lnS - lnSmall - Ln(big));
+  return StirlingError(a) + StirlingError(b) - StirlingError(s) + logs + kLnSqrt2Pi;
+}
+
+}  // namespace
+
 uint16_t StaLnBetaHalf(const DecimalNumber& x, DecimalNumber* out) {
   static const DecimalNumber kLnSqrtPi = C("0.5723649429247");
   const DecimalNumber twoX = StaDigit(2) * x;
   if (LessEqual(twoX, C("1E-15"))) return Result(out, -Ln(x));
-  if (LessEqual(twoX, C("30"))) {
-    DecimalNumber g1, g2;
-    StaLnGamma(x, &g1);
-    StaLnGamma(x + C("0.5"), &g2);
-    return Result(out, g1 - g2 + kLnSqrtPi);
-  }
+  if (LessEqual(twoX, C("30"))) return Result(out, LnBetaStirling(x, C("0.5")));
   const DecimalNumber t = StaDigit(1) / twoX;
   const DecimalNumber v = t * t;
   const DecimalNumber p = ((((C("-4340") * v + C("765")) * v - C("252")) * v + C("210")) * v - C("1260")) * t;
@@ -328,62 +397,26 @@ uint16_t StaLnBeta(const DecimalNumber& a, const DecimalNumber& b, DecimalNumber
   const DecimalNumber half = C("0.5");
   if (Equal(a, half)) return StaLnBetaHalf(b, out);
   if (Equal(b, half)) return StaLnBetaHalf(a, out);
-  DecimalNumber ga, gb, gab;
-  StaLnGamma(a, &ga);
-  StaLnGamma(b, &gb);
-  StaLnGamma(a + b, &gab);
-  return Result(out, ga + gb - gab);
+  return Result(out, LnBetaStirling(a, b));
 }
 
 namespace {
 
-// ln Gamma(x + 1) - (x + 1/2) ln x + x - ln sqrt(2 pi), Stirling's formula's error: from a table
-// at the halves up to 15 (mpmath), the series beyond, ln Gamma for the other x up to 15.
-DecimalNumber StirlingError(const DecimalNumber& x) {
-  static const char* const kHalves[30] = {
-      "0.153426409720027",   "0.0810614667953273",  "0.0548141210519177",  "0.0413406959554093",
-      "0.0331628735199363",  "0.0276779256849983",  "0.0237461636562975",  "0.0207906721037651",
-      "0.0184884505326732",  "0.0166446911898212",  "0.0151349732219174",  "0.0138761288230707",
-      "0.0128104652429202",  "0.0118967099458918",  "0.0111045597582069",  "0.0104112652619721",
-      "0.0097994161261588",  "0.00925546218271273", "0.00876870013413939", "0.00833056343336287",
-      "0.00793411456431402", "0.00757367548795184", "0.00724455430132038", "0.00694284010720953",
-      "0.00666524703270768", "0.00640899418800421", "0.00617171226303946", "0.00595137011275885",
-      "0.00574621651301012", "0.0055547335519628"};
-  static const DecimalNumber kFifteen = C("15");
-  static const DecimalNumber kLnSqrt2Pi = C("0.918938533204673");
-  const DecimalNumber one = StaDigit(1);
-  if (LessEqual(x, kFifteen)) {
-    const DecimalNumber twice = x + x;
-    int32_t k = 0;
-    static const std::vector<DecimalNumber> kTable = [] {
-      std::vector<DecimalNumber> table;
-      for (const char* text : kHalves) table.push_back(C(text));
-      return table;
-    }();
-    if (Equal(Floor(twice), twice) && BcdToInt(&twice, &k) == 0 && k >= 1 && k <= 30) return kTable[k - 1];
-    DecimalNumber g;
-    StaLnGamma(x + one, &g);
-    static const DecimalNumber kHalf = C("0.5");
-    return g - (x + kHalf) * Ln(x) + x - kLnSqrt2Pi;
-  }
-  const DecimalNumber v = one / (x * x);
-  static const DecimalNumber s0 = one / C("12"), s1 = one / C("360"), s2 = one / C("1260"), s3 = one / C("1680"),
-                             s4 = one / C("1188");
-  return (s0 - (s1 - (s2 - (s3 - s4 * v) * v) * v) * v) / x;
-}
-
-// x ln(x/m) + m - x, the binomial deviance, without the cancellation of its terms near x = m.
+// x ln(x/m) + m - x, the binomial deviance, without the cancellation of its terms near x = m:
+// up to |x - m| = (x + m)/2, where x/m lies between 1/3 and 3, by the series in v = (x - m)/(x +
+// m). The logarithm of x/m near 1 keeps only the digits of x/m's own rounding (5E-13 of 1.26),
+// which x multiplied: 1E-10 of a binomial density with x near 300.
 DecimalNumber Deviance(const DecimalNumber& x, const DecimalNumber& m) {
   const DecimalNumber d = x - m;
   const DecimalNumber s = x + m;
-  static const DecimalNumber kTenth = C("0.1");
-  if (Less(Abs(d), kTenth * s)) {
+  static const DecimalNumber kHalf = C("0.5");
+  if (Less(Abs(d), kHalf * s)) {
     const DecimalNumber v = d / s;
     const DecimalNumber v2 = v * v;
     DecimalNumber sum = d * v;
     DecimalNumber term = StaDigit(2) * x * v;
     DecimalNumber odd = StaDigit(1);
-    // |v| < 0.1: each term a hundredth of the one before; 40 terms reach far below any digit.
+    // |v| < 1/2: each term a quarter of the one before; 40 terms reach far below any digit.
     for (int j = 1; j < 40; ++j) {
       term = term * v2;
       odd = odd + StaDigit(2);

@@ -18,7 +18,8 @@ uint16_t StaErfcScaled(const DecimalNumber& y, DecimalNumber* out);
 uint16_t StaInvErf(const DecimalNumber& y, DecimalNumber* out);
 // ln of (1 + t^2/n)^(-(n+1)/2) / sqrt(n).
 uint16_t StaTLogKernel(const DecimalNumber& t, const DecimalNumber& n, DecimalNumber* out);
-// ln Gamma(x) (Lanczos, g = 9); -2147483648 for x < 0; undefined results become +infinity.
+// ln Gamma(x) from Stirling's formula and its error (carried down from 8 for a smaller x);
+// +infinity at 0; -2147483648 for x < 0; undefined results become +infinity.
 uint16_t StaLnGamma(const DecimalNumber& x, DecimalNumber* out);
 // The series (at most 499 terms) and continued-fraction (at most 100 terms) parts of the
 // incomplete gamma function, without their prefactor.

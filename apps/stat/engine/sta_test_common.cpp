@@ -226,9 +226,12 @@ uint16_t StaSampleMeanSd(DecimalNumber* n, const StatListRef& list, const StatLi
   return 0;
 }
 
-uint16_t StaSumCrossDeviations(const StatListRef& x, const StatListRef& y, const StatListRef& freq,
-                               uint16_t freqSwitch, const DecimalNumber& meanX, const DecimalNumber& meanY,
-                               DecimalNumber* sum) {
+namespace {
+
+// Σ term(x - x̄, y - ȳ) f over paired lists, f = 1 without frequencies.
+template <class Term>
+uint16_t SumOverPairs(const StatListRef& x, const StatListRef& y, const StatListRef& freq, uint16_t freqSwitch,
+                      const DecimalNumber& meanX, const DecimalNumber& meanY, Term term, DecimalNumber* sum) {
   uint32_t n = 0, m = 0;
   if (McsGetListLength(x.folder, x.name, &n) != kMcsOk || McsGetListLength(y.folder, y.name, &m) != kMcsOk) {
     return kStaInsufficientMemory;
@@ -243,16 +246,32 @@ uint16_t StaSumCrossDeviations(const StatListRef& x, const StatListRef& y, const
   }
   DecimalNumber s = StaDigit(0);
   for (uint32_t i = 0; i < n; ++i) {
-    DecimalNumber term = (a[i] - meanX) * (b[i] - meanY);
+    DecimalNumber value = term(a[i] - meanX, b[i] - meanY);
     if (f != nullptr) {
       if (uint16_t code = StaCheckNonNegInteger(f[i])) return code;
-      term = term * f[i];
+      value = value * f[i];
     }
-    s = s + term;
+    s = s + value;
     if (uint16_t code = StaPollInterrupt()) return code;
   }
   *sum = s;
   return CodeOf(s);
+}
+
+}  // namespace
+
+uint16_t StaSumCrossDeviations(const StatListRef& x, const StatListRef& y, const StatListRef& freq,
+                               uint16_t freqSwitch, const DecimalNumber& meanX, const DecimalNumber& meanY,
+                               DecimalNumber* sum) {
+  return SumOverPairs(x, y, freq, freqSwitch, meanX, meanY,
+                      [](const DecimalNumber& dx, const DecimalNumber& dy) { return dx * dy; }, sum);
+}
+
+uint16_t StaSumSquaredResiduals(const StatListRef& x, const StatListRef& y, const StatListRef& freq,
+                                uint16_t freqSwitch, const DecimalNumber& meanX, const DecimalNumber& meanY,
+                                const DecimalNumber& b, DecimalNumber* sum) {
+  return SumOverPairs(x, y, freq, freqSwitch, meanX, meanY,
+                      [&b](const DecimalNumber& dx, const DecimalNumber& dy) { return Square(dy - b * dx); }, sum);
 }
 
 uint16_t StaCheckConfidence(const DecimalNumber& c) {

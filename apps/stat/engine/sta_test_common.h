@@ -41,6 +41,13 @@ uint16_t StaSumCrossDeviations(const StatListRef& x, const StatListRef& y, const
                                uint16_t freqSwitch, const DecimalNumber& meanX, const DecimalNumber& meanY,
                                DecimalNumber* sum);
 
+// Σ ((y - ȳ) - b (x - x̄))², the residual sum of squares of the line of slope b through the
+// means, times f as above: each residual formed before it is squared, so that points near a
+// line keep their digits, which Syy - b Sxy cancels.
+uint16_t StaSumSquaredResiduals(const StatListRef& x, const StatListRef& y, const StatListRef& freq,
+                                uint16_t freqSwitch, const DecimalNumber& meanX, const DecimalNumber& meanY,
+                                const DecimalNumber& b, DecimalNumber* sum);
+
 // 0 when 0 <= c < 1; an error value's own code; 53 otherwise.
 uint16_t StaCheckConfidence(const DecimalNumber& c);
 

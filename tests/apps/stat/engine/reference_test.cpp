@@ -63,42 +63,15 @@ struct Function {
   bool relativeOnly = false;  // no absolute term at all: tiny values keep their digits too
 };
 
-// The Lanczos sum's last coefficients carry ten digits and ln B is a difference of three
-// ln Gamma: both are good to about 1e-11 absolute. A probability formed as a difference of two
+// ln Gamma and ln B pass through 0: near there they keep absolute digits, those of terms of
+// the size of 1 to 10 rounded to 13 digits. A probability formed as a difference of two
 // cumulative values keeps 2e-12 absolute on either backend: each side is rounded to its 13 or
 // 15 digits (the handheld's routines chop) before the subtraction.
-constexpr double kLanczosAbsolute = 5e-11;
+constexpr double kLogAbsolute = 2e-12;
 constexpr double kDifferenceAbsolute = 2e-12;
-// Every value agrees to kRelative, so that a ten-digit display is the correctly rounded one.
-// The exceptions, each with what holds it back on the built-in backend's 13 digits:
+// Every value agrees to kRelative on either backend, so that a ten-digit display is the
+// correctly rounded one.
 constexpr double kRelative = 5e-11;
-// The t through the incomplete beta function, for a df that is fractional or 500 and more: x =
-// n/(n + t^2) and its complement rounded to 13 digits before the continued fraction.
-constexpr double kTBetaRelative = 5e-10;
-// The F quantiles: the F tail's rounding divided by its slope.
-constexpr double kFQuantileRelative = 5e-10;
-// The t density and the t tail far out: ln B(n/2, 1/2) as a difference of Lanczos sums.
-constexpr double kTDensityRelative = 2e-10;
-// The hypergeometric terms: sums of logarithms of the handheld's chopped arithmetic.
-constexpr double kHyperRelative = 1e-10;
-// The incomplete beta function itself, its continued fraction settled at two units of the last
-// digit, and the t critical values from Newton steps on it.
-constexpr double kBetaRelative = 2e-10;
-
-// The built-in backend keeps 13 significant digits, and the t functions with a large df
-// multiply the rounding of ln(1 + t^2/df) by df: from df 1E5 on they agree to about 1e-5
-// (1.1E-5 at df 1999999, the last below the normal approximation).
-constexpr double kLargeDfRelative = 2e-5;
-bool LargeTDf(const Row& row) {
-  return row.function[0] == 't' || row.function == "invt" ? std::stod(row.arguments.back()) >= 1e5 : false;
-}
-// The t tail, cumulative function and quantiles through the incomplete beta function rather
-// than the exact sum.
-bool TBetaPath(const Row& row) {
-  if (row.function != "ttail" && row.function != "tcd" && row.function != "invt" && row.function != "tcrit") return false;
-  const double df = std::stod(row.arguments.back());
-  return df >= 500 || df != std::floor(df);
-}
 
 const std::map<std::string, Function>& Functions() {
   using V = std::vector<DecimalNumber>;
@@ -106,11 +79,11 @@ const std::map<std::string, Function>& Functions() {
       {"erf", {[](const V& a, DecimalNumber* r) { return StaErf(a[0], 0, r); }, kRelative, false}},
       {"erfc", {[](const V& a, DecimalNumber* r) { return StaErf(a[0], 1, r); }, kRelative, false}},
       {"erfinv", {[](const V& a, DecimalNumber* r) { return StaInvErf(a[0], r); }, kRelative, false}},
-      {"gammaln", {[](const V& a, DecimalNumber* r) { return StaLnGamma(a[0], r); }, kRelative, false, kLanczosAbsolute}},
+      {"gammaln", {[](const V& a, DecimalNumber* r) { return StaLnGamma(a[0], r); }, kRelative, false, kLogAbsolute}},
       {"gammainc", {[](const V& a, DecimalNumber* r) { return StaGammaP(a[0], a[1], r); }, kRelative, false}},
       {"gammaincc", {[](const V& a, DecimalNumber* r) { return StaGammaQ(a[0], a[1], r); }, kRelative, false}},
       {"betaln",
-       {[](const V& a, DecimalNumber* r) { return StaLnBeta(a[0], a[1], r); }, kRelative, false, kLanczosAbsolute}},
+       {[](const V& a, DecimalNumber* r) { return StaLnBeta(a[0], a[1], r); }, kRelative, false, kLogAbsolute}},
       {"betainc",
        {[](const V& a, DecimalNumber* r) {
           DecimalNumber y = StaDigit(1);
@@ -118,16 +91,16 @@ const std::map<std::string, Function>& Functions() {
           DecimalNumber complement;
           return StaBetaI(a[0], a[1], a[2], y, r, &complement);
         },
-        kBetaRelative, false}},
+        kRelative, false}},
       {"normpdf", {[](const V& a, DecimalNumber* r) { return StaNormPDValue(a[0], a[1], a[2], r); }, kRelative, true}},
       {"normcd",
        {[](const V& a, DecimalNumber* r) { return StaNormCDValue(a[0], a[1], a[2], a[3], r); }, kRelative, true,
         kDifferenceAbsolute}},
       {"invnormleft",
-       {[](const V& a, DecimalNumber* r) { return StaInvNormValue(kStaTailLeft, a[0], a[1], a[2], r); }, 5e-10,
+       {[](const V& a, DecimalNumber* r) { return StaInvNormValue(kStaTailLeft, a[0], a[1], a[2], r); }, kRelative,
         false}},
       {"invnormright",
-       {[](const V& a, DecimalNumber* r) { return StaInvNormValue(kStaTailRight, a[0], a[1], a[2], r); }, 5e-10,
+       {[](const V& a, DecimalNumber* r) { return StaInvNormValue(kStaTailRight, a[0], a[1], a[2], r); }, kRelative,
         false}},
       {"invnormcentral",
        {[](const V& a, DecimalNumber* r) {
@@ -140,13 +113,13 @@ const std::map<std::string, Function>& Functions() {
           *r = record.x1;
           return code;
         },
-        5e-10, false}},
+        kRelative, false}},
       {"chipdf", {[](const V& a, DecimalNumber* r) { return StaChiPDValue(a[0], a[1], r); }, kRelative, true}},
       {"chicd",
        {[](const V& a, DecimalNumber* r) { return StaChiCDValue(a[0], a[1], a[2], r); }, kRelative, true,
         kDifferenceAbsolute}},
       {"invchi", {[](const V& a, DecimalNumber* r) { return StaInvChiCD(a[0], a[1], r); }, kRelative, false}},
-      {"tpdf", {[](const V& a, DecimalNumber* r) { return StaTPDValue(a[0], a[1], r); }, kTDensityRelative, true}},
+      {"tpdf", {[](const V& a, DecimalNumber* r) { return StaTPDValue(a[0], a[1], r); }, kRelative, true}},
       {"ttail",
        {[](const V& a, DecimalNumber* r) { return StaTUpperTail(a[0], a[1], r); }, kRelative, false,
         kDifferenceAbsolute}},
@@ -160,9 +133,9 @@ const std::map<std::string, Function>& Functions() {
       {"invchitail", {[](const V& a, DecimalNumber* r) { return StaInvChiCD(a[0], a[1], r); }, kRelative, false, 0, true}},
       {"invttail", {[](const V& a, DecimalNumber* r) { return StaInvTCD(a[0], a[1], r); }, kRelative, false, 0, true}},
       {"invftail",
-       {[](const V& a, DecimalNumber* r) { return StaInvFCD(a[0], a[1], a[2], r); }, kFQuantileRelative, false, 0, true}},
+       {[](const V& a, DecimalNumber* r) { return StaInvFCD(a[0], a[1], a[2], r); }, kRelative, false, 0, true}},
       {"ttailrel",
-       {[](const V& a, DecimalNumber* r) { return StaTUpperTail(a[0], a[1], r); }, kTDensityRelative, false, 0, true}},
+       {[](const V& a, DecimalNumber* r) { return StaTUpperTail(a[0], a[1], r); }, kRelative, false, 0, true}},
       {"tcrit",
        {[](const V& a, DecimalNumber* r) {
           StatTParams record = {};
@@ -172,13 +145,13 @@ const std::map<std::string, Function>& Functions() {
           *r = record.tUpper;
           return code;
         },
-        kBetaRelative, false}},
+        kRelative, false}},
       {"fpdf", {[](const V& a, DecimalNumber* r) { return StaFPDValue(a[0], a[1], a[2], r); }, kRelative, true}},
       {"fcd",
        {[](const V& a, DecimalNumber* r) { return StaFCDValue(a[0], a[1], a[2], a[3], r); }, kRelative, true,
         kDifferenceAbsolute}},
       {"invf",
-       {[](const V& a, DecimalNumber* r) { return StaInvFCD(a[0], a[1], a[2], r); }, kFQuantileRelative, false}},
+       {[](const V& a, DecimalNumber* r) { return StaInvFCD(a[0], a[1], a[2], r); }, kRelative, false}},
       {"binompdf", {[](const V& a, DecimalNumber* r) { return StaBinomialPDValue(a[0], a[1], a[2], r); }, kRelative, true}},
       {"binomcd",
        {[](const V& a, DecimalNumber* r) { return StaBinomialCD(nullptr, a[0], a[1], a[2], r); }, kRelative, true,
@@ -204,9 +177,9 @@ const std::map<std::string, Function>& Functions() {
         kDifferenceAbsolute}},
       {"invgeo", {[](const V& a, DecimalNumber* r) { return StaInvGeoCD(a[0], a[1], r); }, 0, false}},
       {"hyperpdf",
-       {[](const V& a, DecimalNumber* r) { return StaHypergeoPD(a[0], a[1], a[2], a[3], r); }, kHyperRelative, true}},
+       {[](const V& a, DecimalNumber* r) { return StaHypergeoPD(a[0], a[1], a[2], a[3], r); }, kRelative, true}},
       {"hypercd",
-       {[](const V& a, DecimalNumber* r) { return StaHypergeoCD(&a[0], a[1], a[2], a[3], a[4], r); }, kHyperRelative, true,
+       {[](const V& a, DecimalNumber* r) { return StaHypergeoCD(&a[0], a[1], a[2], a[3], a[4], r); }, kRelative, true,
         kDifferenceAbsolute}},
       {"invhyper",
        {[](const V& a, DecimalNumber* r) { return StaInvHypergeoCD(a[0], a[1], a[2], a[3], r); }, 0, false}},
@@ -244,9 +217,7 @@ class ReferenceTest : public ::testing::TestWithParam<int> {
         EXPECT_EQ(got, 0.0) << where;
       } else {
         const double absolute = found->second.relativeOnly ? 0 : backendAbsolute + found->second.absolute;
-        const double relative =
-            LargeTDf(row) ? kLargeDfRelative : TBetaPath(row) ? kTBetaRelative : found->second.relative;
-        EXPECT_NEAR(got, row.expected, relative * std::fabs(row.expected) + absolute) << where;
+        EXPECT_NEAR(got, row.expected, found->second.relative * std::fabs(row.expected) + absolute) << where;
       }
       ++checked;
     }

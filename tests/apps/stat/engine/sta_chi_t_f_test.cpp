@@ -110,7 +110,7 @@ TEST_P(StaChiTFTest, TEdges) {
 TEST_P(StaChiTFTest, FEdges) {
   DecimalNumber x;
   ASSERT_EQ(StaFPDValue(N("1"), N("2"), N("2"), &x), 0);
-  EXPECT_NEAR(D(x), 0.25, 1e-11);  // ln B from the Lanczos sum: about 1e-12
+  EXPECT_NEAR(D(x), 0.25, 1e-11);  // ln B from Stirling's errors: about 1e-12
   for (const char* at : {"0", "1E10"}) {
     ASSERT_EQ(StaFPDValue(N(at), N("3"), N("4"), &x), 0);
     EXPECT_EQ(D(x), 0.0);
@@ -233,7 +233,7 @@ TEST_P(StaChiTFTest, FarTailsAreNeverNegative) {
 }
 
 // Quantiles far out, near 1, at 1 and 2 degrees of freedom and at large ones, against values
-// of 40 digits; relative 5E-10 on either backend.
+// of 40 digits; relative 5E-11 on either backend.
 TEST_P(StaChiTFTest, InversesKeepTheirDigitsAtTheEdges) {
   struct Case {
     const char* kind;
@@ -266,7 +266,7 @@ TEST_P(StaChiTFTest, InversesKeepTheirDigitsAtTheEdges) {
     DecimalNumber x;
     const uint16_t code = c.kind[0] == 'c' ? StaInvChiCD(N(c.area), N(c.df), &x) : StaInvTCD(N(c.area), N(c.df), &x);
     ASSERT_EQ(code, 0) << c.kind << " " << c.area << " " << c.df;
-    EXPECT_NEAR(D(x), c.expected, std::fabs(c.expected) * 5e-10) << c.kind << " " << c.area << " " << c.df;
+    EXPECT_NEAR(D(x), c.expected, std::fabs(c.expected) * 5e-11) << c.kind << " " << c.area << " " << c.df;
   }
   // Two degrees of freedom of the chi-square: P(X > x) = e^(-x/2).
   const struct {
@@ -276,7 +276,7 @@ TEST_P(StaChiTFTest, InversesKeepTheirDigitsAtTheEdges) {
   for (const auto& c : twoDf) {
     DecimalNumber x;
     ASSERT_EQ(StaInvChiCD(N(c.area), N("2"), &x), 0) << c.area;
-    EXPECT_NEAR(D(x), c.expected, c.expected * 5e-10) << c.area;
+    EXPECT_NEAR(D(x), c.expected, c.expected * 5e-11) << c.area;
   }
   // An area near 1 is the mirror of its complement, formed without loss.
   DecimalNumber low, high;
@@ -371,12 +371,12 @@ TEST_P(StaChiTFTest, TheNormalBoundOfATinyTailKeepsItsDigits) {
                         Case{"0.3", 0.52440051270804078}, Case{"0.7", -0.52440051270804078}}) {
     DecimalNumber z;
     ASSERT_EQ(StaNormUpperQuantile(N(c.p), &z), 0) << c.p;
-    EXPECT_NEAR(D(z), c.z, std::fabs(c.z) * 5e-10) << c.p;
+    EXPECT_NEAR(D(z), c.z, std::fabs(c.z) * 5e-11) << c.p;
   }
   if (GetParam() == kBcdBackendHandheld) {
     DecimalNumber z;
     ASSERT_EQ(StaNormUpperQuantile(N("1E-300"), &z), 0);
-    EXPECT_NEAR(D(z), 37.047096299361199, 37 * 5e-10);
+    EXPECT_NEAR(D(z), 37.047096299361199, 37 * 5e-11);
   }
   DecimalNumber z;
   ASSERT_EQ(StaNormUpperQuantile(N("0.5"), &z), 0);

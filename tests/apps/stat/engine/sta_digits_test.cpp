@@ -190,6 +190,51 @@ TEST_P(StaDigitsTest, NormalQuantilesNearOneKeepTheirDigits) {
   }
 }
 
+// Densities a few deviations from the mean, where x/(n p) lies near 1.3: the logarithm of that
+// ratio kept only the digits of its rounding (5E-13 of 1.3), which x multiplied.
+TEST_P(StaDigitsTest, DensitiesAwayFromTheMeanKeepTheirDigits) {
+  struct Case {
+    const char* x;
+    const char* n;  // the Poisson mean when p is null
+    const char* p;
+    double density;  // mpmath at 40 digits
+  };
+  const Case cases[] = {
+      {"295", "613", "0.3811", 9.864922530345138e-8},     {"318", "788", "0.5131", 1.6126588197162777e-10},
+      {"525", "829", "0.4834", 1.3272600594115305e-18},   {"494", "632", "0.6226", 3.723224450997298e-18},
+      {"130", "100", nullptr, 0.00057525268381546293},    {"61", "45.5", nullptr, 0.0047075136186253817},
+      {"400", "310", nullptr, 1.2793046132317293e-7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.x) + " " + c.n + " " + (c.p ? c.p : "Poisson"));
+    DecimalNumber density;
+    ASSERT_EQ(c.p ? StaBinomialPDValue(N(c.x), N(c.n), N(c.p), &density) : StaPoissonPDValue(N(c.x), N(c.n), &density),
+              0);
+    EXPECT_NEAR(D(density), c.density, 5e-11 * c.density);
+  }
+}
+
+// Cumulative binomial values with many trials and a small p (or a large one), where the
+// incomplete beta function's x = 1 - p lies near 1 and its continued fraction cancelled.
+TEST_P(StaDigitsTest, BinomialCumulativeValuesKeepTheirDigits) {
+  struct Case {
+    const char* x;
+    const char* n;
+    const char* p;
+    double cumulative;  // mpmath at 40 digits
+  };
+  const Case cases[] = {
+      {"17", "879", "0.02494", 0.16979012816220225},  {"31", "784", "0.06303", 0.0026608925355299293},
+      {"950", "1000", "0.96", 0.066305871231347733},  {"12", "3000", "0.0061", 0.080534997459981984},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.x) + " " + c.n + " " + c.p);
+    DecimalNumber cumulative;
+    ASSERT_EQ(StaBinomialCD(nullptr, N(c.x), N(c.n), N(c.p), &cumulative), 0);
+    EXPECT_NEAR(D(cumulative), c.cumulative, 5e-11 * c.cumulative);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StaDigitsTest, ::testing::Values(kBcdBackendBuiltin, kBcdBackendHandheld));
 
 }}  // namespace

@@ -24,9 +24,8 @@ using stat_cases::Field;
 
 std::vector<Case> ReadCases(const char* name = "one_variable.txt") { return stat_cases::ReadCases(name); }
 
-// The t intervals' ends carry t* from the engine's inverse t distribution, which stops within
-// 5e-9 relative of SciPy's t.ppf (3e-9 seen at C = 0.8), for integer and fractional df alike.
-constexpr double kCriticalT = 5e-9;
+// The t intervals' ends carry t*, which is relative to the margin.
+constexpr double kCriticalT = 5e-11;
 
 class SummaryReferenceTest : public StatWorkTest, public ::testing::WithParamInterface<int32_t> {
  protected:
@@ -218,10 +217,6 @@ TEST_P(SummaryReferenceTest, ZTestsAndIntervalsAgreeWithSciPy) {
 // the t distribution's cumulative value, which on the handheld's routines reaches 8e-14 (the
 // built-in backend stays within its 1e-12).
 constexpr double kTailScale = 10;
-// The t p-values from the exact sum, whose absolute error grows with df, and the regression's
-// t from sums of squared deviations: held to 5E-10, where the rest holds 5E-11.
-constexpr double kTStatisticRelative = 5e-10;
-
 
 TEST_P(SummaryReferenceTest, TTestsAgreeWithSciPy) {
   int checked = 0;
@@ -240,7 +235,7 @@ TEST_P(SummaryReferenceTest, TTestsAgreeWithSciPy) {
       r.freq = {"main", ""};
       ASSERT_EQ(StaOneSampleTTest(1, &r), 0);
       Near(r.t, out[0], scale);
-      Near(r.p, out[1], kTailScale, kTStatisticRelative);
+      Near(r.p, out[1], kTailScale);
       Near(r.meanOut, out[2], scale);
       Near(r.sxOut, out[3], scale);
       Exact(r.nOut, out[4]);
@@ -258,7 +253,7 @@ TEST_P(SummaryReferenceTest, TTestsAgreeWithSciPy) {
       // Welch's fractional degrees of freedom go through the t distribution's continued fraction.
       const double relative = 5e-11;
       Near(r.t, out[0], scale);
-      Near(r.p, out[1], kTailScale, kTStatisticRelative);
+      Near(r.p, out[1], kTailScale);
       Near(r.df, out[2], 1, relative);
       Near(r.sp, out[3], scale);
       if (r.pooled) Exact(r.df, out[2]);
@@ -327,8 +322,8 @@ TEST_P(SummaryReferenceTest, FAndRegressionTestsAgreeWithSciPy) {
       }
       ASSERT_EQ(StaLinRegTTest(0, &r), 0);
       // Sums of squared deviations lose digits to cancellation in proportion to the data's scale.
-      Near(r.t, out[0], scale, kTStatisticRelative);
-      Near(r.p, out[1], kTailScale, kTStatisticRelative);
+      Near(r.t, out[0], scale);
+      Near(r.p, out[1], kTailScale);
       Exact(r.df, out[2]);
       Near(r.a, out[3], scale * scale);
       Near(r.b, out[4], scale);

@@ -12,6 +12,7 @@
 #include "apps/graph/graph_function.h"
 #include "apps/graph/graph_plotter.h"
 #include "apps/graph/graph_sketch.h"
+#include "apps/graph/graph_trace.h"
 #include "apps/graph/graph_window.h"
 #include "apps/graph/stat_graph_plot.h"
 #include "apps/stat/app/stat_system_vars.h"
@@ -135,6 +136,10 @@ class StatGraphsTest : public StatEditorTest {
         }
         continue;
       }
+      // A broken line joins the middles of its classes: half a class right of each start.
+      double half = 0;
+      if (type == kStatGraphBroken && plot->PointCount() >= 2 && plot->XAt(1, &a) && plot->XAt(2, &b))
+        half = (Dbl(b) - Dbl(a)) / 2;
       for (int32_t n = 1; n <= plot->PointCount(); ++n) {
         EXPECT_TRUE(plot->XAt(n, &a) && plot->YAt(n, &b)) << n;
         double x = Dbl(a);
@@ -143,7 +148,7 @@ class StatGraphsTest : public StatEditorTest {
           EXPECT_TRUE(Near(x, Dbl(b))) << "bar " << n;
           continue;
         }
-        EXPECT_TRUE(Near(x, Dbl(b))) << "type " << type << " point " << n;
+        EXPECT_TRUE(Near(x + half, Dbl(b))) << "type " << type << " point " << n;
       }
     }
     return drawn;
@@ -190,6 +195,55 @@ TEST_F(StatGraphsTest, SinusoidalAndLogisticModelsAndOutliers) {
   // A ModBox with outliers on both sides.
   TypeList(0, {"-30", "1", "2", "3", "4", "5", "6", "7", "8", "9", "40", "41"});
   EXPECT_GE(DrawAndCheck(kStatGraphModBox, x), 1);
+}
+
+// A histogram's trace stands in the middle of each bar and a broken line is drawn and traced at
+// the middles of its classes, while the read-out keeps each class's start and its count.
+TEST_F(StatGraphsTest, HistogramAndBrokenLineStandInTheMiddleOfTheirClasses) {
+  Script("open\t212\n");
+  ASSERT_NE(Editor(), nullptr);
+  TypeList(0, {"1", "2", "2", "3", "3", "3", "4", "4", "4", "4"});
+  for (uint32_t type : {kStatGraphHistogram, kStatGraphBroken}) {
+    SCOPED_TRACE(type);
+    EXPECT_GE(DrawAndCheck(type, {}), 1);
+    GraphWindow* w = Graph();
+    ASSERT_NE(w, nullptr);
+    GraphPlotter* p = w->Plotter();
+    ASSERT_GE(p->functionCount, 1);
+    const StatGraphPlot* plot = p->Function(0)->statPlot;
+    ASSERT_NE(plot, nullptr);
+    // The classes' starts and counts, and half a class.
+    std::vector<double> xs, counts;
+    for (int32_t n = 1; n <= plot->PointCount(); ++n) {
+      DecimalNumber x, y;
+      ASSERT_TRUE(plot->XAt(n, &x) && plot->YAt(n, &y));
+      xs.push_back(Dbl(x));
+      counts.push_back(Dbl(y));
+    }
+    ASSERT_GE(xs.size(), 4u);
+    const double half = (xs[1] - xs[0]) / 2;
+    if (type == kStatGraphBroken) {
+      // The line joins the middles; a class's start beside a class drawn lower lies off it.
+      for (size_t k = 0; k < xs.size(); ++k) {
+        EXPECT_TRUE(Near(xs[k] + half, counts[k])) << k;
+        if (k > 0 && counts[k] >= counts[k - 1] + 2) EXPECT_FALSE(Near(xs[k], counts[k])) << k;
+      }
+    }
+    Script("menu\tAnalysis>Trace\n");
+    ASSERT_NE(p->trace, nullptr);
+    for (size_t k = 0; k < xs.size(); ++k) {
+      DecimalNumber middle;
+      BcdFromDouble(xs[k] + half, &middle);
+      int32_t column = 0;
+      ASSERT_EQ(p->XToColumn(&column, middle), 0);
+      EXPECT_EQ(p->trace->cursorColumn, column) << "point " << k + 1;
+      EXPECT_EQ(Dbl(p->trace->x), xs[k]) << "the read-out keeps the class's start";
+      EXPECT_EQ(Dbl(p->trace->y), counts[k]);
+      Script("key\tRIGHT\n");
+    }
+    Script("key\tESC\n");
+    AppDriver::DrainQueue();
+  }
 }
 
 }  // namespace
