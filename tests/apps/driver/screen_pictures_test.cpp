@@ -5,7 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -187,6 +189,40 @@ TEST_F(ScreenPicturesTest, WindowButtonShowsEachApplicationsPicture) {
 }
 
 // The first screen of each window, for a person to look at (not compared).
+// The README's viewer section lists the pictures with the commands and windows they stand
+// for, made from the table itself: on a difference the failure gives the lines to put there.
+std::string PictureListing() {
+  std::string out = "| tool button | commands |\n|---|---|\n";
+  size_t count = 0;
+  const UiPictureInfo* tools = UiToolIconList(&count);
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (size_t i = 0; i < count; ++i) {
+    auto same = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.first == tools[i].what; });
+    if (same != rows.end())
+      same->second += ", " + std::to_string(tools[i].key);
+    else
+      rows.emplace_back(tools[i].what, std::to_string(tools[i].key));
+  }
+  for (const auto& [what, keys] : rows) out += "| " + what + " | " + keys + " |\n";
+  out += "\n| window button picture | window |\n|---|---|\n";
+  const UiPictureInfo* windows = UiWindowIconList(&count);
+  for (size_t i = 0; i < count; ++i) out += "| " + std::string(windows[i].what) + " | " + std::to_string(windows[i].key) + " |\n";
+  return out;
+}
+
+TEST(PictureListTest, TheReadmeListsEveryPictureWithItsCommand) {
+  std::ifstream in(std::string(TLX_APP_SCRIPTS) + "/../../../README.md");
+  ASSERT_TRUE(in) << "README.md not found";
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string readme = text.str();
+  const std::string listing = PictureListing();
+  const size_t start = readme.find("| tool button | commands |");
+  ASSERT_NE(start, std::string::npos) << "the README lacks the list; put there:\n" << listing;
+  EXPECT_EQ(readme.substr(start, listing.size()), listing) << "the README's list differs from the table; put there:\n"
+                                                           << listing;
+}
+
 TEST_F(ScreenPicturesTest, FirstScreenOfEachWindowIsWrittenAsPng) {
   const std::string folder = "screens";
   mkdir(folder.c_str(), 0755);
