@@ -328,8 +328,12 @@ void FinCalcPage::FocusField(int32_t id) {
   if (!control) return;
   const UiObject* label = Find(static_cast<uint16_t>(kFinSolveLabelBase + id), false);
   const int top = label ? label->realRect.top : control->realRect.top;
-  if (parent) parent->ScrollIntoView(this, UiRect::Of(control->realRect.left, top, control->realRect.right,
-                                                      control->realRect.bottom + 5), true);
+  // A scroll moves the whole page, so the whole of what shows of it is drawn again: the
+  // field taking the focus would redraw only itself, leaving its neighbours' labels where
+  // they stood.
+  if (parent && parent->ScrollIntoView(this, UiRect::Of(control->realRect.left, top, control->realRect.right,
+                                                        control->realRect.bottom + 5), true))
+    parent->RepaintNow();
   UiSetFocus(control);
 }
 

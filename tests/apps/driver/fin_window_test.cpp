@@ -20,6 +20,8 @@
 #include "ui/list_box.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_message.h"
+#include "ui/ui_screen.h"
+#include "ui/object_manager.h"
 #include "ui/ui_text_view.h"
 #include "ui/var_stream.h"
 
@@ -69,6 +71,44 @@ class FinWindowTest : public AppDriverTest {
     }
   }
 };
+
+// The screen as rows of '.' and 'X'.
+std::vector<std::string> ScreenRows() {
+  UiScreen* s = UiGetScreen();
+  std::vector<std::string> rows;
+  for (int y = 0; y < s->Height(); ++y) {
+    std::string row;
+    for (int x = 0; x < s->Width(); ++x) row += s->GetPixel(x, y) ? 'X' : '.';
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// A field tapped low on a page scrolls the page: its labels move with their fields on the
+// screen, as a drawing of the whole screen anew shows them, instead of staying a row below.
+TEST_F(FinWindowTest, LabelsScrollWithTheirFields) {
+  Script("open\t203\nwinbutton\t236\nmenu\tCalculations>Compound Interest\n"
+         "press\t236\t3105\ntype\t10\nkey\tEXE\npress\t236\t3101\ntype\t5\nkey\tEXE\n"
+         "press\t236\t3102\ntype\t-100\nkey\tEXE\npress\t236\t3106\ntype\t0\nkey\tEXE\n");
+  AppWindow* w = driver.Frame()->FindWindowByNumber(236);
+  ASSERT_NE(w, nullptr);
+  const UiRect pane = w->realRect;
+  const std::vector<std::string> shown = ScreenRows();
+  UiScreen* s = UiGetScreen();
+  ObjectManager* manager = UiGetObjectManager();
+  s->Invalidate(UiRect::Of(0, 0, s->Width() - 1, s->Height() - 1));
+  s->BeginDraw(manager);
+  manager->Draw();
+  s->EndDraw();
+  const std::vector<std::string> fresh = ScreenRows();
+  ASSERT_EQ(shown.size(), fresh.size());
+  int differing = 0;
+  for (size_t y = static_cast<size_t>(pane.top); y <= static_cast<size_t>(pane.bottom) && y < shown.size(); ++y) {
+    if (shown[y] == fresh[y]) continue;
+    if (++differing <= 6) ADD_FAILURE() << "row " << y << " shown  " << shown[y] << "\n       drawn anew " << fresh[y];
+  }
+  EXPECT_EQ(differing, 0) << "rows of the window that a fresh drawing changes";
+}
 
 TEST_F(FinWindowTest, OpensOnTheStartPageAndKeepsItsHistoryInFinance) {
   ASSERT_FALSE(Exists("system", "finance"));
