@@ -139,8 +139,8 @@ void FinCalcPage::Build() {
   RemoveStatus(kUiCanFocus);
   const int left = clientRect.left;
   row_ = clientRect.top + 5;
-  auto* title = new UiTextButton(left + 5, row_, FinKindName(kind_), 0, kTitleStyle);
-  title->SetFont(UiGetLargeFont());
+  // Sized in the large font it is drawn in (font 1), so the title is not cut at both ends.
+  auto* title = new UiTextButton(left + 5, row_, FinKindName(kind_), 0, kTitleStyle, 1);
   Add(title, false);
   row_ = title->realRect.bottom + 6;
   const int width = std::max(realRect.Width() - 60, 20);

@@ -110,6 +110,38 @@ TEST_F(FinWindowTest, LabelsScrollWithTheirFields) {
   EXPECT_EQ(differing, 0) << "rows of the window that a fresh drawing changes";
 }
 
+// The title each calculation page opens with is drawn whole in the large font: its control
+// is as wide as the text (it was sized for the small font and cut on both sides).
+const UiTextButton* FindText(const UiObject* root, const std::string& text, int depth = 0) {
+  if (!root || depth > 32) return nullptr;
+  for (const UiObject* c = root->firstChild; c; c = c->next) {
+    const auto* button = dynamic_cast<const UiTextButton*>(c);
+    if (button && (c->status & kUiVisible) && button->Text() && text == button->Text()) return button;
+    if (const UiTextButton* found = FindText(c, text, depth + 1)) return found;
+  }
+  return nullptr;
+}
+
+TEST_F(FinWindowTest, EveryPageShowsItsTitleWhole) {
+  Script("open\t203\nwinbutton\t236\n");
+  std::vector<AppDriver::MenuEntry> pages;
+  std::string failure;
+  ASSERT_TRUE(driver.MenuEntries("Calculations", &pages, &failure)) << failure;
+  ASSERT_FALSE(pages.empty());
+  UiScreen* s = UiGetScreen();
+  for (const AppDriver::MenuEntry& page : pages) {
+    if (!page.enabled || page.submenu) continue;
+    if (!Script("menu\tCalculations>" + page.text + "\n")) continue;
+    const UiTextButton* title = FindText(driver.Frame()->FindWindowByNumber(236), page.text);
+    if (!title) {
+      ADD_FAILURE() << page.text << ": no title";
+      continue;
+    }
+    EXPECT_LE(s->TextWidth(title->Text(), title->GetFont(), -1), title->realRect.Width())
+        << page.text << ": the title is cut";
+  }
+}
+
 TEST_F(FinWindowTest, OpensOnTheStartPageAndKeepsItsHistoryInFinance) {
   ASSERT_FALSE(Exists("system", "finance"));
   FinWindow* w = OpenFromMain();
