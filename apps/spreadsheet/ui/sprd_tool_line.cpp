@@ -213,9 +213,10 @@ SprdToolLine::SprdToolLine(const UiRect& rect) : UiObject(rect, 0, 0) {
   for (int i = 0; i < kButtonCount; ++i) {
     UiRect r = UiRect::Of(0, rect.top, kSize - 1, rect.top + kSize - 1);
     if (const ChoiceTable* table = TableOf(kButtonIds[i])) {
-      // A face as wide as its 12-pixel picture and the separator beside it, then the arrow:
+      // A face as wide as its 12-pixel picture (whose blank last column the separator takes),
+      // then the arrow:
       // the whole drop-down is 12 pixels high.
-      auto* choice = new IconDropButton(r, kSize + 3, kSize - 1, table->entries, 4, IconDropButton::kColumnsFixed,
+      auto* choice = new IconDropButton(r, kSize + 2, kSize - 1, table->entries, 4, IconDropButton::kColumnsFixed,
                                         kUiCtlEnabled);
       choice->id = kButtonIds[i];
       buttons_[i] = choice;
