@@ -119,6 +119,47 @@ TEST_F(ScreenPicturesTest, EveryToolButtonOfEveryWindowDrawsAPicture) {
   EXPECT_TRUE(faults.empty()) << "tool buttons without a picture:" << all;
 }
 
+// The windows whose every tool button shows its command's picture from the one table
+// (ui/tool_icons): the picture's inside found drawn whole within the button.
+TEST_F(ScreenPicturesTest, ToolButtonsDrawTheirCommandsPictureFromTheTable) {
+  UiScreen* s = UiGetScreen();
+  for (int number : {204, 217}) {
+    AppWindow* w = Open(number);
+    ASSERT_NE(w, nullptr) << number;
+    ToolBar* bar = w->GetToolBar();
+    ASSERT_NE(bar, nullptr) << number;
+    WalkPages(w, bar, [&](int index, UiObject* page) {
+      bar->Draw();
+      for (UiObject* b = page ? page->firstChild : nullptr; b; b = b->next) {
+        if (!(b->status & kUiVisible) || b->type == 22 || b->id == 0) continue;
+        const UiBitmap* picture = UiToolIcon(b->id);
+        if (!picture) {
+          ADD_FAILURE() << number << " page " << index << ": the table has no picture for command " << b->id;
+          continue;
+        }
+        const UiRect r = b->realRect;
+        bool found = false;
+        // Every inked pixel of the picture shows, and most of its paper (a button's own
+        // frame may lie over the picture's blank margin).
+        for (int oy = r.top - 1; !found && oy + picture->height - 2 <= r.bottom; ++oy)
+          for (int ox = r.left - 1; !found && ox + picture->width - 2 <= r.right; ++ox) {
+            int lost = 0, paper = 0, wrongPaper = 0;
+            for (int y = 0; y < picture->height; ++y)
+              for (int x = 0; x < picture->width; ++x) {
+                const bool ink = (picture->data[y * picture->RowBytes() + x / 8] >> (7 - x % 8)) & 1;
+                const bool drawn = s->GetPixel(ox + x, oy + y) != 0;
+                const bool edge = x == 0 || y == 0 || x == picture->width - 1 || y == picture->height - 1;
+                if (ink && !drawn && !edge) ++lost;
+                if (!ink) ++paper, wrongPaper += drawn ? 1 : 0;
+              }
+            found = lost == 0 && wrongPaper * 3 <= paper;
+          }
+        EXPECT_TRUE(found) << number << " page " << index << ": button " << b->id << " does not show its picture";
+      }
+    });
+  }
+}
+
 // Every control of every tool-bar page lies on the screen, and a pen put down at the centre
 // of an enabled one lands on it; the pages are reached as a user reaches them, by tapping the page switch
 // where it is drawn, and every page that holds buttons comes up that way.
