@@ -126,7 +126,9 @@ HAND_GLYPHS = {
     0xEE9D: grid('..#../.#.#./#...#/##.##/.#.#./.#.#./.###.'),     # shift
     0xEE9E: grid('....#/....#/.#..#/#####/.#.../'),               # back
     0xEE9F: grid('/////#.....#/#######'),                          # space
-    0xEEA0: grid('#####/#####/#...#/#...#/#####'),                # a window: the system menu
+    # The system menu: two windows, one over the other; a single framed square would read as
+    # the box drawn for a character without a glyph.
+    0xEEA0: grid('..#####/..#####/..#...#/#####.#/#####.#/#...###/#...#../#####..'),
     0xEEA1: grid('..#####/.#....#/#.#.#.#/#..#..#/#.#.#.#/.#....#/..#####'),  # delete left
     0xEEA7: grid('..#../..#../..#.#/..##./.##../#.#../..#..'),     # does not divide
 }

@@ -258,7 +258,7 @@ int16_t Dialog::ModalDispatch(UiMessage& m) {
     }
     default: break;
   }
-  const int16_t result = UiWindow::ModalDispatch(m);
+  const int16_t result = UiDialogWindow::ModalDispatch(m);
   if (result != 0) RestoreKeyboard(false);
   return result;
 }

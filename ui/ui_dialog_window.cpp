@@ -161,3 +161,16 @@ int16_t UiDialogWindow::RunModal(bool processPending, bool destroy) {
   keys_.Clear();
   return UiWindow::RunModal(processPending, destroy);
 }
+
+int16_t UiDialogWindow::ModalDispatch(UiMessage& m) {
+  if (m.type == kUiMsgCommand && m.CommandCode() == 27 && !(m.CommandFlags() & 0x07)) {
+    ObjectManager* manager = UiGetObjectManager();
+    UiObject* target = manager ? manager->GetInputTarget() : nullptr;
+    const bool popupOpen = manager && manager->TopInputOwner() && manager->TopInputOwner() != this;
+    if (!popupOpen && target && (target == this || IsAncestorOf(target))) {
+      keys_.Find(this);
+      if (keys_.HandleKey(m)) return 0;
+    }
+  }
+  return UiWindow::ModalDispatch(m);
+}

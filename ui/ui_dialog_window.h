@@ -45,6 +45,10 @@ class UiDialogWindow : public UiDecoratedWindow {
   UiObject* FocusTarget() override;
   void SetFocusTarget(UiObject* object) override { focusTarget_ = object; }
   int16_t RunModal(bool processPending, bool destroy) override;
+  // Escape ends a modal dialog as its cancel button does, even while one of its text
+  // fields has the focus (a field would take the key to restore its text); an open menu,
+  // list or palette of the dialog still takes it first to close itself.
+  int16_t ModalDispatch(UiMessage& message) override;
 
   UiDefaultKeys& Keys() { return keys_; }
 

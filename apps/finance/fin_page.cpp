@@ -139,8 +139,8 @@ void FinCalcPage::Build() {
   RemoveStatus(kUiCanFocus);
   const int left = clientRect.left;
   row_ = clientRect.top + 5;
-  auto* title = new UiTextButton(left + 5, row_, FinKindName(kind_), 0, kTitleStyle);
-  title->SetFont(UiGetLargeFont());
+  // Sized in the large font it is drawn in (font 1), so the title is not cut at both ends.
+  auto* title = new UiTextButton(left + 5, row_, FinKindName(kind_), 0, kTitleStyle, 1);
   Add(title, false);
   row_ = title->realRect.bottom + 6;
   const int width = std::max(realRect.Width() - 60, 20);
@@ -328,8 +328,12 @@ void FinCalcPage::FocusField(int32_t id) {
   if (!control) return;
   const UiObject* label = Find(static_cast<uint16_t>(kFinSolveLabelBase + id), false);
   const int top = label ? label->realRect.top : control->realRect.top;
-  if (parent) parent->ScrollIntoView(this, UiRect::Of(control->realRect.left, top, control->realRect.right,
-                                                      control->realRect.bottom + 5), true);
+  // A scroll moves the whole page, so the whole of what shows of it is drawn again: the
+  // field taking the focus would redraw only itself, leaving its neighbours' labels where
+  // they stood.
+  if (parent && parent->ScrollIntoView(this, UiRect::Of(control->realRect.left, top, control->realRect.right,
+                                                        control->realRect.bottom + 5), true))
+    parent->RepaintNow();
   UiSetFocus(control);
 }
 

@@ -35,6 +35,7 @@
 #include "ui/mb_string.h"
 #include "ui/object_manager.h"
 #include "ui/tool_bar.h"
+#include "ui/tool_icons.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_menu.h"
@@ -267,27 +268,6 @@ class ConvergenceDialog : public Dialog {
  private:
   UiStringField* field_ = nullptr;
 };
-
-// The tool bar's faces: a framed 19 x 12 icon with a mark of its command.
-const UiBitmap* ToolIcon(int which) {
-  static uint8_t pixels[4][4 * 12];
-  static UiBitmap bitmaps[4];
-  static bool made = false;
-  if (!made) {
-    made = true;
-    for (int k = 0; k < 4; ++k) {
-      uint8_t* p = pixels[k];
-      auto set = [p](int x, int y) { p[y * 4 + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8)); };
-      for (int x = 0; x < 19; ++x) set(x, 0), set(x, 11);
-      for (int y = 0; y < 12; ++y) set(0, y), set(18, y);
-      // k + 1 bars in the middle tell the buttons apart.
-      for (int b = 0; b <= k; ++b)
-        for (int y = 3; y < 9; ++y) set(5 + b * 3, y);
-      bitmaps[k].Borrow(pixels[k], 19, 12);
-    }
-  }
-  return &bitmaps[which];
-}
 
 const UiMenuLongItem kSymbolMenu[] = {
     {nullptr, 119, NumSolveWindow::kClearAToZ, kUiMenuEnabled, nullptr},
@@ -753,7 +733,8 @@ ToolBar* NumSolveWindow::CreateToolBar() {
   auto* bar = new AppToolBar(Frame()->ToolAreaRect());
   const uint16_t commands[4] = {kSolveButton, 204, 207, 203};
   for (int i = 0; i < 4; ++i)
-    bar->AddToolButton(new UiIcon(ToolButtonRect(), ToolIcon(i), commands[i], kUiCtlEnabled, 12, true), false);
+    bar->AddToolButton(new UiIcon(ToolButtonRect(), UiToolIcon(commands[i]), commands[i], kUiCtlEnabled, 12, true),
+                       false);
   return bar;
 }
 

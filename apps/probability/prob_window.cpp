@@ -19,6 +19,7 @@
 #include "ui/object_manager.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_message.h"
+#include "ui/ui_menu.h"
 #include "ui/ui_message_window.h"
 #include "ui/ui_screen.h"
 #include "ui/ui_status_line.h"
@@ -55,6 +56,31 @@ constexpr int kMsgOk = 93;
 constexpr int kMsgCancel = 94;
 constexpr int kModeTitles[5] = {1550, 1551, 1552, 1559, 1560};
 
+constexpr uint16_t kRadio = kUiMenuEnabled | kUiMenuRadio;
+const UiMenuLongItem kFileMenu[] = {
+    {nullptr, 137, 1039, kUiMenuEnabled, nullptr},  // New
+    {nullptr, 143, 1040, kUiMenuEnabled, nullptr},  // Open
+    {nullptr, 1194, 1041, kUiMenuEnabled, nullptr},  // Save
+    {nullptr, -1, 0, 0, nullptr},
+};
+const UiMenuLongItem kEditMenu[] = {
+    {nullptr, 911, 3116, kUiMenuEnabled, nullptr},  // Run: the setup dialog for one more run
+    {nullptr, 123, 1029, kUiMenuEnabled, nullptr},  // Delete
+    {nullptr, 48, 1914, kUiMenuEnabled, nullptr},   // Clear All
+    {nullptr, -1, 0, 0, nullptr},
+};
+const UiMenuLongItem kViewMenu[] = {
+    {"Table First", -1, 2250, kRadio | kUiMenuSelected, nullptr},
+    {"List First", -1, 2251, kRadio, nullptr},
+    {nullptr, -1, 0, 0, nullptr},
+};
+const UiMenuLongItem kMenuBar[] = {
+    {nullptr, 53, 0, kUiMenuEnabled, kFileMenu},
+    {nullptr, 41, 0, kUiMenuEnabled, kEditMenu},
+    {nullptr, 178, 0, kUiMenuEnabled, kViewMenu},  // View
+    {nullptr, -1, 0, 0, nullptr},
+};
+
 constexpr uint16_t kSignalSelected = 11;
 constexpr int kNumberFieldWidth = 40;
 constexpr uint16_t kFieldStyle = 0x102;
@@ -63,6 +89,8 @@ constexpr uint16_t kOptionStyle = 0x8041;
 constexpr uint16_t kButtonStyle = 0x8080;
 
 constexpr uint16_t Command(uint16_t c) { return static_cast<uint16_t>(c * 16 + 136); }
+// A radio entry of the menu chosen: its selection signal.
+constexpr uint16_t Selected(uint16_t c) { return static_cast<uint16_t>(c * 16 + 139); }
 uint16_t SignalOf(uint16_t id, uint16_t signal) { return static_cast<uint16_t>(kUiMsgSignalBase + 16 * id + signal); }
 
 NodeRef TextContent(const std::string& text) { return NodeRef(new TextNode(MbString(text.c_str()))); }
@@ -421,14 +449,17 @@ void ProbWindow::Resize(const UiRect& rect) {
 int ProbWindow::FocusedBox() const {
   ObjectManager* manager = UiGetObjectManager();
   const UiObject* focused = manager ? manager->CurrentInputTarget() : nullptr;
-  int last = -1;
+  // Without a focused box (a menu of the window took the focus for its choice) the last run
+  // is meant, as it is for the commands by key.
+  int last = -1, lastShown = -1;
   for (size_t i = 0; i < boxes_.size(); ++i) {
     const MathResultBox* view = boxes_[i].view;
     if (!view) continue;
     if (focused && (view == focused || view->IsAncestorOf(focused))) return static_cast<int>(i);
     if (view->status & kUiCanFocus) last = static_cast<int>(i);
+    lastShown = static_cast<int>(i);
   }
-  return last;
+  return last >= 0 ? last : lastShown;
 }
 
 void ProbWindow::FocusBox(int index) {
@@ -457,7 +488,15 @@ void ProbWindow::MoveFocus(int step) {
 
 void ProbWindow::SetTableFirst(bool on) {
   setup_.tableFirst = on;
+  OnBarsBuilt();
   CheckSelectText();
+}
+
+const UiMenuLongItem* ProbWindow::MenuItems() const { return kMenuBar; }
+
+void ProbWindow::OnBarsBuilt() {
+  SetMenuItemSelected(2250, setup_.tableFirst);
+  SetMenuItemSelected(2251, !setup_.tableFirst);
 }
 
 void ProbWindow::CheckSelectText() {
@@ -605,7 +644,9 @@ int16_t ProbWindow::Message(UiMessage& m) {
       return 0;
     case Command(2250):
     case Command(2251):
-      SetTableFirst(m.type == Command(2250));
+    case Selected(2250):
+    case Selected(2251):
+      SetTableFirst(m.type == Command(2250) || m.type == Selected(2250));
       return 0;
     case kUiMsgCommand:
       if (m.data == kKeyUp || m.data == kKeyDown) {

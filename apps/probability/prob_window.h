@@ -78,9 +78,13 @@ class ProbWindow : public AppWindow {
   ~ProbWindow() override;
 
   int16_t Message(UiMessage& message) override;
+  // "File" (new, open, save), "Edit" (a run again, the focused run deleted, all cleared) and
+  // "View" (the frequency table or the outcome list shown first).
+  const UiMenuLongItem* MenuItems() const override;
   void Resize(const UiRect& rect) override;
   void OnChildRemoving(UiObject* child) override;
   void SetupStatusLine(UiObject* statusLine) override;
+  void OnBarsBuilt() override;
 
   // The setup dialog until a run succeeds or the dialog is left: true with a run added.
   bool SetupLoop();

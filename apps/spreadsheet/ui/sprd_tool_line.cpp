@@ -213,13 +213,19 @@ SprdToolLine::SprdToolLine(const UiRect& rect) : UiObject(rect, 0, 0) {
   for (int i = 0; i < kButtonCount; ++i) {
     UiRect r = UiRect::Of(0, rect.top, kSize - 1, rect.top + kSize - 1);
     if (const ChoiceTable* table = TableOf(kButtonIds[i])) {
-      // A 12-pixel face beside the arrow: the whole drop-down is 12 pixels high.
-      auto* choice = new IconDropButton(r, kSize + 1, kSize - 1, table->entries, 4, IconDropButton::kColumnsFixed,
+      // A face as wide as its 12-pixel picture (whose blank last column the separator takes),
+      // then the arrow:
+      // the whole drop-down is 12 pixels high.
+      auto* choice = new IconDropButton(r, kSize + 2, kSize - 1, table->entries, 4, IconDropButton::kColumnsFixed,
                                         kUiCtlEnabled);
       choice->id = kButtonIds[i];
       buttons_[i] = choice;
     } else {
-      buttons_[i] = new UiIconButton(r, Picture(kButtonIds[i]), kButtonIds[i]);
+      // The pictures are drawn to the button's full 12 pixels (those that show a frame draw
+      // it themselves): a control frame round them would cover their outer pixels.
+      auto* button = new UiIconButton(r, Picture(kButtonIds[i]), kButtonIds[i]);
+      button->style |= kUiCtlBare;
+      buttons_[i] = button;
     }
     commands_[i] = kFirstCommand[i];
   }
@@ -233,7 +239,7 @@ SprdToolLine::SprdToolLine(const UiRect& rect) : UiObject(rect, 0, 0) {
 
 int SprdToolLine::PageOf(int index) const {
   // Controls fill a page from the left while they fit beside the page switch.
-  const int room = std::max<int>(realRect.Width() - 10, kSize);
+  const int room = std::max<int>(realRect.Width() - 11, kSize);
   int page = 0, used = 0;
   for (int i = 0; i <= index && i < kButtonCount; ++i) {
     const int width = buttons_[i]->realRect.Width() + 1;
@@ -253,7 +259,8 @@ void SprdToolLine::ShowPage(int page) {
   page_ = (page % PageCount() + PageCount()) % PageCount();
   for (UiObject* button : buttons_)
     if (button->parent) group_->Remove(button, false);
-  int x = realRect.left;
+  // The first button starts beside the line's left border, which is drawn over its column.
+  int x = realRect.left + 1;
   for (int i = 0; i < kButtonCount; ++i) {
     if (PageOf(i) != page_) continue;
     const int width = buttons_[i]->realRect.Width();

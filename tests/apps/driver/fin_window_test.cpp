@@ -20,6 +20,8 @@
 #include "ui/list_box.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_message.h"
+#include "ui/ui_screen.h"
+#include "ui/object_manager.h"
 #include "ui/ui_text_view.h"
 #include "ui/var_stream.h"
 
@@ -69,6 +71,76 @@ class FinWindowTest : public AppDriverTest {
     }
   }
 };
+
+// The screen as rows of '.' and 'X'.
+std::vector<std::string> ScreenRows() {
+  UiScreen* s = UiGetScreen();
+  std::vector<std::string> rows;
+  for (int y = 0; y < s->Height(); ++y) {
+    std::string row;
+    for (int x = 0; x < s->Width(); ++x) row += s->GetPixel(x, y) ? 'X' : '.';
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// A field tapped low on a page scrolls the page: its labels move with their fields on the
+// screen, as a drawing of the whole screen anew shows them, instead of staying a row below.
+TEST_F(FinWindowTest, LabelsScrollWithTheirFields) {
+  Script("open\t203\nwinbutton\t236\nmenu\tCalculations>Compound Interest\n"
+         "press\t236\t3105\ntype\t10\nkey\tEXE\npress\t236\t3101\ntype\t5\nkey\tEXE\n"
+         "press\t236\t3102\ntype\t-100\nkey\tEXE\npress\t236\t3106\ntype\t0\nkey\tEXE\n");
+  AppWindow* w = driver.Frame()->FindWindowByNumber(236);
+  ASSERT_NE(w, nullptr);
+  const UiRect pane = w->realRect;
+  const std::vector<std::string> shown = ScreenRows();
+  UiScreen* s = UiGetScreen();
+  ObjectManager* manager = UiGetObjectManager();
+  s->Invalidate(UiRect::Of(0, 0, s->Width() - 1, s->Height() - 1));
+  s->BeginDraw(manager);
+  manager->Draw();
+  s->EndDraw();
+  const std::vector<std::string> fresh = ScreenRows();
+  ASSERT_EQ(shown.size(), fresh.size());
+  int differing = 0;
+  for (size_t y = static_cast<size_t>(pane.top); y <= static_cast<size_t>(pane.bottom) && y < shown.size(); ++y) {
+    if (shown[y] == fresh[y]) continue;
+    if (++differing <= 6) ADD_FAILURE() << "row " << y << " shown  " << shown[y] << "\n       drawn anew " << fresh[y];
+  }
+  EXPECT_EQ(differing, 0) << "rows of the window that a fresh drawing changes";
+}
+
+// The title each calculation page opens with is drawn whole in the large font: its control
+// is as wide as the text (it was sized for the small font and cut on both sides).
+const UiTextButton* FindText(const UiObject* root, const std::string& text, int depth = 0) {
+  if (!root || depth > 32) return nullptr;
+  for (const UiObject* c = root->firstChild; c; c = c->next) {
+    const auto* button = dynamic_cast<const UiTextButton*>(c);
+    if (button && (c->status & kUiVisible) && button->Text() && text == button->Text()) return button;
+    if (const UiTextButton* found = FindText(c, text, depth + 1)) return found;
+  }
+  return nullptr;
+}
+
+TEST_F(FinWindowTest, EveryPageShowsItsTitleWhole) {
+  Script("open\t203\nwinbutton\t236\n");
+  std::vector<AppDriver::MenuEntry> pages;
+  std::string failure;
+  ASSERT_TRUE(driver.MenuEntries("Calculations", &pages, &failure)) << failure;
+  ASSERT_FALSE(pages.empty());
+  UiScreen* s = UiGetScreen();
+  for (const AppDriver::MenuEntry& page : pages) {
+    if (!page.enabled || page.submenu) continue;
+    if (!Script("menu\tCalculations>" + page.text + "\n")) continue;
+    const UiTextButton* title = FindText(driver.Frame()->FindWindowByNumber(236), page.text);
+    if (!title) {
+      ADD_FAILURE() << page.text << ": no title";
+      continue;
+    }
+    EXPECT_LE(s->TextWidth(title->Text(), title->GetFont(), -1), title->realRect.Width())
+        << page.text << ": the title is cut";
+  }
+}
 
 TEST_F(FinWindowTest, OpensOnTheStartPageAndKeepsItsHistoryInFinance) {
   ASSERT_FALSE(Exists("system", "finance"));

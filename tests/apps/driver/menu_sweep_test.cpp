@@ -161,6 +161,10 @@ const Exception kExceptions[] = {
     {230, "Edit>Paste", kSelection},
     {230, "Edit>Select All", kSelection},
     {230, "Edit>Delete", kSelection},
+    // The sweep leaves the window's setup dialog with Cancel, so it holds no run to delete;
+    // ProbWindowTest.TheMenuBarOffersTheCommands deletes one by this entry.
+    {231, "Edit>Delete", "deletes the focused run; a window whose first dialog was cancelled has none"},
+    {231, "View>List First", "exchanges the results of the focused run; a window without runs shows none"},
     {236, "Edit>Clear Page", "empties the fields of the calculation page shown; a fresh window shows none yet"},
     {236, "Edit>Delete", kSelection},
     {236, "Edit>Paste", kSelection},

@@ -72,6 +72,30 @@ TEST_F(ProbWindowTest, ADiceRunAppendsItsDescriptionAndBothResults) {
   EXPECT_EQ(Layout(w)[1], "R0+[[");
 }
 
+// The window's commands chosen from its menu bar by pen, as a user finds them: the bar's
+// titles are drawn and each entry acts.
+TEST_F(ProbWindowTest, TheMenuBarOffersTheCommands) {
+  Script("open\t231\npress\t0\t1002\n");
+  ProbWindow* w = Window();
+  ASSERT_NE(w, nullptr);
+  Script("menu\tView>List First\n");
+  EXPECT_EQ(Layout(w)[1], "R0+{");
+  std::vector<AppDriver::MenuEntry> entries;
+  std::string failure;
+  ASSERT_TRUE(driver.MenuEntries("View", &entries, &failure)) << failure;
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_FALSE(entries[0].marked);
+  EXPECT_TRUE(entries[1].marked);
+  Script("menu\tView>Table First\n");
+  EXPECT_EQ(Layout(w)[1], "R0+[[");
+  // One more run from the dialog, then the focused one deleted.
+  Script("menu\tEdit>Run\npress\t0\t1002\n");
+  EXPECT_EQ(w->RunCount(), 2);
+  Script("menu\tEdit>Delete\n");
+  EXPECT_EQ(w->RunCount(), 1);
+  EXPECT_EQ(w->Boxes().size(), 3u);
+}
+
 TEST_F(ProbWindowTest, AContainerRunHasFiveBoxesAndDeletesAsOne) {
   // Container, B = 2 typed after its 0, without replacement, 3 trials.
   Script("open\t231\npress\t0\t803\npress\t0\t807\ntype\t2\npress\t0\t813\npress\t0\t814\nkey\t8\ntype\t3\n"

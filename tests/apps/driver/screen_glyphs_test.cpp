@@ -135,6 +135,32 @@ TEST_F(ScreenGlyphsTest, EveryKeyOfTheSoftKeyboardHasAGlyph) {
   EXPECT_TRUE(report.Empty()) << "characters drawn as the box:" << report.Text();
 }
 
+// The frame's menu title is a picture drawn as a character (0xEEA0): in every font it must
+// not read as the box of a character without a glyph, i.e. its ink is not the whole outline
+// of the rectangle it fills.
+TEST_F(ScreenGlyphsTest, TheFrameMenuTitleIsNoBox) {
+  for (const UiFont* font : {kUiFontF1, kUiFontF2, kUiFontF3, kUiFontF4}) {
+    uint16_t code = 0xEEA0;
+    const UiFont* range = UiResolveGlyph(font, &code);
+    ASSERT_NE(range, kUiFontFallback);
+    const int column = range->GlyphColumn(code), width = range->GlyphWidth(code);
+    auto ink = [&](int x, int y) {
+      const int c = column + x;
+      return (range->strip[y * range->rowBytes + c / 8] >> (7 - c % 8)) & 1;
+    };
+    int left = width, right = -1, top = range->height, bottom = -1;
+    for (int y = 0; y < range->height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (ink(x, y)) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    ASSERT_GE(right, left) << "no ink";
+    bool outline = true;
+    for (int x = left; x <= right; ++x) outline = outline && ink(x, top) && ink(x, bottom);
+    for (int y = top; y <= bottom; ++y) outline = outline && ink(left, y) && ink(right, y);
+    EXPECT_FALSE(outline) << "the system menu's picture is a framed box " << right - left + 1 << " x "
+                          << bottom - top + 1;
+  }
+}
+
 TEST_F(ScreenGlyphsTest, EveryWindowsMenusAndControlsHaveAGlyphForEachCharacter) {
   GlyphReport report;
   for (int number : UserWindowNumbers()) {

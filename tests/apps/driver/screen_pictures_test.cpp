@@ -5,7 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -117,6 +119,47 @@ TEST_F(ScreenPicturesTest, EveryToolButtonOfEveryWindowDrawsAPicture) {
   EXPECT_TRUE(faults.empty()) << "tool buttons without a picture:" << all;
 }
 
+// The windows whose every tool button shows its command's picture from the one table
+// (ui/tool_icons): the picture's inside found drawn whole within the button.
+TEST_F(ScreenPicturesTest, ToolButtonsDrawTheirCommandsPictureFromTheTable) {
+  UiScreen* s = UiGetScreen();
+  for (int number : {204, 217}) {
+    AppWindow* w = Open(number);
+    ASSERT_NE(w, nullptr) << number;
+    ToolBar* bar = w->GetToolBar();
+    ASSERT_NE(bar, nullptr) << number;
+    WalkPages(w, bar, [&](int index, UiObject* page) {
+      bar->Draw();
+      for (UiObject* b = page ? page->firstChild : nullptr; b; b = b->next) {
+        if (!(b->status & kUiVisible) || b->type == 22 || b->id == 0) continue;
+        const UiBitmap* picture = UiToolIcon(b->id);
+        if (!picture) {
+          ADD_FAILURE() << number << " page " << index << ": the table has no picture for command " << b->id;
+          continue;
+        }
+        const UiRect r = b->realRect;
+        bool found = false;
+        // Every inked pixel of the picture shows, and most of its paper (a button's own
+        // frame may lie over the picture's blank margin).
+        for (int oy = r.top - 1; !found && oy + picture->height - 2 <= r.bottom; ++oy)
+          for (int ox = r.left - 1; !found && ox + picture->width - 2 <= r.right; ++ox) {
+            int lost = 0, paper = 0, wrongPaper = 0;
+            for (int y = 0; y < picture->height; ++y)
+              for (int x = 0; x < picture->width; ++x) {
+                const bool ink = (picture->data[y * picture->RowBytes() + x / 8] >> (7 - x % 8)) & 1;
+                const bool drawn = s->GetPixel(ox + x, oy + y) != 0;
+                const bool edge = x == 0 || y == 0 || x == picture->width - 1 || y == picture->height - 1;
+                if (ink && !drawn && !edge) ++lost;
+                if (!ink) ++paper, wrongPaper += drawn ? 1 : 0;
+              }
+            found = lost == 0 && wrongPaper * 3 <= paper;
+          }
+        EXPECT_TRUE(found) << number << " page " << index << ": button " << b->id << " does not show its picture";
+      }
+    });
+  }
+}
+
 // Every control of every tool-bar page lies on the screen, and a pen put down at the centre
 // of an enabled one lands on it; the pages are reached as a user reaches them, by tapping the page switch
 // where it is drawn, and every page that holds buttons comes up that way.
@@ -187,6 +230,40 @@ TEST_F(ScreenPicturesTest, WindowButtonShowsEachApplicationsPicture) {
 }
 
 // The first screen of each window, for a person to look at (not compared).
+// The README's viewer section lists the pictures with the commands and windows they stand
+// for, made from the table itself: on a difference the failure gives the lines to put there.
+std::string PictureListing() {
+  std::string out = "| tool button | commands |\n|---|---|\n";
+  size_t count = 0;
+  const UiPictureInfo* tools = UiToolIconList(&count);
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (size_t i = 0; i < count; ++i) {
+    auto same = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.first == tools[i].what; });
+    if (same != rows.end())
+      same->second += ", " + std::to_string(tools[i].key);
+    else
+      rows.emplace_back(tools[i].what, std::to_string(tools[i].key));
+  }
+  for (const auto& [what, keys] : rows) out += "| " + what + " | " + keys + " |\n";
+  out += "\n| window button picture | window |\n|---|---|\n";
+  const UiPictureInfo* windows = UiWindowIconList(&count);
+  for (size_t i = 0; i < count; ++i) out += "| " + std::string(windows[i].what) + " | " + std::to_string(windows[i].key) + " |\n";
+  return out;
+}
+
+TEST(PictureListTest, TheReadmeListsEveryPictureWithItsCommand) {
+  std::ifstream in(std::string(TLX_APP_SCRIPTS) + "/../../../README.md");
+  ASSERT_TRUE(in) << "README.md not found";
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string readme = text.str();
+  const std::string listing = PictureListing();
+  const size_t start = readme.find("| tool button | commands |");
+  ASSERT_NE(start, std::string::npos) << "the README lacks the list; put there:\n" << listing;
+  EXPECT_EQ(readme.substr(start, listing.size()), listing) << "the README's list differs from the table; put there:\n"
+                                                           << listing;
+}
+
 TEST_F(ScreenPicturesTest, FirstScreenOfEachWindowIsWrittenAsPng) {
   const std::string folder = "screens";
   mkdir(folder.c_str(), 0755);

@@ -24,6 +24,8 @@
 #include "apps/stat/app/stat_sheet_host.h"
 #include "apps/stat/app/wizard/stat_wizard_result.h"
 #include "apps/stat/app/wizard/stat_wizard_window.h"
+#include "ui/ui_bitmap.h"
+#include "ui/ui_screen.h"
 #include "math2d/edit/clip_item.h"
 #include "math2d/widgets/icon_drop_button.h"
 #include "storage/mcs_check.h"
@@ -214,6 +216,61 @@ class SprdWindowTest : public ::testing::Test {
   AppDriver driver;
   SprdDialogRunner previousRunner = nullptr;
 };
+
+// The tool line as the user sees it, page by page: the buttons stand apart (a column of
+// paper between neighbours) and each shows its picture whole inside its frame, the
+// drop-downs' faces included.
+TEST_F(SprdWindowTest, ToolLineButtonsShowTheirPicturesApart) {
+  Script("open\t203\nwinbutton\t228\n");
+  SprdWindow* w = Window();
+  ASSERT_NE(w, nullptr);
+  SprdToolLine* line = w->ToolLine();
+  ASSERT_NE(line, nullptr);
+  UiScreen* s = UiGetScreen();
+  for (int page = 0; page < line->PageCount(); ++page) {
+    line->ShowPage(page);
+    AppDriver::DrainQueue();
+    line->RepaintNow();
+    std::vector<const UiObject*> shown;
+    for (uint16_t id : SprdToolLine::kButtonIds) {
+      const UiObject* b = line->Button(id);
+      if (b && b->parent && (b->status & kUiVisible)) shown.push_back(b);
+    }
+    ASSERT_FALSE(shown.empty()) << "page " << page;
+    for (size_t i = 0; i + 1 < shown.size(); ++i)
+      EXPECT_LT(shown[i]->realRect.right + 1, shown[i + 1]->realRect.left)
+          << "page " << page << ": buttons " << shown[i]->id << " and " << shown[i + 1]->id << " meet";
+    for (const UiObject* b : shown) {
+      const auto* choice = dynamic_cast<const IconDropButton*>(b);
+      const auto* icon = dynamic_cast<const UiIcon*>(choice ? static_cast<const UiObject*>(choice->Face()) : b);
+      ASSERT_NE(icon, nullptr) << b->id;
+      const UiBitmap* picture = !choice ? SprdToolLine::Picture(b->id)
+                                : b->id == 2633 ? SprdToolLine::GraphPicture(choice->SelectedId())
+                                                : SprdToolLine::Picture(choice->SelectedId());
+      ASSERT_NE(picture, nullptr) << "button " << b->id << " shows no picture";
+      // Drawn whole inside the button: somewhere in its rectangle every inked pixel of the
+      // picture shows (as paper on a latched button) and most of its paper shows as paper (a
+      // drop-down's face draws its frame lines over the picture's blank top and bottom rows).
+      const bool inverted = icon->Latched();
+      const UiRect r = b->realRect;
+      int best = picture->width * picture->height;
+      for (int oy = r.top; oy + picture->height - 1 <= r.bottom; ++oy)
+        for (int ox = r.left; ox + picture->width - 1 <= r.right; ++ox) {
+          int lost = 0, paper = 0, wrongPaper = 0;
+          for (int y = 0; y < picture->height; ++y)
+            for (int x = 0; x < picture->width; ++x) {
+              const bool ink = (picture->data[y * picture->RowBytes() + x / 8] >> (7 - x % 8)) & 1;
+              const bool drawn = (s->GetPixel(ox + x, oy + y) != 0) != inverted;
+              if (ink && !drawn) ++lost;
+              if (!ink) ++paper, wrongPaper += drawn ? 1 : 0;
+            }
+          if (wrongPaper * 3 <= paper) best = std::min(best, lost);
+        }
+      EXPECT_EQ(best, 0) << "page " << page << ": button " << b->id << " (" << r.left << "," << r.top << ")-("
+                         << r.right << "," << r.bottom << ") loses " << best << " pixels of its picture";
+    }
+  }
+}
 
 TEST_F(SprdWindowTest, MainsWindowButtonBuildsOneSpreadsheetOppositeMain) {
   Script("open\t203\n");

@@ -448,7 +448,9 @@ void StatListGrid::PlaceChildren() {
   }
   for (int j = 0; j < kRowSlots; ++j) {
     const bool fits = j < VisibleRows() && 9 * j + 12 < H - 20 && 9 * j + 21 <= H - 20;
-    rowLabels_[j]->Resize(fits ? UiRect::Of(L + 2, T + 12 + 9 * j, L + 27, T + 21 + 9 * j) : UiRect{});
+    // Each number in its own row and a column of paper short of the line at L + 26, so
+    // that neither the rows' numbers nor a number and the line run together.
+    rowLabels_[j]->Resize(fits ? UiRect::Of(L + 1, T + 12 + 9 * j, L + 25, T + 20 + 9 * j) : UiRect{});
   }
   calLabel_->Resize(UiRect::Of(L, B - 19, L + 25, B - 11));
   columnBar_->Resize(UiRect::Of(L, B - 10, R - 10, B));

@@ -11,6 +11,7 @@
 #include "ui/app_frame.h"
 #include "ui/object_manager.h"
 #include "ui/ui_menu.h"
+#include "ui/ui_screen.h"
 #include "ui/ui_scroll_bar.h"
 
 namespace { inline namespace TLX_UNITY_ID {
@@ -62,6 +63,36 @@ TEST_F(StatEditorTest, ObjectsCarryTheirIdsAndRectangles) {
   EXPECT_EQ(g->Cell(0, g->VisibleRows())->realRect, UiRect{});
   EXPECT_EQ(g->RowBar()->id, 2002);
   EXPECT_EQ(g->ColumnBar()->id, 2001);
+}
+
+// The row numbers as drawn on the screen: each ends a pixel of paper before the line that
+// parts them from the first list, instead of running into it, and the longest number a row
+// can have fits its label.
+TEST_F(StatEditorTest, RowNumbersStandApartFromTheColumnLine) {
+  Script("open\t212\n");
+  StatListGrid* g = Grid();
+  ASSERT_NE(g, nullptr);
+  UiScreen* s = UiGetScreen();
+  const int line = g->realRect.left + 26;
+  ASSERT_GT(g->VisibleRows(), 3);
+  for (int j = 0; j < g->VisibleRows(); ++j) {
+    const UiTextButton* label = g->RowLabel(j);
+    ASSERT_NE(label, nullptr);
+    const UiRect r = label->realRect;
+    if (r.Height() <= 1) continue;
+    EXPECT_LT(r.right, line) << "row " << j + 1 << " label reaches the line";
+    int ink = 0;
+    for (int y = r.top; y <= r.bottom; ++y) {
+      EXPECT_EQ(s->GetPixel(line - 1, y), 0) << "row " << j + 1 << " touches the line at y " << y;
+      EXPECT_NE(s->GetPixel(line, y), 0) << "the line is broken at y " << y;
+      for (int x = r.left; x < line - 1; ++x) ink += s->GetPixel(x, y) ? 1 : 0;
+    }
+    EXPECT_GT(ink, 0) << "row " << j + 1 << " shows no number";
+    if (j + 1 < g->VisibleRows() && g->RowLabel(j + 1)->realRect.Height() > 1)
+      EXPECT_LT(r.bottom, g->RowLabel(j + 1)->realRect.top) << "rows " << j + 1 << " and " << j + 2 << " overlap";
+  }
+  const UiTextButton* first = g->RowLabel(0);
+  EXPECT_LE(s->TextWidth("9999", first->GetFont(), -1), first->realRect.Width() - 1);
 }
 
 TEST_F(StatEditorTest, RowRangeFollowsTheLongestList) {
