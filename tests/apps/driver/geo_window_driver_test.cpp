@@ -447,8 +447,6 @@ TEST_F(GeoDriverTest, AnExpressionThatDoesNotReadLeavesTheOneBeforeIt) {
   EXPECT_EQ(std::string(second->GetShownText().Text()), "EXPR=4.00");
 }
 
-}  // namespace TLX_UNITY_ID
-}  // namespace
 
 // Select taps one figure after another: each tap adds the figure under the pen, a tap on empty
 // space clears the selection, and a press that moves after a tap still drags what is selected.
@@ -543,3 +541,6 @@ TEST_F(GeoDriverTest, TheEntriesAnEmptyWindowCannotShowActOnATriangle) {
   ASSERT_TRUE(Script("menu\tFile>New\n"));
   EXPECT_EQ(w->Document()->Figures().Count(), 0);
 }
+
+}  // namespace TLX_UNITY_ID
+}  // namespace

@@ -14,6 +14,7 @@
 #include "apps/graph/graph_canvas.h"
 #include "apps/graph/graph_func_line.h"
 #include "apps/graph/graph_function.h"
+#include "apps/graph/graph_functions.h"
 #include "apps/graph/graph_globals.h"
 #include "apps/graph/graph_plotter.h"
 #include "apps/graph/graph_queries.h"
