@@ -59,8 +59,9 @@ class AppFrame : public UiDecoratedWindow {
 
   // toolSplitX: where the active window's part of the tool-bar row begins; the frame's own
   // part left of it holds nothing in this program, so the program's frames pass
-  // kAppWholeToolRow and each window's tool bar takes the whole row.
-  static constexpr int kAppWholeToolRow = 0;
+  // kAppWholeToolRow and each window's tool bar takes the whole row from the left margin the
+  // frame's part would have had.
+  static constexpr int kAppWholeToolRow = 3;
   AppFrame(const UiRect& rect, int toolSplitX);
   ~AppFrame() override;
 
