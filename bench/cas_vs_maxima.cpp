@@ -1,12 +1,14 @@
 // The engine's side of the comparison with Maxima: every text of
 // cas_vs_maxima.tsv run as Main's command line runs it (parse, evaluation, printed
-// result) from the example runner's set-up of a row, the set-up untimed; one benchmark per
-// text named Text/<row>.
+// result) from the example runner's set-up of a row, the set-up untimed (the times are
+// manual: the command line alone is timed); one benchmark per text named Text/<row>, and
+// Trivial, the text `1`, for the fixed cost of a command line.
 // tools/cas_vs_maxima.py runs this program and Maxima on the same table (Maxima parsing,
 // evaluating and printing each text in its timed loop too) and prints the two times side
 // by side, each kind's median and the summary.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -69,6 +71,26 @@ std::string EvalAndPrint(const std::string& text) {
   return out;
 }
 
+// EvalAndPrint timed by hand for the benchmark's manual time. Pausing and resuming the
+// benchmark's own timer around the set-up reads the process's processor clock four times
+// a row, a system call each: 2 µs a row, as much as a trivial text's whole work, was timed
+// with every text. The monotonic clock read here costs some 20 ns.
+std::string TimedEvalAndPrint(benchmark::State& state, const std::string& text) {
+  const auto start = std::chrono::steady_clock::now();
+  std::string out = EvalAndPrint(text);
+  benchmark::DoNotOptimize(out);
+  const auto stop = std::chrono::steady_clock::now();
+  state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+  return out;
+}
+
+// The row's fresh store and engine, with the engine's memory made: the runner's reset
+// gives the memory back, and a running handheld, like Maxima's warm session, has it.
+void PrepareText(const examples::Row& row, std::string* setupError) {
+  examples::PrepareRow(row, setupError);
+  CasMemoryReset();
+}
+
 const std::vector<Text>& Texts() {
   static const std::vector<Text> texts = ReadTexts();
   return texts;
@@ -89,11 +111,8 @@ void RunText(benchmark::State& state) {
   for (auto _ : state) {
     // Maxima's side runs every text in one warm session: the fresh store and engine each
     // row starts from (a format of the whole store among them) are start-up, not timed.
-    state.PauseTiming();
-    examples::PrepareRow(row, &setupError);
-    state.ResumeTiming();
-    result = EvalAndPrint(input);
-    benchmark::DoNotOptimize(result);
+    PrepareText(row, &setupError);
+    result = TimedEvalAndPrint(state, input);
   }
   // The label is cut at a character's start: half a UTF-8 sequence breaks the JSON readers.
   std::string shown = examples::ToUtf8(result);
@@ -105,6 +124,26 @@ void RunText(benchmark::State& state) {
   state.SetLabel(text.kind + ": " + shown);
 }
 
+// The fixed cost of a command line: the text `1`, parsed, evaluated, printed and reset as
+// every row is, from the same untimed set-up. Not a row of the table (Maxima's side has no
+// such loop); its time is what every row pays before any algebra.
+void RunTrivial(benchmark::State& state) {
+  static const bool installed = [] {
+    InstallHandheldSoftware();
+    return true;
+  }();
+  (void)installed;
+  examples::Row row;
+  row.input = "1";
+  row.entry = "text";
+  std::string result, setupError;
+  for (auto _ : state) {
+    PrepareText(row, &setupError);
+    result = TimedEvalAndPrint(state, row.input);
+  }
+  state.SetLabel(result);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,7 +153,9 @@ int main(int argc, char** argv) {
   }
   benchmark::RegisterBenchmark("Text", RunText)
       ->DenseRange(0, static_cast<int>(Texts().size()) - 1)
+      ->UseManualTime()
       ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("Trivial", RunTrivial)->UseManualTime()->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

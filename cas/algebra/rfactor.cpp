@@ -14,7 +14,9 @@
 #include "cas/algebra/factor.h"
 #include "cas/algebra/kernels.h"
 #include "cas/algebra/linear_factors.h"
+#include "cas/algebra/numeric_compare.h"
 #include "cas/algebra/rational.h"
+#include "cas/algebra/term_list.h"
 #include "cas/algebra/wrap.h"
 #include "cas/calculus/functions/arg_prep.h"
 #include "cas/core/approximation.h"
@@ -127,6 +129,61 @@ bool PreferSplit(const ExprNode* split, const ExprNode* whole, int mode) {
   return CasCountNodes(split) < CasCountNodes(whole);
 }
 
+
+// A quadratic factor a·x² + b·x + c (borrowed) in x with rational coefficients
+// and no real root, given in the form that splitting it into a conjugate pair
+// and multiplying the pair out again makes of it: a·x² + c whole, else a times
+// the monic quadratic. Null for any other factor.
+ExprNode* RealQuadraticAsPaired(const ExprNode* f, const ExprNode* x) {
+  if (f->op != kOpSum || HoldsNonReal(f)) return nullptr;
+  ExprNode* list = CasCollectInVariable(CasCopyTree(f), x);
+  ExprNode* result = nullptr;
+  if (list && list->op == kOpList && CasIsPolynomialList(list) && CasPolyExprDegree(list) == 2) {
+    ExprNode* a = CasPolyExprCoeffAt(list, 2);
+    ExprNode* b = CasPolyExprCoeffAt(list, 1);
+    ExprNode* c = CasPolyExprCoeffAt(list, 0);
+    if (CasIsRationalNumber(a) && CasIsRationalNumber(b) && CasIsRationalNumber(c)) {
+      ExprNode* d = CasEval(CasSub(CasPow(CasCopyTree(b), CasIntegerFromInt(2)),
+                                   CasMul(CasIntegerFromInt(4), CasMul(CasCopyTree(a), CasCopyTree(c)))));
+      ExprNode* zero = CasIntegerFromByte(0);
+      const bool noRealRoot = CasIsRationalNumber(d) && CasCompareNumeric(d, zero) == 2;
+      CasFreeTree(zero);
+      CasFreeTree(d);
+      if (noRealRoot) {
+        result = CasIsZero(b) ? CasEvalAndExpand(CasCopyTree(f))
+                              : CasMul(CasCopyTree(a), CasEvalAndExpand(CasDiv(CasCopyTree(f), CasCopyTree(a))));
+      }
+    }
+    CasFreeTree(a);
+    CasFreeTree(b);
+    CasFreeTree(c);
+  }
+  CasFreeTree(list);
+  return result;
+}
+
+// The factors of e (consumed) split into linear factors in x for a caller that
+// joins the conjugate pairs back into real factors. A rational quadratic
+// without real roots is not split: the pairing would only multiply it out
+// again, at the price of its complex roots.
+ExprNode* LinearFactorsToPair(ExprNode* e, const ExprNode* x) {
+  ExprNode* factors = FactorList(e);
+  ExprNode* product = CasIntegerFromByte(1);
+  while (factors->argc > 0) {
+    ExprNode* f = CasPopFirstArg(factors);
+    if (ExprNode* kept = RealQuadraticAsPaired(f, x)) {
+      CasFreeTree(f);
+      product = CasMul(product, kept);
+    } else {
+      product = CasMul(product, CasSplitFactorInVar(f, x, 0));
+    }
+  }
+  CasFreeTree(factors);
+  product = CasEval(product);
+  if (product->op == kOpProduct) CasFlattenSameOp(product);
+  return product;
+}
+
 }  // namespace
 
 bool CasReadsAsNegative(const ExprNode* t) {
@@ -230,7 +287,7 @@ ExprNode* CasFactorOneKernel(ExprNode* sum, const ExprNode* x) {
       // Roots of unity bring in i even in Real mode: conjugate pairs are
       // joined back, and a split that stays non-real is not used.
       ComplexScope complex(1);
-      split = CasLinearFactors(CasCopyTree(sum), x, 0);
+      split = LinearFactorsToPair(CasCopyTree(sum), x);
       if (HoldsNonReal(split) && !CasContainsOp(split, kOpError)) split = CasPairConjugateFactors(split);
     }
     if (CasFindErrorCode(split) != kCasNonReal && !HoldsNonReal(split) && !CasContainsOp(split, kOpError)) {
@@ -410,7 +467,7 @@ ExprNode* CasFactorOverReals(ExprNode* e, int flag) {
     e = CasIntegralDecimalsToInts(e);
     decimals = CasContainsOpInTerms(e, kOpDecimal);
     r = decimals ? CasFactorDecimalExpr(e) : CasFactorCore(e);
-    r = CasLinearFactors(r, x, 0);
+    r = complexWasOff ? LinearFactorsToPair(r, x) : CasLinearFactors(r, x, 0);
     if (complexWasOff) {
       if (CasContainsOp(r, kOpError)) {
         fallBack = true;

@@ -534,6 +534,7 @@ void CasSolveAlgebraicStep(ExprNode* e, const ExprNode* x, CasSolveWork* w, int 
   {
     ExprNode* kernels = KernelsOf(n, x);
     bool binomial = false;
+    bool split = false;
     if (kernels->argc == 1 && CasFirst(kernels)->op == kOpName) {
       // Quadratics, binomials and trinomials in the one kernel split with radicals.
       const ExprNode* k = CasFirst(kernels);
@@ -546,18 +547,22 @@ void CasSolveAlgebraicStep(ExprNode* e, const ExprNode* x, CasSolveWork* w, int 
       });
       CasFreeTree(terms);
       if (binomial || plain) {
-        ExprNode* split = CasLinearFactors(CasCopyTree(n), k, realMode ? 2 : 0);
-        if (CasIsErrorNode(split)) {
-          CasFreeTree(split);
+        ExprNode* factors = CasLinearFactors(CasCopyTree(n), k, realMode ? 2 : 0);
+        if (CasIsErrorNode(factors)) {
+          CasFreeTree(factors);
         } else {
           CasFreeTree(n);
-          n = split;
+          n = factors;
+          // Only a split into factors of degree one is final; anything
+          // else is factored below as before.
+          split = n->op == kOpProduct;
+          CasForEachArg(n, [&](const ExprNode* f) { split = split && CasDegreeIn(f, k) <= 1; });
         }
       }
     }
     Undo(&n, x, sub);
-    if (binomial && n->op == kOpProduct) {
-      // Split already.
+    if ((binomial || split) && n->op == kOpProduct) {
+      // Split already: factoring the linear factors again finds nothing.
     } else if (kernels->argc == 1) {
       const ExprNode* k = CasFirst(kernels);
       const int degree = CasDegreeIn(n, k);

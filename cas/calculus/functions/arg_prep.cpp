@@ -17,6 +17,7 @@
 #include "cas/core/expr_node.h"
 #include "cas/core/number_arith.h"
 #include "cas/core/number_leaves.h"
+#include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
 #include "cas/core/tree_walk.h"
 
@@ -451,9 +452,52 @@ int ComplexSign(const ExprNode* z) {
   return s != 0 ? s : CasNumberSign(CasGetArg(z, 1));
 }
 
+bool IsRationalLeaf(const ExprNode* t) { return t->op == kOpInteger || t->op == kOpFraction; }
+
+// A term b·√s or √s with b and s > 0 rational: b and s borrowed into *b and *s.
+bool RationalRootTerm(const ExprNode* t, const ExprNode** b, const ExprNode** s) {
+  *b = nullptr;
+  if (t->op == kOpProduct && t->argc == 2 && IsRationalLeaf(CasFirst(t))) {
+    *b = CasFirst(t);
+    t = CasGetArg(t, 1);
+  }
+  if (t->op != kOpPower || t->argc != 2 || !IsRationalLeaf(CasFirst(t)) || CasNumberSign(CasFirst(t)) <= 0)
+    return false;
+  const ExprNode* e = CasGetArg(t, 1);
+  ExprNode* half = CasMakeHalf();
+  const bool root = e->op == kOpFraction && CasTreesEqual(e, half);
+  CasFreeTree(half);
+  *s = CasFirst(t);
+  return root;
+}
+
+// The sign of a + b·√s exactly (the roots of a rational quadratic have that
+// form), 0 when the sum has not that form. Its value's sign decides without
+// the decimal routines: the terms agree, or a² against b²·s tells which wins.
+int RationalRootSumSign(const ExprNode* sum) {
+  if (sum->op != kOpSum || sum->argc != 2) return 0;
+  for (int k = 0; k < 2; ++k) {
+    const ExprNode* a = CasGetArg(sum, k);
+    const ExprNode *b = nullptr, *s = nullptr;
+    if (!IsRationalLeaf(a) || !RationalRootTerm(CasGetArg(sum, 1 - k), &b, &s)) continue;
+    const int sa = CasNumberSign(a);
+    const int sb = b ? CasNumberSign(b) : 1;
+    if (sb == 0) return 0;
+    if (sa == 0 || sa == sb) return sb;
+    ExprNode* bb = b ? CasCopyTree(b) : CasMakeOne();
+    ExprNode* b2s = CasMulNumbers(CasMulNumbers(CasCopyTree(bb), bb), CasCopyTree(s));
+    ExprNode* d = CasAddNumbers(CasMulNumbers(CasCopyTree(a), CasCopyTree(a)), CasNegateNumber(b2s));
+    const int sd = IsRationalLeaf(d) ? CasNumberSign(d) : 0;
+    CasFreeTree(d);
+    return sd > 0 ? sa : sd < 0 ? sb : 0;
+  }
+  return 0;
+}
+
 // The sign of a constant sum's value, 0 when it has none that differs from the sum.
 int ValueSign(const ExprNode* sum) {
   if (!(sum->flags & kNodeNumeric) || CasCountNodes(sum) > kMaxNodesValued) return 0;
+  if (const int sign = RationalRootSumSign(sum)) return sign;
   // The signs of the same constants are asked many times in one calculation, and each
   // approximation runs the decimal routines: an answer is worked out once.
   CasMemoQuery memo;
