@@ -259,9 +259,12 @@ void GeoWindow::SpaceToolButtons() {
   }
 }
 
+// A row is full when the view tools, a measurement box that reads a measure of eight digits
+// and the kind button stand side by side on its first page; the page ends at the bar's
+// switch, so a row that spans the screen is a few columns short of the 148 of the layout.
 bool GeoWindow::FullRow() const {
   UiObject* row = Row();
-  return !row || row->clientRect.Width() >= 148;
+  return !row || row->clientRect.Width() >= 31 + 60 + 16;
 }
 
 int GeoWindow::MeasureBoxLeft() const {

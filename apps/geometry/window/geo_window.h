@@ -441,7 +441,8 @@ class GeoWindow : public AppWindow, public AppFocusClient, public GeoMeasureHost
   // The row's right end for the measurement area: column 147, or the row's last column when
   // the row is narrower, so that the kind button stays on the screen.
   int MeasureAreaRight() const;
-  // Whether the bar's row is as wide as the window's layout wants (148 pixels).
+  // Whether the view tools, a measurement box that reads a measure and the kind button fit
+  // side by side on the bar's first page.
   bool FullRow() const;
   // Where the measurement box begins in the row.
   int MeasureBoxLeft() const;

@@ -25,6 +25,7 @@
 #include "storage/sys_services.h"
 #include "ui/app_frame.h"
 #include "ui/object_manager.h"
+#include "math2d/widgets/icon_drop_button.h"
 #include "ui/tool_bar.h"
 #include "ui/ui_menu.h"
 #include "ui/ui_message.h"
@@ -540,6 +541,25 @@ TEST_F(GeoDriverTest, TheEntriesAnEmptyWindowCannotShowActOnATriangle) {
   GeoBoxes::answers = {kSysBoxOk};
   ASSERT_TRUE(Script("menu\tFile>New\n"));
   EXPECT_EQ(w->Document()->Figures().Count(), 0);
+}
+
+// On the program's frame the bar spans the row: its first page shows the view tools, a
+// measurement box that reads a measure and the kind button, apart and left of the switch.
+TEST_F(GeoDriverTest, TheWholeRowShowsTheViewToolsBesideAReadableMeasureBox) {
+  ASSERT_NE(OpenFromMain(), nullptr);
+  ToolBar* bar = w->GetToolBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(w->MeasureBox(), nullptr);
+  IconDropButton* tools = nullptr;
+  for (UiObject* c = bar->Page(0) ? bar->Page(0)->firstChild : nullptr; c; c = c->next)
+    if (auto* chooser = dynamic_cast<IconDropButton*>(c)) tools = chooser;
+  ASSERT_NE(tools, nullptr) << "no tool chooser on the first page";
+  const UiRect& box = w->MeasureBox()->realRect;
+  const UiRect& kind = w->MeasureKindButton()->realRect;
+  EXPECT_LT(tools->realRect.right, box.left);
+  EXPECT_LT(box.right, kind.left);
+  EXPECT_LT(kind.right, bar->Switch()->realRect.left);
+  EXPECT_LE(UiGetScreen()->TextWidth("55.96787", w->MeasureBox()->GetFont(), -1), box.Width() - 4);
 }
 
 }  // namespace TLX_UNITY_ID
