@@ -48,6 +48,14 @@ void PutVariable(const uint8_t* data, size_t size) {
   out.WriteBytes(data, static_cast<int32_t>(size));
 }
 
+// The bytes of "VFSave", empty when there is none.
+std::vector<uint8_t> Stored() {
+  uint8_t* bytes = nullptr;
+  uint32_t length = 0;
+  if (McsFindVariable("system", "VFSave", nullptr, nullptr, &bytes, &length) != 0 || !bytes) return {};
+  return std::vector<uint8_t>(bytes, bytes + length);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -58,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   McsDeleteVariable("system", "VFSave");
   McsDeleteVariable("system", "VFLoad");
   PutVariable(data + 1, size - 1);
+  const std::vector<uint8_t> before = Stored();
   {
     DocumentRef fresh(new DiffEqDocument());
     auto* doc = static_cast<DiffEqDocument*>(fresh.Get());
@@ -66,6 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     doc->SetStandalone((data[0] & 1) != 0);
     int32_t error = 0;
     DocumentRef loaded(doc->LoadFromVariable(&error));
+    // A record that does not load stays as it was, under its own name.
+    if (!loaded.Get() && (Stored() != before || McsFindVariable("system", "VFLoad") == 0)) std::abort();
     if (auto* d = static_cast<DiffEqDocument*>(loaded.Get())) {
       DiffEqGraphObject* g = d->GraphObject();
       GeoRect view;

@@ -96,6 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       McsVarReader in(std::make_unique<MemoryStreamFile>(std::vector<uint8_t>(data, data + size)));
       if (static_cast<uint32_t>(in.ReadInt32()) == 0xCE000000u) StreamSetReadNative(true);
       doc.Load(in);
+      // A refused document keeps nothing of what it read before the fault.
+      if (in.Failed() && (doc.Figures().First() || doc.Animation().ItemCount() != 0 || !doc.Animation().Entries().empty())) __builtin_trap();
     }
     StreamResetByteOrder();
     doc.EndEdit();

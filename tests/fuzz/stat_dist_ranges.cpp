@@ -26,6 +26,16 @@ namespace {
 
 int Quiet(const SysMessageBox&) { return 1002; }
 
+// The user's break, pressed once the distribution kernels have polled for it
+// this often in one input. A point probability of the binomial family sums a
+// logarithm pair per unit of min(x, n - x), each through the handheld's own
+// routines, so a trial count of 2147483647 and an x in the hundreds kept one
+// input busy for longer than the fuzzer's ten seconds; an x in the millions
+// would take hours until the break ends it.
+constexpr int kKernelPolls = 1000;
+int kernelPolls = 0;
+uint16_t KernelBreak() { return ++kernelPolls > kKernelPolls ? 1 : 0; }
+
 bool Setup() {
   if (McsFormat() != kMcsOk) std::abort();
   StupResetFlags();
@@ -34,6 +44,7 @@ bool Setup() {
   if (!UiSystemStart(nullptr)) std::abort();
   SysSetMessageBoxHook(Quiet);
   FuzzInstallStepBudget();
+  SysSetInterruptSource(KernelBreak);
   return true;
 }
 
@@ -84,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.results["M"] = "12";
   s.results["N"] = "20";
   FuzzRestartStepBudget();
+  kernelPolls = 0;
   std::unique_ptr<DistGraphCommand> command = CreateDistGraphCommand(family, variant, &s);
   auto* d = dynamic_cast<DiscreteDistGraph*>(command.get());
   if (!d) std::abort();
