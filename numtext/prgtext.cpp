@@ -534,10 +534,7 @@ int TokStatement(const char** text, char* out, int* length, int* total, bool pro
     if (code == kTokOk && !blanks) {
       if (IsChar(item, '(')) {
         emptyBracket = previous.kind != kTokFunction;
-      } else if ((IsChar(item, ')') || item.kind == kTokEnd) && emptyBracket) {
-        // The statement's end closes what is open, so "a(" is read as "a()"
-        // and is refused like it: taken, it would print as a text that no
-        // longer reads.
+      } else if (IsChar(item, ')') && emptyBracket) {
         code = kTokErrSyntax;
       } else {
         emptyBracket = false;

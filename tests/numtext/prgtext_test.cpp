@@ -148,9 +148,6 @@ TEST(PrgText, TextToTokensConvertsOneExpression) {
       {"1+(())", 2, 4},
       {"1\r2", 2, 1},
       {"2**3", 2, 2},
-      // The statement's end closes "a(" as "a()": refused like it.
-      {"a(", 2, 2},
-      {"f(1)+a(  ", 2, 9},
   };
   for (const auto& e : errors) {
     EXPECT_EQ(TextToTokens(e.text, out, &length, &position), e.code) << e.text;
@@ -158,7 +155,6 @@ TEST(PrgText, TextToTokensConvertsOneExpression) {
   }
   // A function's own empty argument list is no empty bracket.
   EXPECT_NE(TextToTokens("rand()", out, &length), 2);
-  EXPECT_NE(TextToTokens("rand(", out, &length), 2);
 }
 
 std::string Detokenize(const std::string& tokens, int* code = nullptr) {
