@@ -122,7 +122,9 @@ bool GeoFunctionTextValid(const MbString& text) {
 
 // The expression as the curve would take it passes the validity test: the
 // text is read the way the curve reads it, into a figure of its class that
-// nothing holds.
+// nothing holds. The text the curve prints, which a saved document keeps,
+// must read again: "x(" reads as a call and prints as "x()", which does not,
+// and a document holding it would not open.
 bool CurveTextValid(uint32_t typeCode, const MbString& text) {
   if (!GeoFunctionTextValid(text)) return false;
   if (typeCode == 19) {
@@ -130,13 +132,13 @@ bool CurveTextValid(uint32_t typeCode, const MbString& text) {
     const ShortRef keep(probe);
     if (!probe) return false;
     probe->SetExpressionText(text);
-    return probe->IsDefinitionValid();
+    return probe->IsDefinitionValid() && GeoFunctionTextValid(probe->ExpressionText());
   }
   auto* probe = new (std::nothrow) GeoFunctionFigure();
   const ShortRef keep(probe);
   if (!probe) return false;
   probe->SetExpressionText(text);
-  return probe->IsDefinitionValid();
+  return probe->IsDefinitionValid() && GeoFunctionTextValid(probe->ExpressionText());
 }
 
 bool ParametricTextValid(const GeoParametricFigure& curve, const MbString& x, const MbString& y) {
@@ -145,7 +147,7 @@ bool ParametricTextValid(const GeoParametricFigure& curve, const MbString& x, co
   const ShortRef keep(probe);
   if (!probe) return false;
   probe->SetDefinitionText(x, y, curve.ParamRange());
-  return probe->IsDefinitionValid();
+  return probe->IsDefinitionValid() && GeoFunctionTextValid(probe->XText()) && GeoFunctionTextValid(probe->YText());
 }
 
 bool Pinned(const GeoFigure* f) { return f && (f->Flags() & kGeoFlagMeasured) != 0; }

@@ -198,6 +198,11 @@ TEST_F(MeasureHoldTest, FunctionCurvesTakeATypedEquation) {
   EXPECT_FALSE(Apply(doc, m, "r=sin("));
   EXPECT_EQ(host_.errors.size(), 2u);
   EXPECT_EQ(std::string(f->ExpressionText().Text()), "x^2");
+  // A call left open reads, but prints as "x()", which does not read: a
+  // document that kept it would not open again.
+  EXPECT_FALSE(Apply(doc, m, "y=x("));
+  EXPECT_EQ(host_.errors.size(), 3u);
+  EXPECT_EQ(std::string(f->ExpressionText().Text()), "x^2");
   // The editor's refusal comes back as the message.
   m->SetValue(kEditCurveView);
   MbString message;
