@@ -697,6 +697,18 @@ void UiMenuBar::PlaceItems() {
       total += widthOf(item);
     }
   size_t shown = titles.size();
+  // A little short: each title gives up to a pixel of margin on either side (its text,
+  // centred, stays whole) before any title leaves the bar.
+  std::vector<int> squeeze(titles.size(), 0);
+  int spare = 0;
+  for (UiMenuItem* t : titles)
+    if (!(t->style & kUiMenuBarLeft)) spare += 2;
+  if (const int over = realRect.left + 2 + total - 1 - limit; over > 0 && over <= spare) {
+    for (int left = over; left > 0;)
+      for (size_t i = 0; i < titles.size() && left > 0; ++i)
+        if (squeeze[i] < 2 && !(titles[i]->style & kUiMenuBarLeft)) ++squeeze[i], --left;
+    total -= over;
+  }
   if (realRect.left + 2 + total - 1 > limit && titles.size() > 1) {
     // Too narrow for every title: as many as fit whole stay, followed by the overflow item.
     static const UiMenuLongItem kNone[] = {{nullptr, -1, 0, 0, nullptr}};
@@ -718,10 +730,12 @@ void UiMenuBar::PlaceItems() {
     AddToEnd(overflow_, false);
     titles.resize(shown);
     titles.push_back(overflow_);
+    squeeze.assign(titles.size(), 0);
   }
   int x = realRect.left + 2;
-  for (UiMenuItem* item : titles) {
-    const int right = std::min(x + widthOf(item) - 1, limit);
+  for (size_t i = 0; i < titles.size(); ++i) {
+    UiMenuItem* item = titles[i];
+    const int right = std::min(x + widthOf(item) - squeeze[i] - 1, limit);
     item->Resize(UiRect::Of(x, realRect.top + 1, right, realRect.bottom - 1));
     x = right + 1;
   }
