@@ -655,19 +655,87 @@ void UiMenuBar::SetTarget(UiObject* window) {
     if (UiMenuItem* item = AsItem(c)) item->SetTarget(window);
 }
 
+void UiMenuBar::TakeBackOverflow() {
+  if (!overflow_) return;
+  overflow_->CloseSubmenu();
+  if (overflow_->Highlighted()) overflow_->SetHighlighted(false);
+  Remove(overflow_, false);
+  UiPopupMenu* held = overflow_->Submenu();
+  // Every item, on the bar or in the overflow menu, goes to the bar's end in its first order.
+  for (UiObject* item : order_) {
+    if (item->parent != this && (!held || item->parent != held)) continue;
+    if (item->parent) item->parent->Remove(item, false);
+    AddToEnd(item, false);
+  }
+  delete overflow_;
+  overflow_ = nullptr;
+  order_.clear();
+}
+
 void UiMenuBar::PlaceItems() {
-  int x = realRect.left + 2;
+  TakeBackOverflow();
+  // Pictures (id 55) stand at the right end; the titles end left of them.
+  int limit = realRect.right - 2;
   for (UiObject* c = firstChild; c; c = c->next) {
     UiMenuItem* item = AsItem(c);
-    if (!item) continue;
+    if (!item || item->id != kPictureItem) continue;
     UiRect e;
     item->GetExtent(&e, type);
-    const int w = e.Width() + ((item->style & kUiMenuBarLeft) && type == 9 ? 9 : 0);
-    if (item->id == kPictureItem) {
-      item->Resize(UiRect::Of(realRect.right - 2 - w + 1, realRect.top + 1, realRect.right - 2, realRect.bottom - 1));
-      continue;
+    item->Resize(UiRect::Of(realRect.right - 2 - e.Width() + 1, realRect.top + 1, realRect.right - 2, realRect.bottom - 1));
+    limit = std::min(limit, realRect.right - 2 - e.Width());
+  }
+  const auto widthOf = [this](UiMenuItem* item) {
+    UiRect e;
+    item->GetExtent(&e, type);
+    return e.Width() + ((item->style & kUiMenuBarLeft) && type == 9 ? 9 : 0);
+  };
+  std::vector<UiMenuItem*> titles;
+  int total = 0;
+  for (UiObject* c = firstChild; c; c = c->next)
+    if (UiMenuItem* item = AsItem(c); item && item->id != kPictureItem) {
+      titles.push_back(item);
+      total += widthOf(item);
     }
-    const int right = std::min(x + w - 1, realRect.right - 2);
+  size_t shown = titles.size();
+  // A little short: each title gives up to a pixel of margin on either side (its text,
+  // centred, stays whole) before any title leaves the bar.
+  std::vector<int> squeeze(titles.size(), 0);
+  int spare = 0;
+  for (UiMenuItem* t : titles)
+    if (!(t->style & kUiMenuBarLeft)) spare += 2;
+  if (const int over = realRect.left + 2 + total - 1 - limit; over > 0 && over <= spare) {
+    for (int left = over; left > 0;)
+      for (size_t i = 0; i < titles.size() && left > 0; ++i)
+        if (squeeze[i] < 2 && !(titles[i]->style & kUiMenuBarLeft)) ++squeeze[i], --left;
+    total -= over;
+  }
+  if (realRect.left + 2 + total - 1 > limit && titles.size() > 1) {
+    // Too narrow for every title: as many as fit whole stay, followed by the overflow item.
+    static const UiMenuLongItem kNone[] = {{nullptr, -1, 0, 0, nullptr}};
+    static const UiMenuLongItem kOverflow = {">>", -1, 0, kUiMenuEnabled, kNone};
+    for (UiObject* c = firstChild; c; c = c->next) order_.push_back(c);
+    overflow_ = new UiMenuItem(kOverflow, true);
+    overflow_->SetFont(titles.front()->GetFont());
+    int used = widthOf(overflow_);
+    shown = 0;
+    while (shown < titles.size() && realRect.left + 2 + used + widthOf(titles[shown]) - 1 <= limit)
+      used += widthOf(titles[shown++]);
+    UiPopupMenu* menu = overflow_->Submenu();
+    for (size_t i = shown; i < titles.size(); ++i) {
+      Remove(titles[i], false);
+      menu->AddToEnd(titles[i], false);
+    }
+    overflow_->SetTarget(titles[shown < titles.size() ? shown : 0]->Target());
+    menu->LayoutItems();
+    AddToEnd(overflow_, false);
+    titles.resize(shown);
+    titles.push_back(overflow_);
+    squeeze.assign(titles.size(), 0);
+  }
+  int x = realRect.left + 2;
+  for (size_t i = 0; i < titles.size(); ++i) {
+    UiMenuItem* item = titles[i];
+    const int right = std::min(x + widthOf(item) - squeeze[i] - 1, limit);
     item->Resize(UiRect::Of(x, realRect.top + 1, right, realRect.bottom - 1));
     x = right + 1;
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ui/ui_object.h"
 #include "ui/ui_text_holder.h"
@@ -154,7 +155,13 @@ class UiMenuBar : public UiObject {
 
  private:
   friend void UiMenuBarInitLong(UiMenuBar* bar, const UiMenuLongItem* items, uint8_t barType);
+  // Puts the items the overflow menu holds back on the bar, in their first order.
+  void TakeBackOverflow();
   bool active_ = false;
+  // The last item of a bar too narrow for all its titles: its menu holds the titles
+  // that did not fit, so that none is drawn cut and every one stays reachable.
+  UiMenuItem* overflow_ = nullptr;
+  std::vector<UiObject*> order_;
 };
 
 // The long-descriptor initialiser of a bar: its rect, type, status and frame,

@@ -344,25 +344,28 @@ void BuildHandheldDemoScreen() {
 
 namespace {
 
-// The program's frame: every application's bar carries, after the frame's own menu, a
-// "Demo" menu that leaves the applications for the toolkit's demonstration screen.
-const UiMenuLongItem kDemoSubmenu[] = {
-    {"Toolkit demonstration", -1, kHandheldDemoCommand, kUiMenuEnabled, nullptr},
-    {nullptr, -1, 0, 0, nullptr},
-};
-
+// The program's frame: the frame's system menu ends with "Toolkit demonstration", which
+// leaves the applications for the toolkit's demonstration screen. (A title of its own would
+// not fit on Main's bar beside the applications' menus.)
 class HandheldFrame : public AppFrame {
  public:
   HandheldFrame() : AppFrame(UiRect::Of(0, 0, 159, 239), AppFrame::kAppWholeToolRow) {
     const UiMenuLongItem* own = AppFrame::FrameMenuItems();
     for (int i = 0; own && (own[i].id || own[i].style || own[i].submenu); ++i) items_.push_back(own[i]);
-    items_.push_back({"Demo", -1, kHandheldDemoMenu, kUiMenuEnabled, kDemoSubmenu});
+    const UiMenuLongItem* system = items_.empty() ? nullptr : items_.front().submenu;
+    for (int i = 0; system && (system[i].id || system[i].style || system[i].submenu); ++i)
+      systemItems_.push_back(system[i]);
+    systemItems_.push_back({"", -1, 0, kUiMenuGroupBreak, nullptr});
+    systemItems_.push_back({"Toolkit demonstration", -1, kHandheldDemoCommand, kUiMenuEnabled, nullptr});
+    systemItems_.push_back({nullptr, -1, 0, 0, nullptr});
+    if (!items_.empty()) items_.front().submenu = systemItems_.data();
     items_.push_back({nullptr, -1, 0, 0, nullptr});
   }
   const UiMenuLongItem* FrameMenuItems() const override { return items_.data(); }
 
  private:
   std::vector<UiMenuLongItem> items_;
+  std::vector<UiMenuLongItem> systemItems_;
 };
 
 }  // namespace

@@ -9,19 +9,18 @@ class AppFrame;
 class UiObject;
 struct UiMessage;
 
-// The "Demo" menu of the program's frame and its one command.
-inline constexpr uint16_t kHandheldDemoMenu = 3990;
+// The system menu's "Toolkit demonstration" command of the program's frame.
 inline constexpr uint16_t kHandheldDemoCommand = 3991;
 // Posted to the object manager once the frame is gone: the loop builds the demonstration.
 inline constexpr uint16_t kHandheldBuildDemo = 3992;
 
 // The frame the program starts with: Main's history window in the full pane, the frame's
-// menu with "Demo" added. The frame (the one open already when there is one), or null
+// system menu with "Toolkit demonstration" added. The frame (the one open already when there is one), or null
 // without a running window system.
 AppFrame* OpenMainApplication();
 // Takes the application frame away and has the message loop build the demonstration.
 void LeaveForDemonstration();
-// The messages the program's loop handles itself (the "Demo" command wherever it is
+// The messages the program's loop handles itself (the demonstration's command wherever it is
 // sent, the build request after it); true when it took the message.
 bool HandheldViewerMessage(const UiMessage& message);
 

@@ -8,6 +8,7 @@
 #include "math2d/edit/math_edit_box.h"
 #include "math2d/edit/math_edit_control.h"
 #include "math2d/math_services.h"
+#include "math2d/nodes/math_node.h"
 #include "storage/messages.h"
 #include "storage/sys_services.h"
 #include "ui/object_manager.h"
@@ -136,22 +137,38 @@ void DiffEqSheetCell::RefreshLabel() {
 void DiffEqSheetCell::Layout() {
   if (!labelButton_ || !edit_) return;
   const int labelWidth = UiTextWidthInFont(labelButton_->Text(), kLabelFont) + 1;
-  const int labelHeight = labelButton_->realRect.Height();
+  const int labelHeight = LabelTextHeight();
   MathEditControl* control = EditField();
   const int editHeight = control ? control->realRect.Height() : 13;
-  UiRect l = UiRect::Of(realRect.left + 2, realRect.top, realRect.left + 2 + labelWidth, realRect.top + labelHeight);
-  UiRect e = UiRect::Of(l.right, realRect.top, realRect.right - 1, realRect.top + editHeight);
+  // Rects are inclusive: what is h rows tall ends h - 1 below its top (one more would grow
+  // the label, and with it the cell and its row, on every layout).
+  UiRect l = UiRect::Of(realRect.left + 2, realRect.top, realRect.left + 2 + labelWidth, realRect.top + labelHeight - 1);
+  UiRect e = UiRect::Of(l.right, realRect.top, realRect.right - 1, realRect.top + editHeight - 1);
   if (e.right < e.left) e.right = e.left;
-  l.Offset(0, (editHeight - labelHeight) / 2 + 1);
+  // The label stands on the value's baseline (a fraction's label is level with its bar's
+  // line of text, not with its middle); without an expression it is centred.
+  const MathNode* value = control ? control->GetExpression().Get() : nullptr;
+  if (value && value->bounds.bottom > value->bounds.top) {
+    const int baseline = control->clientRect.top - control->realRect.top + value->bounds.bottom - value->Descent();
+    l.Offset(0, baseline - (labelHeight - 1));
+  } else {
+    l.Offset(0, (editHeight - labelHeight) / 2 + 1);
+  }
   labelButton_->Resize(l);
   edit_->Resize(e);
   if (control && control->realRect.top != e.top) control->MoveBy(0, e.top - control->realRect.top);
 }
 
+int DiffEqSheetCell::LabelTextHeight() const {
+  const UiFont* font = UiGetFont(kLabelFont);
+  UiScreen* s = UiGetScreen();
+  return s && font ? s->TextHeight("A", font) : (font ? font->height : 8);
+}
+
 void DiffEqSheetCell::Remeasure() {
   MathEditControl* control = EditField();
   const int editHeight = control ? control->realRect.Height() : 13;
-  const int labelHeight = labelButton_ ? labelButton_->realRect.Height() : 0;
+  const int labelHeight = labelButton_ ? LabelTextHeight() : 0;
   const int height = editHeight > labelHeight + 1 ? editHeight : labelHeight + 1;
   if (height == realRect.Height()) {
     Layout();
@@ -159,7 +176,7 @@ void DiffEqSheetCell::Remeasure() {
   }
   const UiRect old = realRect;
   UiRect r = realRect;
-  r.bottom = static_cast<int16_t>(r.top + height);
+  r.bottom = static_cast<int16_t>(r.top + height - 1);
   UiWindow::Resize(r);
   Layout();
   SendToRow(kResized);
@@ -444,7 +461,7 @@ void DiffEqSheetRow::Layout() {
     DiffEqSheetCell* c = Cell(i);
     if (!c) continue;
     const int h = c->realRect.Height();
-    c->Resize(UiRect::Of(left, y, realRect.right - 1, y + h));
+    c->Resize(UiRect::Of(left, y, realRect.right - 1, y + h - 1));
     y += h;
   }
 }
@@ -453,7 +470,7 @@ void DiffEqSheetRow::Remeasure() {
   const int32_t height = Bounds();
   if (height != realRect.Height()) {
     UiRect r = realRect;
-    r.bottom = static_cast<int16_t>(r.top + height);
+    r.bottom = static_cast<int16_t>(r.top + height - 1);
     UiWindow::Resize(r);
     Layout();
     SendMessage(parent, this, kResized, 0);

@@ -62,6 +62,8 @@ class DiffEqSheetCell : public UiWindow {
   MathEditControl* EditField() const;
   MathEditWindow* EditWindow() const { return edit_; }
   UiTextButton* LabelButton() const { return labelButton_; }
+  // The height of the label's text, whatever its control's rect has become.
+  int LabelTextHeight() const;
 
   // The expression as linear command text.
   MbString Text() const;

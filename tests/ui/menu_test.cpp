@@ -336,3 +336,85 @@ TEST_F(MenuBarPenTest, APressElsewhereOrTheKeysCloseTheMenus) {
   EXPECT_EQ(UiGetObjectManager()->CurrentInputTarget(), field);
   EXPECT_EQ(Picture(s, s.ScreenRect()), closed);
 }
+
+// A bar too narrow for its titles draws none of them cut: the titles that do not fit wait
+// in the menu of the bar's last item, where they open and choose as on the bar, and come
+// back to the bar in their order once it is wide enough.
+TEST_F(MenuTest, TitlesPastTheBarsRightEndMoveIntoItsLastMenu) {
+  static const UiMenuLongItem sub[] = {{"Go", -1, 61, kOn, nullptr}, {nullptr, 0, 0, 0, nullptr}};
+  static const UiMenuLongItem items[] = {
+      {"Alpha", -1, 50, kOn, sub},   {"Beta", -1, 51, kOn, sub},  {"Gamma", -1, 52, kOn, sub},
+      {"Delta", -1, 53, kOn, sub},   {"", -1, 55, kOn, nullptr}, {"Epsilon", -1, 54, kOn, sub},
+      {"Omega", -1, 56, kOn, nullptr}, {nullptr, 0, 0, 0, nullptr}};
+  auto* window = new UiDecoratedWindow(UiRect::Of(0, 0, 119, 100), kUiFrameThin);
+  window->status |= kUiTopLevel;
+  auto* bar = new UiMenuBar(items, 32);
+  bar->SetTarget(target);
+  window->Add(bar, false);
+  UiGetObjectManager()->AddTopLevel(window, true);
+  Signals();
+
+  const auto barTitles = [&] {
+    std::vector<UiMenuItem*> out;
+    for (UiObject* c = bar->firstChild; c; c = c->next)
+      if ((c->type == 10 || c->type == 33) && c->id != 55) out.push_back(static_cast<UiMenuItem*>(c));
+    return out;
+  };
+  // Every title on the bar is whole and left of the picture at the right end.
+  const auto expectWhole = [&](const char* when) {
+    const UiObject* picture = bar->Find(55, false);
+    ASSERT_NE(picture, nullptr) << when;
+    for (UiMenuItem* title : barTitles()) {
+      UiRect e;
+      title->GetExtent(&e, bar->type);
+      EXPECT_EQ(title->realRect.Width(), e.Width()) << when << ": " << title->Text();
+      EXPECT_LT(title->realRect.right, picture->realRect.left) << when << ": " << title->Text();
+    }
+  };
+  expectWhole("narrow");
+  std::vector<UiMenuItem*> titles = barTitles();
+  ASSERT_GE(titles.size(), 2u);
+  ASSERT_LT(titles.size(), 7u);
+  UiMenuItem* more = titles.back();
+  ASSERT_NE(more->Submenu(), nullptr);
+  EXPECT_EQ(std::string(more->Text()), ">>");
+  // The bar and its last menu hold every title once, in the first order.
+  std::vector<std::string> all;
+  for (size_t i = 0; i + 1 < titles.size(); ++i) all.emplace_back(titles[i]->Text());
+  for (UiObject* c = more->Submenu()->firstChild; c; c = c->next) all.emplace_back(static_cast<UiMenuItem*>(c)->Text());
+  EXPECT_EQ(all, (std::vector<std::string>{"Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Omega"}));
+
+  // By pen: the last item's menu, a title's own menu beside it, its item chosen.
+  Tap(more);
+  ASSERT_TRUE(more->SubmenuOpen());
+  auto* epsilon = static_cast<UiMenuItem*>(bar->Find(54, true));
+  ASSERT_NE(epsilon, nullptr);
+  EXPECT_EQ(epsilon->parent, more->Submenu());
+  Tap(epsilon);
+  ASSERT_TRUE(epsilon->SubmenuOpen());
+  Tap(epsilon->Submenu()->firstChild);
+  EXPECT_EQ(Signals(), (std::vector<std::pair<int, int>>{{61, 8}}));
+  more->CloseSubmenu();
+  Tap(bar->Find(56, true));  // a title without a menu chooses at once
+  EXPECT_EQ(Signals(), (std::vector<std::pair<int, int>>{{56, 8}}));
+  more->CloseSubmenu();
+  // The menu key walks onto the last item.
+  bar->HandleKey(650);
+  bar->HandleKey(608);
+  EXPECT_TRUE(more->Highlighted());
+  bar->HandleKey(27);
+  bar->HandleKey(27);
+
+  // Wide enough: every title on the bar again, in order, and no overflow item.
+  window->Resize(UiRect::Of(0, 0, 400, 100));
+  UiMessage show;
+  show.type = kUiMsgShow;
+  show.target = bar;
+  bar->Message(show);
+  std::vector<std::string> wide;
+  for (UiMenuItem* title : barTitles()) wide.emplace_back(title->Text());
+  EXPECT_EQ(wide, (std::vector<std::string>{"Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Omega"}));
+  expectWhole("wide");
+  UiGetObjectManager()->Remove(window, false);
+  delete window;
+}

@@ -1,5 +1,5 @@
 // tlx-handheld's start: Main's history window in the viewer, typed into with the computer's
-// keys, and the "Demo" menu that leads to the toolkit's demonstration.
+// keys, and the system menu's "Toolkit demonstration" that leads to the toolkit's demonstration.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -63,6 +63,7 @@ TEST_F(MainViewerTest, TypingAnEntryAndEnterShowsItsResultInTheHistory) {
   EXPECT_EQ(main->CurrentLine(), main->Lines()[2]);
 }
 
+// Main's bar holds every title whole, the demonstration's entry in the system menu.
 TEST_F(MainViewerTest, TheDemoMenuLeavesForTheDemonstration) {
   AppFrame* frame = OpenMainApplication();
   ASSERT_NE(frame, nullptr);
@@ -70,7 +71,10 @@ TEST_F(MainViewerTest, TheDemoMenuLeavesForTheDemonstration) {
   auto* main = frame->FindWindowByNumber(203);
   ASSERT_NE(main, nullptr);
   ASSERT_NE(main->MenuBar(), nullptr);
-  EXPECT_NE(UiMenuFindItemByText(main->MenuBar(), "Demo"), nullptr);
+  UiMenuItem* demoItem = UiMenuFindItemByText(main->MenuBar(), "Toolkit demonstration");
+  ASSERT_NE(demoItem, nullptr);
+  EXPECT_NE(UiMenuFindItemByText(demoItem->parent, "Variable Manager"), nullptr) << "in the system menu";
+  EXPECT_EQ(UiMenuFindItemByText(main->MenuBar(), ">>"), nullptr) << "no title of Main's bar waits past its end";
   // The command as the menu sends it to the active window.
   UiMessage demo;
   demo.type = kHandheldDemoCommand * 16 + 136;

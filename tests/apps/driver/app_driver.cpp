@@ -1136,6 +1136,17 @@ bool AppDriver::TapMenuPath(const std::string& path, bool choose, std::string* e
   std::string where = "the menu bar";
   for (size_t k = 0; k < parts.size(); ++k) {
     UiMenuItem* item = EntryNamed(menu, parts[k]);
+    // A title the bar has no room for waits in the menu of its last item, ">>": a user opens
+    // that menu first.
+    if (!item && k == 0)
+      if (UiMenuItem* more = EntryNamed(menu, ">>"); more && more->HasSubmenu() && more->Submenu() &&
+                                                      EntryNamed(more->Submenu(), parts[k])) {
+        if (!more->SubmenuOpen() && !TapWhereDrawn(more, expected, found)) return false;
+        if (!more->SubmenuOpen()) return fail("the menu of \">>\" open", "it closed");
+        menu = more->Submenu();
+        where = "the menu \">>\"";
+        item = EntryNamed(menu, parts[k]);
+      }
     if (!item) return fail("\"" + parts[k] + "\" in " + where, EntryList(menu));
     const std::string named = "\"" + parts[k] + "\" in " + where;
     if (!item->IsEnabled()) return fail(named + " enabled", "it drawn disabled");
@@ -1170,6 +1181,8 @@ bool AppDriver::MenuEntries(const std::string& path, std::vector<MenuEntry>* out
     }
     for (const std::string& part : SplitPath(path)) {
       UiMenuItem* item = EntryNamed(menu, part);
+      if (!item && menu == FrontMenuBar())
+        if (UiMenuItem* more = EntryNamed(menu, ">>"); more && more->Submenu()) item = EntryNamed(more->Submenu(), part);
       menu = item ? item->Submenu() : nullptr;
     }
   }

@@ -13,6 +13,7 @@
 #include "apps/diffeq/diffeq_sheet.h"
 #include "apps/diffeq/diffeq_graph_window.h"
 #include "apps/driver/driver_test.h"
+#include "math2d/edit/math_edit_box.h"
 #include "numtext/decimal_builtin.h"
 #include "ui/app_frame.h"
 #include "ui/lcd_screen.h"
@@ -176,6 +177,43 @@ TEST_F(DiffEqEditorDriverTest, PagesAndKindsReopenTheEditor) {
   EXPECT_EQ(Editor()->Document()->RowCount(), 1);
   EXPECT_EQ(Equation(0), Parsed("y2"));
   EXPECT_EQ(Editor()->RowCount(), 2);
+}
+
+// A value committed in an initial condition's cell stands on its label's line: the lowest
+// inked row of the value is the label's (the "x" and the "0" share a baseline), and the rows keep
+// their height.
+TEST_F(DiffEqEditorDriverTest, AnInitialValueStandsOnItsLabelsLine) {
+  ASSERT_TRUE(Script("open\t203\nwinbutton\t235\nmenu\tType>1st (Slope Field)\ntype\ty\nkey\tEXE\n"
+                     "pen\t67,139\n"));
+  ASSERT_NE(dynamic_cast<DiffEqIcEditorWindow*>(Editor()), nullptr);
+  DiffEqSheetRow* row = Editor()->FocusedRow();
+  ASSERT_NE(row, nullptr);
+  DiffEqSheetCell* cell = row->Cell(0);
+  ASSERT_NE(cell, nullptr);
+  const int rowHeight = row->realRect.Height();
+  // The pen on the first cell, "x" and its value typed there.
+  const UiRect edit = cell->EditWindow()->realRect;
+  ASSERT_TRUE(Script("pen\t" + std::to_string(edit.left + 3) + "," + std::to_string((edit.top + edit.bottom) / 2) +
+                     "\ntype\t0\nkey\tEXE\n"));
+  cell = row->Cell(0);
+  ASSERT_NE(cell, nullptr);
+  ASSERT_EQ(std::string(cell->Text().Text() ? cell->Text().Text() : ""), "0");
+  UiScreen* s = UiGetScreen();
+  // The lowest row with ink within the columns of r and the cell's rows.
+  const auto lowestInk = [&](const UiRect& r) {
+    for (int y = cell->realRect.bottom; y >= cell->realRect.top; --y)
+      for (int x = r.left; x <= r.right; ++x)
+        if (s->GetPixel(x, y)) return y;
+    return -1;
+  };
+  const UiRect label = cell->LabelButton()->realRect;
+  UiRect value = cell->EditWindow()->clientRect;
+  value.left = static_cast<int16_t>(label.right + 2);
+  value.right = static_cast<int16_t>(value.left + 8);
+  const int labelBase = lowestInk(UiRect::Of(label.left, label.top, label.left + 3, label.bottom));
+  ASSERT_GE(labelBase, 0) << "the label is drawn";
+  EXPECT_EQ(lowestInk(value), labelBase) << "the value's lowest row against its label's";
+  EXPECT_EQ(row->realRect.Height(), rowHeight) << "the row keeps its height";
 }
 
 } }  // namespace

@@ -209,6 +209,32 @@ TEST_F(FinWindowTest, CommonFieldsFollowToTheNextCalculation) {
   EXPECT_EQ(w->Page(3)->Control(kFinRate)->TextString(), "");
 }
 
+// Down and Up in a page's field walk the page's fields in their order, as EXE does forward.
+TEST_F(FinWindowTest, DownAndUpMoveTheFocusBetweenFields) {
+  Script("open\t203\nwinbutton\t236\nmenu\tCalculations>Compound Interest\n");
+  FinWindow* w = Window();
+  ASSERT_NE(w, nullptr);
+  FinCalcPage* page = w->Shown();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->Kind(), 1);
+  const FinFieldEntry* next = FinNextField(page->FieldTable(), kFinRate);
+  const FinFieldEntry* previous = FinPreviousField(page->FieldTable(), kFinRate);
+  ASSERT_TRUE(next && previous && page->Control(next->id) && page->Control(previous->id));
+  const auto focused = [] { return UiGetObjectManager()->CurrentInputTarget(); };
+  // The pen on the field where it is drawn.
+  const UiRect r = page->Control(kFinRate)->realRect;
+  Script("pen\t" + std::to_string((r.left + r.right) / 2) + "," + std::to_string((r.top + r.bottom) / 2) + "\n");
+  ASSERT_EQ(focused(), page->Control(kFinRate));
+
+  Script("type\t6\nkey\tDOWN\n");
+  EXPECT_EQ(focused(), page->Control(next->id));
+  EXPECT_EQ(FieldText(w, kFinRate), "6");
+  Script("key\tUP\n");
+  EXPECT_EQ(focused(), page->Control(kFinRate));
+  Script("key\tUP\n");
+  EXPECT_EQ(focused(), page->Control(previous->id));
+}
+
 TEST_F(FinWindowTest, AHistoryThatDoesNotReadIsKept) {
   const uint8_t junk[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   ASSERT_EQ(McsWriteVariable("system", "finance", 78, sizeof junk, junk), 0);
