@@ -123,7 +123,7 @@ TEST_F(ScreenPicturesTest, EveryToolButtonOfEveryWindowDrawsAPicture) {
 // (ui/tool_icons): the picture's inside found drawn whole within the button.
 TEST_F(ScreenPicturesTest, ToolButtonsDrawTheirCommandsPictureFromTheTable) {
   UiScreen* s = UiGetScreen();
-  for (int number : {204, 217}) {
+  for (int number : {204, 207, 211, 217}) {
     AppWindow* w = Open(number);
     ASSERT_NE(w, nullptr) << number;
     ToolBar* bar = w->GetToolBar();
