@@ -1334,6 +1334,52 @@ const char* const kFigCloseAnimation[] = {
     "..............",
 };
 
+// The differential equations' cursors, trace and modify, beside geometry's.
+const char* const kFigFreeCursor[] = {
+    "......#.......",
+    "......#.......",
+    "......#.......",
+    "..###.#.###...",
+    "......#.......",
+    "......#.......",
+    "......#.......",
+    "..............",
+    "..............",
+};
+const char* const kFigFieldCursor[] = {
+    "#...#...#...#.",
+    "..............",
+    "..###.#.###...",
+    "......#.......",
+    "#...#...#...#.",
+    "......#.......",
+    "..............",
+    "#...#...#...#.",
+    "..............",
+};
+const char* const kFigSolutionTrace[] = {
+    "............#.",
+    "...........#..",
+    "......#...#...",
+    ".....#.#.#....",
+    ".####...#.....",
+    "#.............",
+    "..............",
+    "..............",
+    "..............",
+};
+const char* const kFigModify[] = {
+    "...###........",
+    "..#...#.......",
+    "..#...#...##..",
+    "...###...#....",
+    "........#.....",
+    "..##...#......",
+    "....###.......",
+    "..............",
+    "..............",
+};
+
 const PictureSource kToolPictures[] = {
     {208, "Graph Editor", ROWS(kGraphEditor)},
     {3102, "Table", ROWS(kTable)},
@@ -1445,6 +1491,12 @@ const PictureSource kFigurePictures[] = {
     {2097, "Measurement kinds", ROWS(kFigMeasurementKinds)},
     {2052, "Animation running", ROWS(kFigAnimationRunning)},
     {2122, "Close animation", ROWS(kFigCloseAnimation)},
+    {903, "Free Cursor", ROWS(kFigFreeCursor)},
+    {1018, "Field Cursor", ROWS(kFigFieldCursor)},
+    {915, "Trace (solution curves)", ROWS(kFigSolutionTrace)},
+    {3007, "Modify (slope field)", ROWS(kFigModify)},
+    {917, "Select", ROWS(kFigSelect)},
+    {918, "Toggle Axes", ROWS(kFigToggleAxes)},
 };
 
 #undef ROWS

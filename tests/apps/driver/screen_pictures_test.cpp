@@ -29,6 +29,7 @@
 #include "ui/tool_bar.h"
 #include "ui/tool_icons.h"
 #include "ui/ui_bitmap.h"
+#include "ui/ui_icon_selector.h"
 #include "ui/ui_screen.h"
 
 namespace { inline namespace TLX_UNITY_ID {
@@ -198,6 +199,43 @@ TEST_F(ScreenPicturesTest, GeometryToolsDrawTheirCommandsPictureFromTheTable) {
   EXPECT_EQ(buttons, 2) << "axes and measurement kinds";
   for (const IconChoice* c = GeoAnimationChoices(); c->bitmap; ++c)
     EXPECT_EQ(c->bitmap, UiFigureToolIcon(c->id)) << "animation command " << c->id;
+}
+
+// The differential equations' graph shares the figure views' small pictures: each value
+// of its two selectors, Modify and the axes show their command's picture from the table
+// (Edit and View Window keep the graph editors' pictures).
+TEST_F(ScreenPicturesTest, DiffEqToolsDrawTheirCommandsPictureFromTheTable) {
+  AppWindow* w = Open(239);
+  ASSERT_NE(w, nullptr);
+  ToolBar* bar = w->GetToolBar();
+  ASSERT_NE(bar, nullptr);
+  const int kChoices[] = {917, 914, 900, 901, 902, 903, 1018, 915};
+  int shown = 0, buttons = 0;
+  WalkPages(w, bar, [&](int index, UiObject* page) {
+    for (UiObject* b = page ? page->firstChild : nullptr; b; b = b->next) {
+      if (!(b->status & kUiVisible)) continue;
+      if (auto* selector = dynamic_cast<UiIconSelector*>(b)) {
+        const int32_t first = selector->Value();
+        for (int command : kChoices) {
+          if (!selector->SetValue(command)) continue;
+          ++shown;
+          bar->Draw();
+          const UiBitmap* picture = UiFigureToolIcon(command);
+          ASSERT_NE(picture, nullptr) << command;
+          EXPECT_TRUE(ShowsPicture(picture, b->realRect)) << "page " << index << ": choice " << command;
+        }
+        selector->SetValue(first);
+        continue;
+      }
+      if (b->id != 3007 && b->id != 918) continue;
+      ++buttons;
+      bar->Draw();
+      ASSERT_NE(UiFigureToolIcon(b->id), nullptr) << b->id;
+      EXPECT_TRUE(ShowsPicture(UiFigureToolIcon(b->id), b->realRect)) << "page " << index << ": button " << b->id;
+    }
+  });
+  EXPECT_EQ(shown, 8) << "every view and cursor tool offered";
+  EXPECT_EQ(buttons, 2) << "Modify and the axes";
 }
 
 // Every control of every tool-bar page lies on the screen, and a pen put down at the centre
