@@ -28,6 +28,7 @@
 #include "ui/mb_string.h"
 #include "ui/object_manager.h"
 #include "ui/tool_bar.h"
+#include "ui/tool_icons.h"
 #include "ui/ui_message_window.h"
 #include "ui/ui_progress.h"
 #include "ui/ui_screen.h"
@@ -447,15 +448,17 @@ void GraphEditorWindow::SetTypeSelector(int index) {
 ToolBar* GraphEditorWindow::CreateToolBar() {
   if (!Frame()) return nullptr;
   auto* bar = new AppToolBar(Frame()->ToolAreaRect());
-  bar->AddToolButton(EditorToolButton(kPicDraw, 3097), false);
-  bar->AddToolButton(EditorToolButton(kPicTable, 3102), false);
+  // The commands the graph window's bar offers too look the same here: the one table's.
+  const auto tableButton = [](uint16_t command) {
+    return new UiIcon(ToolButtonRect(), UiToolIcon(command), command, kUiCtlEnabled, 12, true);
+  };
+  bar->AddToolButton(tableButton(3097), false);
+  bar->AddToolButton(tableButton(3102), false);
   UiRect r = ToolButtonRect();
   typeSelector_ = new IconDropButton(r, TypeChoices(), 5, IconDropButton::kColumnsFixed, kUiCtlEnabled);
   SetTypeSelector(StupGetFlag(31));
   bar->AddToolButton(typeSelector_, false);
-  bar->AddToolButton(EditorToolButton(kPicViewWindow, 1905), false);
-  bar->AddToolButton(EditorToolButton(kPicTableInput, 3005), false);
-  bar->AddToolButton(EditorToolButton(kPicSummary, 3103), false);
+  for (uint16_t command : {1905, 3005, 3103}) bar->AddToolButton(tableButton(command), false);
   return bar;
 }
 
