@@ -144,7 +144,7 @@ TEST_F(ScreenPicturesTest, EveryToolButtonOfEveryWindowDrawsAPicture) {
 // The windows whose every tool button shows its command's picture from the one table
 // (ui/tool_icons): the picture's inside found drawn whole within the button.
 TEST_F(ScreenPicturesTest, ToolButtonsDrawTheirCommandsPictureFromTheTable) {
-  for (int number : {204, 207, 208, 211, 217}) {
+  for (int number : {204, 207, 208, 209, 210, 211, 216, 217}) {
     AppWindow* w = Open(number);
     ASSERT_NE(w, nullptr) << number;
     ToolBar* bar = w->GetToolBar();
@@ -153,8 +153,9 @@ TEST_F(ScreenPicturesTest, ToolButtonsDrawTheirCommandsPictureFromTheTable) {
       bar->Draw();
       for (UiObject* b = page ? page->firstChild : nullptr; b; b = b->next) {
         if (!(b->status & kUiVisible) || b->type == 22 || b->id == 0) continue;
-        // The graph editor's type chooser shows the graph types, not commands.
-        if (number == 208 && dynamic_cast<IconDropButton*>(b)) continue;
+        // The editors' choosers show graph types, display modes and forms, not commands;
+        // a text button shows its letter.
+        if (dynamic_cast<IconDropButton*>(b) || dynamic_cast<UiPrompt*>(b)) continue;
         const UiBitmap* picture = UiToolIcon(b->id);
         if (!picture) {
           ADD_FAILURE() << number << " page " << index << ": the table has no picture for command " << b->id;
