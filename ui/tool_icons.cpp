@@ -574,6 +574,21 @@ const char* const kGraph3dDraw[] = {
     "........###........",
     "...................",
 };
+const char* const kStatEditorDraw[] = {
+    "...................",
+    "...................",
+    "...................",
+    "...................",
+    "......###.###......",
+    "......#...#........",
+    "......#.#.###......",
+    "......#.#...#......",
+    "......###.###......",
+    "...................",
+    "...................",
+    "...................",
+    "...................",
+};
 const char* const kConicsDraw[] = {
     ".........#.........",
     ".........#.........",
@@ -1464,6 +1479,7 @@ const PictureSource kToolPictures[] = {
     {3171, "Insert n", ROWS(kInsertN)},
     {1029, "Delete", ROWS(kEditorDelete)},
     {3101, "Draw 3D Graph", ROWS(kGraph3dDraw)},
+    {3091, "Draw (statistics graph editor)", ROWS(kStatEditorDraw)},
     {3098, "Draw Conics", ROWS(kConicsDraw)},
     {3099, "Insert Conics Form", ROWS(kConicsForm)},
     {3100, "Fit into Conics Form", ROWS(kConicsFit)},

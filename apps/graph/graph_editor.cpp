@@ -449,16 +449,13 @@ ToolBar* GraphEditorWindow::CreateToolBar() {
   if (!Frame()) return nullptr;
   auto* bar = new AppToolBar(Frame()->ToolAreaRect());
   // The commands the graph window's bar offers too look the same here: the one table's.
-  const auto tableButton = [](uint16_t command) {
-    return new UiIcon(ToolButtonRect(), UiToolIcon(command), command, kUiCtlEnabled, 12, true);
-  };
-  bar->AddToolButton(tableButton(3097), false);
-  bar->AddToolButton(tableButton(3102), false);
+  bar->AddToolButton(EditorTableToolButton(3097), false);
+  bar->AddToolButton(EditorTableToolButton(3102), false);
   UiRect r = ToolButtonRect();
   typeSelector_ = new IconDropButton(r, TypeChoices(), 5, IconDropButton::kColumnsFixed, kUiCtlEnabled);
   SetTypeSelector(StupGetFlag(31));
   bar->AddToolButton(typeSelector_, false);
-  for (uint16_t command : {1905, 3005, 3103}) bar->AddToolButton(tableButton(command), false);
+  for (uint16_t command : {1905, 3005, 3103}) bar->AddToolButton(EditorTableToolButton(command), false);
   return bar;
 }
 
@@ -585,15 +582,15 @@ ToolBar* GraphEditorWindowAlt::CreateToolBar() {
   if (!Frame()) return nullptr;
   typeSelector_ = nullptr;
   auto* bar = new AppToolBar(Frame()->ToolAreaRect());
-  bar->AddToolButton(EditorToolButton(kPicStatDraw, 3091), false);
-  bar->AddToolButton(EditorToolButton(kPicStatList, 212), false);
+  bar->AddToolButton(EditorTableToolButton(3091), false);
+  bar->AddToolButton(EditorTableToolButton(212), false);
   static IconChoice tools[3];
-  tools[0] = {EditorPicture(kPicDraw), 3097};
-  tools[1] = {EditorPicture(kPicTable), 3102};
+  tools[0] = {UiToolIcon(3097), 3097};
+  tools[1] = {UiToolIcon(3102), 3102};
   tools[2] = {nullptr, 0};
   UiRect r = ToolButtonRect();
   bar->AddToolButton(new IconDropButton(r, tools, 2, IconDropButton::kColumnsFixed, kUiCtlEnabled), false);
-  bar->AddToolButton(EditorToolButton(kPicViewWindow, 1905), false);
+  bar->AddToolButton(EditorTableToolButton(1905), false);
   return bar;
 }
 

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apps/driver/driver_test.h"
@@ -144,9 +145,19 @@ TEST_F(ScreenPicturesTest, EveryToolButtonOfEveryWindowDrawsAPicture) {
 // The windows whose every tool button shows its command's picture from the one table
 // (ui/tool_icons): the picture's inside found drawn whole within the button.
 TEST_F(ScreenPicturesTest, ToolButtonsDrawTheirCommandsPictureFromTheTable) {
-  for (int number : {204, 207, 208, 209, 210, 211, 216, 217}) {
-    AppWindow* w = Open(number);
-    ASSERT_NE(w, nullptr) << number;
+  // What is opened, and the window it opens: 3204 is the graph editor that draws the
+  // statistics graphs.
+  const std::pair<int, int> kWindows[] = {{204, 204}, {207, 207}, {208, 208}, {3204, 208}, {209, 209},
+                                          {210, 210}, {211, 211}, {216, 216}, {217, 217}};
+  for (const auto& [opened, number] : kWindows) {
+    if (driver.Frame())
+      if (AppWindow* old = driver.Frame()->FindWindowByNumber(number)) {
+        driver.Frame()->CloseWindow(old);
+        AppDriver::DrainQueue();
+      }
+    ASSERT_TRUE(Script(OpenWindowScript(opened))) << opened;
+    AppWindow* w = driver.Frame() ? driver.Frame()->FindWindowByNumber(number) : nullptr;
+    ASSERT_NE(w, nullptr) << opened;
     ToolBar* bar = w->GetToolBar();
     ASSERT_NE(bar, nullptr) << number;
     WalkPages(w, bar, [&](int index, UiObject* page) {
@@ -154,8 +165,14 @@ TEST_F(ScreenPicturesTest, ToolButtonsDrawTheirCommandsPictureFromTheTable) {
       for (UiObject* b = page ? page->firstChild : nullptr; b; b = b->next) {
         if (!(b->status & kUiVisible) || b->type == 22 || b->id == 0) continue;
         // The editors' choosers show graph types, display modes and forms, not commands;
-        // a text button shows its letter.
-        if (dynamic_cast<IconDropButton*>(b) || dynamic_cast<UiPrompt*>(b)) continue;
+        // a text button shows its letter. A chooser of commands offers the table's pictures.
+        if (auto* drop = dynamic_cast<IconDropButton*>(b)) {
+          if (opened == 3204)
+            for (const IconChoice* c = drop->Choices(); c && c->bitmap; ++c)
+              EXPECT_EQ(c->bitmap, UiToolIcon(c->id)) << "3204's chooser, command " << c->id;
+          continue;
+        }
+        if (dynamic_cast<UiPrompt*>(b)) continue;
         const UiBitmap* picture = UiToolIcon(b->id);
         if (!picture) {
           ADD_FAILURE() << number << " page " << index << ": the table has no picture for command " << b->id;
