@@ -227,7 +227,7 @@ ToolBar* DiffEqGraphWindow::CreateToolBar() {
   firstSelector_ = new UiIconSelector(ViewChoices(), kUiCtlEnabled);
   bar->AddToolButton(firstSelector_, false);
   bar->AddToolButton(EditorToolButton(kPicEdit, kEditorLast), false);
-  bar->AddToolButton(EditorToolButton(kPicViewWindow, kViewWindow), false);
+  bar->AddToolButton(EditorTableToolButton(kViewWindow), false);
   modifyButton_ = new UiIcon(ToolButtonRect(), ToolPicture(kModify), kModify, kUiCtlEnabled, 12, true);
   bar->AddToolButton(modifyButton_, false);
   secondSelector_ = new UiIconSelector(CursorChoices(), kUiCtlEnabled);

@@ -222,8 +222,8 @@ TEST_F(ScreenPicturesTest, GeometryToolsDrawTheirCommandsPictureFromTheTable) {
 }
 
 // The differential equations' graph shares the figure views' small pictures: each value
-// of its two selectors, Modify and the axes show their command's picture from the table
-// (Edit and View Window keep the graph editors' pictures).
+// of its two selectors, Modify and the axes show their command's picture from the table;
+// View Window shows the tool bars' one (Edit keeps the graph editors' picture).
 TEST_F(ScreenPicturesTest, DiffEqToolsDrawTheirCommandsPictureFromTheTable) {
   AppWindow* w = Open(239);
   ASSERT_NE(w, nullptr);
@@ -247,15 +247,16 @@ TEST_F(ScreenPicturesTest, DiffEqToolsDrawTheirCommandsPictureFromTheTable) {
         selector->SetValue(first);
         continue;
       }
-      if (b->id != 3007 && b->id != 918) continue;
+      if (b->id != 3007 && b->id != 918 && b->id != 1905) continue;
       ++buttons;
       bar->Draw();
-      ASSERT_NE(UiFigureToolIcon(b->id), nullptr) << b->id;
-      EXPECT_TRUE(ShowsPicture(UiFigureToolIcon(b->id), b->realRect)) << "page " << index << ": button " << b->id;
+      const UiBitmap* picture = b->id == 1905 ? UiToolIcon(b->id) : UiFigureToolIcon(b->id);
+      ASSERT_NE(picture, nullptr) << b->id;
+      EXPECT_TRUE(ShowsPicture(picture, b->realRect)) << "page " << index << ": button " << b->id;
     }
   });
   EXPECT_EQ(shown, 8) << "every view and cursor tool offered";
-  EXPECT_EQ(buttons, 2) << "Modify and the axes";
+  EXPECT_EQ(buttons, 3) << "Modify, the axes and View Window";
 }
 
 // Every control of every tool-bar page lies on the screen, and a pen put down at the centre
