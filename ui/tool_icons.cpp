@@ -1395,6 +1395,17 @@ const char* const kFigCloseAnimation[] = {
 };
 
 // The differential equations' cursors, trace and modify, beside geometry's.
+const char* const kFigViewWindow[] = {
+    "..............",
+    ".############.",
+    ".#.....#....#.",
+    ".#.....#....#.",
+    ".#.########.#.",
+    ".#.....#....#.",
+    ".#.....#....#.",
+    ".############.",
+    "..............",
+};
 const char* const kFigFreeCursor[] = {
     "......#.......",
     "......#.......",
@@ -1561,6 +1572,7 @@ const PictureSource kFigurePictures[] = {
     {3007, "Modify (slope field)", ROWS(kFigModify)},
     {917, "Select", ROWS(kFigSelect)},
     {918, "Toggle Axes", ROWS(kFigToggleAxes)},
+    {1905, "View Window (figure)", ROWS(kFigViewWindow)},
 };
 
 #undef ROWS
