@@ -21,7 +21,11 @@ const UiBitmap* UiToolIcon(int command);
 // The picture of an application window (19 x 12, framed) for the window
 // button's palette; null for a number the table lacks.
 const UiBitmap* UiWindowIcon(int number);
+// The small picture of a figure view's tool (16 x 11, framed: geometry's
+// drop-down tools and bar buttons); null when the table has none.
+const UiBitmap* UiFigureToolIcon(int command);
 
-// The rows of the two tables in their order.
+// The rows of the tables in their order.
 const UiPictureInfo* UiToolIconList(size_t* count);
 const UiPictureInfo* UiWindowIconList(size_t* count);
+const UiPictureInfo* UiFigureToolIconList(size_t* count);

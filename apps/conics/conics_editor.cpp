@@ -19,7 +19,7 @@
 #include "storage/sys_services.h"
 #include "ui/object_manager.h"
 #include "ui/tool_bar.h"
-#include "ui/ui_bitmap_rows.h"
+#include "ui/tool_icons.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_font.h"
@@ -80,28 +80,6 @@ const UiMenuLongItem kMenuBar[] = {
     {nullptr, 41, 0, kItem, kEditMenu},
     {nullptr, -1, 0, 0, nullptr},
 };
-
-// The tool bar's pictures, 21 x 15: draw, a template, the fit arrows, the view window.
-const char* const kDrawRows[] = {"", "          #", "          #", "     ###  #  ###", "    #   # # #   #",
-                                 "   #     ###     #", " ##########", "   #     ###     #", "    #   # # #   #",
-                                 "     ###  #  ###", "          #", "          #"};
-const char* const kFormRows[] = {"", "  ##############", "  #            #", "  #  # #  ###  #", "  #   #   # #  #",
-                                 "  #  # #  ###  #", "  #            #", "  #  #######   #", "  #            #",
-                                 "  ##############"};
-const char* const kFitRows[] = {"", "   ####      ####", "   #  #  #   #  #", "   #  # ###  #  #", "   #  #  #   #  #",
-                                "   ####  #   ####", "         #", "        ###", "         #"};
-const char* const kViewRows[] = {"", " #######", " #     #", " #     # #########", " #######  #       #",
-                                 "          #       #", "          #       #", "          #########"};
-
-const UiBitmap* ToolPicture(int which) {
-  static std::unique_ptr<UiBitmap> pictures[4];
-  if (pictures[which]) return pictures[which].get();
-  static const char* const* rows[4] = {kDrawRows, kFormRows, kFitRows, kViewRows};
-  static const size_t counts[4] = {std::size(kDrawRows), std::size(kFormRows), std::size(kFitRows),
-                                   std::size(kViewRows)};
-  pictures[which] = UiBitmapFromRows(rows[which], counts[which], 21, 15);
-  return pictures[which].get();
-}
 
 // The picture of the ten forms: each template written in the first built-in
 // font on a row of 16 pixels, in the table's order.
@@ -357,7 +335,7 @@ ToolBar* ConicsEditorWindow::CreateToolBar() {
   const uint16_t commands[4] = {kDraw, kInsertForm, kFitForm, 1905};
   for (int i = 0; i < 4; ++i) {
     const UiRect r = ToolButtonRect();
-    bar->AddToolButton(new UiIconButton(UiRect::Of(r.left, r.top, r.left + 20, r.top + 14), ToolPicture(i),
+    bar->AddToolButton(new UiIconButton(UiRect::Of(r.left, r.top, r.left + 20, r.top + 14), UiToolIcon(commands[i]),
                                         commands[i]),
                        false);
   }

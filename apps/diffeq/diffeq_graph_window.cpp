@@ -2,8 +2,6 @@
 // the bars, the commands and notices, the tool state and the save on close.
 #include "apps/diffeq/diffeq_graph_window.h"
 
-#include <array>
-#include <map>
 #include <memory>
 
 #include "apps/diffeq/diffeq_canvas.h"
@@ -14,7 +12,6 @@
 #include "apps/diffeq/diffeq_view_window.h"
 #include "apps/geometry/plots/geo_view_transform.h"
 #include "apps/geometry/window/geo_window_hooks.h"
-#include "apps/geometry/window/geo_window_icons.h"
 #include "apps/graph/editor_pictures.h"
 #include "apps/graph/editor_sheet.h"
 #include "apps/graph/graph_services.h"
@@ -24,7 +21,7 @@
 #include "storage/sys_services.h"
 #include "ui/app_view.h"
 #include "ui/tool_bar.h"
-#include "ui/ui_bitmap_rows.h"
+#include "ui/tool_icons.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_icon_selector.h"
@@ -87,39 +84,9 @@ const UiMenuLongItem kMenuBar[] = {
     {nullptr, -1, 0, 0, nullptr},
 };
 
-// The pictures of the commands the geometry's bar has none for, 16 x 11,
-// drawn from rows of '#'.
-const char* const kCursorPicture[] = {"", "       #", "       #", "       #", "   ### # ###", "       #",
-                                      "       #", "       #"};
-const char* const kFieldCursorPicture[] = {"", " #   #   #   #", "", "   ### # ###", "       #", " #   #   #   #",
-                                           "       #", "", " #   #   #   #"};
-const char* const kTracePicture[] = {"", "             #", "            #", "       #   #", "      # # #",
-                                     "  ####   #", " #", "#"};
-const char* const kModifyPicture[] = {"", "    ###", "   #   #", "   #   #   ##", "    ###   #",
-                                      "         #", "   ##   #", "     ###"};
-
-std::unique_ptr<UiBitmap> PictureFrom(const char* const* rows, size_t count) {
-  return UiBitmapFromRows(rows, count, 16, 11);
-}
-
-const UiBitmap* ToolPicture(uint16_t command) {
-  static std::map<uint16_t, std::unique_ptr<UiBitmap>> pictures;
-  auto& slot = pictures[command];
-  if (slot) return slot.get();
-  switch (command) {
-    case DiffEqGraphWindow::kFreeCursor: slot = PictureFrom(kCursorPicture, std::size(kCursorPicture)); break;
-    case DiffEqGraphWindow::kFieldCursor:
-      slot = PictureFrom(kFieldCursorPicture, std::size(kFieldCursorPicture));
-      break;
-    case DiffEqGraphWindow::kTrace: slot = PictureFrom(kTracePicture, std::size(kTracePicture)); break;
-    case DiffEqGraphWindow::kModify: slot = PictureFrom(kModifyPicture, std::size(kModifyPicture)); break;
-    // The view commands look as the geometry's: select, the axes and the rest by their numbers.
-    case DiffEqGraphWindow::kSelect: return GeoCommandIcon(2114);
-    case DiffEqGraphWindow::kAxes: return GeoCommandIcon(2016);
-    default: return GeoCommandIcon(command);
-  }
-  return slot.get();
-}
+// The tools' pictures are the one table's small ones, as geometry's: select, the zooms
+// and the axes look the same in both figure views.
+const UiBitmap* ToolPicture(uint16_t command) { return UiFigureToolIcon(command); }
 
 const UiIconChoice* ViewChoices() {
   static const UiIconChoice table[] = {
@@ -260,7 +227,7 @@ ToolBar* DiffEqGraphWindow::CreateToolBar() {
   firstSelector_ = new UiIconSelector(ViewChoices(), kUiCtlEnabled);
   bar->AddToolButton(firstSelector_, false);
   bar->AddToolButton(EditorToolButton(kPicEdit, kEditorLast), false);
-  bar->AddToolButton(EditorToolButton(kPicViewWindow, kViewWindow), false);
+  bar->AddToolButton(EditorTableToolButton(kViewWindow), false);
   modifyButton_ = new UiIcon(ToolButtonRect(), ToolPicture(kModify), kModify, kUiCtlEnabled, 12, true);
   bar->AddToolButton(modifyButton_, false);
   secondSelector_ = new UiIconSelector(CursorChoices(), kUiCtlEnabled);

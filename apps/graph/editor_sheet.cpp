@@ -16,6 +16,7 @@
 #include "apps/graph/graph_settings.h"
 #include "math2d/edit/math_edit_control.h"
 #include "numtext/mbtext.h"
+#include "ui/tool_icons.h"
 #include "ui/app_frame.h"
 #include "ui/app_view.h"
 #include "ui/ui_controls.h"
@@ -210,6 +211,10 @@ const EditorMenuRecord* FindRecord(const EditorMenuRecord* records, int command,
 
 const EditorMenuRecord* EditorMenuFind(const EditorMenuRecord* records, int command) {
   return FindRecord(records, command, 0);
+}
+
+UiObject* EditorTableToolButton(uint16_t command) {
+  return new UiIcon(ToolButtonRect(), UiToolIcon(command), command, kUiCtlEnabled, 12, true);
 }
 
 UiObject* EditorToolButton(int picture, uint16_t command) {

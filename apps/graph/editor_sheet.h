@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/tool_icons.h"
 #include "ui/ui_window.h"
 
 class AppWindow;
@@ -129,3 +130,5 @@ const EditorMenuRecord* EditorMenuFind(const EditorMenuRecord* records, int comm
 
 // A tool-bar button showing picture (an EditorPictureId) that sends command.
 UiObject* EditorToolButton(int picture, uint16_t command);
+// A tool button showing command's picture from the one table (ui/tool_icons).
+UiObject* EditorTableToolButton(uint16_t command);

@@ -28,6 +28,7 @@
 #include "ui/mb_string.h"
 #include "ui/object_manager.h"
 #include "ui/tool_bar.h"
+#include "ui/tool_icons.h"
 #include "ui/ui_message_window.h"
 #include "ui/ui_progress.h"
 #include "ui/ui_screen.h"
@@ -447,15 +448,14 @@ void GraphEditorWindow::SetTypeSelector(int index) {
 ToolBar* GraphEditorWindow::CreateToolBar() {
   if (!Frame()) return nullptr;
   auto* bar = new AppToolBar(Frame()->ToolAreaRect());
-  bar->AddToolButton(EditorToolButton(kPicDraw, 3097), false);
-  bar->AddToolButton(EditorToolButton(kPicTable, 3102), false);
+  // The commands the graph window's bar offers too look the same here: the one table's.
+  bar->AddToolButton(EditorTableToolButton(3097), false);
+  bar->AddToolButton(EditorTableToolButton(3102), false);
   UiRect r = ToolButtonRect();
   typeSelector_ = new IconDropButton(r, TypeChoices(), 5, IconDropButton::kColumnsFixed, kUiCtlEnabled);
   SetTypeSelector(StupGetFlag(31));
   bar->AddToolButton(typeSelector_, false);
-  bar->AddToolButton(EditorToolButton(kPicViewWindow, 1905), false);
-  bar->AddToolButton(EditorToolButton(kPicTableInput, 3005), false);
-  bar->AddToolButton(EditorToolButton(kPicSummary, 3103), false);
+  for (uint16_t command : {1905, 3005, 3103}) bar->AddToolButton(EditorTableToolButton(command), false);
   return bar;
 }
 
@@ -582,15 +582,15 @@ ToolBar* GraphEditorWindowAlt::CreateToolBar() {
   if (!Frame()) return nullptr;
   typeSelector_ = nullptr;
   auto* bar = new AppToolBar(Frame()->ToolAreaRect());
-  bar->AddToolButton(EditorToolButton(kPicStatDraw, 3091), false);
-  bar->AddToolButton(EditorToolButton(kPicStatList, 212), false);
+  bar->AddToolButton(EditorTableToolButton(3091), false);
+  bar->AddToolButton(EditorTableToolButton(212), false);
   static IconChoice tools[3];
-  tools[0] = {EditorPicture(kPicDraw), 3097};
-  tools[1] = {EditorPicture(kPicTable), 3102};
+  tools[0] = {UiToolIcon(3097), 3097};
+  tools[1] = {UiToolIcon(3102), 3102};
   tools[2] = {nullptr, 0};
   UiRect r = ToolButtonRect();
   bar->AddToolButton(new IconDropButton(r, tools, 2, IconDropButton::kColumnsFixed, kUiCtlEnabled), false);
-  bar->AddToolButton(EditorToolButton(kPicViewWindow, 1905), false);
+  bar->AddToolButton(EditorTableToolButton(1905), false);
   return bar;
 }
 

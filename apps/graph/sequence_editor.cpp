@@ -25,6 +25,7 @@
 #include "ui/mb_string.h"
 #include "ui/object_manager.h"
 #include "ui/tool_bar.h"
+#include "ui/tool_icons.h"
 #include "ui/ui_font.h"
 #include "ui/ui_menu.h"
 #include "ui/ui_message_window.h"
@@ -570,19 +571,17 @@ ToolBar* SequenceEditorWindow::CreateToolBar() {
   UiRect r = ToolButtonRect();
   displaySelector_ = SeqDisplaySelector(r);
   bar->AddToolButton(displaySelector_, false);
-  bar->AddToolButton(EditorToolButton(kPicSeqRange, 3006), false);
+  bar->AddToolButton(EditorTableToolButton(3006), false);
   formSelector_ = nullptr;
   if (book_ && book_->Page() == 1) {
-    bar->AddToolButton(EditorToolButton(kPicInsertN, 3171), false);
+    bar->AddToolButton(EditorTableToolButton(3171), false);
   } else {
     UiRect f = ToolButtonRect();
     formSelector_ = new IconDropButton(f, FormChoices(), 4, IconDropButton::kColumnsFixed, kUiCtlEnabled);
     formSelector_->SetSelection(StupGetFlag(30) & 3);
     bar->AddToolButton(formSelector_, false);
   }
-  bar->AddToolButton(EditorToolButton(kPicTable, 3189), false);
-  bar->AddToolButton(EditorToolButton(kPicRun, 216), false);
-  bar->AddToolButton(EditorToolButton(kPicClear, 1029), false);
+  for (uint16_t command : {3189, 216, 1029}) bar->AddToolButton(EditorTableToolButton(command), false);
   return bar;
 }
 

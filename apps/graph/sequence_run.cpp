@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "apps/graph/app_open_window.h"
-#include "apps/graph/editor_pictures.h"
 #include "apps/graph/editor_sheet.h"
 #include "apps/graph/entry_text.h"
 #include "apps/graph/graph_settings.h"
@@ -33,6 +32,7 @@
 #include "ui/mb_string.h"
 #include "ui/object_manager.h"
 #include "ui/tool_bar.h"
+#include "ui/tool_icons.h"
 #include "ui/ui_string_field.h"
 
 namespace {
@@ -361,9 +361,7 @@ ToolBar* SequenceRunWindow::CreateToolBar() {
   UiRect r = ToolButtonRect();
   displaySelector_ = SeqDisplaySelector(r);
   bar->AddToolButton(displaySelector_, false);
-  bar->AddToolButton(EditorToolButton(kPicSeqEditor, 210), false);
-  bar->AddToolButton(EditorToolButton(kPicViewWindow, 1905), false);
-  bar->AddToolButton(EditorToolButton(kPicSeqRange, 3006), false);
+  for (uint16_t command : {210, 1905, 3006}) bar->AddToolButton(EditorTableToolButton(command), false);
   return bar;
 }
 

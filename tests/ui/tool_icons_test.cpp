@@ -50,9 +50,13 @@ TEST(ToolIconsTest, EveryCommandAndWindowHasAFramedPictureOfItsOwn) {
   const UiPictureInfo* windows = UiWindowIconList(&count);
   ASSERT_EQ(count, 15u);
   CheckTable(windows, count, UiWindowIcon, 19, 12);
+  const UiPictureInfo* figures = UiFigureToolIconList(&count);
+  ASSERT_GT(count, 50u);
+  CheckTable(figures, count, UiFigureToolIcon, 16, 11);
   for (int unknown : {0, 1, 999, 65535}) {
     EXPECT_EQ(UiToolIcon(unknown), nullptr) << unknown;
     EXPECT_EQ(UiWindowIcon(unknown), nullptr) << unknown;
+    EXPECT_EQ(UiFigureToolIcon(unknown), nullptr) << unknown;
   }
 }
 

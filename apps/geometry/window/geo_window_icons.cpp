@@ -1,5 +1,6 @@
-// The icons are drawn here, 16 x 11 pixels at one bit a pixel: a frame and a
-// small picture of the command (a point, a line, a circle, a polygon ...).
+// The figure views' icons, 16 x 11 pixels at one bit a pixel: geometry's commands take
+// their pictures from the one table (ui/tool_icons); a command it lacks gets a frame and
+// a row of marks drawn here.
 #include "apps/geometry/window/geo_window_icons.h"
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "ui/tool_icons.h"
 #include "ui/ui_bitmap.h"
 
 namespace {
@@ -34,63 +36,15 @@ class IconCanvas {
       if (e2 <= dx) err += dx, y0 += sy;
     }
   }
-  void Dot(int x, int y) {
-    for (int i = -1; i <= 1; ++i)
-      for (int j = -1; j <= 1; ++j) Set(x + i, y + j);
-  }
-  // The midpoint circle.
-  void Circle(int cx, int cy, int r) {
-    int x = r, y = 0, err = 1 - r;
-    while (x >= y) {
-      for (int sx : {-1, 1})
-        for (int sy : {-1, 1}) Set(cx + sx * x, cy + sy * y), Set(cx + sx * y, cy + sy * x);
-      ++y;
-      if (err < 0) {
-        err += 2 * y + 1;
-      } else {
-        --x;
-        err += 2 * (y - x) + 1;
-      }
-    }
-  }
   std::array<uint8_t, kRowBytes * kHeight> bytes{};
 };
 
+// A command the table lacks (the spreadsheet's chart types and regressions): a row of marks
+// that tells it apart by its place in its group.
 void DrawPicture(IconCanvas& c, uint16_t command) {
-  switch (command) {
-    case 2048: c.Dot(8, 5); break;                                       // point
-    case 2049: c.Line(3, 8, 12, 2), c.Dot(3, 8), c.Dot(12, 2); break;    // segment
-    case 2047: c.Line(1, 9, 14, 1); break;                               // infinite line
-    case 2051: c.Line(3, 8, 14, 1), c.Dot(3, 8); break;                  // ray
-    case 2050: c.Line(3, 8, 12, 2), c.Line(12, 2, 9, 2), c.Line(12, 2, 12, 5); break;  // vector
-    case 2028: c.Circle(8, 5, 4); break;                                  // circle
-    case 2027: c.Line(4, 7, 6, 3), c.Line(6, 3, 10, 3), c.Line(10, 3, 12, 7); break;  // arc
-    case 2030: case 2031: c.Line(3, 5, 6, 2), c.Line(6, 2, 10, 2), c.Line(10, 2, 13, 5), c.Line(13, 5, 10, 8),
-                          c.Line(10, 8, 6, 8), c.Line(6, 8, 3, 5); break;  // ellipse
-    case 2032: c.Line(2, 1, 6, 5), c.Line(6, 5, 2, 9), c.Line(14, 1, 10, 5), c.Line(10, 5, 14, 9); break;
-    case 2033: c.Line(3, 1, 8, 8), c.Line(8, 8, 13, 1); break;           // parabola
-    case 2034: c.Line(2, 8, 5, 3), c.Line(5, 3, 9, 7), c.Line(9, 7, 13, 2); break;  // function
-    case 2038: c.Line(3, 8, 7, 2), c.Line(7, 2, 13, 4), c.Line(13, 4, 11, 9), c.Line(11, 9, 3, 8); break;
-    case 2114: c.Line(5, 1, 5, 9), c.Line(5, 1, 11, 7), c.Line(11, 7, 5, 7); break;  // select
-    case 2112: c.Line(5, 1, 5, 9), c.Line(5, 1, 11, 7), c.Line(11, 7, 5, 7), c.Line(10, 1, 14, 1); break;
-    case 902: c.Line(3, 2, 12, 2), c.Line(12, 2, 12, 8), c.Line(12, 8, 3, 8), c.Line(3, 8, 3, 2); break;
-    case 914: c.Line(8, 1, 8, 9), c.Line(3, 5, 13, 5); break;            // pan
-    case 900: c.Circle(7, 5, 3), c.Line(6, 5, 8, 5), c.Line(7, 4, 7, 6), c.Line(10, 8, 13, 10); break;
-    case 901: c.Circle(7, 5, 3), c.Line(6, 5, 8, 5), c.Line(10, 8, 13, 10); break;
-    case 2134: c.Line(2, 2, 5, 2), c.Line(2, 2, 2, 5), c.Line(13, 8, 10, 8), c.Line(13, 8, 13, 5); break;
-    case 2016: c.Line(1, 5, 14, 5), c.Line(8, 1, 8, 9); break;           // axes
-    case 2097: c.Line(3, 3, 12, 3), c.Line(3, 6, 12, 6), c.Line(3, 9, 9, 9); break;  // kinds
-    case 2052: c.Line(5, 2, 11, 5), c.Line(11, 5, 5, 8), c.Line(5, 8, 5, 2); break;  // animation
-    case 2122: c.Line(4, 2, 12, 8), c.Line(12, 2, 4, 8); break;          // close
-    default: {
-      // The construct, shape and animation commands: a row of marks that
-      // tells them apart by the command's place in its group.
-      const int n = command % 8 + 1;
-      for (int i = 0; i < n; ++i) c.Line(2 + i * 2 - (i > 5 ? 11 : 0), i > 5 ? 7 : 3, 2 + i * 2 - (i > 5 ? 11 : 0), i > 5 ? 9 : 5);
-      c.Line(2, 7 - (command % 3), 13, 7 - (command % 3));
-      break;
-    }
-  }
+  const int n = command % 8 + 1;
+  for (int i = 0; i < n; ++i) c.Line(2 + i * 2 - (i > 5 ? 11 : 0), i > 5 ? 7 : 3, 2 + i * 2 - (i > 5 ? 11 : 0), i > 5 ? 9 : 5);
+  c.Line(2, 7 - (command % 3), 13, 7 - (command % 3));
 }
 
 std::unique_ptr<UiBitmap> MakeIcon(uint16_t command) {
@@ -119,6 +73,7 @@ const IconChoice* Table(std::vector<IconChoice>& table, std::initializer_list<ui
 }  // namespace
 
 const UiBitmap* GeoCommandIcon(uint16_t command) {
+  if (const UiBitmap* picture = UiFigureToolIcon(command)) return picture;
   static std::map<uint16_t, std::unique_ptr<UiBitmap>> icons;
   auto& slot = icons[command];
   if (!slot) slot = MakeIcon(command);

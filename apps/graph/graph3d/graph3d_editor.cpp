@@ -23,6 +23,7 @@
 #include "ui/mb_string.h"
 #include "ui/object_manager.h"
 #include "ui/tool_bar.h"
+#include "ui/tool_icons.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_message_window.h"
 #include "ui/ui_progress.h"
@@ -359,15 +360,13 @@ void Graph3DEditorWindow::SetTypeSelector(int index) {
 ToolBar* Graph3DEditorWindow::CreateToolBar() {
   if (!Frame()) return nullptr;
   auto* bar = new AppToolBar(Frame()->ToolAreaRect());
-  bar->AddToolButton(EditorToolButton(kPicDraw, 3101), false);
+  bar->AddToolButton(EditorTableToolButton(3101), false);
   UiRect r = ToolButtonRect();
   typeSelector_ = new IconDropButton(r, TypeChoices(), 2, IconDropButton::kColumnsFixed, kUiCtlEnabled);
   Graph3DSheetBook* book = FindSheetBook();
   SetTypeSelector(book && book->CurrentType() == kGraph3DTypeParametric ? 1 : 0);
   bar->AddToolButton(typeSelector_, false);
-  bar->AddToolButton(EditorToolButton(kPicViewWindow, 3004), false);
-  bar->AddToolButton(EditorToolButton(kPicClear, 1029), false);
-  bar->AddToolButton(EditorToolButton(kPicEdit, 203), false);
+  for (uint16_t command : {3004, 1029, 203}) bar->AddToolButton(EditorTableToolButton(command), false);
   for (int k = 0; k < 2; ++k) {
     UiRect t = ToolButtonRect();
     t.Offset(11, 0);

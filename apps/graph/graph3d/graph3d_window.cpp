@@ -10,7 +10,6 @@
 
 #include "apps/graph/app_open_window.h"
 #include "apps/graph/app_status_bar.h"
-#include "apps/graph/editor_pictures.h"
 #include "apps/graph/editor_sheet.h"
 #include "apps/graph/entry_text.h"
 #include "apps/graph/graph3d/graph3d_editor.h"
@@ -39,6 +38,7 @@
 #include "ui/drag_edit_field.h"
 #include "ui/object_manager.h"
 #include "ui/tool_bar.h"
+#include "ui/tool_icons.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_font.h"
@@ -124,55 +124,6 @@ const EditorMenuRecord kMenus[] = {
     {},
 };
 
-// The tool-bar icons of the window's own commands, 21 x 15, drawn once.
-struct ToolIcon {
-  uint8_t rows[3 * 15] = {};
-  UiBitmap bitmap;
-  void Set(int x, int y) { rows[y * 3 + x / 8] |= static_cast<uint8_t>(0x80 >> (x & 7)); }
-  void HLine(int x0, int x1, int y) {
-    for (int x = x0; x <= x1; ++x) Set(x, y);
-  }
-  void VLine(int x, int y0, int y1) {
-    for (int y = y0; y <= y1; ++y) Set(x, y);
-  }
-  void Box(int x0, int y0, int x1, int y1) {
-    HLine(x0, x1, y0);
-    HLine(x0, x1, y1);
-    VLine(x0, y0, y1);
-    VLine(x1, y0, y1);
-  }
-};
-
-const UiBitmap* ToolPicture(int command) {
-  static ToolIcon icons[4];
-  static bool drawn = false;
-  if (!drawn) {
-    drawn = true;
-    // Trace: a cursor box with a cross through it.
-    icons[0].Box(7, 4, 13, 10);
-    icons[0].HLine(3, 17, 7);
-    icons[0].VLine(10, 1, 13);
-    // Zoom in and out: a lens with a plus or a minus.
-    for (int k = 1; k <= 2; ++k) {
-      icons[k].Box(4, 2, 14, 10);
-      icons[k].HLine(6, 12, 6);
-      icons[k].HLine(14, 17, 12);
-      icons[k].VLine(15, 11, 13);
-      if (k == 1) icons[k].VLine(9, 4, 8);
-    }
-    // The axes: three strokes from one corner.
-    icons[3].VLine(6, 1, 11);
-    icons[3].HLine(6, 18, 11);
-    for (int d = 1; d <= 4; ++d) icons[3].Set(6 - d, 11 + d - 1);
-    for (ToolIcon& icon : icons) icon.bitmap.Borrow(icon.rows, 21, 15);
-  }
-  switch (command) {
-    case 3008: return &icons[0].bitmap;
-    case 3037: return &icons[1].bitmap;
-    case 3038: return &icons[2].bitmap;
-    default: return &icons[3].bitmap;
-  }
-}
 
 }  // namespace
 
@@ -880,12 +831,8 @@ void Graph3DWindow::SetupStatusLine(UiObject* statusLine) {
 ToolBar* Graph3DWindow::CreateToolBar() {
   if (!Frame()) return nullptr;
   auto* bar = new AppToolBar(Frame()->ToolAreaRect());
-  bar->AddToolButton(EditorToolButton(kPicEdit, 209), false);
-  bar->AddToolButton(EditorToolButton(kPicViewWindow, 3004), false);
-  for (uint16_t command : {3008, 3037, 3038})
-    bar->AddToolButton(new UiIconButton(UiRect::Of(0, 0, 20, 14), ToolPicture(command), command), false);
-  bar->AddToolButton(EditorToolButton(kPicSeqEditor, 203), false);
-  bar->AddToolButton(new UiIconButton(UiRect::Of(100, 0, 120, 14), ToolPicture(3212), 3212), false);
+  for (uint16_t command : {209, 3004, 3008, 3037, 3038, 203, 3212})
+    bar->AddToolButton(new UiIconButton(UiRect::Of(0, 0, 20, 14), UiToolIcon(command), command), false);
   return bar;
 }
 

@@ -12,10 +12,12 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apps/driver/driver_test.h"
 #include "apps/driver/user_windows.h"
+#include "apps/geometry/window/geo_window_icons.h"
 #include "apps/main/app_manager.h"
 #include "apps/main/history_window.h"
 #include "apps/main/window_classes.h"
@@ -28,6 +30,7 @@
 #include "ui/tool_bar.h"
 #include "ui/tool_icons.h"
 #include "ui/ui_bitmap.h"
+#include "ui/ui_icon_selector.h"
 #include "ui/ui_screen.h"
 
 namespace { inline namespace TLX_UNITY_ID {
@@ -73,6 +76,26 @@ class ScreenPicturesTest : public AppDriverTest {
       blank.push_back(where.str());
     }
     return blank;
+  }
+
+  // True when picture's inside shows drawn whole within r: every inked pixel, and most of
+  // its paper (a button's own frame may lie over the picture's blank margin).
+  static bool ShowsPicture(const UiBitmap* picture, const UiRect& r) {
+    UiScreen* s = UiGetScreen();
+    for (int oy = r.top - 1; oy + picture->height - 2 <= r.bottom; ++oy)
+      for (int ox = r.left - 1; ox + picture->width - 2 <= r.right; ++ox) {
+        int lost = 0, paper = 0, wrongPaper = 0;
+        for (int y = 0; y < picture->height; ++y)
+          for (int x = 0; x < picture->width; ++x) {
+            const bool ink = (picture->data[y * picture->RowBytes() + x / 8] >> (7 - x % 8)) & 1;
+            const bool drawn = s->GetPixel(ox + x, oy + y) != 0;
+            const bool edge = x == 0 || y == 0 || x == picture->width - 1 || y == picture->height - 1;
+            if (ink && !drawn && !edge) ++lost;
+            if (!ink) ++paper, wrongPaper += drawn ? 1 : 0;
+          }
+        if (lost == 0 && wrongPaper * 3 <= paper) return true;
+      }
+    return false;
   }
 
   // Shows each page of w's bar that holds buttons as a user reaches it, by tapping the page
@@ -122,42 +145,118 @@ TEST_F(ScreenPicturesTest, EveryToolButtonOfEveryWindowDrawsAPicture) {
 // The windows whose every tool button shows its command's picture from the one table
 // (ui/tool_icons): the picture's inside found drawn whole within the button.
 TEST_F(ScreenPicturesTest, ToolButtonsDrawTheirCommandsPictureFromTheTable) {
-  UiScreen* s = UiGetScreen();
-  for (int number : {204, 217}) {
-    AppWindow* w = Open(number);
-    ASSERT_NE(w, nullptr) << number;
+  // What is opened, and the window it opens: 3204 is the graph editor that draws the
+  // statistics graphs.
+  const std::pair<int, int> kWindows[] = {{204, 204}, {207, 207}, {208, 208}, {3204, 208}, {209, 209},
+                                          {210, 210}, {211, 211}, {216, 216}, {217, 217}};
+  for (const auto& [opened, number] : kWindows) {
+    if (driver.Frame())
+      if (AppWindow* old = driver.Frame()->FindWindowByNumber(number)) {
+        driver.Frame()->CloseWindow(old);
+        AppDriver::DrainQueue();
+      }
+    ASSERT_TRUE(Script(OpenWindowScript(opened))) << opened;
+    AppWindow* w = driver.Frame() ? driver.Frame()->FindWindowByNumber(number) : nullptr;
+    ASSERT_NE(w, nullptr) << opened;
     ToolBar* bar = w->GetToolBar();
     ASSERT_NE(bar, nullptr) << number;
     WalkPages(w, bar, [&](int index, UiObject* page) {
       bar->Draw();
       for (UiObject* b = page ? page->firstChild : nullptr; b; b = b->next) {
         if (!(b->status & kUiVisible) || b->type == 22 || b->id == 0) continue;
+        // The editors' choosers show graph types, display modes and forms, not commands;
+        // a text button shows its letter. A chooser of commands offers the table's pictures.
+        if (auto* drop = dynamic_cast<IconDropButton*>(b)) {
+          if (opened == 3204)
+            for (const IconChoice* c = drop->Choices(); c && c->bitmap; ++c)
+              EXPECT_EQ(c->bitmap, UiToolIcon(c->id)) << "3204's chooser, command " << c->id;
+          continue;
+        }
+        if (dynamic_cast<UiPrompt*>(b)) continue;
         const UiBitmap* picture = UiToolIcon(b->id);
         if (!picture) {
           ADD_FAILURE() << number << " page " << index << ": the table has no picture for command " << b->id;
           continue;
         }
-        const UiRect r = b->realRect;
-        bool found = false;
-        // Every inked pixel of the picture shows, and most of its paper (a button's own
-        // frame may lie over the picture's blank margin).
-        for (int oy = r.top - 1; !found && oy + picture->height - 2 <= r.bottom; ++oy)
-          for (int ox = r.left - 1; !found && ox + picture->width - 2 <= r.right; ++ox) {
-            int lost = 0, paper = 0, wrongPaper = 0;
-            for (int y = 0; y < picture->height; ++y)
-              for (int x = 0; x < picture->width; ++x) {
-                const bool ink = (picture->data[y * picture->RowBytes() + x / 8] >> (7 - x % 8)) & 1;
-                const bool drawn = s->GetPixel(ox + x, oy + y) != 0;
-                const bool edge = x == 0 || y == 0 || x == picture->width - 1 || y == picture->height - 1;
-                if (ink && !drawn && !edge) ++lost;
-                if (!ink) ++paper, wrongPaper += drawn ? 1 : 0;
-              }
-            found = lost == 0 && wrongPaper * 3 <= paper;
-          }
-        EXPECT_TRUE(found) << number << " page " << index << ": button " << b->id << " does not show its picture";
+        EXPECT_TRUE(ShowsPicture(picture, b->realRect)) << number << " page " << index << ": button " << b->id << " does not show its picture";
       }
     });
   }
+}
+
+// Geometry's tools, in their drop-down tables and on the bar's own buttons, are the one
+// table's small pictures: every choice offered is its command's picture, the face of each
+// drop-down shows the chosen one, and the axes and measurement buttons show theirs.
+TEST_F(ScreenPicturesTest, GeometryToolsDrawTheirCommandsPictureFromTheTable) {
+  AppWindow* w = Open(206);
+  ASSERT_NE(w, nullptr);
+  ToolBar* bar = w->GetToolBar();
+  ASSERT_NE(bar, nullptr);
+  int drops = 0, buttons = 0;
+  WalkPages(w, bar, [&](int index, UiObject* page) {
+    bar->Draw();
+    for (UiObject* b = page ? page->firstChild : nullptr; b; b = b->next) {
+      if (!(b->status & kUiVisible) || b->type == 22 || b->id == 0) continue;
+      if (auto* drop = dynamic_cast<IconDropButton*>(b)) {
+        ++drops;
+        const IconChoice* choices = drop->Choices();
+        ASSERT_NE(choices, nullptr);
+        for (const IconChoice* c = choices; c->bitmap; ++c) {
+          EXPECT_NE(UiFigureToolIcon(c->id), nullptr) << "page " << index << ": no picture for command " << c->id;
+          EXPECT_EQ(c->bitmap, UiFigureToolIcon(c->id)) << "page " << index << ": command " << c->id;
+        }
+        EXPECT_TRUE(ShowsPicture(choices[0].bitmap, b->realRect))
+            << "page " << index << ": the drop-down of " << choices[0].id << " does not show its picture";
+        continue;
+      }
+      const UiBitmap* picture = UiFigureToolIcon(b->id);
+      if (!picture) continue;  // the measurement box shows a value, not a picture
+      ++buttons;
+      EXPECT_TRUE(ShowsPicture(picture, b->realRect)) << "page " << index << ": button " << b->id;
+    }
+  });
+  EXPECT_EQ(drops, 4) << "view, draw, construct and shape tools";
+  EXPECT_EQ(buttons, 2) << "axes and measurement kinds";
+  for (const IconChoice* c = GeoAnimationChoices(); c->bitmap; ++c)
+    EXPECT_EQ(c->bitmap, UiFigureToolIcon(c->id)) << "animation command " << c->id;
+}
+
+// The differential equations' graph shares the figure views' small pictures: each value
+// of its two selectors, Modify and the axes show their command's picture from the table;
+// View Window shows the tool bars' one (Edit keeps the graph editors' picture).
+TEST_F(ScreenPicturesTest, DiffEqToolsDrawTheirCommandsPictureFromTheTable) {
+  AppWindow* w = Open(239);
+  ASSERT_NE(w, nullptr);
+  ToolBar* bar = w->GetToolBar();
+  ASSERT_NE(bar, nullptr);
+  const int kChoices[] = {917, 914, 900, 901, 902, 903, 1018, 915};
+  int shown = 0, buttons = 0;
+  WalkPages(w, bar, [&](int index, UiObject* page) {
+    for (UiObject* b = page ? page->firstChild : nullptr; b; b = b->next) {
+      if (!(b->status & kUiVisible)) continue;
+      if (auto* selector = dynamic_cast<UiIconSelector*>(b)) {
+        const int32_t first = selector->Value();
+        for (int command : kChoices) {
+          if (!selector->SetValue(command)) continue;
+          ++shown;
+          bar->Draw();
+          const UiBitmap* picture = UiFigureToolIcon(command);
+          ASSERT_NE(picture, nullptr) << command;
+          EXPECT_TRUE(ShowsPicture(picture, b->realRect)) << "page " << index << ": choice " << command;
+        }
+        selector->SetValue(first);
+        continue;
+      }
+      if (b->id != 3007 && b->id != 918 && b->id != 1905) continue;
+      ++buttons;
+      bar->Draw();
+      const UiBitmap* picture = b->id == 1905 ? UiToolIcon(b->id) : UiFigureToolIcon(b->id);
+      ASSERT_NE(picture, nullptr) << b->id;
+      EXPECT_TRUE(ShowsPicture(picture, b->realRect)) << "page " << index << ": button " << b->id;
+    }
+  });
+  EXPECT_EQ(shown, 8) << "every view and cursor tool offered";
+  EXPECT_EQ(buttons, 3) << "Modify, the axes and View Window";
 }
 
 // Every control of every tool-bar page lies on the screen, and a pen put down at the centre
@@ -248,6 +347,9 @@ std::string PictureListing() {
   out += "\n| window button picture | window |\n|---|---|\n";
   const UiPictureInfo* windows = UiWindowIconList(&count);
   for (size_t i = 0; i < count; ++i) out += "| " + std::string(windows[i].what) + " | " + std::to_string(windows[i].key) + " |\n";
+  out += "\n| figure tool picture | command |\n|---|---|\n";
+  const UiPictureInfo* figures = UiFigureToolIconList(&count);
+  for (size_t i = 0; i < count; ++i) out += "| " + std::string(figures[i].what) + " | " + std::to_string(figures[i].key) + " |\n";
   return out;
 }
 
