@@ -92,8 +92,12 @@ uint16_t GroupAndSum(const StatOneWayAnovaParams* r, uint32_t n, uint32_t* level
   g.counts[0] = one;
   g.k = 1;
   DecimalNumber total = g.y[0];
+  // Each observation's level, kept for the second pass: a value that does not equal itself
+  // (an error value) would not be found again and would index past the levels.
+  std::vector<uint32_t> levelOf(n, 0);
   for (uint32_t m = 1; m < n; ++m) {
     const uint32_t level = g.Find(g.x[m]);
+    levelOf[m] = level;
     if (level == g.k) {
       g.levels[level] = g.x[m];
       g.sums[level] = kZero;
@@ -114,7 +118,7 @@ uint16_t GroupAndSum(const StatOneWayAnovaParams* r, uint32_t n, uint32_t* level
   // the values have 13 digits; per level the handheld's routines' 15.
   std::vector<DecimalNumber> within(g.k, kZero);
   for (uint32_t m = 0; m < n; ++m) {
-    const uint32_t level = g.Find(g.x[m]);
+    const uint32_t level = levelOf[m];
     const DecimalNumber d = g.counts[level] * g.y[m] - g.sums[level];
     within[level] = within[level] + d * d;
     if (uint16_t code = StaPollInterrupt()) return code;
