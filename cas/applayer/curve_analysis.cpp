@@ -20,6 +20,7 @@
 #include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
 #include "cas/core/tree_walk.h"
+#include "cas/core/variables.h"
 #include "storage/setup_flags.h"
 
 namespace {
@@ -501,11 +502,15 @@ CurveRecord CasAnalyseCurveEquation(const ExprNode* tree, int option, int equati
   CurveRecord record;
   CasSetAppCall(1);
   CasResetSession();
+  // Like the other application calls, the analysis leaves no variable name locked: an
+  // evaluation that ends in an error can leave its lock behind, and the next call would
+  // take the name for one in use.
   struct Restore {
     int unit;
     ~Restore() {
       CasSetAngleUnit(unit);
       CasSetAppCall(0);
+      CasVarLockClear();
     }
   } restore{unit};
   const int raised = CasGuarded([&] {
