@@ -29,6 +29,7 @@
 #include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
 #include "cas/core/tree_walk.h"
+#include "cas/core/variables.h"
 #include "numtext/decimal_arith.h"
 #include "numtext/decimal_round.h"
 #include "storage/sys_services.h"
@@ -450,6 +451,19 @@ int CasEquationMatchesByRatio(const ExprNode* equation, const ExprNode* set) {
   return match ? 1 : 0;
 }
 
+namespace {
+
+// The end of a call from an application: at the top level the engine's memory is reset and
+// no variable name stays locked (a command ended by an error leaves the lock its arguments
+// took, and the next call would take the name for one in use), as the other calls do.
+void EndTopLevelCall() {
+  if (CasTryDepth() != 0) return;
+  CasMemoryReset();
+  CasVarLockClear();
+}
+
+}  // namespace
+
 ExprNode* CasEvalExact(ExprNode* tree) {
   if (!CasFindNode(tree, IsWith)) return CasEval(tree);
   CasBeginAppEval();
@@ -511,7 +525,7 @@ int CasAnswersEquivalent(const char* expected, const char* given, int* code, int
     result = Compare(sets[0], sets[1], superset, code);
   });
   if (raised) *code = raised, result = 0;
-  if (CasTryDepth() == 0) CasMemoryReset();
+  EndTopLevelCall();
   return result;
 }
 
@@ -547,6 +561,6 @@ CasHeapTree* CasEvaluateUnderAssumptions(const char* text, CasAllocFn allocate, 
     if (t && !out) CasThrow(kCasMemory);
   });
   if (raised) *code = raised, out = nullptr;
-  if (CasTryDepth() == 0) CasMemoryReset();
+  EndTopLevelCall();
   return out;
 }
