@@ -398,7 +398,9 @@ TEST_F(SessionTest, AStrayAbortHeadIsAwaitedPumpingAndWithinTheSessionsTimeOut) 
   Connected();
   sim_.reset();  // the handheld says nothing more
   gPumps = 0;
-  LinkSetPumpHook([] { return ++gPumps < 1000; });
+  // The window stays alive however often a slow machine pumps: a hook that ran out of
+  // pumps would read as an application quitting, here and in the handshake below.
+  LinkSetPumpHook([] { ++gPumps; return true; });
   device_->SendToHost(B("\x18"));  // one noise byte that looks like the head of an abort
   const auto start = Clock::now();
   EXPECT_FALSE(session_->SendStatus(0));
@@ -408,6 +410,7 @@ TEST_F(SessionTest, AStrayAbortHeadIsAwaitedPumpingAndWithinTheSessionsTimeOut) 
   EXPECT_LT(waited, 8000);
 
   // An application that quits ends the wait at once.
+  LinkSetPumpHook(nullptr);
   Connected();
   sim_.reset();
   LinkSetPumpHook([] { return false; });
