@@ -124,6 +124,8 @@ class SprdToolLine : public UiObject {
   static const uint16_t kButtonIds[kButtonCount];
   static constexpr int kGraphKindCount = 13;
   static const uint8_t kGraphKinds[kGraphKindCount];
+  // The Type command that draws each of kGraphKinds.
+  static const uint16_t kGraphCommands[kGraphKindCount];
 
   explicit SprdToolLine(const UiRect& rect);
   // The keypad and the button group are its children only while shown.
@@ -150,7 +152,7 @@ class SprdToolLine : public UiObject {
   // Shows the drop-down's entry with the entry's id (a command, or a graph kind); false,
   // the display unchanged, when the drop-down has none.
   bool SelectChoice(uint16_t id, uint16_t entry);
-  // The 12-pixel pictures: of a command, of a graph kind (null: none).
+  // The 12-pixel pictures from the one table: of a command, of a graph kind (null: none).
   static const UiBitmap* Picture(uint16_t command);
   static const UiBitmap* GraphPicture(int kind);
   // The controls come in pages of as many as fit beside the page switch (id 3).

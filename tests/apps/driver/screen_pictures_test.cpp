@@ -350,6 +350,12 @@ std::string PictureListing() {
   out += "\n| figure tool picture | command |\n|---|---|\n";
   const UiPictureInfo* figures = UiFigureToolIconList(&count);
   for (size_t i = 0; i < count; ++i) out += "| " + std::string(figures[i].what) + " | " + std::to_string(figures[i].key) + " |\n";
+  out += "\n| spreadsheet chart choice picture | command |\n|---|---|\n";
+  const UiPictureInfo* charts = UiChartIconList(&count);
+  for (size_t i = 0; i < count; ++i) out += "| " + std::string(charts[i].what) + " | " + std::to_string(charts[i].key) + " |\n";
+  out += "\n| spreadsheet tool-line picture | command |\n|---|---|\n";
+  const UiPictureInfo* line = UiSheetToolIconList(&count);
+  for (size_t i = 0; i < count; ++i) out += "| " + std::string(line[i].what) + " | " + std::to_string(line[i].key) + " |\n";
   return out;
 }
 

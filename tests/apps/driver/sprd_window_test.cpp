@@ -39,6 +39,7 @@
 #include "ui/key_button.h"
 #include "ui/object_manager.h"
 #include "ui/spreadsheet_options.h"
+#include "ui/tool_icons.h"
 #include "ui/tool_bar.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_item_list.h"
@@ -217,9 +218,16 @@ class SprdWindowTest : public ::testing::Test {
   SprdDialogRunner previousRunner = nullptr;
 };
 
+// The Type command that draws a graph kind of the tool line's drop-down (0: none).
+uint16_t GraphCommand(int kind) {
+  for (int i = 0; i < SprdToolLine::kGraphKindCount; ++i)
+    if (SprdToolLine::kGraphKinds[i] == kind) return SprdToolLine::kGraphCommands[i];
+  return 0;
+}
+
 // The tool line as the user sees it, page by page: the buttons stand apart (a column of
-// paper between neighbours) and each shows its picture whole inside its frame, the
-// drop-downs' faces included.
+// paper between neighbours) and each shows its command's picture from the one table whole
+// inside its frame, the drop-downs' faces and entries included.
 TEST_F(SprdWindowTest, ToolLineButtonsShowTheirPicturesApart) {
   Script("open\t203\nwinbutton\t228\n");
   SprdWindow* w = Window();
@@ -244,10 +252,15 @@ TEST_F(SprdWindowTest, ToolLineButtonsShowTheirPicturesApart) {
       const auto* choice = dynamic_cast<const IconDropButton*>(b);
       const auto* icon = dynamic_cast<const UiIcon*>(choice ? static_cast<const UiObject*>(choice->Face()) : b);
       ASSERT_NE(icon, nullptr) << b->id;
-      const UiBitmap* picture = !choice ? SprdToolLine::Picture(b->id)
-                                : b->id == 2633 ? SprdToolLine::GraphPicture(choice->SelectedId())
-                                                : SprdToolLine::Picture(choice->SelectedId());
-      ASSERT_NE(picture, nullptr) << "button " << b->id << " shows no picture";
+      const UiBitmap* picture = UiSheetToolIcon(!choice ? b->id : b->id == 2633 ? GraphCommand(choice->SelectedId())
+                                                                                : choice->SelectedId());
+      ASSERT_NE(picture, nullptr) << "button " << b->id << ": the table has no picture";
+      // Every entry a drop-down offers is its command's (or graph kind's) picture of the table.
+      for (int i = 0; choice && i <= choice->LastIndex(); ++i) {
+        const uint16_t id = choice->Choices()[i].id;
+        EXPECT_EQ(choice->Choices()[i].bitmap, UiSheetToolIcon(b->id == 2633 ? GraphCommand(id) : id))
+            << "drop-down " << b->id << ", entry " << id;
+      }
       // Drawn whole inside the button: somewhere in its rectangle every inked pixel of the
       // picture shows (as paper on a latched button) and most of its paper shows as paper (a
       // drop-down's face draws its frame lines over the picture's blank top and bottom rows).
@@ -1020,7 +1033,7 @@ TEST_F(SprdWindowTest, TheToolLinesDropDownsChooseTheirEntriesAndFollowTheCell) 
   Settle();
   {
     const UiRect f = align->Face()->realRect;
-    const UiBitmap* picture = SprdToolLine::Picture(2620);
+    const UiBitmap* picture = UiSheetToolIcon(2620);
     ASSERT_NE(picture, nullptr);
     std::string rows;
     for (int y = 1; y <= 10; ++y) {
