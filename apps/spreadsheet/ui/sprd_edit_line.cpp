@@ -363,6 +363,12 @@ void SprdToolLine::ShowKeypad(bool on) {
     Remove(keypad_, false);
     if (group_) Add(group_, true);
   }
+  // The bar's switch turns the line's pages, which the keypad covers.
+  for (UiObject* o = parent; o; o = o->parent)
+    if (auto* bar = dynamic_cast<SprdToolBar*>(o)) {
+      bar->ShowLineSwitch();
+      break;
+    }
 }
 
 // ---------------------------------------------------------------------------

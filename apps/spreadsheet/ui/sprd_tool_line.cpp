@@ -44,6 +44,13 @@ const ChoiceTable* ChoiceTables() {
   return tables;
 }
 
+// The spreadsheet's bar that holds a line, if it is in one.
+SprdToolBar* BarOf(UiObject* line) {
+  for (UiObject* o = line ? line->parent : nullptr; o; o = o->parent)
+    if (auto* bar = dynamic_cast<SprdToolBar*>(o)) return bar;
+  return nullptr;
+}
+
 // The id a drop-down signals with: its list's end entry's, 0 when it signals with the chosen one.
 uint16_t EndId(const IconDropButton* choice) { return choice->Choices()[choice->LastIndex() + 1].id; }
 
@@ -99,15 +106,25 @@ SprdToolLine::SprdToolLine(const UiRect& rect) : UiObject(rect, 0, 0) {
   }
   // The graph type shows the clustered column at first.
   SelectChoice(2633, 5);
-  group_->Add(SprdNewLineKey(UiRect::Of(rect.right - 8, rect.top, rect.right, rect.top + kSize - 1), ">", kSwitchId),
-              false);
   Add(group_, false);
   ShowPage(0);
 }
 
+void SprdToolLine::Draw() {
+  UiScreen* s = UiGetScreen();
+  if (!s || !(status & kUiVisible)) return;
+  s->BeginDraw(this);
+  // A page turned leaves no marks of the one before: the buttons' row is cleared first (the
+  // line's left and right columns are the bar's lines).
+  s->Rectangle(this, UiRect::Of(realRect.left + 1, realRect.top, realRect.right - 1, realRect.top + kSize - 1),
+               Brush{0, 0, Brush::kFill}, 0, kUiReplace);
+  DrawChildren();
+  s->EndDraw();
+}
+
 int SprdToolLine::PageOf(int index) const {
-  // Controls fill a page from the left while they fit beside the page switch.
-  const int room = std::max<int>(realRect.Width() - 11, kSize);
+  // Controls fill a page from the left while they fit the line (the first starts a pixel in).
+  const int room = std::max<int>(realRect.Width() - 1, kSize);
   int page = 0, used = 0;
   for (int i = 0; i <= index && i < kButtonCount; ++i) {
     const int width = buttons_[i]->realRect.Width() + 1;
@@ -137,6 +154,7 @@ void SprdToolLine::ShowPage(int page) {
     x += width + 1;
   }
   if (UiGetScreen() && parent) UiPostRedraw(this);
+  if (SprdToolBar* bar = BarOf(this)) bar->ShowLineSwitch();
 }
 
 UiObject* SprdToolLine::Button(uint16_t id) const {
@@ -204,10 +222,6 @@ void SprdToolLine::EnableButton(uint16_t id, bool on) {
 int16_t SprdToolLine::Message(UiMessage& m) {
   if (m.type >= kUiMsgSignalBase && (m.type - kUiMsgSignalBase) % 16 == 8) {
     const uint16_t id = static_cast<uint16_t>((m.type - kUiMsgSignalBase) / 16);
-    if (id == kSwitchId && !keypadShown_) {
-      ShowPage(page_ + 1);
-      return 0;
-    }
     // A drop-down that signals with its chosen command is found by that command.
     int i = IndexOf(id);
     for (int k = 0; i < 0 && k < kButtonCount; ++k)
@@ -228,4 +242,36 @@ int16_t SprdToolLine::Message(UiMessage& m) {
     }
   }
   return UiObject::Message(m);
+}
+
+// ---------------------------------------------------------------------------
+// SprdToolBar
+
+void SprdToolBar::SetLine(SprdToolLine* line) {
+  line_ = line;
+  ShowLineSwitch();
+}
+
+void SprdToolBar::ShowLineSwitch() {
+  UiIcon* icon = Switch();
+  if (!icon) return;
+  if (!line_ || line_->PageCount() < 2 || line_->KeypadShown()) {
+    SetSwitchInactive();
+  } else {
+    // Onwards while a page follows, back from the last one.
+    icon->SetBitmap(ToolBarSwitchImage(line_->Page() + 1 < line_->PageCount() ? 0 : 1));
+    icon->SetStyle(icon->style | kUiCtlEnabled);
+  }
+  if (UiGetScreen() && (icon->status & kUiVisible)) icon->RepaintNow();
+}
+
+int16_t SprdToolBar::Message(UiMessage& m) {
+  if (m.type == kSwitchClick && line_) {
+    if (!line_->KeypadShown()) line_->ShowPage(line_->Page() + 1);
+    return 0;
+  }
+  const int16_t result = AppToolBar::Message(m);
+  // Showing and resizing the bar turn its switch off (it has one page of its own).
+  if (m.type == kUiMsgShow || m.type == kUiMsgResize) ShowLineSwitch();
+  return result;
 }

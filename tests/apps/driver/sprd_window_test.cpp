@@ -218,6 +218,20 @@ class SprdWindowTest : public ::testing::Test {
   SprdDialogRunner previousRunner = nullptr;
 };
 
+// True when the picture shows somewhere within r pixel for pixel, ink and paper.
+bool DrawsExactly(const UiBitmap* picture, const UiRect& r) {
+  UiScreen* s = UiGetScreen();
+  for (int oy = r.top; oy + picture->height - 1 <= r.bottom; ++oy)
+    for (int ox = r.left; ox + picture->width - 1 <= r.right; ++ox) {
+      bool same = true;
+      for (int y = 0; y < picture->height && same; ++y)
+        for (int x = 0; x < picture->width && same; ++x)
+          same = ((picture->data[y * picture->RowBytes() + x / 8] >> (7 - x % 8)) & 1) == (s->GetPixel(ox + x, oy + y) != 0);
+      if (same) return true;
+    }
+  return false;
+}
+
 // The Type command that draws a graph kind of the tool line's drop-down (0: none).
 uint16_t GraphCommand(int kind) {
   for (int i = 0; i < SprdToolLine::kGraphKindCount; ++i)
@@ -1659,18 +1673,47 @@ TEST_F(SprdWindowTest, TheSheetsOwnLineTurnsItsPagesAndItsKeypadTypesWhereTapped
   ASSERT_NE(w, nullptr);
   SprdToolLine* line = w->ToolLine();
   ASSERT_NE(line, nullptr);
-  // The line's page switch turns its pages round.
-  const UiObject* pageSwitch = line->Find(SprdToolLine::kSwitchId, true);
+  // The bar's page switch, where every bar has it, turns the line's pages round: onwards
+  // while a page follows, back from the last. The line draws no switch of its own beside it:
+  // each page holds the line's buttons and nothing else.
+  ToolBar* bar = w->GetToolBar();
+  ASSERT_NE(bar, nullptr);
+  UiIcon* pageSwitch = bar->Switch();
   ASSERT_NE(pageSwitch, nullptr);
   ASSERT_GT(line->PageCount(), 1);
   for (int page = 1; page <= line->PageCount(); ++page) {
+    const int shown = line->Page();
+    EXPECT_TRUE(pageSwitch->IsEnabled()) << "page " << shown;
+    bar->Draw();
+    EXPECT_TRUE(DrawsExactly(ToolBarSwitchImage(shown + 1 < line->PageCount() ? 0 : 1), pageSwitch->realRect))
+        << "page " << shown;
+    int controls = 0;
+    for (const UiObject* group = line->firstChild; group; group = group->next)
+      for (const UiObject* c = group->firstChild; c; c = c->next) {
+        ++controls;
+        EXPECT_EQ(line->Button(c->id), c) << "page " << shown << ": id " << c->id << " is no button of the line";
+      }
+    EXPECT_GT(controls, 0) << "page " << shown;
     Tap(pageSwitch->realRect);
     EXPECT_EQ(line->Page(), page % line->PageCount());
+    // Past the last button of the page now shown the line is paper: nothing of the page before
+    // stays drawn.
+    int end = line->realRect.left;
+    for (uint16_t id : SprdToolLine::kButtonIds)
+      if (const UiObject* b = line->Button(id); b && b->parent) end = std::max<int>(end, b->realRect.right);
+    int marks = 0;
+    for (int y = line->realRect.top + 1; y < line->realRect.top + 10; ++y)
+      for (int x = end + 2; x < line->realRect.right; ++x) marks += UiGetScreen()->GetPixel(x, y) != 0;
+    EXPECT_EQ(marks, 0) << "page " << line->Page() << ": marks right of x " << end;
   }
   SprdEntryField* field = w->EditLine()->Field();
   Tap(field->realRect);
   ASSERT_EQ(UiGetObjectManager()->GetInputTarget(), field);
   ASSERT_TRUE(line->KeypadShown());
+  // Over the keypad the switch has no pages to turn.
+  EXPECT_FALSE(pageSwitch->IsEnabled());
+  Tap(pageSwitch->realRect);
+  EXPECT_TRUE(line->KeypadShown());
   SprdRefKeypad* keypad = line->Keypad();
   const UiRect next = keypad->Find(SprdRefKeypad::kNextId, false)->realRect;
   const UiRect previous = keypad->Find(SprdRefKeypad::kPrevId, false)->realRect;
