@@ -1,11 +1,10 @@
-// The tool line's controls: 12-pixel icon buttons and icon drop-downs in pages beside a
-// page switch, giving way to the reference keypad while a reference is typed. Their pictures
-// are the one table's (ui/tool_icons).
+// The tool line's controls: 12-pixel icon buttons and icon drop-downs in pages that the
+// bar's page switch turns, giving way to the reference keypad while a reference is typed.
+// Their pictures are the one table's (ui/tool_icons).
 #include <algorithm>
 
 #include "apps/spreadsheet/ui/sprd_edit_line.h"
 #include "math2d/widgets/icon_drop_button.h"
-#include "ui/key_button.h"
 #include "ui/tool_icons.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_controls.h"
