@@ -1889,7 +1889,8 @@ const char* const kChartAsLine[] = {
     ".#################.",
 };
 
-// The spreadsheet tool line's pictures, 12 x 12 with no frame (the line is 12 pixels high):
+// The spreadsheet tool line's pictures, and its edit line's, 12 x 12 with no frame (the lines
+// are 12 pixels high):
 // the buttons use all of it; the drop-downs' pictures (alignments, graph kinds, searches,
 // sorts) keep a one-pixel margin, which the drop-down's frame covers. The graph kinds are
 // keyed by the Type command that draws them.
@@ -2300,6 +2301,36 @@ const char* const kSheetBoxWhisker[] = {
     "............",
 };
 
+// The edit line's two buttons beside the entry field.
+const char* const kSheetCancelEntry[] = {
+    "............",
+    ".#........#.",
+    "..#......#..",
+    "...#....#...",
+    "....#..#....",
+    ".....##.....",
+    ".....##.....",
+    "....#..#....",
+    "...#....#...",
+    "..#......#..",
+    ".#........#.",
+    "............",
+};
+const char* const kSheetEnterEntry[] = {
+    "............",
+    "...........#",
+    "..........#.",
+    ".........#..",
+    "........#...",
+    ".#.....#....",
+    ".##...#.....",
+    "..##.#......",
+    "...##.......",
+    "....#.......",
+    "............",
+    "............",
+};
+
 const PictureSource kChartPictures[] = {
     {2257, "Line (clustered)", ROWS(kChartLine)},
     {2258, "Line (stacked)", ROWS(kChartLineStacked)},
@@ -2359,6 +2390,8 @@ const PictureSource kSheetToolPictures[] = {
     {2255, "Scatter", ROWS(kSheetScatter)},
     {2267, "Histogram", ROWS(kSheetHistogram)},
     {2266, "Box Whisker", ROWS(kSheetBoxWhisker)},
+    {1003, "Cancel entry (edit line)", ROWS(kSheetCancelEntry)},
+    {1002, "Enter entry (edit line)", ROWS(kSheetEnterEntry)},
 };
 
 const PictureSource kToolPictures[] = {

@@ -61,7 +61,7 @@ TEST(ToolIconsTest, EveryCommandAndWindowHasAFramedPictureOfItsOwn) {
 }
 
 // The spreadsheet's own pictures: the chart view's 27 chart-type and regression choices as big
-// as tool buttons, and the tool line's 12 x 12 ones drawn to their edges with no frame; every
+// as tool buttons, and the tool line's and edit line's 12 x 12 ones drawn to their edges with no frame; every
 // one draws something and no two things look alike.
 TEST(ToolIconsTest, TheSpreadsheetsChartChoicesAndToolLineHavePicturesOfTheirOwn) {
   size_t count = 0;
@@ -69,7 +69,7 @@ TEST(ToolIconsTest, TheSpreadsheetsChartChoicesAndToolLineHavePicturesOfTheirOwn
   ASSERT_EQ(count, 27u);
   CheckTable(charts, count, UiChartIcon, 21, 15);
   const UiPictureInfo* line = UiSheetToolIconList(&count);
-  ASSERT_EQ(count, 29u) << "16 commands and 13 graph kinds";
+  ASSERT_EQ(count, 31u) << "16 commands, 13 graph kinds and the edit line's two buttons";
   std::map<std::string, std::string> byPicture;
   for (size_t i = 0; i < count; ++i) {
     SCOPED_TRACE(std::to_string(line[i].key) + " " + line[i].what);

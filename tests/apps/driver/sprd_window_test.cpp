@@ -299,6 +299,30 @@ TEST_F(SprdWindowTest, ToolLineButtonsShowTheirPicturesApart) {
   }
 }
 
+// The edit line's cancel and enter buttons show the table's cross and tick.
+TEST_F(SprdWindowTest, EditLineButtonsShowTheTablesPictures) {
+  SprdWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  w->EditLine()->RepaintNow();
+  for (uint16_t id : {SprdEditLine::kCancelId, SprdEditLine::kEnterId}) {
+    const UiObject* b = w->EditLine()->Find(id, false);
+    ASSERT_NE(b, nullptr) << id;
+    ASSERT_NE(UiSheetToolIcon(id), nullptr) << id;
+    // The button's frame lies over the picture's blank edge: its inside shows pixel for pixel.
+    const UiBitmap* picture = UiSheetToolIcon(id);
+    bool shown = false;
+    for (int oy = b->realRect.top - 1; oy <= b->realRect.top + 1 && !shown; ++oy)
+      for (int ox = b->realRect.left - 1; ox <= b->realRect.left + 1 && !shown; ++ox) {
+        shown = true;
+        for (int y = 1; y + 1 < picture->height && shown; ++y)
+          for (int x = 1; x + 1 < picture->width && shown; ++x)
+            shown = ((picture->data[y * picture->RowBytes() + x / 8] >> (7 - x % 8)) & 1) ==
+                    (UiGetScreen()->GetPixel(ox + x, oy + y) != 0);
+      }
+    EXPECT_TRUE(shown) << "button " << id;
+  }
+}
+
 TEST_F(SprdWindowTest, MainsWindowButtonBuildsOneSpreadsheetOppositeMain) {
   Script("open\t203\n");
   auto* main = dynamic_cast<HistoryWindow*>(driver.Frame()->FindWindowByNumber(203));
