@@ -54,3 +54,13 @@ struct UiChoicePictureInfo {
   const char* what;
 };
 const UiChoicePictureInfo* UiChoiceIconList(size_t* count);
+
+// The spreadsheet chart view's chart-type and regression choices, by their command (21 x 15,
+// framed like a tool button); null for a command the table lacks.
+const UiBitmap* UiChartIcon(int command);
+// The spreadsheet tool line's and edit line's pictures (12 x 12, unframed: the lines are 12
+// pixels high), by the command of the button or drop-down entry; the graph kinds by the Type
+// command that draws them. Null for a command the table lacks.
+const UiBitmap* UiSheetToolIcon(int command);
+const UiPictureInfo* UiChartIconList(size_t* count);
+const UiPictureInfo* UiSheetToolIconList(size_t* count);

@@ -90,4 +90,36 @@ TEST(ToolIconsTest, EveryChoosersValueHasAFramedPictureOfItsOwn) {
   EXPECT_EQ(UiChoiceIcon(static_cast<UiChooser>(200), 1), nullptr);
 }
 
+// The spreadsheet's own pictures: the chart view's 27 chart-type and regression choices as big
+// as tool buttons, and the tool line's and edit line's 12 x 12 ones drawn to their edges with no frame; every
+// one draws something and no two things look alike.
+TEST(ToolIconsTest, TheSpreadsheetsChartChoicesAndToolLineHavePicturesOfTheirOwn) {
+  size_t count = 0;
+  const UiPictureInfo* charts = UiChartIconList(&count);
+  ASSERT_EQ(count, 27u);
+  CheckTable(charts, count, UiChartIcon, 21, 15);
+  const UiPictureInfo* line = UiSheetToolIconList(&count);
+  ASSERT_EQ(count, 31u) << "16 commands, 13 graph kinds and the edit line's two buttons";
+  std::map<std::string, std::string> byPicture;
+  for (size_t i = 0; i < count; ++i) {
+    SCOPED_TRACE(std::to_string(line[i].key) + " " + line[i].what);
+    const UiBitmap* b = UiSheetToolIcon(line[i].key);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->width, 12);
+    EXPECT_EQ(b->height, 12);
+    EXPECT_EQ(b->bitsPerPixel, 1);
+    std::string pixels;
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 12; ++x) pixels += Ink(b, x, y) ? '#' : '.';
+    EXPECT_NE(pixels.find('#'), std::string::npos) << "nothing drawn";
+    auto [at, added] = byPicture.emplace(pixels, line[i].what);
+    EXPECT_TRUE(added) << "looks like " << at->second;
+    EXPECT_EQ(UiSheetToolIcon(line[i].key), b) << "made once and kept";
+  }
+  for (int unknown : {0, 1, 14, 2633, 65535}) {
+    EXPECT_EQ(UiChartIcon(unknown), nullptr) << unknown;
+    EXPECT_EQ(UiSheetToolIcon(unknown), nullptr) << unknown;
+  }
+}
+
 }}  // namespace

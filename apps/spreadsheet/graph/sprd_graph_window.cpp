@@ -33,6 +33,7 @@
 #include "ui/app_frame.h"
 #include "ui/object_manager.h"
 #include "ui/tool_bar.h"
+#include "ui/tool_icons.h"
 #include "ui/ui_menu.h"
 #include "ui/ui_message.h"
 #include "ui/ui_screen.h"
@@ -336,11 +337,17 @@ const UiMenuLongItem* SprdGraphWindow::MenuItems() const { return kMenus; }
 
 namespace {
 
-// A drop-down's list: the figure view's icon of each command; the end entry's id 0 makes the
-// button signal with the chosen command, which reaches the window as that command.
+// A drop-down's list: each command's picture from the one table, the chart types and
+// regressions as big as tool buttons, the view tools the figure views' small ones; the end
+// entry's id 0 makes the button signal with the chosen command, which reaches the window as
+// that command.
 const IconChoice* ChoicesOf(const SprdToolGroup& group, std::vector<IconChoice>* table) {
   if (table->empty()) {
-    for (int i = 0; i < group.count; ++i) table->push_back({GeoCommandIcon(group.commands[i]), group.commands[i]});
+    for (int i = 0; i < group.count; ++i) {
+      const uint16_t command = group.commands[i];
+      const UiBitmap* picture = UiChartIcon(command);
+      table->push_back({picture ? picture : GeoCommandIcon(command), command});
+    }
     table->push_back({nullptr, 0});
   }
   return table->data();

@@ -10,25 +10,12 @@
 #include "ui/key_button.h"
 #include "ui/object_manager.h"
 #include "ui/tool_bar.h"
-#include "ui/ui_bitmap.h"
+#include "ui/tool_icons.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_message.h"
 #include "ui/ui_screen.h"
 
 namespace {
-
-// 12 x 12 pictures of the two buttons: a cross and a tick.
-constexpr uint8_t kCancelPixels[24] = {0x00, 0x00, 0x40, 0x20, 0x20, 0x40, 0x10, 0x80, 0x09, 0x00, 0x06, 0x00,
-                                       0x06, 0x00, 0x09, 0x00, 0x10, 0x80, 0x20, 0x40, 0x40, 0x20, 0x00, 0x00};
-constexpr uint8_t kEnterPixels[24] = {0x00, 0x00, 0x00, 0x10, 0x00, 0x20, 0x00, 0x40, 0x00, 0x80, 0x41, 0x00,
-                                      0x62, 0x00, 0x34, 0x00, 0x18, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00};
-
-const UiBitmap* Picture(const uint8_t* pixels) {
-  static UiBitmap cancel, enter;
-  UiBitmap* b = pixels == kCancelPixels ? &cancel : &enter;
-  if (!b->data) b->Borrow(pixels, 12, 12);
-  return b;
-}
 
 void Post(UiObject* target, uint16_t type, UiObject* source) {
   if (!target) return;
@@ -140,9 +127,9 @@ bool SprdEntryField::CheckFormulaStart() {
 
 SprdEditLine::SprdEditLine(const UiRect& rect) : UiWindow(rect, 0) {
   const int right = rect.right;
-  cancel_ = new UiIconButton(UiRect::Of(right - 25, rect.top, right - 14, rect.top + 11), Picture(kCancelPixels),
+  cancel_ = new UiIconButton(UiRect::Of(right - 25, rect.top, right - 14, rect.top + 11), UiSheetToolIcon(kCancelId),
                              kCancelId);
-  enter_ = new UiIconButton(UiRect::Of(right - 12, rect.top, right - 1, rect.top + 11), Picture(kEnterPixels),
+  enter_ = new UiIconButton(UiRect::Of(right - 12, rect.top, right - 1, rect.top + 11), UiSheetToolIcon(kEnterId),
                             kEnterId);
   field_ = new SprdEntryField(UiRect::Of(rect.left, rect.top, right - 27, rect.bottom));
   Add(cancel_, false);
@@ -363,6 +350,12 @@ void SprdToolLine::ShowKeypad(bool on) {
     Remove(keypad_, false);
     if (group_) Add(group_, true);
   }
+  // The bar's switch turns the line's pages, which the keypad covers.
+  for (UiObject* o = parent; o; o = o->parent)
+    if (auto* bar = dynamic_cast<SprdToolBar*>(o)) {
+      bar->ShowLineSwitch();
+      break;
+    }
 }
 
 // ---------------------------------------------------------------------------

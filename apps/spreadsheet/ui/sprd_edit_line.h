@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "ui/mb_string.h"
+#include "ui/tool_bar.h"
 #include "ui/ui_string_field.h"
 #include "ui/ui_window.h"
 
@@ -124,11 +125,14 @@ class SprdToolLine : public UiObject {
   static const uint16_t kButtonIds[kButtonCount];
   static constexpr int kGraphKindCount = 13;
   static const uint8_t kGraphKinds[kGraphKindCount];
+  // The Type command that draws each of kGraphKinds.
+  static const uint16_t kGraphCommands[kGraphKindCount];
 
   explicit SprdToolLine(const UiRect& rect);
   // The keypad and the button group are its children only while shown.
   ~SprdToolLine() override;
   void Resize(const UiRect& rect) override;
+  void Draw() override;
   int16_t Message(UiMessage& message) override;
   void ShowKeypad(bool on);
   bool KeypadShown() const { return keypadShown_; }
@@ -150,11 +154,11 @@ class SprdToolLine : public UiObject {
   // Shows the drop-down's entry with the entry's id (a command, or a graph kind); false,
   // the display unchanged, when the drop-down has none.
   bool SelectChoice(uint16_t id, uint16_t entry);
-  // The 12-pixel pictures: of a command, of a graph kind (null: none).
+  // The 12-pixel pictures from the one table: of a command, of a graph kind (null: none).
   static const UiBitmap* Picture(uint16_t command);
   static const UiBitmap* GraphPicture(int kind);
-  // The controls come in pages of as many as fit beside the page switch (id 3).
-  static constexpr uint16_t kSwitchId = 3;
+  // The controls come in pages of as many as fit the line; the bar's page switch turns them
+  // (SprdToolBar).
   void ShowPage(int page);
   int Page() const { return page_; }
   int PageCount() const;
@@ -169,4 +173,19 @@ class SprdToolLine : public UiObject {
   uint16_t commands_[kButtonCount] = {};
   uint16_t data_[kButtonCount] = {};
   bool keypadShown_ = false;
+};
+
+// The spreadsheet's tool bar: its one page holds the tool line, and its page switch turns the
+// line's pages, so that the line needs no switch of its own. The switch is off while the
+// line has one page or shows the reference keypad.
+class SprdToolBar : public AppToolBar {
+ public:
+  explicit SprdToolBar(const UiRect& rect) : AppToolBar(rect) {}
+  int16_t Message(UiMessage& message) override;
+  void SetLine(SprdToolLine* line);
+  // Shows the switch as the line's page and keypad want it.
+  void ShowLineSwitch();
+
+ private:
+  SprdToolLine* line_ = nullptr;
 };

@@ -1,10 +1,11 @@
-// The tool line's controls: 12-pixel icon buttons and icon drop-downs in pages beside a
-// page switch, giving way to the reference keypad while a reference is typed.
+// The tool line's controls: 12-pixel icon buttons and icon drop-downs in pages that the
+// bar's page switch turns, giving way to the reference keypad while a reference is typed.
+// Their pictures are the one table's (ui/tool_icons).
 #include <algorithm>
 
 #include "apps/spreadsheet/ui/sprd_edit_line.h"
 #include "math2d/widgets/icon_drop_button.h"
-#include "ui/key_button.h"
+#include "ui/tool_icons.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_message.h"
@@ -13,147 +14,14 @@
 namespace {
 
 constexpr int kSize = 12;
-constexpr int kRowBytes = 2;
 constexpr int kChoiceCount = 4;
-
-using PictureRows = const char* [kSize];
-
-// The drawn pictures, a row of twelve pixels per text ('X' set), by the command they stand for.
-struct DrawnPicture {
-  uint16_t command;
-  PictureRows rows;
-};
-
-constexpr DrawnPicture kPictures[] = {
-    // decimal mode: "0.5"
-    {2614, {"............", ".XX......XXX", "X..X.....X..", "X..X.....XX.", "X..X.......X", "X..X.......X",
-            "X..X..XX.X.X", ".XX...XX..X.", "............", "............", "............", "............"}},
-    // bold: a heavy B
-    {1035, {"............", ".XXXXXX.....", ".XXX..XX....", ".XXX..XX....", ".XXXXXX.....", ".XXX..XXX...",
-            ".XXX...XX...", ".XXX..XXX...", ".XXXXXXX....", "............", "............", "............"}},
-    // expression input: "x="
-    {2631, {"............", "............", "............", "X...X.......", ".X.X...XXXX.", "..X.........",
-            ".X.X...XXXX.", "X...X.......", "............", "............", "............", "............"}},
-    // automatic alignment: a letter beside lines (the drop-downs' pictures keep a margin)
-    {2617, {"............", "............", "..X.........", ".X.X..XXXXX.", ".XXX........", ".X.X..XXXXX.",
-            "............", ".XXXXXXXXXX.", "............", ".XXXXXXXXXX.", "............", "............"}},
-    // left
-    {2618, {"............", "............", ".XXXXXXXXXX.", "............", ".XXXXXX.....", "............",
-            ".XXXXXXXXXX.", "............", ".XXXXXX.....", "............", ".XXXXXXXX...", "............"}},
-    // centred
-    {2619, {"............", "............", ".XXXXXXXXXX.", "............", "...XXXXXX...", "............",
-            ".XXXXXXXXXX.", "............", "...XXXXXX...", "............", "..XXXXXXXX..", "............"}},
-    // right
-    {2620, {"............", "............", ".XXXXXXXXXX.", "............", ".....XXXXXX.", "............",
-            ".XXXXXXXXXX.", "............", ".....XXXXXX.", "............", "...XXXXXXXX.", "............"}},
-    // cell viewer: a magnifier over a cell
-    {2630, {"............", "XXXXXXX.....", "X.....X.....", "X..XXX......", "X.X...X.....", "X.X...X.....",
-            "XXX...X.....", "...XXX......", "......X.....", ".......X....", "........X...", "............"}},
-    // delete rows: a row crossed out
-    {2603, {"............", "XXXXXXXXXXXX", "X..........X", "XXXXXXXXXXXX", "X.X......X.X", "XX.XXXXXX.XX",
-            "X.X......X.X", "XXXXXXXXXXXX", "X..........X", "XXXXXXXXXXXX", "............", "............"}},
-    // delete columns
-    {2604, {"XXXXXXXXX...", "X.XXX.X.X...", "X.X.X.X.X...", "X.XXX.X.X...", "X.X.X.X.X...", "X.XXX.X.X...",
-            "X.X.X.X.X...", "X.XXX.X.X...", "XXXXXXXXX...", "............", "............", "............"}},
-    // insert rows: a row with a plus
-    {2601, {"............", "XXXXXXXXXXXX", "X..........X", "XXXXXXXXXXXX", "X....X.....X", "X..XXXXX...X",
-            "X....X.....X", "XXXXXXXXXXXX", "X..........X", "XXXXXXXXXXXX", "............", "............"}},
-    // insert columns
-    {2602, {"XXXXXXXXX...", "X.X...X.X...", "X.X...X.X...", "X.X.X.X.X...", "X.XXXXX.X...", "X.X.X.X.X...",
-            "X.X...X.X...", "X.X...X.X...", "XXXXXXXXX...", "............", "............", "............"}},
-    // search: a magnifier
-    {2621, {"............", "...XXX......", "..X...X.....", ".X.....X....", ".X.....X....", ".X.....X....",
-            "..X...X.....", "...XXXXX....", ".......XX...", "........XX..", ".........X..", "............"}},
-    // search again: a magnifier with an arrow onwards
-    {2622, {"............", "..XXX.......", ".X...X...X..", ".X...X...XX.", ".X...X.XXXX.", "..XXX....XX.",
-            "....XX...X..", ".....XX.....", "......XX....", ".......X....", "............", "............"}},
-    // sort ascending: A above Z beside an arrow down
-    {2628, {"............", "..X.....X...", ".X.X....X...", ".XXX....X...", ".X.X....X...", "......XXXXX.",
-            ".XXX...XXX..", "...X....X...", "..X.........", ".XXX........", "............", "............"}},
-    // sort descending: Z above A
-    {2629, {"............", ".XXX....X...", "...X....X...", "..X.....X...", ".XXX....X...", "......XXXXX.",
-            "..X....XXX..", ".X.X....X...", ".XXX........", ".X.X........", "............", "............"}},
-};
-
-// The graph kinds' pictures, by kind, in the graph-type drop-down's order; like every
-// drop-down's picture they keep a one-pixel margin, which the drop-down's frame covers.
-constexpr DrawnPicture kGraphPictures[] = {
-    // line clustered
-    {1, {"............", "............", "..........X.", ".X.......X..", "..X.X....X..", "...X.XXXX...",
-            "...XXXX.X...", "..X....X.X..", ".X........X.", "............", ".XXXXXXXXXX.", "............"}},
-    // line stacked
-    {2, {"............", "..........X.", "....X....X..", "...X.XX.X...", "..X....X....", ".X..........",
-            "..........X.", "...XXX..XX..", ".XX...XX....", "............", ".XXXXXXXXXX.", "............"}},
-    // line 100% stacked
-    {3, {"............", ".XXXXXXXXXX.", "............", "..........X.", "....X....X..", "...X.XX.X...",
-            "..X....X....", ".X..........", "............", "............", ".XXXXXXXXXX.", "............"}},
-    // column clustered
-    {5, {"............", "............", "........XX..", "........XX..", "...XX...XX..", "...XX.XXXX..",
-            "...XX.XXXX..", ".XXXX.XXXX..", ".XXXX.XXXX..", ".XXXX.XXXX..", ".XXXXXXXXXX.", "............"}},
-    // column stacked
-    {7, {"............", "............", ".....XX.....", ".....XX.XX..", "..XX.XX.XX..", "..XX....XX..",
-            ".....XX.XX..", "..XX.XX.....", "..XX.XX.XX..", "..XX.XX.XX..", ".XXXXXXXXXX.", "............"}},
-    // column 100% stacked
-    {8, {"............", "............", "..XX.XX.XX..", "..XX.XX.XX..", "..XX....XX..", "..XX.XX.XX..",
-            ".....XX.XX..", "..XX.XX.....", "..XX.XX.XX..", "..XX.XX.XX..", ".XXXXXXXXXX.", "............"}},
-    // bar clustered
-    {6, {"............", ".XXXX.......", ".XXXX.......", ".XXXXXXX....", ".XXXXXXX....", ".X..........",
-            ".XXXXXX.....", ".XXXXXX.....", ".XXXXXXXXX..", ".XXXXXXXXX..", ".X..........", "............"}},
-    // bar stacked
-    {9, {"............", ".X..........", ".XXXX.XX....", ".XXXX.XX....", ".X..........", ".XXXXX.XXX..",
-            ".XXXXX.XXX..", ".X..........", ".XXX.XXXX...", ".XXX.XXXX...", ".X..........", "............"}},
-    // bar 100% stacked
-    {10, {"............", ".X..........", ".XXXX.XXXX..", ".XXXX.XXXX..", ".X..........", ".XXXXXX.XX..",
-            ".XXXXXX.XX..", ".X..........", ".XXX.XXXXX..", ".XXX.XXXXX..", ".X..........", "............"}},
-    // pie
-    {11, {"............", "...XXXXX....", "..XX.X.XX...", ".XX..X..XX..", ".X...X...X..", ".X...X...X..",
-            ".X....XX.X..", ".XX.....XX..", "..XX...XX...", "...XXXXX....", "............", "............"}},
-    // scatter
-    {4, {"............", ".X..........", ".X......XX..", ".X......XX..", ".X...XX.....", ".X...XX..XX.",
-            ".X.....XXXX.", ".X.XX..XX...", ".X.XX.......", ".X..........", ".XXXXXXXXXX.", "............"}},
-    // histogram
-    {14, {"............", "............", ".....XXX....", "...XXX.X....", "...X.X.X....", "...X.X.X....",
-            "...X.X.XXX..", ".XXX.X.X.X..", ".X.X.X.X.X..", ".X.X.X.X.X..", ".XXXXXXXXXX.", "............"}},
-    // box whisker
-    {13, {"............", "............", "...XXXXXX...", ".X.X.X..X.X.", ".X.X.X..X.X.", ".XXX.X..XXX.",
-            ".X.X.X..X.X.", ".X.X.X..X.X.", "...XXXXXX...", "............", "............", "............"}},
-};
-
-constexpr int kPictureCount = static_cast<int>(sizeof kPictures / sizeof kPictures[0]);
-constexpr int kGraphCount = static_cast<int>(sizeof kGraphPictures / sizeof kGraphPictures[0]);
-static_assert(kGraphCount == SprdToolLine::kGraphKindCount);
-
-// A table's pictures as bitmaps.
-template <int N>
-struct Bitmaps {
-  UiBitmap bitmaps[N];
-  uint8_t pixels[N][kSize * kRowBytes] = {};
-  explicit Bitmaps(const DrawnPicture (&table)[N]) {
-    for (int i = 0; i < N; ++i) {
-      for (int row = 0; row < kSize; ++row)
-        for (int x = 0; x < kSize; ++x)
-          if (table[i].rows[row][x] == 'X') pixels[i][row * kRowBytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-      bitmaps[i].Borrow(pixels[i], kSize, kSize);
-    }
-  }
-};
-
-struct Pictures {
-  Bitmaps<kPictureCount> commands{kPictures};
-  Bitmaps<kGraphCount> graphs{kGraphPictures};
-};
-
-const Pictures& AllPictures() {
-  static const Pictures pictures;
-  return pictures;
-}
 
 // The drop-downs' lists. The alignment and graph-type lists end with the id the drop-down
 // signals with (the chosen entry travels as the data); the search and sort lists signal with
 // the chosen command itself.
 struct ChoiceTable {
   uint16_t id;
-  IconChoice entries[kGraphCount + 1];
+  IconChoice entries[SprdToolLine::kGraphKindCount + 1];
 };
 
 const ChoiceTable* ChoiceTables() {
@@ -164,15 +32,22 @@ const ChoiceTable* ChoiceTables() {
     };
     tables[0] = {2616, {entry(2617), entry(2618), entry(2619), entry(2620), {nullptr, 2616}}};
     tables[1].id = 2633;
-    for (int i = 0; i < kGraphCount; ++i)
+    for (int i = 0; i < SprdToolLine::kGraphKindCount; ++i)
       tables[1].entries[i] = {SprdToolLine::GraphPicture(SprdToolLine::kGraphKinds[i]), SprdToolLine::kGraphKinds[i]};
-    tables[1].entries[kGraphCount] = {nullptr, 2633};
+    tables[1].entries[SprdToolLine::kGraphKindCount] = {nullptr, 2633};
     tables[2] = {2621, {entry(2621), entry(2622), {nullptr, 0}}};
     tables[3] = {2628, {entry(2628), entry(2629), {nullptr, 0}}};
     return true;
   }();
   (void)made;
   return tables;
+}
+
+// The spreadsheet's bar that holds a line, if it is in one.
+SprdToolBar* BarOf(UiObject* line) {
+  for (UiObject* o = line ? line->parent : nullptr; o; o = o->parent)
+    if (auto* bar = dynamic_cast<SprdToolBar*>(o)) return bar;
+  return nullptr;
 }
 
 // The id a drop-down signals with: its list's end entry's, 0 when it signals with the chosen one.
@@ -194,16 +69,15 @@ constexpr uint16_t kFirstCommand[SprdToolLine::kButtonCount] = {2615, 1037, 2631
 const uint16_t SprdToolLine::kButtonIds[kButtonCount] = {2614, 1035, 2631, 2616, 2630, 2633,
                                                          2603, 2604, 2601, 2602, 2621, 2628};
 const uint8_t SprdToolLine::kGraphKinds[kGraphKindCount] = {1, 2, 3, 5, 7, 8, 6, 9, 10, 11, 4, 14, 13};
+const uint16_t SprdToolLine::kGraphCommands[kGraphKindCount] = {2257, 2258, 2259, 2260, 2261, 2262, 2263,
+                                                               2264, 2265, 2256, 2255, 2267, 2266};
 
-const UiBitmap* SprdToolLine::Picture(uint16_t command) {
-  for (int i = 0; i < kPictureCount; ++i)
-    if (kPictures[i].command == command) return &AllPictures().commands.bitmaps[i];
-  return nullptr;
-}
+const UiBitmap* SprdToolLine::Picture(uint16_t command) { return UiSheetToolIcon(command); }
 
 const UiBitmap* SprdToolLine::GraphPicture(int kind) {
-  for (int i = 0; i < kGraphCount; ++i)
-    if (kGraphPictures[i].command == kind) return &AllPictures().graphs.bitmaps[i];
+  // The table knows a graph kind by the Type command that draws it.
+  for (int i = 0; i < kGraphKindCount; ++i)
+    if (kGraphKinds[i] == kind) return UiSheetToolIcon(kGraphCommands[i]);
   return nullptr;
 }
 
@@ -231,15 +105,25 @@ SprdToolLine::SprdToolLine(const UiRect& rect) : UiObject(rect, 0, 0) {
   }
   // The graph type shows the clustered column at first.
   SelectChoice(2633, 5);
-  group_->Add(SprdNewLineKey(UiRect::Of(rect.right - 8, rect.top, rect.right, rect.top + kSize - 1), ">", kSwitchId),
-              false);
   Add(group_, false);
   ShowPage(0);
 }
 
+void SprdToolLine::Draw() {
+  UiScreen* s = UiGetScreen();
+  if (!s || !(status & kUiVisible)) return;
+  s->BeginDraw(this);
+  // A page turned leaves no marks of the one before: the buttons' row is cleared first (the
+  // line's left and right columns are the bar's lines).
+  s->Rectangle(this, UiRect::Of(realRect.left + 1, realRect.top, realRect.right - 1, realRect.top + kSize - 1),
+               Brush{0, 0, Brush::kFill}, 0, kUiReplace);
+  DrawChildren();
+  s->EndDraw();
+}
+
 int SprdToolLine::PageOf(int index) const {
-  // Controls fill a page from the left while they fit beside the page switch.
-  const int room = std::max<int>(realRect.Width() - 11, kSize);
+  // Controls fill a page from the left while they fit the line (the first starts a pixel in).
+  const int room = std::max<int>(realRect.Width() - 1, kSize);
   int page = 0, used = 0;
   for (int i = 0; i <= index && i < kButtonCount; ++i) {
     const int width = buttons_[i]->realRect.Width() + 1;
@@ -269,6 +153,7 @@ void SprdToolLine::ShowPage(int page) {
     x += width + 1;
   }
   if (UiGetScreen() && parent) UiPostRedraw(this);
+  if (SprdToolBar* bar = BarOf(this)) bar->ShowLineSwitch();
 }
 
 UiObject* SprdToolLine::Button(uint16_t id) const {
@@ -336,10 +221,6 @@ void SprdToolLine::EnableButton(uint16_t id, bool on) {
 int16_t SprdToolLine::Message(UiMessage& m) {
   if (m.type >= kUiMsgSignalBase && (m.type - kUiMsgSignalBase) % 16 == 8) {
     const uint16_t id = static_cast<uint16_t>((m.type - kUiMsgSignalBase) / 16);
-    if (id == kSwitchId && !keypadShown_) {
-      ShowPage(page_ + 1);
-      return 0;
-    }
     // A drop-down that signals with its chosen command is found by that command.
     int i = IndexOf(id);
     for (int k = 0; i < 0 && k < kButtonCount; ++k)
@@ -360,4 +241,36 @@ int16_t SprdToolLine::Message(UiMessage& m) {
     }
   }
   return UiObject::Message(m);
+}
+
+// ---------------------------------------------------------------------------
+// SprdToolBar
+
+void SprdToolBar::SetLine(SprdToolLine* line) {
+  line_ = line;
+  ShowLineSwitch();
+}
+
+void SprdToolBar::ShowLineSwitch() {
+  UiIcon* icon = Switch();
+  if (!icon) return;
+  if (!line_ || line_->PageCount() < 2 || line_->KeypadShown()) {
+    SetSwitchInactive();
+  } else {
+    // Onwards while a page follows, back from the last one.
+    icon->SetBitmap(ToolBarSwitchImage(line_->Page() + 1 < line_->PageCount() ? 0 : 1));
+    icon->SetStyle(icon->style | kUiCtlEnabled);
+  }
+  if (UiGetScreen() && (icon->status & kUiVisible)) icon->RepaintNow();
+}
+
+int16_t SprdToolBar::Message(UiMessage& m) {
+  if (m.type == kSwitchClick && line_) {
+    if (!line_->KeypadShown()) line_->ShowPage(line_->Page() + 1);
+    return 0;
+  }
+  const int16_t result = AppToolBar::Message(m);
+  // Showing and resizing the bar turn its switch off (it has one page of its own).
+  if (m.type == kUiMsgShow || m.type == kUiMsgResize) ShowLineSwitch();
+  return result;
 }

@@ -170,11 +170,11 @@ void SprdWindow::SetupStatusLine(UiObject* statusLine) {
 }
 
 ToolBar* SprdWindow::CreateToolBar() {
-  ToolBar* bar = AppWindow::CreateToolBar();
-  if (!bar) return bar;
+  auto* bar = new SprdToolBar(Frame() ? Frame()->ToolAreaRect() : UiRect::Of(80, 15, 163, 30));
   toolLine_ = new SprdToolLine(bar->clientRect);
   toolLine_->SetTarget(this);
   bar->Add(toolLine_, false);
+  bar->SetLine(toolLine_);
   return bar;
 }
 

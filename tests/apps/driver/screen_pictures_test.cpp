@@ -444,6 +444,12 @@ std::string PictureListing() {
   for (size_t i = 0; i < count; ++i)
     out += "| " + std::string(choices[i].what) + " | " + choices[i].chooserName + " | " + std::to_string(choices[i].value) +
            " |\n";
+  out += "\n| spreadsheet chart choice picture | command |\n|---|---|\n";
+  const UiPictureInfo* charts = UiChartIconList(&count);
+  for (size_t i = 0; i < count; ++i) out += "| " + std::string(charts[i].what) + " | " + std::to_string(charts[i].key) + " |\n";
+  out += "\n| spreadsheet tool-line picture | command |\n|---|---|\n";
+  const UiPictureInfo* line = UiSheetToolIconList(&count);
+  for (size_t i = 0; i < count; ++i) out += "| " + std::string(line[i].what) + " | " + std::to_string(line[i].key) + " |\n";
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@
 #include "ui/app_frame.h"
 #include "ui/field_panel.h"
 #include "ui/object_manager.h"
+#include "ui/tool_icons.h"
+#include "ui/ui_bitmap.h"
+#include "ui/ui_screen.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_message.h"
 #include "ui/ui_system.h"
@@ -173,6 +177,35 @@ struct FormatPick {
 };
 
 const std::vector<std::vector<std::string>> kTwoColumns = {{"1", "2"}, {"2", "4"}, {"3", "5"}, {"4", "9"}};
+
+// True when the picture shows whole somewhere within r: every inked pixel inside its frame,
+// and most of its paper (a face or a cell draws its own lines over the picture's frame).
+bool ShowsPicture(const UiBitmap* picture, const UiRect& r) {
+  UiScreen* s = UiGetScreen();
+  for (int oy = r.top - 1; oy + picture->height - 2 <= r.bottom; ++oy)
+    for (int ox = r.left - 1; ox + picture->width - 2 <= r.right; ++ox) {
+      int lost = 0, paper = 0, wrongPaper = 0;
+      for (int y = 0; y < picture->height; ++y)
+        for (int x = 0; x < picture->width; ++x) {
+          const bool ink = (picture->data[y * picture->RowBytes() + x / 8] >> (7 - x % 8)) & 1;
+          const bool drawn = s->GetPixel(ox + x, oy + y) != 0;
+          const bool edge = x == 0 || y == 0 || x == picture->width - 1 || y == picture->height - 1;
+          if (ink && !drawn && !edge) ++lost;
+          if (!ink) ++paper, wrongPaper += drawn ? 1 : 0;
+        }
+      if (lost == 0 && wrongPaper * 3 <= paper) return true;
+    }
+  return false;
+}
+
+std::string PixelsOf(const UiBitmap* b) {
+  std::string rows;
+  for (int y = 0; y < b->height; ++y) {
+    for (int x = 0; x < b->width; ++x) rows += (b->data[y * b->RowBytes() + x / 8] & (0x80 >> (x % 8))) ? '#' : '.';
+    rows += '/';
+  }
+  return rows;
+}
 
 }}  // namespace
 
@@ -724,4 +757,46 @@ TEST_F(SprdGraphWindowTest, ARegressionWithDispStatShowsItsStatisticsBesideTheGr
   AppWindow* other = driver.Frame()->OtherPane(g);
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(other->type, 241);
+}
+
+// The chart-type and regression choosers offer each command's own picture from the one
+// table: a user tells the 27 choices apart because no two of them draw the same pixels, the
+// face shows the chosen one, and the open palette shows each in its cell.
+TEST_F(SprdGraphWindowTest, TheChartChoicesDrawTheirCommandsOwnPictureFromTheTable) {
+  SprdGraphWindow* g = Make(kTwoColumns, kSprdGraphLine);
+  ASSERT_NE(g, nullptr);
+  Settle();
+  std::map<std::string, uint16_t> byPixels;
+  int offered = 0;
+  for (int group : {1, 2}) {
+    IconDropButton* drop = g->GroupButton(group);
+    ASSERT_NE(drop, nullptr) << group;
+    const IconChoice* choices = drop->Choices();
+    for (int i = 0; i <= drop->LastIndex(); ++i) {
+      const uint16_t command = choices[i].id;
+      SCOPED_TRACE("command " + std::to_string(command));
+      ++offered;
+      const UiBitmap* picture = UiChartIcon(command);
+      ASSERT_NE(picture, nullptr) << "the table has no picture";
+      EXPECT_EQ(choices[i].bitmap, picture);
+      auto [at, added] = byPixels.emplace(PixelsOf(choices[i].bitmap), command);
+      EXPECT_TRUE(added) << "draws the same picture as command " << at->second;
+      drop->SetSelection(i);
+      drop->Draw();
+      EXPECT_TRUE(ShowsPicture(picture, drop->Face()->realRect)) << "the face does not show it";
+    }
+    drop->SetSelection(0);
+    IconPalette* palette = drop->OpenPalette();
+    ASSERT_NE(palette, nullptr);
+    palette->SetCurrent(-1);  // no cell shown inverted
+    palette->Draw();
+    for (int i = 0; i <= drop->LastIndex(); ++i) {
+      UiRect cell;
+      ASSERT_TRUE(palette->CellRect(i, &cell));
+      EXPECT_TRUE(ShowsPicture(choices[i].bitmap, cell)) << "the palette's cell " << i << " (" << choices[i].id << ")";
+    }
+    drop->ClosePalette();
+    Settle();
+  }
+  EXPECT_EQ(offered, 27) << "13 chart types and 14 regressions and series kinds";
 }

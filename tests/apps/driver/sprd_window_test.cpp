@@ -39,6 +39,7 @@
 #include "ui/key_button.h"
 #include "ui/object_manager.h"
 #include "ui/spreadsheet_options.h"
+#include "ui/tool_icons.h"
 #include "ui/tool_bar.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_item_list.h"
@@ -217,9 +218,30 @@ class SprdWindowTest : public ::testing::Test {
   SprdDialogRunner previousRunner = nullptr;
 };
 
+// True when the picture shows somewhere within r pixel for pixel, ink and paper.
+bool DrawsExactly(const UiBitmap* picture, const UiRect& r) {
+  UiScreen* s = UiGetScreen();
+  for (int oy = r.top; oy + picture->height - 1 <= r.bottom; ++oy)
+    for (int ox = r.left; ox + picture->width - 1 <= r.right; ++ox) {
+      bool same = true;
+      for (int y = 0; y < picture->height && same; ++y)
+        for (int x = 0; x < picture->width && same; ++x)
+          same = ((picture->data[y * picture->RowBytes() + x / 8] >> (7 - x % 8)) & 1) == (s->GetPixel(ox + x, oy + y) != 0);
+      if (same) return true;
+    }
+  return false;
+}
+
+// The Type command that draws a graph kind of the tool line's drop-down (0: none).
+uint16_t GraphCommand(int kind) {
+  for (int i = 0; i < SprdToolLine::kGraphKindCount; ++i)
+    if (SprdToolLine::kGraphKinds[i] == kind) return SprdToolLine::kGraphCommands[i];
+  return 0;
+}
+
 // The tool line as the user sees it, page by page: the buttons stand apart (a column of
-// paper between neighbours) and each shows its picture whole inside its frame, the
-// drop-downs' faces included.
+// paper between neighbours) and each shows its command's picture from the one table whole
+// inside its frame, the drop-downs' faces and entries included.
 TEST_F(SprdWindowTest, ToolLineButtonsShowTheirPicturesApart) {
   Script("open\t203\nwinbutton\t228\n");
   SprdWindow* w = Window();
@@ -244,10 +266,15 @@ TEST_F(SprdWindowTest, ToolLineButtonsShowTheirPicturesApart) {
       const auto* choice = dynamic_cast<const IconDropButton*>(b);
       const auto* icon = dynamic_cast<const UiIcon*>(choice ? static_cast<const UiObject*>(choice->Face()) : b);
       ASSERT_NE(icon, nullptr) << b->id;
-      const UiBitmap* picture = !choice ? SprdToolLine::Picture(b->id)
-                                : b->id == 2633 ? SprdToolLine::GraphPicture(choice->SelectedId())
-                                                : SprdToolLine::Picture(choice->SelectedId());
-      ASSERT_NE(picture, nullptr) << "button " << b->id << " shows no picture";
+      const UiBitmap* picture = UiSheetToolIcon(!choice ? b->id : b->id == 2633 ? GraphCommand(choice->SelectedId())
+                                                                                : choice->SelectedId());
+      ASSERT_NE(picture, nullptr) << "button " << b->id << ": the table has no picture";
+      // Every entry a drop-down offers is its command's (or graph kind's) picture of the table.
+      for (int i = 0; choice && i <= choice->LastIndex(); ++i) {
+        const uint16_t id = choice->Choices()[i].id;
+        EXPECT_EQ(choice->Choices()[i].bitmap, UiSheetToolIcon(b->id == 2633 ? GraphCommand(id) : id))
+            << "drop-down " << b->id << ", entry " << id;
+      }
       // Drawn whole inside the button: somewhere in its rectangle every inked pixel of the
       // picture shows (as paper on a latched button) and most of its paper shows as paper (a
       // drop-down's face draws its frame lines over the picture's blank top and bottom rows).
@@ -269,6 +296,30 @@ TEST_F(SprdWindowTest, ToolLineButtonsShowTheirPicturesApart) {
       EXPECT_EQ(best, 0) << "page " << page << ": button " << b->id << " (" << r.left << "," << r.top << ")-("
                          << r.right << "," << r.bottom << ") loses " << best << " pixels of its picture";
     }
+  }
+}
+
+// The edit line's cancel and enter buttons show the table's cross and tick.
+TEST_F(SprdWindowTest, EditLineButtonsShowTheTablesPictures) {
+  SprdWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  w->EditLine()->RepaintNow();
+  for (uint16_t id : {SprdEditLine::kCancelId, SprdEditLine::kEnterId}) {
+    const UiObject* b = w->EditLine()->Find(id, false);
+    ASSERT_NE(b, nullptr) << id;
+    ASSERT_NE(UiSheetToolIcon(id), nullptr) << id;
+    // The button's frame lies over the picture's blank edge: its inside shows pixel for pixel.
+    const UiBitmap* picture = UiSheetToolIcon(id);
+    bool shown = false;
+    for (int oy = b->realRect.top - 1; oy <= b->realRect.top + 1 && !shown; ++oy)
+      for (int ox = b->realRect.left - 1; ox <= b->realRect.left + 1 && !shown; ++ox) {
+        shown = true;
+        for (int y = 1; y + 1 < picture->height && shown; ++y)
+          for (int x = 1; x + 1 < picture->width && shown; ++x)
+            shown = ((picture->data[y * picture->RowBytes() + x / 8] >> (7 - x % 8)) & 1) ==
+                    (UiGetScreen()->GetPixel(ox + x, oy + y) != 0);
+      }
+    EXPECT_TRUE(shown) << "button " << id;
   }
 }
 
@@ -1020,7 +1071,7 @@ TEST_F(SprdWindowTest, TheToolLinesDropDownsChooseTheirEntriesAndFollowTheCell) 
   Settle();
   {
     const UiRect f = align->Face()->realRect;
-    const UiBitmap* picture = SprdToolLine::Picture(2620);
+    const UiBitmap* picture = UiSheetToolIcon(2620);
     ASSERT_NE(picture, nullptr);
     std::string rows;
     for (int y = 1; y <= 10; ++y) {
@@ -1646,18 +1697,47 @@ TEST_F(SprdWindowTest, TheSheetsOwnLineTurnsItsPagesAndItsKeypadTypesWhereTapped
   ASSERT_NE(w, nullptr);
   SprdToolLine* line = w->ToolLine();
   ASSERT_NE(line, nullptr);
-  // The line's page switch turns its pages round.
-  const UiObject* pageSwitch = line->Find(SprdToolLine::kSwitchId, true);
+  // The bar's page switch, where every bar has it, turns the line's pages round: onwards
+  // while a page follows, back from the last. The line draws no switch of its own beside it:
+  // each page holds the line's buttons and nothing else.
+  ToolBar* bar = w->GetToolBar();
+  ASSERT_NE(bar, nullptr);
+  UiIcon* pageSwitch = bar->Switch();
   ASSERT_NE(pageSwitch, nullptr);
   ASSERT_GT(line->PageCount(), 1);
   for (int page = 1; page <= line->PageCount(); ++page) {
+    const int shown = line->Page();
+    EXPECT_TRUE(pageSwitch->IsEnabled()) << "page " << shown;
+    bar->Draw();
+    EXPECT_TRUE(DrawsExactly(ToolBarSwitchImage(shown + 1 < line->PageCount() ? 0 : 1), pageSwitch->realRect))
+        << "page " << shown;
+    int controls = 0;
+    for (const UiObject* group = line->firstChild; group; group = group->next)
+      for (const UiObject* c = group->firstChild; c; c = c->next) {
+        ++controls;
+        EXPECT_EQ(line->Button(c->id), c) << "page " << shown << ": id " << c->id << " is no button of the line";
+      }
+    EXPECT_GT(controls, 0) << "page " << shown;
     Tap(pageSwitch->realRect);
     EXPECT_EQ(line->Page(), page % line->PageCount());
+    // Past the last button of the page now shown the line is paper: nothing of the page before
+    // stays drawn.
+    int end = line->realRect.left;
+    for (uint16_t id : SprdToolLine::kButtonIds)
+      if (const UiObject* b = line->Button(id); b && b->parent) end = std::max<int>(end, b->realRect.right);
+    int marks = 0;
+    for (int y = line->realRect.top + 1; y < line->realRect.top + 10; ++y)
+      for (int x = end + 2; x < line->realRect.right; ++x) marks += UiGetScreen()->GetPixel(x, y) != 0;
+    EXPECT_EQ(marks, 0) << "page " << line->Page() << ": marks right of x " << end;
   }
   SprdEntryField* field = w->EditLine()->Field();
   Tap(field->realRect);
   ASSERT_EQ(UiGetObjectManager()->GetInputTarget(), field);
   ASSERT_TRUE(line->KeypadShown());
+  // Over the keypad the switch has no pages to turn.
+  EXPECT_FALSE(pageSwitch->IsEnabled());
+  Tap(pageSwitch->realRect);
+  EXPECT_TRUE(line->KeypadShown());
   SprdRefKeypad* keypad = line->Keypad();
   const UiRect next = keypad->Find(SprdRefKeypad::kNextId, false)->realRect;
   const UiRect previous = keypad->Find(SprdRefKeypad::kPrevId, false)->realRect;
