@@ -61,6 +61,17 @@ TEST_F(StatEditorTest, DeleteCellAndDeleteColumn) {
   EXPECT_EQ(Grid()->CurrentRow(), 1);
 }
 
+// The Delete key on a data row runs "Delete" > "Cell"; on the name row it closes the list.
+TEST_F(StatEditorTest, TheDeleteKeyDeletesADataRowsCellAndClosesTheNameRowsList) {
+  WriteList("system", StatSystemListName(1), {1, 2, 3});
+  Script("open\t212\npress\t212\t" + CellId(0, 1) + "\nkey\t600\n");
+  EXPECT_EQ(SystemList(1), (std::vector<std::string>{"1", "3"}));
+  Script("press\t212\t" + Header(0) + "\nkey\t600\n");
+  char folder[9] = {}, name[9] = {};
+  EXPECT_FALSE(ListSysGetColumn(1, folder, name));
+  EXPECT_EQ(SystemList(1), (std::vector<std::string>{"1", "3"}));
+}
+
 TEST_F(StatEditorTest, SortingListsOfDifferentLengthsStopsWithInvalidDimension) {
   WriteList("system", StatSystemListName(1), {3, 1, 2});
   WriteList("system", StatSystemListName(2), {1, 2});
