@@ -22,6 +22,8 @@ constexpr int kWindowWidth = 17;  // inside the frame of a 19 x 12 palette entry
 constexpr int kWindowHeight = 10;
 constexpr int kFigureWidth = 14;  // inside the frame of a 16 x 11 figure-view tool
 constexpr int kFigureHeight = 9;
+constexpr int kChoiceWidth = 16;  // inside the frame of an 18 x 11 editor chooser's value
+constexpr int kChoiceHeight = 9;
 
 struct PictureSource {
   uint16_t key;
@@ -545,18 +547,18 @@ const char* const kInsertN[] = {
     "...................",
 };
 const char* const kEditorDelete[] = {
-    "...................",
-    "...................",
-    "...................",
-    "...................",
-    "........#.#........",
     "........###........",
-    "........#.#........",
-    "........###........",
-    "........#.#........",
+    "....###########....",
     "...................",
-    "...................",
-    "...................",
+    ".....#########.....",
+    ".....#.#.#.#.#.....",
+    ".....#.#.#.#.#.....",
+    ".....#.#.#.#.#.....",
+    ".....#.#.#.#.#.....",
+    ".....#.#.#.#.#.....",
+    ".....#.#.#.#.#.....",
+    ".....#.#.#.#.#.....",
+    ".....#########.....",
     "...................",
 };
 const char* const kGraph3dDraw[] = {
@@ -1451,6 +1453,347 @@ const char* const kFigModify[] = {
     "..............",
 };
 
+// ---- The editors: the choosers of values and the differential-equation editor ----
+// Values on the editors' choosers: 16 x 9 inside the frame of an 18 x 11 picture, the
+// graph types written as their equations, the sequence tables as a column of terms with
+// what the next column shows (difference, quotient, both, sum), the recursive forms as
+// the step and the first term, the differential equations' orders as their fields.
+const char* const kChoiceTypeY[] = {
+    "................",
+    "................",
+    "................",
+    "....#.#.###.....",
+    "....#.#.........",
+    "....#.#.###.....",
+    ".....##.........",
+    "......#.........",
+    "....##..........",
+};
+const char* const kChoiceTypeParam[] = {
+    "................",
+    "................",
+    ".......#..#..#..",
+    ".#..#.#..###..#.",
+    "..##..#...#...#.",
+    "..##..#...#...#.",
+    ".#..#.#....#..#.",
+    ".......#.....#..",
+    "................",
+};
+const char* const kChoiceTypeR[] = {
+    "................",
+    "................",
+    "................",
+    "....#.##.###....",
+    "....##..........",
+    "....#....###....",
+    "....#...........",
+    "................",
+    "................",
+};
+const char* const kChoiceTypeX[] = {
+    "................",
+    "................",
+    "................",
+    "....#..#.###....",
+    ".....##.........",
+    ".....##..###....",
+    "....#..#........",
+    "................",
+    "................",
+};
+const char* const kChoiceTypeYGt[] = {
+    "................",
+    "................",
+    "........#.......",
+    "....#.#..#......",
+    "....#.#...#.....",
+    "....#.#..#......",
+    ".....##.#.......",
+    "......#.........",
+    "....##..........",
+};
+const char* const kChoiceTypeXGt[] = {
+    "................",
+    "................",
+    ".........#......",
+    "....#..#..#.....",
+    ".....##....#....",
+    ".....##...#.....",
+    "....#..#.#......",
+    "................",
+    "................",
+};
+const char* const kChoiceTypeYLt[] = {
+    "................",
+    "................",
+    "..........#.....",
+    "....#.#..#......",
+    "....#.#.#.......",
+    "....#.#..#......",
+    ".....##...#.....",
+    "......#.........",
+    "....##..........",
+};
+const char* const kChoiceTypeXLt[] = {
+    "................",
+    "................",
+    "...........#....",
+    "....#..#..#.....",
+    ".....##..#......",
+    ".....##...#.....",
+    "....#..#...#....",
+    "................",
+    "................",
+};
+const char* const kChoiceTypeYGe[] = {
+    "................",
+    "........#.......",
+    ".........#......",
+    "....#.#...#.....",
+    "....#.#..#......",
+    "....#.#.#.......",
+    ".....##.........",
+    "......#.###.....",
+    "....##..........",
+};
+const char* const kChoiceTypeXGe[] = {
+    "................",
+    ".........#......",
+    "..........#.....",
+    "....#..#...#....",
+    ".....##...#.....",
+    ".....##..#......",
+    "....#..#........",
+    ".........###....",
+    "................",
+};
+const char* const kChoiceTypeYLe[] = {
+    "................",
+    "..........#.....",
+    ".........#......",
+    "....#.#.#.......",
+    "....#.#..#......",
+    "....#.#...#.....",
+    ".....##.........",
+    "......#.###.....",
+    "....##..........",
+};
+const char* const kChoiceTypeXLe[] = {
+    "................",
+    "...........#....",
+    "..........#.....",
+    "....#..#.#......",
+    ".....##...#.....",
+    ".....##....#....",
+    "....#..#........",
+    ".........###....",
+    "................",
+};
+const char* const kChoiceShade[] = {
+    "##..............",
+    "..##..........##",
+    "....##......##.#",
+    "..#...######..#.",
+    ".#...#...#...#..",
+    "#...#...#...#...",
+    "...#...#...#...#",
+    "################",
+    "................",
+};
+const char* const kChoiceType3dZ[] = {
+    "................",
+    "................",
+    "................",
+    "....####.###....",
+    "......#.........",
+    ".....#...###....",
+    "....####........",
+    "................",
+    "................",
+};
+const char* const kChoiceType3dParam[] = {
+    "................",
+    "................",
+    ".#........#..#..",
+    "#...##...###..#.",
+    "#..#......#...#.",
+    "#....#....#...#.",
+    "#..##..#...#..#.",
+    ".#.....#.....#..",
+    "................",
+};
+const char* const kChoiceForm0[] = {
+    "................",
+    "......#.........",
+    "..#..##..##.....",
+    ".###..#.#.#.###.",
+    "..#...#.#.#.#.#.",
+    "......#..##.#.#.",
+    "............#.#.",
+    "............###.",
+    "................",
+};
+const char* const kChoiceForm1[] = {
+    "................",
+    "......#.........",
+    "..#..##..##.....",
+    ".###..#.#.#..#..",
+    "..#...#.#.#.##..",
+    "......#..##..#..",
+    ".............#..",
+    ".............#..",
+    "................",
+};
+const char* const kChoiceForm2[] = {
+    "................",
+    "....##..........",
+    ".#....#..##.....",
+    "###..#..#.#.###.",
+    ".#..#...#.#.#.#.",
+    "....###..##.#.#.",
+    "............#.#.",
+    "............###.",
+    "................",
+};
+const char* const kChoiceForm3[] = {
+    "................",
+    ".....##.........",
+    "..#....#..##....",
+    ".###..#..#.#..#.",
+    "..#..#...#.#.##.",
+    ".....###..##..#.",
+    "..............#.",
+    "..............#.",
+    "................",
+};
+const char* const kChoiceKindNth[] = {
+    "................",
+    "................",
+    "......#.....#...",
+    ".#.#.#..##...#..",
+    ".#.#.#..#.#..#..",
+    ".#.#.#..#.#..#..",
+    "..##.#..#.#..#..",
+    "...#..#.....#...",
+    ".##.............",
+};
+const char* const kChoiceSeqTerms[] = {
+    "..###########...",
+    "..#....#....#...",
+    "..###########...",
+    "..#....#....#...",
+    "..###########...",
+    "..#....#....#...",
+    "..###########...",
+    "..#....#....#...",
+    "..###########...",
+};
+const char* const kChoiceSeqDifference[] = {
+    ".#####..........",
+    ".#...#.....#....",
+    ".#####.....#....",
+    ".#...#....#.#...",
+    ".#####....#.#...",
+    ".#...#...#...#..",
+    ".#####...#...#..",
+    ".#...#..#######.",
+    ".#####..........",
+};
+const char* const kChoiceSeqQuotient[] = {
+    ".#####..........",
+    ".#...#..........",
+    ".#####.....#....",
+    ".#...#..........",
+    ".#####..#######.",
+    ".#...#..........",
+    ".#####.....#....",
+    ".#...#..........",
+    ".#####..........",
+};
+const char* const kChoiceSeqDifferenceQuotient[] = {
+    ".#####..........",
+    ".#...#..........",
+    ".#####...#....#.",
+    ".#...#..#.#.....",
+    ".#####.#...#.###",
+    ".#...#.#####....",
+    ".#####........#.",
+    ".#...#..........",
+    ".#####..........",
+};
+const char* const kChoiceSeqSum[] = {
+    ".#####..........",
+    ".#...#.....#....",
+    ".#####.....#....",
+    ".#...#.....#....",
+    ".#####..#######.",
+    ".#...#.....#....",
+    ".#####.....#....",
+    ".#...#.....#....",
+    ".#####..........",
+};
+const char* const kChoiceFieldFirst[] = {
+    ".#....##........",
+    "..#.....##.####.",
+    "...#............",
+    ".##..........##.",
+    "...##.####.##...",
+    "................",
+    "........##....#.",
+    ".####.##.....#..",
+    "............#...",
+};
+const char* const kChoiceFieldSecond[] = {
+    "........#.......",
+    ".....#####......",
+    "...##...#..##...",
+    "..#..........#..",
+    "..#....#.....#..",
+    "..#..........#..",
+    "...##......##...",
+    ".....######.....",
+    "................",
+};
+const char* const kChoiceStyleThin[] = {
+    "................",
+    ".............##.",
+    "...........##...",
+    ".........##.....",
+    ".......##.......",
+    ".....##.........",
+    "...##...........",
+    ".##.............",
+    "................",
+};
+const char* const kChoiceStyleThick[] = {
+    ".............##.",
+    "...........####.",
+    ".........######.",
+    ".......######...",
+    ".....######.....",
+    "...######.......",
+    ".######.........",
+    ".####...........",
+    ".##.............",
+};
+// The differential-equation editor as a tool button (the graph's Edit): equations y'=.
+const char* const kDiffeqEditor[] = {
+    ".#.#.#.............",
+    ".#.#.#..###..#####.",
+    ".#.#...............",
+    "..##....###........",
+    "...#...............",
+    ".##................",
+    "...................",
+    ".#.#.#.............",
+    ".#.#.#..###..#####.",
+    ".#.#...............",
+    "..##....###........",
+    "...#...............",
+    ".##................",
+};
+
 // The statistics list editor's own tool buttons (19 x 13 inside the frame, as the other tool
 // bars): the list cells it acts on, an arrow for where the cells below go; and the
 // spreadsheet the statistics wizard writes its output into.
@@ -1648,6 +1991,9 @@ const PictureSource kToolPictures[] = {
     {3098, "Draw Conics", ROWS(kConicsDraw)},
     {3099, "Insert Conics Form", ROWS(kConicsForm)},
     {3100, "Fit into Conics Form", ROWS(kConicsFit)},
+    // The window a command of that number opens: the differential-equation graph's Edit
+    // sends 210 (its last page) and shows this picture.
+    {235, "Differential Equation Editor", ROWS(kDiffeqEditor)},
     // The statistics list editor's own commands, and the wizard's way to its spreadsheet.
     {1106, "Convert to Numbers", ROWS(kStatToNumbers)},
     {1102, "Delete Cell", ROWS(kStatDeleteCell)},
@@ -1740,6 +2086,51 @@ const PictureSource kFigurePictures[] = {
     {1905, "View Window (figure)", ROWS(kFigViewWindow)},
 };
 
+
+// The choosers' values.
+struct ChoiceSource {
+  UiChooser chooser;
+  const char* chooserName;
+  int32_t value;
+  const char* what;
+  const char* const* rows;
+  size_t count;
+};
+const ChoiceSource kChoicePictures[] = {
+    {UiChooser::kGraphType, "graph type", 3123, "y=", ROWS(kChoiceTypeY)},
+    {UiChooser::kGraphType, "graph type", 3124, "parametric", ROWS(kChoiceTypeParam)},
+    {UiChooser::kGraphType, "graph type", 3125, "r=", ROWS(kChoiceTypeR)},
+    {UiChooser::kGraphType, "graph type", 3126, "x=", ROWS(kChoiceTypeX)},
+    {UiChooser::kGraphType, "graph type", 3127, "y>", ROWS(kChoiceTypeYGt)},
+    {UiChooser::kGraphType, "graph type", 3128, "x>", ROWS(kChoiceTypeXGt)},
+    {UiChooser::kGraphType, "graph type", 3129, "y<", ROWS(kChoiceTypeYLt)},
+    {UiChooser::kGraphType, "graph type", 3130, "x<", ROWS(kChoiceTypeXLt)},
+    {UiChooser::kGraphType, "graph type", 3131, "y≥", ROWS(kChoiceTypeYGe)},
+    {UiChooser::kGraphType, "graph type", 3132, "x≥", ROWS(kChoiceTypeXGe)},
+    {UiChooser::kGraphType, "graph type", 3133, "y≤", ROWS(kChoiceTypeYLe)},
+    {UiChooser::kGraphType, "graph type", 3134, "x≤", ROWS(kChoiceTypeXLe)},
+    {UiChooser::kGraphType, "graph type", 3199, "shade", ROWS(kChoiceShade)},
+    {UiChooser::kGraph3dType, "3D graph type", 3123, "z=", ROWS(kChoiceType3dZ)},
+    {UiChooser::kGraph3dType, "3D graph type", 3124, "parametric (s,t)", ROWS(kChoiceType3dParam)},
+    {UiChooser::kSequenceTable, "sequence table", 3104, "terms", ROWS(kChoiceSeqTerms)},
+    {UiChooser::kSequenceTable, "sequence table", 3105, "differences", ROWS(kChoiceSeqDifference)},
+    {UiChooser::kSequenceTable, "sequence table", 3106, "quotients", ROWS(kChoiceSeqQuotient)},
+    {UiChooser::kSequenceTable, "sequence table", 3107, "differences and their quotients",
+     ROWS(kChoiceSeqDifferenceQuotient)},
+    {UiChooser::kSequenceTable, "sequence table", 3108, "sums of neighbours", ROWS(kChoiceSeqSum)},
+    {UiChooser::kSequenceForm, "recursive form", 3136, "n+1 from the 0th term", ROWS(kChoiceForm0)},
+    {UiChooser::kSequenceForm, "recursive form", 3137, "n+1 from the 1st term", ROWS(kChoiceForm1)},
+    {UiChooser::kSequenceForm, "recursive form", 3138, "n+2 from the 0th term", ROWS(kChoiceForm2)},
+    {UiChooser::kSequenceForm, "recursive form", 3139, "n+2 from the 1st term", ROWS(kChoiceForm3)},
+    {UiChooser::kDiffEqKind, "differential equation order", 1, "1st (slope field)", ROWS(kChoiceFieldFirst)},
+    {UiChooser::kDiffEqKind, "differential equation order", 2, "2nd (phase plane)", ROWS(kChoiceFieldSecond)},
+    {UiChooser::kDiffEqKind, "differential equation order", 0, "Nth (no field)", ROWS(kChoiceKindNth)},
+    {UiChooser::kDiffEqCurve, "differential equation graph", 17, "y=", ROWS(kChoiceTypeY)},
+    {UiChooser::kDiffEqCurve, "differential equation graph", 20, "parametric", ROWS(kChoiceTypeParam)},
+    {UiChooser::kDiffEqStyle, "solution curve", 1, "thin", ROWS(kChoiceStyleThin)},
+    {UiChooser::kDiffEqStyle, "solution curve", 2, "thick", ROWS(kChoiceStyleThick)},
+};
+
 #undef ROWS
 
 // The grid inside a frame, kept with the table's other pictures.
@@ -1806,4 +2197,26 @@ const UiBitmap* UiFigureToolIcon(int command) {
 const UiPictureInfo* UiFigureToolIconList(size_t* count) {
   static UiPictureInfo list[sizeof(kFigurePictures) / sizeof(kFigurePictures[0])];
   return List(kFigurePictures, list, count);
+}
+
+const UiBitmap* UiChoiceIcon(UiChooser chooser, int value) {
+  constexpr size_t kCount = sizeof(kChoicePictures) / sizeof(kChoicePictures[0]);
+  static const UiBitmap* cache[kCount] = {};
+  for (size_t i = 0; i < kCount; ++i) {
+    const ChoiceSource& c = kChoicePictures[i];
+    if (c.chooser != chooser || c.value != value) continue;
+    if (!cache[i]) cache[i] = Framed(PictureSource{0, c.what, c.rows, c.count}, kChoiceWidth, kChoiceHeight);
+    return cache[i];
+  }
+  return nullptr;
+}
+
+const UiChoicePictureInfo* UiChoiceIconList(size_t* count) {
+  constexpr size_t kCount = sizeof(kChoicePictures) / sizeof(kChoicePictures[0]);
+  static UiChoicePictureInfo list[kCount];
+  for (size_t i = 0; i < kCount; ++i)
+    list[i] = {kChoicePictures[i].chooser, kChoicePictures[i].chooserName, kChoicePictures[i].value,
+               kChoicePictures[i].what};
+  if (count) *count = kCount;
+  return list;
 }

@@ -25,7 +25,32 @@ const UiBitmap* UiWindowIcon(int number);
 // drop-down tools and bar buttons); null when the table has none.
 const UiBitmap* UiFigureToolIcon(int command);
 
+// The editors' choosers of values, each a list whose values may mean something else in
+// another list (3123 is y= for the graph editor and z= for the 3D graph editor).
+enum class UiChooser : uint8_t {
+  kGraphType,      // the graph editor's function types, 3123 to 3134 and 3199
+  kGraph3dType,    // the 3D graph editor's: 3123 z=, 3124 parametric in s and t
+  kSequenceTable,  // the sequence tables' kinds, by their commands 3104 to 3108
+  kSequenceForm,   // the recursive forms, by their commands 3136 to 3139
+  kDiffEqKind,     // the differential equations' order: 1 first, 2 second, 0 Nth
+  kDiffEqCurve,    // the differential-equation graphs' curves: 17 f(x), 20 parametric
+  kDiffEqStyle,    // the solution curves' line: 1 thin, 2 thick
+};
+// The picture of a value on an editor's chooser (18 x 11, framed), kept for the program's
+// life; null when the chooser has no such value.
+const UiBitmap* UiChoiceIcon(UiChooser chooser, int value);
+
 // The rows of the tables in their order.
 const UiPictureInfo* UiToolIconList(size_t* count);
 const UiPictureInfo* UiWindowIconList(size_t* count);
 const UiPictureInfo* UiFigureToolIconList(size_t* count);
+
+// One row of the choosers' table: the chooser (and its name in the viewer's list of
+// pictures), the value and what it is.
+struct UiChoicePictureInfo {
+  UiChooser chooser;
+  const char* chooserName;
+  int32_t value;
+  const char* what;
+};
+const UiChoicePictureInfo* UiChoiceIconList(size_t* count);

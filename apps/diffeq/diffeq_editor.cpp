@@ -2,17 +2,12 @@
 // pane's rows, the commands and the opening of the editor beside the graph.
 #include "apps/diffeq/diffeq_editor.h"
 
-#include <iterator>
-#include <map>
-#include <memory>
-
 #include "apps/diffeq/diffeq_document.h"
 #include "apps/diffeq/diffeq_graph_window.h"
 #include "apps/diffeq/diffeq_pages.h"
 #include "apps/diffeq/diffeq_sheet.h"
 #include "apps/graph/app_open_window.h"
 #include "apps/graph/app_status_bar.h"
-#include "apps/graph/editor_pictures.h"
 #include "apps/graph/editor_sheet.h"
 #include "apps/main/history_window.h"
 #include "apps/main/small_controls.h"
@@ -23,7 +18,7 @@
 #include "storage/sys_services.h"
 #include "ui/object_manager.h"
 #include "ui/tool_bar.h"
-#include "ui/ui_bitmap_rows.h"
+#include "ui/tool_icons.h"
 #include "ui/ui_icon_selector.h"
 #include "ui/ui_menu.h"
 #include "ui/ui_message.h"
@@ -77,67 +72,29 @@ const UiMenuLongItem kGraphsMenuBar[] = {
     {nullptr, -1, 0, 0, nullptr},
 };
 
-// The tool bars' pictures, 19 x 13.
-const char* const kGraphRows[] = {"", "  #     /     #", "   #   /     #", "    # /     #", "     /     #",
-                                  "  - / -   #", "   /     #", "  /  #  #", " /  #  #", "   #  #"};
-const char* const kViewRows[] = {"", " ##### ", " #   # ", " #   # ######", " ##### #    #", "       #    #",
-                                 "       #    #", "       ######"};
-const char* const kMainRows[] = {"", "          #######", "         #", "        #", " #     #", "  #   #",
-                                 "   # #", "    #"};
-const char* const kDeleteRows[] = {"", "     #######", "    #     #", "   #     #", "  #######", "  #     #",
-                                   "  #     #", "  #######"};
-const char* const kKindOneRows[] = {"", "", " # #  #", "  #      ####", "  #", "  #      ####", "", ""};
-const char* const kKindTwoRows[] = {"", " # #  #", "  #      ####", "  #      ####", "", " # #  #",
-                                    "  #      ####", "  #      ####"};
-const char* const kKindManyRows[] = {" # #  # ####", "  #     ####", " # #  # ####", "  #     ####",
-                                     " # #  # ####", "  #     ####", "", "   .  .  ."};
-const char* const kTypeYRows[] = {"", "", " #   #", "  # #    ####", "   #", "   #     ####", "   #", ""};
-const char* const kTypeXtRows[] = {"", "", " #   #  #", "  # #  ###  ####", "   #    #", "  # #   #  ####",
-                                   " #   #  ##", ""};
-const char* const kThinRows[] = {"", "", "               #", "             #", "          #", "       #", "    #",
-                                 "  #", "#"};
-const char* const kThickRows[] = {"", "", "              ##", "            ####", "         ####", "      ####",
-                                  "   ####", " ####", "###"};
-
-const UiBitmap* Picture(int which) {
-  static std::map<int, std::unique_ptr<UiBitmap>> pictures;
-  auto& slot = pictures[which];
-  if (slot) return slot.get();
-  auto make = [](const char* const* rows, size_t count) { return UiBitmapFromRows(rows, count, 19, 13); };
-  switch (which) {
-    case 0: slot = make(kGraphRows, std::size(kGraphRows)); break;
-    case 1: slot = make(kViewRows, std::size(kViewRows)); break;
-    case 2: slot = make(kMainRows, std::size(kMainRows)); break;
-    case 3: slot = make(kDeleteRows, std::size(kDeleteRows)); break;
-    case 4: slot = make(kKindOneRows, std::size(kKindOneRows)); break;
-    case 5: slot = make(kKindTwoRows, std::size(kKindTwoRows)); break;
-    case 6: slot = make(kKindManyRows, std::size(kKindManyRows)); break;
-    case 7: slot = make(kTypeYRows, std::size(kTypeYRows)); break;
-    case 8: slot = make(kTypeXtRows, std::size(kTypeXtRows)); break;
-    case 9: slot = make(kThinRows, std::size(kThinRows)); break;
-    default: slot = make(kThickRows, std::size(kThickRows)); break;
-  }
-  return slot.get();
-}
-
 const UiIconChoice* KindChoices() {
-  static const UiIconChoice table[] = {
-      {Picture(4), 1}, {Picture(5), 2}, {Picture(6), 0}, {nullptr, DiffEqEditorBase::kKindValue}};
+  static const UiIconChoice table[] = {{UiChoiceIcon(UiChooser::kDiffEqKind, 1), 1},
+                                       {UiChoiceIcon(UiChooser::kDiffEqKind, 2), 2},
+                                       {UiChoiceIcon(UiChooser::kDiffEqKind, 0), 0},
+                                       {nullptr, DiffEqEditorBase::kKindValue}};
   return table;
 }
 const UiIconChoice* TypeChoices() {
-  static const UiIconChoice table[] = {
-      {Picture(7), kFunctionCurveY}, {Picture(8), kFunctionCurveParametric}, {nullptr, DiffEqEditorBase::kKindValue}};
+  static const UiIconChoice table[] = {{UiChoiceIcon(UiChooser::kDiffEqCurve, kFunctionCurveY), kFunctionCurveY},
+                                       {UiChoiceIcon(UiChooser::kDiffEqCurve, kFunctionCurveParametric),
+                                        kFunctionCurveParametric},
+                                       {nullptr, DiffEqEditorBase::kKindValue}};
   return table;
 }
 const UiIconChoice* StyleChoices() {
-  static const UiIconChoice table[] = {{Picture(9), 1}, {Picture(10), 2}, {nullptr, DiffEqEditorBase::kStyleValue}};
+  static const UiIconChoice table[] = {{UiChoiceIcon(UiChooser::kDiffEqStyle, 1), 1},
+                                       {UiChoiceIcon(UiChooser::kDiffEqStyle, 2), 2},
+                                       {nullptr, DiffEqEditorBase::kStyleValue}};
   return table;
 }
 
-UiObject* Button(int picture, uint16_t command) {
-  return new UiIconButton(ToolButtonRect(), Picture(picture), command);
-}
+// A button showing its command's picture, as the same command looks on the other bars.
+UiObject* Button(uint16_t command) { return new UiIconButton(ToolButtonRect(), UiToolIcon(command), command); }
 
 // The cell's text as an expression: evaluated, or parsed when evaluation
 // gives an error (evaluate false: parsed at once).
@@ -670,11 +627,11 @@ ToolBar* DiffEqEditorWindow::CreateToolBar() {
   if (!Frame()) return nullptr;
   auto* bar = new AppToolBar(Frame()->ToolAreaRect());
   auto* kind = new UiIconSelector(KindChoices(), kUiCtlEnabled);
-  bar->AddToolButton(Button(0, kGraph), false);
+  bar->AddToolButton(Button(kGraph), false);
   bar->AddToolButton(kind, false);
-  bar->AddToolButton(Button(1, kViewWindow), false);
-  bar->AddToolButton(Button(2, kMain), false);
-  bar->AddToolButton(Button(3, kDelete), false);
+  bar->AddToolButton(Button(kViewWindow), false);
+  bar->AddToolButton(Button(kMain), false);
+  bar->AddToolButton(Button(kDelete), false);
   SetSelectors(kind, nullptr, KindChoices());
   return bar;
 }
@@ -690,11 +647,11 @@ ToolBar* DiffEqIcEditorWindow::CreateToolBar() {
   if (!Frame()) return nullptr;
   auto* bar = new AppToolBar(Frame()->ToolAreaRect());
   auto* style = new UiIconSelector(StyleChoices(), kUiCtlEnabled);
-  bar->AddToolButton(Button(0, kGraph), false);
+  bar->AddToolButton(Button(kGraph), false);
   bar->AddToolButton(style, false);
-  bar->AddToolButton(Button(1, kViewWindow), false);
-  bar->AddToolButton(Button(2, kMain), false);
-  bar->AddToolButton(Button(3, kDelete), false);
+  bar->AddToolButton(Button(kViewWindow), false);
+  bar->AddToolButton(Button(kMain), false);
+  bar->AddToolButton(Button(kDelete), false);
   SetSelectors(nullptr, style, nullptr);
   return bar;
 }
@@ -711,12 +668,12 @@ ToolBar* DiffEqGraphsEditorWindow::CreateToolBar() {
   auto* bar = new AppToolBar(Frame()->ToolAreaRect());
   auto* kind = new UiIconSelector(TypeChoices(), kUiCtlEnabled);
   auto* style = new UiIconSelector(StyleChoices(), kUiCtlEnabled);
-  bar->AddToolButton(Button(0, kGraph), false);
+  bar->AddToolButton(Button(kGraph), false);
   bar->AddToolButton(kind, false);
-  bar->AddToolButton(Button(1, kViewWindow), false);
-  bar->AddToolButton(Button(2, kMain), false);
+  bar->AddToolButton(Button(kViewWindow), false);
+  bar->AddToolButton(Button(kMain), false);
   bar->AddToolButton(style, false);
-  bar->AddToolButton(Button(3, kDelete), false);
+  bar->AddToolButton(Button(kDelete), false);
   SetSelectors(kind, style, TypeChoices());
   return bar;
 }

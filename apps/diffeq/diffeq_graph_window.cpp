@@ -12,7 +12,6 @@
 #include "apps/diffeq/diffeq_view_window.h"
 #include "apps/geometry/plots/geo_view_transform.h"
 #include "apps/geometry/window/geo_window_hooks.h"
-#include "apps/graph/editor_pictures.h"
 #include "apps/graph/editor_sheet.h"
 #include "apps/graph/graph_services.h"
 #include "apps/main/window_classes.h"
@@ -226,7 +225,9 @@ ToolBar* DiffEqGraphWindow::CreateToolBar() {
   auto* bar = new AppToolBar(Frame()->ToolAreaRect());
   firstSelector_ = new UiIconSelector(ViewChoices(), kUiCtlEnabled);
   bar->AddToolButton(firstSelector_, false);
-  bar->AddToolButton(EditorToolButton(kPicEdit, kEditorLast), false);
+  // Edit opens the editor on its last page (210): it shows the editor's own picture.
+  bar->AddToolButton(new UiIcon(ToolButtonRect(), UiToolIcon(kEditorNumber), kEditorLast, kUiCtlEnabled, 12, true),
+                     false);
   bar->AddToolButton(EditorTableToolButton(kViewWindow), false);
   modifyButton_ = new UiIcon(ToolButtonRect(), ToolPicture(kModify), kModify, kUiCtlEnabled, 12, true);
   bar->AddToolButton(modifyButton_, false);

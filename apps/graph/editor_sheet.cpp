@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "apps/graph/editor_pictures.h"
 #include "apps/graph/graph_window.h"
 #include "apps/graph/value_dialogs.h"
 #include "apps/graph/graph_settings.h"
@@ -215,11 +214,6 @@ const EditorMenuRecord* EditorMenuFind(const EditorMenuRecord* records, int comm
 
 UiObject* EditorTableToolButton(uint16_t command) {
   return new UiIcon(ToolButtonRect(), UiToolIcon(command), command, kUiCtlEnabled, 12, true);
-}
-
-UiObject* EditorToolButton(int picture, uint16_t command) {
-  return new UiIcon(ToolButtonRect(), EditorPicture(static_cast<EditorPictureId>(picture)), command, kUiCtlEnabled,
-                    12, true);
 }
 
 int EditorSheetStoreAll(UiObject* page, int report, int percentPerLine, bool focusFailed) {

@@ -128,7 +128,5 @@ const UiMenuLongItem* EditorMenuTable(const EditorMenuRecord* records);
 // when absent.
 const EditorMenuRecord* EditorMenuFind(const EditorMenuRecord* records, int command);
 
-// A tool-bar button showing picture (an EditorPictureId) that sends command.
-UiObject* EditorToolButton(int picture, uint16_t command);
 // A tool button showing command's picture from the one table (ui/tool_icons).
 UiObject* EditorTableToolButton(uint16_t command);

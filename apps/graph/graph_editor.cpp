@@ -8,7 +8,6 @@
 
 #include "apps/graph/app_open_window.h"
 #include "apps/graph/app_status_bar.h"
-#include "apps/graph/editor_pictures.h"
 #include "apps/graph/entry_text.h"
 #include "apps/graph/function_dialogs.h"
 #include "apps/graph/graph_functions.h"
@@ -169,7 +168,7 @@ const IconChoice* TypeChoices() {
   static IconChoice choices[14];
   for (int i = 0; i < 13; ++i) {
     const int type = i == 12 ? 3199 : 3123 + i;
-    choices[i] = {GraphTypeIcon(type), static_cast<uint16_t>(type)};
+    choices[i] = {UiChoiceIcon(UiChooser::kGraphType, type), static_cast<uint16_t>(type)};
   }
   choices[13] = {nullptr, 0};
   return choices;

@@ -7,7 +7,6 @@
 
 #include "apps/graph/app_open_window.h"
 #include "apps/graph/app_status_bar.h"
-#include "apps/graph/editor_pictures.h"
 #include "apps/graph/graph_canvas.h"
 #include "apps/graph/graph_editor.h"
 #include "apps/graph/graph_plotter.h"
@@ -24,6 +23,7 @@
 #include "ui/app_view.h"
 #include "ui/soft_keyboard.h"
 #include "ui/tool_bar.h"
+#include "ui/tool_icons.h"
 #include "ui/ui_icon_selector.h"
 #include "ui/ui_menu.h"
 #include "ui/ui_message.h"
@@ -106,7 +106,7 @@ const uint16_t kSeqTools[] = {210, 1905, 3006, 216};
 
 const UiIconChoice* SequenceKindChoices() {
   static UiIconChoice choices[6];
-  for (int i = 0; i < 5; ++i) choices[i] = {EditorPicture(static_cast<EditorPictureId>(kPicDisplay0 + i)), i};
+  for (int i = 0; i < 5; ++i) choices[i] = {UiChoiceIcon(UiChooser::kSequenceTable, 3104 + i), i};
   choices[5] = {nullptr, SequenceGraphWindow::kSelectorCommand};
   return choices;
 }

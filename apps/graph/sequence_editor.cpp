@@ -183,7 +183,7 @@ const EditorMenuRecord kRunMenus[] = {
 const IconChoice* DisplayChoices() {
   static IconChoice choices[6];
   for (int i = 0; i < 5; ++i)
-    choices[i] = {EditorPicture(static_cast<EditorPictureId>(kPicDisplay0 + i)), static_cast<uint16_t>(3104 + i)};
+    choices[i] = {UiChoiceIcon(UiChooser::kSequenceTable, 3104 + i), static_cast<uint16_t>(3104 + i)};
   choices[5] = {nullptr, 0};
   return choices;
 }
@@ -191,7 +191,7 @@ const IconChoice* DisplayChoices() {
 const IconChoice* FormChoices() {
   static IconChoice choices[5];
   for (int i = 0; i < 4; ++i)
-    choices[i] = {EditorPicture(static_cast<EditorPictureId>(kPicForm0 + i)), static_cast<uint16_t>(3136 + i)};
+    choices[i] = {UiChoiceIcon(UiChooser::kSequenceForm, 3136 + i), static_cast<uint16_t>(3136 + i)};
   choices[4] = {nullptr, 0};
   return choices;
 }

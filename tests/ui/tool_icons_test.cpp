@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/tool_icons.h"
@@ -58,6 +59,35 @@ TEST(ToolIconsTest, EveryCommandAndWindowHasAFramedPictureOfItsOwn) {
     EXPECT_EQ(UiWindowIcon(unknown), nullptr) << unknown;
     EXPECT_EQ(UiFigureToolIcon(unknown), nullptr) << unknown;
   }
+}
+
+// The editors' choosers: each value has a framed 18 x 11 picture; values of one chooser
+// never look alike, and a number two choosers share shows what it means in each.
+TEST(ToolIconsTest, EveryChoosersValueHasAFramedPictureOfItsOwn) {
+  size_t count = 0;
+  const UiChoicePictureInfo* list = UiChoiceIconList(&count);
+  ASSERT_GT(count, 25u);
+  std::map<std::pair<int, std::string>, std::string> byPicture;  // (chooser, pixels) -> value
+  for (size_t i = 0; i < count; ++i) {
+    SCOPED_TRACE(std::string(list[i].chooserName) + " " + std::to_string(list[i].value) + " " + list[i].what);
+    const UiBitmap* b = UiChoiceIcon(list[i].chooser, list[i].value);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->width, 18);
+    EXPECT_EQ(b->height, 11);
+    for (int x = 0; x < 18; ++x) EXPECT_TRUE(Ink(b, x, 0) && Ink(b, x, 10)) << "frame column " << x;
+    for (int y = 0; y < 11; ++y) EXPECT_TRUE(Ink(b, 0, y) && Ink(b, 17, y)) << "frame row " << y;
+    const std::string inside = Inside(b);
+    EXPECT_NE(inside.find('#'), std::string::npos) << "nothing drawn inside the frame";
+    auto [at, added] = byPicture.emplace(std::make_pair(static_cast<int>(list[i].chooser), inside), list[i].what);
+    EXPECT_TRUE(added) << "looks like " << at->second;
+    EXPECT_EQ(UiChoiceIcon(list[i].chooser, list[i].value), b) << "made once and kept";
+  }
+  EXPECT_NE(UiChoiceIcon(UiChooser::kGraphType, 3123), UiChoiceIcon(UiChooser::kGraph3dType, 3123))
+      << "z= is no y=";
+  EXPECT_EQ(UiChoiceIcon(UiChooser::kGraphType, 3135), nullptr);
+  EXPECT_EQ(UiChoiceIcon(UiChooser::kGraph3dType, 3125), nullptr);
+  EXPECT_EQ(UiChoiceIcon(UiChooser::kDiffEqStyle, 0), nullptr);
+  EXPECT_EQ(UiChoiceIcon(static_cast<UiChooser>(200), 1), nullptr);
 }
 
 }}  // namespace

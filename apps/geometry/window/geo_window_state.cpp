@@ -90,9 +90,11 @@ void ShowErrorText(const std::string& text) {
 StreamObject* GeoDocumentFactory::Create(uint32_t kind) {
   switch (kind) {
     case GeoDocument::kWindowNumber: {
-      auto* doc = new GeoDocument;
-      if (made_ && !*made_) *made_ = doc;
-      return doc;
+      // A state holds one document, which the reader owns; a document nested in
+      // it would belong to no one, so the stream fails there instead.
+      if (made_ == nullptr || *made_ != nullptr) return nullptr;
+      *made_ = new GeoDocument;
+      return *made_;
     }
     case GeoFigureLink::kTypeCode: return GeoFigureLink::Make(kind);
     default: return nullptr;

@@ -7,7 +7,6 @@
 
 #include "apps/graph/app_open_window.h"
 #include "apps/graph/app_status_bar.h"
-#include "apps/graph/editor_pictures.h"
 #include "apps/graph/entry_text.h"
 #include "apps/graph/graph3d/graph3d_line.h"
 #include "apps/graph/graph3d/graph3d_store.h"
@@ -89,8 +88,8 @@ const EditorMenuRecord kMenus[] = {
 
 const IconChoice* TypeChoices() {
   static IconChoice choices[3];
-  choices[0] = {GraphTypeIcon(kGraph3DTypeZ), kGraph3DTypeZ};
-  choices[1] = {GraphTypeIcon(kGraph3DTypeParametric), kGraph3DTypeParametric};
+  choices[0] = {UiChoiceIcon(UiChooser::kGraph3dType, kGraph3DTypeZ), kGraph3DTypeZ};
+  choices[1] = {UiChoiceIcon(UiChooser::kGraph3dType, kGraph3DTypeParametric), kGraph3DTypeParametric};
   choices[2] = {nullptr, 0};
   return choices;
 }

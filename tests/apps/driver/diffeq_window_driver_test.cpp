@@ -17,6 +17,9 @@
 #include "numtext/decimal_builtin.h"
 #include "ui/app_frame.h"
 #include "ui/lcd_screen.h"
+#include "ui/tool_bar.h"
+#include "ui/ui_controls.h"
+#include "ui/ui_screen.h"
 #include "ui/ui_system.h"
 #include "ui/ui_notebook.h"
 
@@ -75,6 +78,33 @@ TEST_F(DiffEqDriverTest, ModifyAndUnitVectorsActOnAGraphWithAField) {
   ASSERT_TRUE(Script("menu\tEdit>Unit Vectors\n"));
   EXPECT_EQ(Graph()->UnitVectors(), 1);
   EXPECT_NE(std::vector<uint8_t>(lcd->Pixels(), lcd->Pixels() + lcd->ScreenStride() * 240), before);
+}
+
+// Modify chosen from the menu shows at once: its button stands on the bar's page in view
+// and turns pressed there, and Select hands the press back.
+TEST_F(DiffEqDriverTest, ModifyChosenFromTheMenuShowsItsButtonPressedOnThePageInView) {
+  ASSERT_TRUE(Script("open\t239\n"));
+  auto* w = dynamic_cast<DiffEqGraphWindow*>(driver.Frame()->FindWindowByNumber(DiffEqGraphWindow::kNumber));
+  ASSERT_NE(w, nullptr);
+  ToolBar* bar = w->GetToolBar();
+  ASSERT_NE(bar, nullptr);
+  UiIcon* modify = w->ModifyButton();
+  ASSERT_NE(modify, nullptr);
+  EXPECT_EQ(bar->PageIndex(), 0);
+  EXPECT_EQ(modify->parent, bar->Page(0)) << "Modify is on the first page";
+  const UiRect r = modify->realRect;
+  const auto ink = [&] {
+    int n = 0;
+    for (int y = r.top + 2; y <= r.bottom - 2; ++y)
+      for (int x = r.left + 2; x <= r.right - 2; ++x) n += UiGetScreen()->GetPixel(x, y) ? 1 : 0;
+    return n;
+  };
+  const int released = ink();
+  ASSERT_TRUE(Script("menu\tAnalysis>Modify\n"));
+  const int pressed = ink();
+  EXPECT_GT(pressed, released + (r.Width() - 4) * (r.Height() - 4) / 3) << "drawn inverted";
+  ASSERT_TRUE(Script("menu\tAnalysis>Select\n"));
+  EXPECT_EQ(ink(), released);
 }
 
 TEST_F(DiffEqDriverTest, ClearAllAsksAndOnlyAYesClears) {

@@ -179,7 +179,6 @@ const Exception kExceptions[] = {
     {216, "Edit>Cut", kSelection},
     {216, "Edit>Copy", kSelection},
     {216, "Edit>Paste", kSelection},
-    {239, "Analysis>Modify", "makes Modify the tool: the next tap adds an initial condition (its pressed button stands on the tool bar's second page)"},
     {239, "Analysis>Select", kShownTool},
     {239, "Zoom>Previous", "goes back to the view before the last zoom or pan; a fresh window has none"},
     {239, "Edit>ReDraw", "computes the field and the curves again; on an unchanged graph the picture is the same"},

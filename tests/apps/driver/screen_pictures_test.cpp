@@ -267,7 +267,8 @@ TEST_F(ScreenPicturesTest, GeometryToolsDrawTheirCommandsPictureFromTheTable) {
 
 // The differential equations' graph shares the figure views' small pictures: each value
 // of its two selectors, Modify and the axes show their command's picture from the table;
-// View Window shows the tool bars' one (Edit keeps the graph editors' picture).
+// View Window shows the tool bars' one, and Edit (command 210, the editor's last page) the
+// editor's.
 TEST_F(ScreenPicturesTest, DiffEqToolsDrawTheirCommandsPictureFromTheTable) {
   AppWindow* w = Open(239);
   ASSERT_NE(w, nullptr);
@@ -291,16 +292,104 @@ TEST_F(ScreenPicturesTest, DiffEqToolsDrawTheirCommandsPictureFromTheTable) {
         selector->SetValue(first);
         continue;
       }
-      if (b->id != 3007 && b->id != 918 && b->id != 1905) continue;
+      if (b->id != 3007 && b->id != 918 && b->id != 1905 && b->id != 210) continue;
       ++buttons;
       bar->Draw();
-      const UiBitmap* picture = b->id == 1905 ? UiToolIcon(b->id) : UiFigureToolIcon(b->id);
+      const UiBitmap* picture = b->id == 1905  ? UiToolIcon(b->id)
+                                : b->id == 210 ? UiToolIcon(235)
+                                               : UiFigureToolIcon(b->id);
       ASSERT_NE(picture, nullptr) << b->id;
       EXPECT_TRUE(ShowsPicture(picture, b->realRect)) << "page " << index << ": button " << b->id;
     }
   });
   EXPECT_EQ(shown, 8) << "every view and cursor tool offered";
-  EXPECT_EQ(buttons, 3) << "Modify, the axes and View Window";
+  EXPECT_EQ(buttons, 4) << "Modify, the axes, View Window and Edit";
+}
+
+// The editors' choosers of values show the one table's pictures of their values: every
+// value offered is its picture there and comes up drawn whole on the bar once chosen. The
+// differential-equation editor's buttons show their commands' pictures, as on other bars.
+TEST_F(ScreenPicturesTest, EditorChoosersDrawTheirValuesPicturesFromTheTable) {
+  struct Case {
+    const char* steps;
+    int number;
+    std::vector<UiChooser> choosers;
+    int offset;  // added to a chooser's value to give the table's (the sequence graph's kinds)
+  };
+  const Case kCases[] = {
+      {"open\t208\n", 208, {UiChooser::kGraphType}, 0},
+      {"open\t209\n", 209, {UiChooser::kGraph3dType}, 0},
+      {"open\t210\n", 210, {UiChooser::kSequenceTable, UiChooser::kSequenceForm}, 0},
+      {"open\t216\n", 216, {UiChooser::kSequenceTable}, 0},
+      {"open\t3000\n", 204, {UiChooser::kSequenceTable}, 3104},
+      {"open\t235\n", 235, {UiChooser::kDiffEqKind}, 0},
+      {"open\t235\ncmd\t209\n", 235, {UiChooser::kDiffEqStyle}, 0},
+      {"open\t235\ncmd\t208\n", 235, {UiChooser::kDiffEqCurve, UiChooser::kDiffEqStyle}, 0},
+  };
+  size_t count = 0;
+  const UiChoicePictureInfo* list = UiChoiceIconList(&count);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.steps);
+    if (AppWindow* old = driver.Frame() ? driver.Frame()->FindWindowByNumber(c.number) : nullptr) {
+      driver.Frame()->CloseWindow(old);
+      AppDriver::DrainQueue();
+    }
+    ASSERT_TRUE(Script(c.steps));
+    AppWindow* w = driver.Frame() ? driver.Frame()->FindWindowByNumber(c.number) : nullptr;
+    ASSERT_NE(w, nullptr);
+    ToolBar* bar = w->GetToolBar();
+    ASSERT_NE(bar, nullptr);
+    std::set<UiChooser> found;
+    int buttons = 0;
+    WalkPages(w, bar, [&](int index, UiObject* page) {
+      for (UiObject* b = page ? page->firstChild : nullptr; b; b = b->next) {
+        if (!(b->status & kUiVisible) || b->id == 0) continue;
+        auto* drop = dynamic_cast<IconDropButton*>(b);
+        auto* selector = dynamic_cast<UiIconSelector*>(b);
+        if (!drop && !selector) {
+          if (c.number != 235) continue;
+          ++buttons;
+          bar->Draw();
+          const UiBitmap* picture = UiToolIcon(b->id);
+          ASSERT_NE(picture, nullptr) << "command " << b->id;
+          EXPECT_TRUE(ShowsPicture(picture, b->realRect)) << "page " << index << ": button " << b->id;
+          continue;
+        }
+        // The chooser whose values the button offers, every one of them.
+        const int before = drop ? drop->Selected() : selector->Value();
+        for (UiChooser chooser : c.choosers) {
+          std::vector<int32_t> values;
+          for (size_t i = 0; i < count; ++i)
+            if (list[i].chooser == chooser) values.push_back(list[i].value - c.offset);
+          const int offered = drop ? drop->LastIndex() + 1 : selector->Count();
+          const bool all = std::all_of(values.begin(), values.end(), [&](int32_t v) {
+            return drop ? drop->IndexOfId(static_cast<uint16_t>(v)) >= 0 : selector->SetValue(v);
+          });
+          if (offered != static_cast<int>(values.size()) || !all) continue;
+          found.insert(chooser);
+          for (int32_t v : values) {
+            const UiBitmap* picture = UiChoiceIcon(chooser, v + c.offset);
+            if (drop) {
+              EXPECT_EQ(drop->Choices()[drop->IndexOfId(static_cast<uint16_t>(v))].bitmap, picture) << "value " << v;
+              drop->SetSelection(drop->IndexOfId(static_cast<uint16_t>(v)));
+            } else {
+              selector->SetValue(v);
+            }
+            bar->Draw();
+            EXPECT_TRUE(ShowsPicture(picture, b->realRect)) << "page " << index << ": value " << v << " not shown";
+          }
+          break;
+        }
+        if (drop)
+          drop->SetSelection(before);
+        else
+          selector->SetValue(before);
+        bar->Draw();
+      }
+    });
+    EXPECT_EQ(found.size(), c.choosers.size()) << "a chooser does not offer its values' pictures";
+    if (c.number == 235) EXPECT_EQ(buttons, 4) << "Draw, View Window, Main and Delete";
+  }
 }
 
 // Every control of every tool-bar page lies on the screen, and a pen put down at the centre
@@ -394,6 +483,11 @@ std::string PictureListing() {
   out += "\n| figure tool picture | command |\n|---|---|\n";
   const UiPictureInfo* figures = UiFigureToolIconList(&count);
   for (size_t i = 0; i < count; ++i) out += "| " + std::string(figures[i].what) + " | " + std::to_string(figures[i].key) + " |\n";
+  out += "\n| chooser picture | chooser | value |\n|---|---|---|\n";
+  const UiChoicePictureInfo* choices = UiChoiceIconList(&count);
+  for (size_t i = 0; i < count; ++i)
+    out += "| " + std::string(choices[i].what) + " | " + choices[i].chooserName + " | " + std::to_string(choices[i].value) +
+           " |\n";
   return out;
 }
 

@@ -101,6 +101,19 @@ TEST_F(GeoWindowTest, ADamagedStateLeavesTheCurrentDocumentAttached) {
   }
 }
 
+TEST_F(GeoWindowTest, AStateWithADocumentInsideItsDocumentIsRefusedAndFreed) {
+  // The document's first link is another document, itself whole.
+  const uint8_t nested[] = {0, 0, 0, 1, 0, 0, 0, 206, 0, 5, 0, 0, 0, 1,
+                            0, 0, 0, 2, 0, 0, 0, 206, 0, 5, 0, 0, 0, 0};
+  ASSERT_EQ(McsWriteVariable("system", "GSave", GeoWindow::kStateType, sizeof nested, nested), 0);
+  GeoWindow* w = Make(true);
+  GeoDocument* before = w->Document();
+  AddPoint(*before, 5, 5);
+  Restore(w);
+  EXPECT_EQ(w->Document(), before);
+  EXPECT_EQ(LiveFigures(*before), 1);
+}
+
 TEST_F(GeoWindowTest, APendingOpenRequestIsConsumedEvenWhenItCannotBeRead) {
   GeoWindow* w = Make(true);
   UiSetStringPair("main", "nothere");
