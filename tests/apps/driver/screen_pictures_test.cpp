@@ -117,6 +117,35 @@ class ScreenPicturesTest : public AppDriverTest {
     }
     return w->GetToolBar() == bar && shown.size() < full.size() ? full.size() - shown.size() : 0;
   }
+
+  // The statistics wizard's two tool buttons, shown once they apply, draw their command's
+  // picture from the table: the graph of a distribution's result, and the spreadsheet the
+  // output goes to when the wizard was opened from one. Answers the buttons' commands, sorted.
+  std::vector<int> WizardButtons(const char* what) {
+    AppFrame* frame = driver.Frame();
+    AppWindow* w = frame ? frame->FindWindowByNumber(242) : nullptr;
+    EXPECT_NE(w, nullptr) << what;
+    ToolBar* bar = w ? w->GetToolBar() : nullptr;
+    EXPECT_NE(bar, nullptr) << what;
+    std::vector<int> shown;
+    if (!bar) return shown;
+    WalkPages(w, bar, [&](int, UiObject* page) {
+      bar->Draw();
+      for (UiObject* b = page ? page->firstChild : nullptr; b; b = b->next) {
+        if (!(b->status & kUiVisible)) continue;
+        shown.push_back(b->id);
+        const UiBitmap* picture = UiToolIcon(b->id);
+        if (!picture) {
+          ADD_FAILURE() << what << ": the table has no picture for command " << b->id;
+          continue;
+        }
+        EXPECT_TRUE(ShowsPicture(picture, b->realRect))
+            << what << ": button " << b->id << " does not show its picture";
+      }
+    });
+    std::sort(shown.begin(), shown.end());
+    return shown;
+  }
 };
 
 TEST_F(ScreenPicturesTest, EveryToolButtonOfEveryWindowDrawsAPicture) {
@@ -148,7 +177,7 @@ TEST_F(ScreenPicturesTest, ToolButtonsDrawTheirCommandsPictureFromTheTable) {
   // What is opened, and the window it opens: 3204 is the graph editor that draws the
   // statistics graphs.
   const std::pair<int, int> kWindows[] = {{204, 204}, {207, 207}, {208, 208}, {3204, 208}, {209, 209},
-                                          {210, 210}, {211, 211}, {216, 216}, {217, 217}};
+                                          {210, 210}, {211, 211}, {212, 212}, {216, 216}, {217, 217}};
   for (const auto& [opened, number] : kWindows) {
     if (driver.Frame())
       if (AppWindow* old = driver.Frame()->FindWindowByNumber(number)) {
@@ -165,11 +194,12 @@ TEST_F(ScreenPicturesTest, ToolButtonsDrawTheirCommandsPictureFromTheTable) {
       for (UiObject* b = page ? page->firstChild : nullptr; b; b = b->next) {
         if (!(b->status & kUiVisible) || b->type == 22 || b->id == 0) continue;
         // The editors' choosers show graph types, display modes and forms, not commands;
-        // a text button shows its letter. A chooser of commands offers the table's pictures.
+        // a text button shows its letter. A chooser of commands (the statistics graphs'
+        // Draw and Table, the list editor's column widths) offers the table's pictures.
         if (auto* drop = dynamic_cast<IconDropButton*>(b)) {
-          if (opened == 3204)
+          if (opened == 3204 || opened == 212)
             for (const IconChoice* c = drop->Choices(); c && c->bitmap; ++c)
-              EXPECT_EQ(c->bitmap, UiToolIcon(c->id)) << "3204's chooser, command " << c->id;
+              EXPECT_EQ(c->bitmap, UiToolIcon(c->id)) << opened << "'s chooser, command " << c->id;
           continue;
         }
         if (dynamic_cast<UiPrompt*>(b)) continue;
@@ -182,6 +212,20 @@ TEST_F(ScreenPicturesTest, ToolButtonsDrawTheirCommandsPictureFromTheTable) {
       }
     });
   }
+}
+
+TEST_F(ScreenPicturesTest, StatisticsWizardsGraphButtonDrawsItsCommandsPictureFromTheTable) {
+  // The normal distribution's probability from -1 to 1: its result offers the graph.
+  ASSERT_TRUE(Script("open\t3202\ntap\t242\t542\t522\npress\t242\t502\npress\t242\t1\ntype\t-1\n"
+                     "press\t242\t2\ntype\t1\npress\t242\t502\n"));
+  EXPECT_EQ(WizardButtons("a distribution's result"), std::vector<int>{3097});
+}
+
+TEST_F(ScreenPicturesTest, StatisticsWizardsSpreadsheetButtonDrawsItsCommandsPictureFromTheTable) {
+  // Opened from a spreadsheet, the result offers the way back to the sheet beside its graph
+  // (while a field takes a cell reference the sheet's keypad stands in the bar's place).
+  ASSERT_TRUE(Script("open\t228\ncmd\t3202\npress\t242\t502\npress\t242\t1\ntype\t0\npress\t242\t502\n"));
+  EXPECT_EQ(WizardButtons("a result beside a spreadsheet"), (std::vector<int>{228, 3097}));
 }
 
 // Geometry's tools, in their drop-down tables and on the bar's own buttons, are the one

@@ -10,7 +10,6 @@
 #include "apps/graph/graph_editor.h"
 #include "apps/main/window_classes.h"
 #include "apps/stat/app/editor/stat_editor_pane.h"
-#include "apps/stat/app/editor/stat_editor_pictures.h"
 #include "apps/stat/app/editor/stat_list_grid.h"
 #include "apps/stat/app/set_calc_dialog.h"
 #include "apps/stat/app/stat_calc_params.h"
@@ -30,6 +29,7 @@
 #include "ui/object_manager.h"
 #include "ui/soft_keyboard.h"
 #include "ui/tool_bar.h"
+#include "ui/tool_icons.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_menu.h"
 #include "ui/ui_message_window.h"
@@ -159,17 +159,19 @@ const UiMenuLongItem kReducedMenus[] = {
     {nullptr, -1, 0, 0, nullptr},
 };
 
+using W = StatEditorWindow;
+
 const IconChoice* WidthChoices() {
   static IconChoice choices[4];
-  choices[0] = {StatEditorPicture(kStatPicFourColumns), 2022};
-  choices[1] = {StatEditorPicture(kStatPicTwoColumns), 2020};
-  choices[2] = {StatEditorPicture(kStatPicThreeColumns), 2021};
+  choices[0] = {UiToolIcon(W::kFourColumnsCommand), W::kFourColumnsCommand};
+  choices[1] = {UiToolIcon(W::kTwoColumnsCommand), W::kTwoColumnsCommand};
+  choices[2] = {UiToolIcon(W::kThreeColumnsCommand), W::kThreeColumnsCommand};
   choices[3] = {nullptr, 0};
   return choices;
 }
 
-UiObject* ToolButton(StatEditorPictureId picture, uint16_t id) {
-  return new UiIcon(ToolButtonRect(), StatEditorPicture(picture), id, kUiCtlEnabled, 12, true);
+UiObject* ToolButton(uint16_t command) {
+  return new UiIcon(ToolButtonRect(), UiToolIcon(command), command, kUiCtlEnabled, 12, true);
 }
 
 AppWindow* EditorMaker(const UiRect& rect, AppFrame* frame, int32_t, AppWindow*) {
@@ -251,20 +253,15 @@ void StatEditorWindow::Resize(const UiRect& rect) {
 ToolBar* StatEditorWindow::CreateToolBar() {
   if (!Frame()) return nullptr;
   auto* bar = new AppToolBar(Frame()->ToolAreaRect());
-  bar->AddToolButton(ToolButton(kStatPicDrawGraphs, 2002), false);
-  bar->AddToolButton(ToolButton(kStatPicGraphEditor, 2001), false);
-  bar->AddToolButton(ToolButton(kStatPicMain, 2000), false);
-  bar->AddToolButton(ToolButton(kStatPicToNumbers, 2012), false);
-  bar->AddToolButton(ToolButton(kStatPicSetGraphs, 2008), false);
-  bar->AddToolButton(ToolButton(kStatPicViewWindow, 2003), false);
+  for (uint16_t command : {kDrawCommand, kGraphEditorCommand, kMainCommand, kToNumbersCommand, kSetGraphsCommand,
+                           kViewWindowCommand})
+    bar->AddToolButton(ToolButton(command), false);
   UiRect r = ToolButtonRect();
   widthSelector_ = new IconDropButton(r, WidthChoices(), 3, IconDropButton::kColumnsFixed, kUiCtlEnabled);
   bar->AddToolButton(widthSelector_, false);
-  bar->AddToolButton(ToolButton(kStatPicDeleteCell, 2009), false);
-  bar->AddToolButton(ToolButton(kStatPicDeleteColumn, 2010), false);
-  bar->AddToolButton(ToolButton(kStatPicInsertCell, 2007), false);
-  bar->AddToolButton(ToolButton(kStatPicSortUp, 2005), false);
-  bar->AddToolButton(ToolButton(kStatPicSortDown, 2006), false);
+  for (uint16_t command : {kDeleteCellCommand, kDeleteColumnCommand, kInsertCellCommand, kSortAscendingCommand,
+                           kSortDescendingCommand})
+    bar->AddToolButton(ToolButton(command), false);
   return bar;
 }
 
@@ -563,18 +560,18 @@ int16_t StatEditorWindow::Message(UiMessage& m) {
   if (signal != 8) return AppWindow::Message(m);
   switch (command) {
     case 1100: DeleteListVariable(); return 0;
-    case 1101: case 2010: DeleteColumn(); return 0;
-    case 1102: case 2009: DeleteCell(); return 0;
+    case kDeleteColumnCommand: DeleteColumn(); return 0;
+    case kDeleteCellCommand: DeleteCell(); return 0;
     case 1103: CloseList(); return 0;
     case 1104: OpenList(); return 0;
     case 1105: ClearAll(); return 0;
-    case 1109: case 2007: InsertCell(); return 0;
-    case 1111: case 2006: Sort(false); return 0;
-    case 1112: case 2005: Sort(true); return 0;
+    case kInsertCellCommand: InsertCell(); return 0;
+    case kSortDescendingCommand: Sort(false); return 0;
+    case kSortAscendingCommand: Sort(true); return 0;
     case 1113: JumpToBottom(); return 0;
     case 1114: JumpToTop(); return 0;
     case 1300: DispStat(); return 0;
-    case 1411: case 2008: {
+    case 1411: case kSetGraphsCommand: {
       CancelEdit();
       StatRunGraphSetDialog();
       for (int n = 1; n <= 9; ++n) {
@@ -584,21 +581,12 @@ int16_t StatEditorWindow::Message(UiMessage& m) {
       }
       return 0;
     }
-    case 2000: AppOpenWindow(203, 0, 1); return 0;
-    case 2001: AppOpenWindow(3204, 0, 1); return 0;
-    case 2003: {
-      CancelEdit();
-      // The toolkit's View Window command runs the dialog its hook gives (none: nothing).
-      UiMessage view;
-      view.type = Cmd(1905);
-      view.SetCommand(1905);
-      view.target = this;
-      return AppWindow::Message(view);
-    }
-    case 2002: case 204: DrawStatGraphs(); return 0;
-    case 2012: ConvertToNumbers(); return 0;
-    case 2020: case 2021: case 2022: {
-      const int mode = command == 2020 ? 2 : command == 2021 ? 3 : 4;
+    case kMainCommand: AppOpenWindow(203, 0, 1); return 0;
+    case kGraphEditorCommand: AppOpenWindow(3204, 0, 1); return 0;
+    case kDrawCommand: case 204: DrawStatGraphs(); return 0;
+    case kToNumbersCommand: ConvertToNumbers(); return 0;
+    case kTwoColumnsCommand: case kThreeColumnsCommand: case kFourColumnsCommand: {
+      const int mode = command == kTwoColumnsCommand ? 2 : command == kThreeColumnsCommand ? 3 : 4;
       StupSetFlag(6, static_cast<uint8_t>(mode - 2));
       SetWidthMode(mode);
       grid->FormatAll();

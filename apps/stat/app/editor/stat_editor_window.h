@@ -32,6 +32,25 @@ class StatStatusLine : public LabeledFieldPanel {
 class StatEditorWindow : public AppWindow {
  public:
   static constexpr uint8_t kNumber = 212;
+  // The tool bar's commands. Each is a command number of its own across the program, so that
+  // the one table of pictures (ui/tool_icons) draws it: the buttons that do what a menu item
+  // does send the item's command, those that do what other windows' buttons do send theirs
+  // (Main 203, the graph editor 3204, Draw 3092, Set StatGraphs 3094, View Window 1905).
+  static constexpr uint16_t kDrawCommand = 3092;
+  static constexpr uint16_t kGraphEditorCommand = 3204;
+  static constexpr uint16_t kMainCommand = 203;
+  static constexpr uint16_t kToNumbersCommand = 1106;
+  static constexpr uint16_t kSetGraphsCommand = 3094;
+  static constexpr uint16_t kViewWindowCommand = 1905;
+  static constexpr uint16_t kDeleteColumnCommand = 1101;
+  static constexpr uint16_t kDeleteCellCommand = 1102;
+  static constexpr uint16_t kInsertCellCommand = 1109;
+  static constexpr uint16_t kSortDescendingCommand = 1111;
+  static constexpr uint16_t kSortAscendingCommand = 1112;
+  // The column-width chooser: two, three or four columns on the screen.
+  static constexpr uint16_t kTwoColumnsCommand = 1117;
+  static constexpr uint16_t kThreeColumnsCommand = 1118;
+  static constexpr uint16_t kFourColumnsCommand = 1119;
 
   // widthMode 0 takes set-up flag 6; the current cell (column 1 to 99, row 0 to 10000).
   StatEditorWindow(const UiRect& rect, UiObject* owner, AppFrame* frame, int widthMode, int column, int row);

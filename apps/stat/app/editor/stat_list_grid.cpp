@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "apps/stat/app/editor/stat_editor_window.h"
 #include "apps/stat/app/stat_app_globals.h"
 #include "apps/stat/app/stat_list_sys.h"
 #include "apps/stat/app/stat_lists.h"
@@ -765,13 +766,13 @@ int16_t StatListGrid::Message(UiMessage& m) {
       }
     case kMsgDeleteKey: {
       if (row_ == 0 || (row_ >= 1 && row_ <= kLastDataRow)) {
-        // "Close List" on the name row, the tool bar's cell deletion on a data row: the
-        // editor window runs both.
+        // "Close List" on the name row, "Delete" > "Cell" on a data row: the editor window
+        // runs both.
         UiObject* window = parent;
         while (window && window->type != kEditorWindow) window = window->parent;
         if (!window) return 0;
         UiMessage c;
-        const uint16_t command = row_ == 0 ? 1103 : 2009;
+        const uint16_t command = row_ == 0 ? 1103 : StatEditorWindow::kDeleteCellCommand;
         c.type = static_cast<uint16_t>(command * 16 + 136);
         c.SetCommand(command);
         c.target = window;

@@ -13,7 +13,7 @@
 #include "ui/object_manager.h"
 #include "ui/soft_keyboard.h"
 #include "ui/tool_bar.h"
-#include "ui/ui_bitmap.h"
+#include "ui/tool_icons.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_screen.h"
 #include "ui/ui_status_line.h"
@@ -38,19 +38,6 @@ UiObject* MakeButton(const char* text, uint16_t id) {
   auto* b = new UiPrompt(0, 0, text ? text : "", id, kButtonStyle);
   b->signalMask |= 1 << 8;
   return b;
-}
-
-// The tool bar's two pictures (16 x 12): a bell curve and a grid of cells.
-const uint8_t kGraphPicture[] = {0x00, 0x00, 0x01, 0x80, 0x02, 0x40, 0x04, 0x20, 0x04, 0x20, 0x08, 0x10,
-                                 0x08, 0x10, 0x10, 0x08, 0x20, 0x04, 0xC0, 0x03, 0xFF, 0xFF, 0x00, 0x00};
-const uint8_t kSheetPicture[] = {0xFF, 0xFF, 0x84, 0x21, 0x84, 0x21, 0xFF, 0xFF, 0x84, 0x21, 0x84, 0x21,
-                                 0xFF, 0xFF, 0x84, 0x21, 0x84, 0x21, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00};
-
-const UiBitmap* Picture(bool graph) {
-  static UiBitmap bitmaps[2];
-  UiBitmap& b = bitmaps[graph ? 0 : 1];
-  if (!b.width) b.Borrow(graph ? kGraphPicture : kSheetPicture, 16, 12);
-  return &b;
 }
 
 void PostFrameClose(AppFrame* frame) {
@@ -235,10 +222,9 @@ void StatWizardWindow::Resize(const UiRect& rect) {
 ToolBar* StatWizardWindow::CreateToolBar() {
   if (!Frame()) return nullptr;
   auto* bar = new AppToolBar(Frame()->ToolAreaRect());
-  if (toolGraph_) bar->AddToolButton(new UiIcon(ToolButtonRect(), Picture(true), kGraphIconId, kUiCtlEnabled, 12, true),
-                                     false);
-  if (toolSheet_ && sheetMode_)
-    bar->AddToolButton(new UiIcon(ToolButtonRect(), Picture(false), kSheetIconId, kUiCtlEnabled, 12, true), false);
+  for (uint16_t command : {kGraphIconId, kSheetIconId})
+    if (HasToolIcon(command))
+      bar->AddToolButton(new UiIcon(ToolButtonRect(), UiToolIcon(command), command, kUiCtlEnabled, 12, true), false);
   return bar;
 }
 

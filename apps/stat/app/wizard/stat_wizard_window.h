@@ -29,8 +29,11 @@ class StatWizardWindow : public AppWindow {
   static constexpr uint16_t kHelpId = 546;
   static constexpr uint16_t kOutputId = 2001;
   static constexpr uint16_t kPasteId = 2002;
+  // The tool bar's two commands, drawn by the one table of pictures (ui/tool_icons): Draw,
+  // the graph editors' command that draws the graphs, and 228, the spreadsheet's window number
+  // (the spreadsheet's own commands have numbers of their own, its Cell Viewer among them).
   static constexpr uint16_t kGraphIconId = 3097;
-  static constexpr uint16_t kSheetIconId = 2630;
+  static constexpr uint16_t kSheetIconId = 228;
   static constexpr uint16_t kHelpTextId = 547 + 100;
 
   StatWizardWindow(const UiRect& rect, AppFrame* frame, int startType);

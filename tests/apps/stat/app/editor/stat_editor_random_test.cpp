@@ -39,7 +39,9 @@ TEST_F(StatEditorTest, RandomStepsKeepMemoryAndColumnsConsistent) {
   const char* const values[] = {"7", "-3.5", "2+2", "q*2", "{1,2}", "1/0", "\"t\"", "3+", "2i", ""};
   const char* const names[] = {"list1", "list4", "mine", "fresh", "main\\other", "nosuch\\x", "list9", ""};
   const char* const formulas[] = {"list1+1", "seq(k,k,1,5)", "3", "list2*list3", ""};
-  const int commands[] = {1102, 1109, 1103, 1104, 1113, 1114, 2012, 1101, 1100, 1105, 2020, 2021, 2022};
+  const int commands[] = {1102, 1109, 1103, 1104, 1113, 1114, StatEditorWindow::kToNumbersCommand, 1101, 1100, 1105,
+                          StatEditorWindow::kTwoColumnsCommand, StatEditorWindow::kThreeColumnsCommand,
+                          StatEditorWindow::kFourColumnsCommand};
   for (int step = 0; step < 300; ++step) {
     std::string script;
     const int visible = std::max(Grid()->VisibleRows(), 1);

@@ -87,7 +87,7 @@ class StatGraphsTest : public StatEditorTest {
   // window drew.
   int DrawAndCheck(uint32_t type, const std::vector<double>& xs) {
     Setting(type);
-    // The editor's command, with the editor active again after the graph window's turn.
+    // The editor's Draw button, with the editor active again after the graph window's turn.
     driver.Frame()->SetActiveWindow(Editor());
     // A histogram and a broken line ask for their interval first (again when the statistics
     // graph window redraws on its activation): classes of width 1 from 1.
@@ -96,7 +96,8 @@ class StatGraphsTest : public StatEditorTest {
       StaWriteResultVar(0xE494, DecimalNumber(1));
       StaWriteResultVar(0xE495, DecimalNumber(1));
     }
-    Script(classes ? "cmd\t2002\ntap\t0\t1002\ntap\t0\t1002\nbox\tnone\n" : "cmd\t2002\nbox\tnone\n");
+    const std::string draw = "tool\t1\n";
+    Script(classes ? draw + "tap\t0\t1002\ntap\t0\t1002\nbox\tnone\n" : draw + "box\tnone\n");
     GraphWindow* w = Graph();
     EXPECT_NE(w, nullptr) << type;
     if (!w) return 0;
@@ -258,7 +259,7 @@ TEST_F(StatGraphsTest, ClearAllRemovesTheResultListsAndPreviousReg) {
   TypeList(1, {"2", "4", "5", "9"});
   Setting(kStatGraphScatter);
   driver.Frame()->SetActiveWindow(Editor());
-  Script("cmd\t2002\nbox\tnone\n");
+  Script("tool\t1\nbox\tnone\n");
   ASSERT_EQ(McsFindVariable("system", "\xE4\x64"), kMcsOk) << "StatGraph1's lists are drawn from";
   StatGraphSetting previous;
   ASSERT_EQ(previous.Load(0), 0);

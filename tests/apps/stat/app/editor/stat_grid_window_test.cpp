@@ -29,19 +29,20 @@ TEST_F(StatEditorTest, WidthModesShowTwoThreeOrFourColumnsAndSetFlagSix) {
   Grid()->Resize(UiRect::Of(0, r.top, 159, r.bottom));
   ASSERT_EQ(Grid()->realRect.Width(), 160);
   const struct {
-    int command, columns, flag;
-  } cases[] = {{2020, 2, 0}, {2022, 4, 2}, {2021, 3, 1}};
+    const char* choice;  // the width chooser's palette: four, two, three columns
+    int columns, flag;
+  } cases[] = {{"7>2", 2, 0}, {"7>1", 4, 2}, {"7>3", 3, 1}};
   for (const auto& c : cases) {
-    Script("cmd\t" + std::to_string(c.command) + "\n");
-    EXPECT_EQ(Grid()->VisibleColumns(), c.columns) << c.command;
-    EXPECT_EQ(StupGetFlag(6), c.flag) << c.command;
+    Script(std::string("tool\t") + c.choice + "\n");
+    EXPECT_EQ(Grid()->VisibleColumns(), c.columns) << c.choice;
+    EXPECT_EQ(StupGetFlag(6), c.flag) << c.choice;
     EXPECT_TRUE(Grid()->Header(c.columns - 1)->realRect.Width() > 1);
     EXPECT_EQ(Grid()->Header(c.columns)->realRect, UiRect{});
   }
 }
 
 TEST_F(StatEditorTest, ObjectsCarryTheirIdsAndRectangles) {
-  Script("open\t212\ncmd\t2021\n");
+  Script("open\t212\ntool\t7>3\n");
   StatListGrid* g = Grid();
   g->Resize(UiRect::Of(0, g->realRect.top, 159, g->realRect.bottom));
   const UiRect r = g->realRect;
@@ -130,12 +131,12 @@ TEST_F(StatEditorTest, MovesStopAtTheEdges) {
 TEST_F(StatEditorTest, ANameWiderThanItsColumnEndsInTheEllipsis) {
   WriteList("main", "abcdefgh", {1});
   ASSERT_TRUE(ListSysSetColumn(1, "main", "abcdefgh"));
-  Script("open\t212\ncmd\t2022\n");
+  Script("open\t212\ntool\t7>1\n");
   const std::string header = TextOf(Grid()->Header(0));
   ASSERT_GE(header.size(), 2u);
   EXPECT_EQ(header.substr(header.size() - 2), "\xEE\x8F");
   EXPECT_LT(header.size(), std::strlen("abcdefgh") + 2);
-  Script("cmd\t2020\n");
+  Script("tool\t7>2\n");
   EXPECT_EQ(TextOf(Grid()->Header(0)), "abcdefgh");
 }
 

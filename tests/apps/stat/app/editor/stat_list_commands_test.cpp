@@ -1,4 +1,5 @@
-// The list commands of the Edit menu and the tool bar, the sort dialogs and the matrix import.
+// The list commands of the Edit menu and the tool bar (its buttons tapped where they are
+// drawn), the sort dialogs and the matrix import.
 #include "apps/stat/app/editor/stat_editor_fixture.h"
 
 #include <cstring>
@@ -37,7 +38,7 @@ TEST_F(StatEditorTest, InsertCellOnlyInsideOrJustPastTheList) {
   WriteList("system", StatSystemListName(1), {1, 2, 3});
   Script("open\t212\npress\t212\t" + CellId(0, 4) + "\ncmd\t1109\n");
   EXPECT_EQ(SystemList(1).size(), 3u);
-  Script("press\t212\t" + CellId(0, 3) + "\ncmd\t2007\n");
+  Script("press\t212\t" + CellId(0, 3) + "\ntool\t10\n");
   ASSERT_EQ(SystemList(1).size(), 4u);
   DecimalNumber x;
   StaListReadReal("system", StatSystemListName(1), 4, &x);
@@ -53,11 +54,22 @@ TEST_F(StatEditorTest, DeleteCellAndDeleteColumn) {
   WriteList("system", StatSystemListName(1), {1, 2, 3});
   Script("open\t212\npress\t212\t" + CellId(0, 1) + "\ncmd\t1102\n");
   EXPECT_EQ(SystemList(1), (std::vector<std::string>{"1", "3"}));
-  Script("answer\t1003\ncmd\t2010\n");
+  Script("answer\t1003\ntool\t9\n");
   EXPECT_EQ(SystemList(1).size(), 2u);
   Script("answer\t1002\ncmd\t1101\n");
   EXPECT_EQ(StaListLength("system", StatSystemListName(1)), 0);
   EXPECT_EQ(Grid()->CurrentRow(), 1);
+}
+
+// The Delete key on a data row runs "Delete" > "Cell"; on the name row it closes the list.
+TEST_F(StatEditorTest, TheDeleteKeyDeletesADataRowsCellAndClosesTheNameRowsList) {
+  WriteList("system", StatSystemListName(1), {1, 2, 3});
+  Script("open\t212\npress\t212\t" + CellId(0, 1) + "\nkey\t600\n");
+  EXPECT_EQ(SystemList(1), (std::vector<std::string>{"1", "3"}));
+  Script("press\t212\t" + Header(0) + "\nkey\t600\n");
+  char folder[9] = {}, name[9] = {};
+  EXPECT_FALSE(ListSysGetColumn(1, folder, name));
+  EXPECT_EQ(SystemList(1), (std::vector<std::string>{"1", "3"}));
 }
 
 TEST_F(StatEditorTest, SortingListsOfDifferentLengthsStopsWithInvalidDimension) {
@@ -86,11 +98,11 @@ TEST_F(StatEditorTest, TheSecondSelectionLeavesOutTheFirstList) {
 TEST_F(StatEditorTest, AscendingSortCarriesTheSecondList) {
   WriteList("system", StatSystemListName(1), {3, 1, 2});
   WriteList("system", StatSystemListName(2), {30, 10, 20});
-  Script("open\t212\ncmd\t2005\ntap\t0\t1\t2\npress\t0\t1002\ntap\t0\t100\t1\npress\t0\t1002\n"
+  Script("open\t212\ntool\t11\ntap\t0\t1\t2\npress\t0\t1002\ntap\t0\t100\t1\npress\t0\t1002\n"
          "tap\t0\t100\t2\npress\t0\t1002\nbox\tnone\n");
   EXPECT_EQ(SystemList(1), (std::vector<std::string>{"1", "2", "3"}));
   EXPECT_EQ(SystemList(2), (std::vector<std::string>{"10", "20", "30"}));
-  Script("cmd\t2006\ntap\t0\t1\t1\npress\t0\t1002\ntap\t0\t100\t2\npress\t0\t1002\nbox\tnone\n");
+  Script("tool\t12\ntap\t0\t1\t1\npress\t0\t1002\ntap\t0\t100\t2\npress\t0\t1002\nbox\tnone\n");
   EXPECT_EQ(SystemList(2), (std::vector<std::string>{"30", "20", "10"}));
 }
 
@@ -121,14 +133,14 @@ TEST_F(StatEditorTest, ConvertToNumbersEvaluatesStoredExpressions) {
   char folder[9] = "main", name[9] = "b";
   DecimalNumber two(2);
   ASSERT_EQ(McsStoreNumber(folder, name, &two), kMcsOk);
-  Script("press\t212\t" + CellId(0, 0) + "\ncmd\t2012\n");
+  Script("press\t212\t" + CellId(0, 0) + "\ntool\t4\n");
   StatCellValue cell;
   ASSERT_TRUE(StaListReadCell("system", StatSystemListName(1), 1, &cell));
   EXPECT_EQ(cell.Kind(), kStatCellReal);
   ASSERT_TRUE(StaListReadCell("system", StatSystemListName(1), 2, &cell));
   EXPECT_EQ(cell.Kind(), kStatCellExpression);
   // On the name row the whole list.
-  Script("press\t212\t" + Header(0) + "\ncmd\t2012\n");
+  Script("press\t212\t" + Header(0) + "\ntool\t4\n");
   EXPECT_EQ(SystemList(1), (std::vector<std::string>{"3", "4"}));
 }
 
