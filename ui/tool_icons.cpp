@@ -125,6 +125,23 @@ const char* const kPan[] = {
     "........###........",
     ".........#.........",
 };
+// The statistics graph's toggle that keeps its View Window: pressed, the graphs
+// are drawn in the window as set instead of zoomed to their data ("Auto").
+const char* const kStatKeepView[] = {
+    "...................",
+    ".##########........",
+    ".#........#...###..",
+    ".#..#.....#..#...#.",
+    ".#..#.....#..#...#.",
+    ".#..#.....#.#######",
+    ".#.######.#.#######",
+    ".#..#.....#.###.###",
+    ".#........#.###.###",
+    ".##########.#######",
+    "............#######",
+    "...................",
+    "...................",
+};
 const char* const kZoomAuto[] = {
     "...#####...........",
     "..#.....#..........",
@@ -2919,6 +2936,7 @@ const PictureSource kToolPictures[] = {
     {3204, "Statistics Graph Editor", ROWS(kStatGraphEditor)},
     {3092, "Draw Statistics Graphs", ROWS(kStatDraw)},
     {3094, "Statistics Graph Settings", ROWS(kStatSettings)},
+    {3096, "Keep View Window (no Auto)", ROWS(kStatKeepView)},
     {203, "Main", ROWS(kMain)},
     {204, "Graph", ROWS(kGraphWindow)},
     {207, "3D Graph", ROWS(kGraph3dWindow)},

@@ -111,13 +111,6 @@ const UiIconChoice* SequenceKindChoices() {
   return choices;
 }
 
-const UiBitmap* FlagControlIcon() {
-  static const uint8_t bits[3 * 15] = {};
-  static UiBitmap icon;
-  if (!icon.data) icon.Borrow(bits, 21, 15);
-  return &icon;
-}
-
 uint16_t CommandType(uint16_t command) { return static_cast<uint16_t>(command * 16 + 136); }
 
 bool IsCommand(const UiMessage& m, uint16_t command) { return m.type == CommandType(command) && m.data == command; }
@@ -248,7 +241,7 @@ ToolBar* StatGraphWindow::CreateToolBar() {
   if (!Frame()) return nullptr;
   auto* bar = new AppToolBar(Frame()->ToolAreaRect());
   GraphAddToolButtons(bar, kStatTools);
-  flagControl_ = new ToggleButton(ToolButtonRect(), FlagControlIcon(), kFlagControlId, kUiCtlEnabled);
+  flagControl_ = new ToggleButton(ToolButtonRect(), UiToolIcon(kFlagControlId), kFlagControlId, kUiCtlEnabled);
   bar->AddToolButton(flagControl_, false);
   return bar;
 }

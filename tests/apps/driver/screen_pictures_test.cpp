@@ -175,9 +175,10 @@ TEST_F(ScreenPicturesTest, EveryToolButtonOfEveryWindowDrawsAPicture) {
 // (ui/tool_icons): the picture's inside found drawn whole within the button.
 TEST_F(ScreenPicturesTest, ToolButtonsDrawTheirCommandsPictureFromTheTable) {
   // What is opened, and the window it opens: 3204 is the graph editor that draws the
-  // statistics graphs.
-  const std::pair<int, int> kWindows[] = {{204, 204}, {207, 207}, {208, 208}, {3204, 208}, {209, 209},
-                                          {210, 210}, {211, 211}, {212, 212}, {216, 216}, {217, 217}};
+  // statistics graphs, 3002 the graph window that shows them.
+  const std::pair<int, int> kWindows[] = {{204, 204}, {3002, 204}, {207, 207}, {208, 208}, {3204, 208},
+                                          {209, 209}, {210, 210}, {211, 211}, {212, 212}, {216, 216},
+                                          {217, 217}};
   for (const auto& [opened, number] : kWindows) {
     if (driver.Frame())
       if (AppWindow* old = driver.Frame()->FindWindowByNumber(number)) {
