@@ -25,7 +25,12 @@ const UiBitmap* UiWindowIcon(int number);
 // drop-down tools and bar buttons); null when the table has none.
 const UiBitmap* UiFigureToolIcon(int command);
 
+// The picture of one of geometry's measurement views (19 x 13, framed), by the view's
+// code, which is the command its selector entry sends; null when the table has none.
+const UiBitmap* UiMeasureIcon(int view);
+
 // The rows of the tables in their order.
 const UiPictureInfo* UiToolIconList(size_t* count);
 const UiPictureInfo* UiWindowIconList(size_t* count);
 const UiPictureInfo* UiFigureToolIconList(size_t* count);
+const UiPictureInfo* UiMeasureIconList(size_t* count);

@@ -350,6 +350,9 @@ std::string PictureListing() {
   out += "\n| figure tool picture | command |\n|---|---|\n";
   const UiPictureInfo* figures = UiFigureToolIconList(&count);
   for (size_t i = 0; i < count; ++i) out += "| " + std::string(figures[i].what) + " | " + std::to_string(figures[i].key) + " |\n";
+  out += "\n| measurement view picture | view |\n|---|---|\n";
+  const UiPictureInfo* views = UiMeasureIconList(&count);
+  for (size_t i = 0; i < count; ++i) out += "| " + std::string(views[i].what) + " | " + std::to_string(views[i].key) + " |\n";
   return out;
 }
 
