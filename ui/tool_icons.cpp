@@ -1459,7 +1459,8 @@ const char* const kFigModify[] = {
 // probability run, "a+bi", a number line and a ray for Verify's modes, arrows by the lines
 // for where judging starts, a house for the main folder, a magnifier for search, arrows
 // for the financial pages, scissors, pages and a clipboard for the clipboard, and Main's
-// fraction-to-decimal switch and evaluations.
+// fraction-to-decimal switch and evaluations; a plot frame with a padlock for the statistics
+// graphs that keep their view window.
 const char* const kDocumentFile[] = {
     "...................",
     "...................",
@@ -1758,6 +1759,21 @@ const char* const kEvaluateDirect[] = {
     "......#......#.....",
     "......#............",
     "...................",
+    "...................",
+};
+const char* const kStatKeepViewWindow[] = {
+    "...................",
+    "############.......",
+    "#..........#.......",
+    "#..#.......#.......",
+    "#..#...#...#...##..",
+    "#..#...#...#..#..#.",
+    "#..#.#.#...#..#..#.",
+    "#..#.#.#.#.#.######",
+    "#..#.#.#.#.#.######",
+    "#.##########.##..##",
+    "#..#.......#.######",
+    "############.######",
     "...................",
 };
 // The measurement views of geometry's measurement selector: 17 x 11 inside the frame of a
@@ -2087,6 +2103,7 @@ const PictureSource kToolPictures[] = {
     {2413, "Standard/Decimal of an entry", ROWS(kStandardDecimal)},
     {2415, "Evaluate Entry (as set)", ROWS(kEvaluateEntry)},
     {2404, "Direct Evaluation", ROWS(kEvaluateDirect)},
+    {3096, "Keep View Window (statistics graphs)", ROWS(kStatKeepViewWindow)},
 };
 const PictureSource kWindowPictures[] = {
     {204, "Graph", ROWS(kGraphApp)},

@@ -24,6 +24,7 @@
 #include "ui/app_view.h"
 #include "ui/soft_keyboard.h"
 #include "ui/tool_bar.h"
+#include "ui/tool_icons.h"
 #include "ui/ui_icon_selector.h"
 #include "ui/ui_menu.h"
 #include "ui/ui_message.h"
@@ -109,13 +110,6 @@ const UiIconChoice* SequenceKindChoices() {
   for (int i = 0; i < 5; ++i) choices[i] = {EditorPicture(static_cast<EditorPictureId>(kPicDisplay0 + i)), i};
   choices[5] = {nullptr, SequenceGraphWindow::kSelectorCommand};
   return choices;
-}
-
-const UiBitmap* FlagControlIcon() {
-  static const uint8_t bits[3 * 15] = {};
-  static UiBitmap icon;
-  if (!icon.data) icon.Borrow(bits, 21, 15);
-  return &icon;
 }
 
 uint16_t CommandType(uint16_t command) { return static_cast<uint16_t>(command * 16 + 136); }
@@ -248,7 +242,7 @@ ToolBar* StatGraphWindow::CreateToolBar() {
   if (!Frame()) return nullptr;
   auto* bar = new AppToolBar(Frame()->ToolAreaRect());
   GraphAddToolButtons(bar, kStatTools);
-  flagControl_ = new ToggleButton(ToolButtonRect(), FlagControlIcon(), kFlagControlId, kUiCtlEnabled);
+  flagControl_ = new ToggleButton(ToolButtonRect(), UiToolIcon(kFlagControlId), kFlagControlId, kUiCtlEnabled);
   bar->AddToolButton(flagControl_, false);
   return bar;
 }
