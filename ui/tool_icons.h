@@ -39,6 +39,9 @@ enum class UiChooser : uint8_t {
 // The picture of a value on an editor's chooser (18 x 11, framed), kept for the program's
 // life; null when the chooser has no such value.
 const UiBitmap* UiChoiceIcon(UiChooser chooser, int value);
+// The picture of one of geometry's measurement views (19 x 13, framed), by the view's
+// code, which is the command its selector entry sends; null when the table has none.
+const UiBitmap* UiMeasureIcon(int view);
 
 // The rows of the tables in their order.
 const UiPictureInfo* UiToolIconList(size_t* count);
@@ -64,3 +67,4 @@ const UiBitmap* UiChartIcon(int command);
 const UiBitmap* UiSheetToolIcon(int command);
 const UiPictureInfo* UiChartIconList(size_t* count);
 const UiPictureInfo* UiSheetToolIconList(size_t* count);
+const UiPictureInfo* UiMeasureIconList(size_t* count);

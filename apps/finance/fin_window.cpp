@@ -8,7 +8,6 @@
 #include "apps/finance/fin_format.h"
 #include "apps/finance/fin_history.h"
 #include "apps/finance/fin_tabs.h"
-#include "apps/main/app_manager.h"
 #include "apps/main/status_panel.h"
 #include "apps/main/window_classes.h"
 #include "cas/core/app_entry.h"
@@ -26,6 +25,7 @@
 #include "ui/object_manager.h"
 #include "ui/soft_keyboard.h"
 #include "ui/tool_bar.h"
+#include "ui/tool_icons.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_font.h"
 #include "ui/ui_menu.h"
@@ -257,15 +257,15 @@ UiObject* FinWindow::FocusTarget() {
 ToolBar* FinWindow::CreateToolBar() {
   if (!Frame()) return nullptr;
   auto* bar = new AppToolBar(Frame()->ToolAreaRect());
-  back_ = new UiIcon(ToolButtonRect(), AppLabelIcon("<"), kFinBackButton, kUiCtlEnabled, 12, true);
-  forward_ = new UiIcon(ToolButtonRect(), AppLabelIcon(">"), kFinForwardButton, kUiCtlEnabled, 12, true);
+  auto button = [](uint16_t command) {
+    return new UiIcon(ToolButtonRect(), UiToolIcon(command), command, kUiCtlEnabled, 12, true);
+  };
+  back_ = button(kFinBackButton);
+  forward_ = button(kFinForwardButton);
   bar->AddToolButton(back_, false);
   bar->AddToolButton(forward_, false);
-  const char* const labels[3] = {"X", "C", "P"};
-  for (uint16_t i = 0; i < 3; ++i)
-    bar->AddToolButton(new UiIcon(ToolButtonRect(), AppLabelIcon(labels[i]), static_cast<uint16_t>(1026 + i),
-                                  kUiCtlEnabled, 12, true),
-                       false);
+  // Cut, Copy and Paste of the focused field.
+  for (uint16_t command = 1026; command <= 1028; ++command) bar->AddToolButton(button(command), false);
   return bar;
 }
 

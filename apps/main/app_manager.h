@@ -9,8 +9,7 @@
 struct UiBitmap;
 
 // A 19 x 12 tool-bar icon: a frame with a short label of digits and the letters of Main's
-// buttons (B, C, D, H, N, O, P, S, X, = ~ . / < >) in a small pixel font, kept for the
-// program's life.
+// number bases (B, D, H, N, O) in a small pixel font, kept for the program's life.
 const UiBitmap* AppLabelIcon(const std::string& label);
 
 class AppManager {

@@ -1,6 +1,7 @@
-// Main's tool bar: the Standard/Decimal toggle and reset of an entry, direct evaluation,
-// the number-base button and the window button. The icons are drawn here from a small
-// pixel font: a short label on a 19 x 12 face.
+// Main's tool bar: the Standard/Decimal toggle and reset of an entry, direct evaluation
+// (their pictures from the one table, ui/tool_icons), the number-base button and the
+// window button. The bases are shown by their letters, drawn here in a small pixel font
+// on a 19 x 12 face.
 #include <array>
 #include <cstring>
 #include <deque>
@@ -32,18 +33,8 @@ const std::array<uint8_t, 5>* Glyph(char c) {
       {5, 5, 7, 5, 5},                                                                      // H
       {5, 7, 7, 5, 5},                                                                      // N
       {7, 5, 5, 5, 7},                                                                      // O
-      {7, 4, 7, 1, 7},                                                                      // S
-      {0, 7, 0, 7, 0},                                                                      // =
-      {0, 0, 5, 2, 0},                                                                      // ~ (drawn as x)
-      {0, 0, 2, 0, 0},                                                                      // .
-      {1, 1, 2, 4, 4},                                                                      // /
-      {1, 2, 4, 2, 1},                                                                      // <
-      {4, 2, 1, 2, 4},                                                                      // >
-      {7, 4, 4, 4, 7},                                                                      // C
-      {6, 5, 6, 4, 4},                                                                      // P
-      {5, 5, 2, 5, 5},                                                                      // X
   };
-  static const char kChars[] = "0123456789BDHNOS=~./<>CPX";
+  static const char kChars[] = "0123456789BDHNO";
   const char* at = std::strchr(kChars, c);
   return at && c ? &kGlyphs[at - kChars] : nullptr;
 }
@@ -79,8 +70,8 @@ namespace {
 
 const UiBitmap* LabelIcon(const std::string& label) { return AppLabelIcon(label); }
 
-UiIcon* ImageButton(const char* label, uint16_t command) {
-  return new UiIcon(ToolButtonRect(), LabelIcon(label), command, kUiCtlEnabled, 12, true);
+UiIcon* ImageButton(uint16_t command) {
+  return new UiIcon(ToolButtonRect(), UiToolIcon(command), command, kUiCtlEnabled, 12, true);
 }
 
 // Number base: positions 0 to 4 carry 0, 5, 6, 4, 7; the button sends command 2302.
@@ -122,9 +113,9 @@ ToolBar* HistoryWindow::CreateToolBar() {
   MainSetNumberBase(0);
   if (!Frame()) return nullptr;
   auto* bar = new AppToolBar(Frame()->ToolAreaRect());
-  bar->AddToolButton(ImageButton("S/D", 2413), false);
-  bar->AddToolButton(ImageButton("=", 2415), false);
-  if (HistorySymbolicBlock() == 0) bar->AddToolButton(ImageButton("~", 2404), false);
+  bar->AddToolButton(ImageButton(2413), false);
+  bar->AddToolButton(ImageButton(2415), false);
+  if (HistorySymbolicBlock() == 0) bar->AddToolButton(ImageButton(2404), false);
   UiRect r = ToolButtonRect();
   baseButton_ = new IconDropButton(r, BaseChoices(), 5, IconDropButton::kColumnsFixed, kUiCtlEnabled);
   bar->AddToolButton(baseButton_, false);

@@ -15,8 +15,12 @@
 #include "math2d/nodes/text_node.h"
 #include "storage/messages.h"
 #include "storage/sys_services.h"
+#include "ui/app_frame.h"
+#include "ui/app_view.h"
 #include "ui/mb_string.h"
 #include "ui/object_manager.h"
+#include "ui/tool_bar.h"
+#include "ui/tool_icons.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_message.h"
 #include "ui/ui_menu.h"
@@ -493,6 +497,14 @@ void ProbWindow::SetTableFirst(bool on) {
 }
 
 const UiMenuLongItem* ProbWindow::MenuItems() const { return kMenuBar; }
+
+ToolBar* ProbWindow::CreateToolBar() {
+  if (!Frame()) return nullptr;
+  auto* bar = new AppToolBar(Frame()->ToolAreaRect());
+  for (uint16_t command : {1038, 1039, 3116, 1029})
+    bar->AddToolButton(new UiIcon(ToolButtonRect(), UiToolIcon(command), command, kUiCtlEnabled, 12, true), false);
+  return bar;
+}
 
 void ProbWindow::OnBarsBuilt() {
   SetMenuItemSelected(2250, setup_.tableFirst);

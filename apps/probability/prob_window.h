@@ -81,6 +81,8 @@ class ProbWindow : public AppWindow {
   // "File" (new, open, save), "Edit" (a run again, the focused run deleted, all cleared) and
   // "View" (the frequency table or the outcome list shown first).
   const UiMenuLongItem* MenuItems() const override;
+  // The bar: the document file dialog (open or save, 1038), New, one more run and Delete.
+  ToolBar* CreateToolBar() override;
   void Resize(const UiRect& rect) override;
   void OnChildRemoving(UiObject* child) override;
   void SetupStatusLine(UiObject* statusLine) override;

@@ -122,4 +122,14 @@ TEST(ToolIconsTest, TheSpreadsheetsChartChoicesAndToolLineHavePicturesOfTheirOwn
   }
 }
 
+// The measurement views' pictures: geometry's twenty views, each framed at 19 x 13 and
+// unlike the others, so that the selector tells them apart.
+TEST(ToolIconsTest, EveryMeasurementViewHasAFramedPictureOfItsOwn) {
+  size_t count = 0;
+  const UiPictureInfo* views = UiMeasureIconList(&count);
+  ASSERT_EQ(count, 20u);
+  CheckTable(views, count, UiMeasureIcon, 19, 13);
+  for (int unknown : {0, 2061, 2071, 2072, 2080, 65535}) EXPECT_EQ(UiMeasureIcon(unknown), nullptr) << unknown;
+}
+
 }}  // namespace

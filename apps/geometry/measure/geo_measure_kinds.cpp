@@ -16,6 +16,7 @@
 #include "apps/geometry/plots/geo_plots.h"
 #include "apps/geometry/document/geo_figure_store.h"
 #include "numtext/number_text.h"
+#include "ui/tool_icons.h"
 #include "apps/geometry/figures/geo_polygon_figure.h"
 #include "apps/geometry/figures/geo_transform_figures.h"
 #include "apps/geometry/math/geo_angle.h"
@@ -253,7 +254,7 @@ IconDropButton* MakeSelector(const MeasureView* views) {
     table = &tables[used++];
     table->views = views;
     int n = 0;
-    for (; n < kMaxViews && views[n] != 0; ++n) table->choices[n] = IconChoice{GeoMeasureViewIcon(views[n]), views[n]};
+    for (; n < kMaxViews && views[n] != 0; ++n) table->choices[n] = IconChoice{UiMeasureIcon(views[n]), views[n]};
     table->choices[n] = IconChoice{nullptr, 0};
   }
   UiRect rect = UiRect::Of(0, 0, 21, 14);

@@ -411,9 +411,6 @@ bool GeoSplitPairText(const MbString& text, MbString* first, MbString* second);
 // Both parts of a pair evaluated as numbers.
 bool GeoParsePairText(const MbString& text, GeoPoint* out);
 
-// The selector icon of a view (null for a code of no view).
-const UiBitmap* GeoMeasureViewIcon(MeasureView view);
-
 // The two ends of a segment, ray or vector (the first defining point
 // first); (0, 0) for what is missing, and a point's position twice for any
 // other figure.

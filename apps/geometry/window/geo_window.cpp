@@ -289,7 +289,10 @@ void GeoWindow::LayoutMeasureArea() {
   // On a full row: the box from the view tools to 131 (to 111 beside the indicator), the kind
   // button 132 to 147; each a pixel apart from the next.
   const int kind = MeasureAreaRight() - 15;
-  const int boxLeft = MeasureBoxLeft();
+  int boxLeft = MeasureBoxLeft();
+  // The selector of the current measurement's views stands where the box begins (SetPanel
+  // puts it there); the box follows it.
+  if (panel_ && !animationUiMode_) boxLeft += panel_->realRect.right - panel_->realRect.left + 1;
   if (doc->Animation().ItemCount() == 0) {
     DeleteControl(animationIndicator_);
     animationIndicator_ = nullptr;
@@ -302,6 +305,8 @@ void GeoWindow::LayoutMeasureArea() {
     animationIndicator_->SetStyle(kUiCtlEnabled);
     Place(animationIndicator_, indicator, 0, kind - 1, 14);
     Place(measureBox_, boxLeft, 0, indicator - 1, 14);
+  } else if (!animationUiMode_ && animationIndicator_ && Row()) {
+    Place(measureBox_, boxLeft, 0, animationIndicator_->realRect.left - Row()->clientRect.left - 1, 14);
   }
   if (!animationUiMode_) Place(measureKindButton_, kind, 0, kind + 15, 14);
 }
@@ -428,12 +433,19 @@ void GeoWindow::SetPanel(UiObject* panel) {
   if (row && panel != panel_) {
     if (panel_) DeleteControl(panel_);
     panel_ = panel;
-    if (panel_) row->Add(panel_, false);
+    if (panel_) {
+      // At the measurement box's left on the bar's first page, where a pen can reach it; the
+      // box makes room.
+      const UiRect at = RowRect(MeasureBoxLeft(), 0, MeasureBoxLeft(), 0);
+      panel_->MoveBy(at.left - panel_->realRect.left, at.top - panel_->realRect.top);
+      row->Add(panel_, false);
+    }
     if (!panel_) {
       hoverFigure_ = ShortRef();
       hoverPartner_ = ShortRef();
       hoverKind_ = 0;
     }
+    LayoutMeasureArea();
     UpdateMeasurementMenu();
   }
   if (panel_ && (panel_->status & kUiVisible) && panel_->id == 2068) {

@@ -149,7 +149,6 @@ class FileDialog : public Dialog {
   FileTree* tree_ = nullptr;
   UiStringField* field_ = nullptr;
   int counter_ = 2;
-  UiBitmap toolPictures_[4];
   UiObject* toolButtons_[4] = {};
   UiObject* savedStatus_ = nullptr;
   UiObject* statusParent_ = nullptr;

@@ -26,6 +26,7 @@
 #include "ui/object_manager.h"
 #include "ui/soft_keyboard.h"
 #include "ui/tool_bar.h"
+#include "ui/tool_icons.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_menu.h"
@@ -79,61 +80,19 @@ const UiBitmap* JudgeSign() {
   return b;
 }
 
-// The tool bar's pictures, 19 x 12.
-const UiBitmap* FilePicture() {
-  static const UiBitmap* b = Picture({"XXXXXXXXXXXXXXXXXXX", "X.................X", "X..XXXXX..........X",
-                                      "X..X....X.........X", "X..X.....XXXXXX...X", "X..X..........X...X",
-                                      "X..X..........X...X", "X..X..........X...X", "X..XXXXXXXXXXXX...X",
-                                      "X.................X", "X.................X", "XXXXXXXXXXXXXXXXXXX"});
-  return b;
-}
-const UiBitmap* NewPicture() {
-  static const UiBitmap* b = Picture({"XXXXXXXXXXXXXXXXXXX", "X.................X", "X......XXXXX......X",
-                                      "X......X...XX.....X", "X......X....X.....X", "X......X....X.....X",
-                                      "X......X....X.....X", "X......X....X.....X", "X......XXXXXX.....X",
-                                      "X.................X", "X.................X", "XXXXXXXXXXXXXXXXXXX"});
-  return b;
-}
-const UiBitmap* ModePicture(int mode) {
-  static const UiBitmap* complex = Picture({"XXXXXXXXXXXXXXXXXXX", "X.................X", "X.......XXX.......X",
-                                            "X......X...X......X", "X......X..........X", "X......X..........X",
-                                            "X......X..........X", "X......X...X......X", "X.......XXX.......X",
-                                            "X.................X", "X.................X", "XXXXXXXXXXXXXXXXXXX"});
-  static const UiBitmap* real = Picture({"XXXXXXXXXXXXXXXXXXX", "X.................X", "X......XXXX.......X",
-                                         "X......X...X......X", "X......X...X......X", "X......XXXX.......X",
-                                         "X......X.X........X", "X......X..X.......X", "X......X...X......X",
-                                         "X.................X", "X.................X", "XXXXXXXXXXXXXXXXXXX"});
-  static const UiBitmap* positive = Picture({"XXXXXXXXXXXXXXXXXXX", "X.................X", "X...XXXX..........X",
-                                             "X...X...X....X....X", "X...X...X....X....X", "X...XXXX...XXXXX..X",
-                                             "X...X.X......X....X", "X...X..X.....X....X", "X...X...X.........X",
-                                             "X.................X", "X.................X", "XXXXXXXXXXXXXXXXXXX"});
-  return mode == 0 ? complex : mode == 2 ? positive : real;
-}
-const UiBitmap* OptionPicture(int option) {
-  static const UiBitmap* all = Picture({"XXXXXXXXXXXXXXXXXXX", "X.................X", "X...XXXXXXXXXXX...X",
-                                        "X.................X", "X...XXXXXXXXXXX...X", "X.................X",
-                                        "X...XXXXXXXXXXX...X", "X.................X", "X...XXXXXXXXXXX...X",
-                                        "X.................X", "X.................X", "XXXXXXXXXXXXXXXXXXX"});
-  static const UiBitmap* current = Picture({"XXXXXXXXXXXXXXXXXXX", "X.................X", "X...............X.X",
-                                            "X.................X", "X...............X.X", "X.................X",
-                                            "X..XXXXXXXXXXXX..XX", "X.................X", "X...............X.X",
-                                            "X.................X", "X.................X", "XXXXXXXXXXXXXXXXXXX"});
-  return option == 1 ? current : all;
-}
-
 // The selectors: the chosen entry's id is the command (500 to 502, 503 and 504).
 const IconChoice* ModeChoices() {
   static const IconChoice choices[] = {
-      {ModePicture(0), 500}, {ModePicture(1), 501}, {ModePicture(2), 502}, {nullptr, 0}};
+      {UiToolIcon(500), 500}, {UiToolIcon(501), 501}, {UiToolIcon(502), 502}, {nullptr, 0}};
   return choices;
 }
 const IconChoice* OptionChoices() {
-  static const IconChoice choices[] = {{OptionPicture(0), 503}, {OptionPicture(1), 504}, {nullptr, 0}};
+  static const IconChoice choices[] = {{UiToolIcon(503), 503}, {UiToolIcon(504), 504}, {nullptr, 0}};
   return choices;
 }
 
-UiIcon* ToolIcon(const UiBitmap* picture, uint16_t command) {
-  return new UiIcon(ToolButtonRect(), picture, command, kUiCtlEnabled, 12, true);
+UiIcon* ToolIcon(uint16_t command) {
+  return new UiIcon(ToolButtonRect(), UiToolIcon(command), command, kUiCtlEnabled, 12, true);
 }
 
 const UiMenuLongItem kEditMenu[] = {
@@ -553,8 +512,8 @@ const UiMenuLongItem* VerifyWindow::MenuItems() const {
 ToolBar* VerifyWindow::CreateToolBar() {
   if (!Frame()) return nullptr;
   auto* bar = new AppToolBar(Frame()->ToolAreaRect());
-  bar->AddToolButton(ToolIcon(FilePicture(), 1038), false);
-  bar->AddToolButton(ToolIcon(NewPicture(), 1039), false);
+  bar->AddToolButton(ToolIcon(1038), false);
+  bar->AddToolButton(ToolIcon(1039), false);
   UiRect modeRect = ToolButtonRect();
   modeButton_ = new IconDropButton(modeRect, ModeChoices(), 3, IconDropButton::kColumnsFixed, kUiCtlEnabled);
   modeButton_->SetSelection(mode_);

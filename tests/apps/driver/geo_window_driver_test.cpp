@@ -17,6 +17,7 @@
 #include "apps/geometry/figures/geo_line_figures.h"
 #include "apps/geometry/figures/geo_point_figure.h"
 #include "apps/geometry/figures/geo_valued_relations.h"
+#include "apps/geometry/measure/geo_measure.h"
 #include "apps/geometry/plots/geo_view_transform.h"
 #include "apps/geometry/window/geo_canvas.h"
 #include "apps/geometry/window/geo_window.h"
@@ -27,6 +28,8 @@
 #include "ui/object_manager.h"
 #include "math2d/widgets/icon_drop_button.h"
 #include "ui/tool_bar.h"
+#include "ui/tool_icons.h"
+#include "ui/ui_bitmap.h"
 #include "ui/ui_menu.h"
 #include "ui/ui_message.h"
 #include "ui/ui_screen.h"
@@ -281,6 +284,58 @@ TEST_F(GeoDriverTest, ANewUserDrawsMeasuresHoldsDragsSavesAndOpens) {
   EXPECT_EQ(CanvasPixels(), screen);
 }
 
+
+// The measurement selector shows the views' pictures from the one table (ui/tool_icons):
+// every view a measurement can have has its picture there, a selected segment's selector
+// offers its views' pictures, and the face shows the chosen one.
+TEST_F(GeoDriverTest, TheMeasurementSelectorDrawsTheViewsPicturesFromTheTable) {
+  const MeasureView kViews[] = {kAngleView,     kEditContentView,   kAreaView,      kPerimeterView,
+                                kEqualLengthView, kCoordinatesView, kEditCurveView, kScaleFactorView,
+                                kDirectionView, kEquationView,      kExpressionView, kIncidenceView,
+                                kLengthView,    kNameView,          kRadiusView,    kRotationAngleView,
+                                kSlopeView,     kSupplementaryAngleView, kTangencyView, kEditTransformView};
+  for (MeasureView view : kViews) EXPECT_NE(UiMeasureIcon(view), nullptr) << view;
+
+  ASSERT_NE(OpenFromMain(), nullptr);
+  Send(w, Cmd(2049));
+  TapModel(-2, -1);
+  TapModel(1, 1);
+  ASSERT_EQ(OfType(10).size(), 1u);
+  Send(w, Cmd(2114));
+  Tap(ScreenOf(Pt(-0.5, 0)));
+  auto* selector = dynamic_cast<IconDropButton*>(w->Panel());
+  ASSERT_NE(selector, nullptr);
+  std::vector<int> offered;
+  for (const IconChoice* c = selector->Choices(); c && c->bitmap; ++c) {
+    offered.push_back(c->id);
+    EXPECT_EQ(c->bitmap, UiMeasureIcon(c->id)) << "view " << c->id;
+  }
+  EXPECT_EQ(offered, (std::vector<int>{kLengthView, kSlopeView, kDirectionView, kEquationView, kNameView}));
+  for (int index = 0; index < static_cast<int>(offered.size()); ++index) {
+    selector->SetSelection(index);
+    selector->Draw();
+    const UiBitmap* picture = UiMeasureIcon(offered[static_cast<size_t>(index)]);
+    UiScreen* s = UiGetScreen();
+    const UiRect r = selector->realRect;
+    bool found = false;
+    for (int oy = r.top; !found && oy + picture->height - 1 <= r.bottom; ++oy)
+      for (int ox = r.left; !found && ox + picture->width - 1 <= r.right; ++ox) {
+        bool same = true;
+        for (int y = 0; same && y < picture->height; ++y)
+          for (int x = 0; same && x < picture->width; ++x) {
+            const bool ink = (picture->data[y * picture->RowBytes() + x / 8] >> (7 - x % 8)) & 1;
+            same = ink == (s->GetPixel(ox + x, oy + y) != 0);
+          }
+        found = same;
+      }
+    std::string shown;
+    for (int y = r.top; y <= r.bottom; ++y) {
+      for (int x = r.left; x <= r.right; ++x) shown += s->GetPixel(x, y) ? '#' : '.';
+      shown += '\n';
+    }
+    EXPECT_TRUE(found) << "the face does not show view " << offered[static_cast<size_t>(index)] << ":\n" << shown;
+  }
+}
 
 // Draw > Measurement offers what the measurement panel can show: a segment's four views
 // while it is selected, nothing once the panel is gone (animation mode, nothing selected).

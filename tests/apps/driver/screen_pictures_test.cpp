@@ -439,6 +439,57 @@ TEST_F(ScreenPicturesTest, EveryToolButtonOfEveryWindowIsOnTheScreenAndTakesTheP
   EXPECT_TRUE(faults.empty()) << "tool buttons a pen cannot reach:" << all;
 }
 
+// Main, Verify, probability and the financial window take their tool buttons' pictures
+// from the one table too: every button shows its command's picture, and every entry of
+// Verify's two selectors is its command's picture, the chosen one shown on the face.
+// Main's number-base letters and window button are looked at elsewhere.
+TEST_F(ScreenPicturesTest, DocumentWindowsToolButtonsDrawTheirCommandsPictureFromTheTable) {
+  const struct {
+    int number;
+    std::vector<int> commands;  // the buttons' commands, in the bar's order
+  } kWindows[] = {{203, {2413, 2415, 2404}},
+                  {230, {1038, 1039, 500, 503}},
+                  {231, {1038, 1039, 3116, 1029}},
+                  {236, {1998, 1997, 1026, 1027, 1028}}};
+  for (const auto& [number, commands] : kWindows) {
+    AppWindow* w = Open(number);
+    ASSERT_NE(w, nullptr) << number;
+    ToolBar* bar = w->GetToolBar();
+    ASSERT_NE(bar, nullptr) << number;
+    std::vector<std::pair<int, int>> seen;  // (left, command) of each button shown
+    WalkPages(w, bar, [&](int index, UiObject* page) {
+      bar->Draw();
+      for (UiObject* b = page ? page->firstChild : nullptr; b; b = b->next) {
+        if (!(b->status & kUiVisible) || b->id == 0) continue;
+        if (auto* drop = dynamic_cast<IconDropButton*>(b)) {
+          if (number == 203) continue;
+          const IconChoice* choices = drop->Choices();
+          ASSERT_NE(choices, nullptr) << number;
+          for (const IconChoice* c = choices; c->bitmap; ++c) {
+            EXPECT_NE(UiToolIcon(c->id), nullptr) << number << ": no picture for selector entry " << c->id;
+            EXPECT_EQ(c->bitmap, UiToolIcon(c->id)) << number << ": selector entry " << c->id;
+          }
+          const IconChoice& chosen = choices[drop->Selected()];
+          EXPECT_TRUE(ShowsPicture(chosen.bitmap, b->realRect)) << number << ": selector of " << chosen.id;
+          seen.emplace_back(b->realRect.left, choices[0].id);
+          continue;
+        }
+        const UiBitmap* picture = UiToolIcon(b->id);
+        seen.emplace_back(b->realRect.left, b->id);
+        if (!picture) {
+          ADD_FAILURE() << number << " page " << index << ": the table has no picture for command " << b->id;
+          continue;
+        }
+        EXPECT_TRUE(ShowsPicture(picture, b->realRect)) << number << " page " << index << ": button " << b->id;
+      }
+    });
+    std::sort(seen.begin(), seen.end());
+    std::vector<int> order;
+    for (const auto& [left, command] : seen) order.push_back(command);
+    EXPECT_EQ(order, commands) << number;
+  }
+}
+
 // Main's window button: every application it opens has its own picture in the palette.
 TEST_F(ScreenPicturesTest, WindowButtonShowsEachApplicationsPicture) {
   ASSERT_NE(Open(203), nullptr);
@@ -495,6 +546,9 @@ std::string PictureListing() {
   out += "\n| spreadsheet tool-line picture | command |\n|---|---|\n";
   const UiPictureInfo* line = UiSheetToolIconList(&count);
   for (size_t i = 0; i < count; ++i) out += "| " + std::string(line[i].what) + " | " + std::to_string(line[i].key) + " |\n";
+  out += "\n| measurement view picture | view |\n|---|---|\n";
+  const UiPictureInfo* views = UiMeasureIconList(&count);
+  for (size_t i = 0; i < count; ++i) out += "| " + std::string(views[i].what) + " | " + std::to_string(views[i].key) + " |\n";
   return out;
 }
 

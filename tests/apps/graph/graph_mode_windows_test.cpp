@@ -22,6 +22,9 @@
 #include "storage/setup_flags.h"
 #include "ui/ui_menu.h"
 #include "ui/tool_bar.h"
+#include "ui/tool_icons.h"
+#include "ui/ui_bitmap.h"
+#include "ui/ui_screen.h"
 #include "ui/ui_icon_selector.h"
 
 namespace { inline namespace TLX_UNITY_ID {
@@ -263,6 +266,47 @@ TEST_F(GraphModeWindowsTest, Flag24FollowsItsCommandsAndItsControl) {
   on.target = w;
   w->Message(on);
   EXPECT_EQ(StupGetFlag(24), 1);
+}
+
+// The flag-24 control shows its command's picture from the one table (ui/tool_icons): the
+// picture's inside drawn whole within the control, where an empty bitmap stood.
+TEST_F(GraphModeWindowsTest, TheFlag24ControlDrawsItsPictureFromTheTable) {
+  StatGraphWindow* w = OpenStat();
+  ASSERT_NE(w, nullptr);
+  SendCommand(w, 3095);
+  ASSERT_NE(w->FlagControl(), nullptr);
+  const UiBitmap* picture = UiToolIcon(StatGraphWindow::kFlagControlId);
+  ASSERT_NE(picture, nullptr);
+  // The control's page of the bar shown, as the page switch shows it.
+  ToolBar* bar = w->GetToolBar();
+  ASSERT_NE(bar, nullptr);
+  for (int k = 0; k < bar->PageCount() && !(w->FlagControl()->status & kUiVisible); ++k) bar->TogglePage();
+  ASSERT_TRUE(w->FlagControl()->status & kUiVisible);
+  w->FlagControl()->Draw();
+  UiScreen* s = UiGetScreen();
+  const UiRect r = w->FlagControl()->realRect;
+  // Every inked pixel inside the picture's frame drawn within the control, and most of its
+  // paper (the bar may be a row shorter than the picture, whose last row is paper).
+  bool found = false;
+  for (int oy = r.top - 1; !found && oy <= r.bottom; ++oy)
+    for (int ox = r.left - 1; !found && ox <= r.right; ++ox) {
+      int lost = 0, paper = 0, wrongPaper = 0;
+      for (int y = 1; y + 1 < picture->height; ++y)
+        for (int x = 1; x + 1 < picture->width; ++x) {
+          const bool ink = (picture->data[y * picture->RowBytes() + x / 8] >> (7 - x % 8)) & 1;
+          const bool inside = ox + x >= r.left && ox + x <= r.right && oy + y >= r.top && oy + y <= r.bottom;
+          const bool drawn = inside && s->GetPixel(ox + x, oy + y) != 0;
+          if (ink && !drawn) ++lost;
+          if (!ink && inside) ++paper, wrongPaper += drawn ? 1 : 0;
+        }
+      found = lost == 0 && wrongPaper * 3 <= paper;
+    }
+  std::string shown;
+  for (int y = r.top; y <= r.bottom; ++y) {
+    for (int x = r.left; x <= r.right; ++x) shown += s->GetPixel(x, y) ? '#' : '.';
+    shown += '\n';
+  }
+  EXPECT_TRUE(found) << "the control at (" << r.left << "," << r.top << ") shows:\n" << shown;
 }
 
 TEST_F(GraphModeWindowsTest, TheStatisticsMenusFollowTheSwitchAndTheirCommandsReachTheApplication) {

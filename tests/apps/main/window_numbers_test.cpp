@@ -158,7 +158,7 @@ namespace { inline namespace TLX_UNITY_ID {
 
 // A tool-bar label icon read the way the bitmap reads its rows: the frame's four sides whole.
 TEST(AppLabelIconTest, TheFrameLiesOnItsRows) {
-  const UiBitmap* icon = AppLabelIcon("<");
+  const UiBitmap* icon = AppLabelIcon("B");
   ASSERT_NE(icon, nullptr);
   const auto pixel = [icon](int x, int y) {
     return (icon->data[y * icon->RowBytes() + x / 8] & (0x80 >> (x % 8))) != 0;

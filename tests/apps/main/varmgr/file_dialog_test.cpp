@@ -18,6 +18,9 @@
 #include "ui/mb_string.h"
 #include "ui/object_manager.h"
 #include "ui/screen_test_util.h"
+#include "ui/tool_icons.h"
+#include "ui/ui_bitmap.h"
+#include "ui/ui_screen.h"
 #include "ui/ui_dialog_window.h"
 #include "ui/ui_title_bar.h"
 #include "ui/ui_menu.h"
@@ -308,6 +311,64 @@ TEST_F(FileDialogTest, TheDirectoryLineStandsInForTheFramesStatusLineAndTheToolB
   EXPECT_STREQ(static_cast<UiStatusLine*>(shown)->FindItem(1)->Text(), "Dir:main");
   delete dialog;
   EXPECT_EQ(frame->FindChildByType(UiStatusLine::kType), status);
+}
+
+// The dialog's four tool buttons show their commands' pictures from the one table
+// (ui/tool_icons): the picture's inside found drawn whole within each button of the
+// running dialog. The pump looks on its first turn, then taps Cancel.
+std::vector<std::string> g_toolFaults;
+bool g_toolsSeen = false;
+
+bool ShowsInside(const UiBitmap* picture, const UiRect& r) {
+  UiScreen* s = UiGetScreen();
+  for (int oy = r.top - 1; oy + picture->height - 2 <= r.bottom; ++oy)
+    for (int ox = r.left - 1; ox + picture->width - 2 <= r.right; ++ox) {
+      bool same = true;
+      for (int y = 1; same && y + 1 < picture->height; ++y)
+        for (int x = 1; same && x + 1 < picture->width; ++x) {
+          const bool ink = (picture->data[y * picture->RowBytes() + x / 8] >> (7 - x % 8)) & 1;
+          same = ink == (s->GetPixel(ox + x, oy + y) != 0);
+        }
+      if (same) return true;
+    }
+  return false;
+}
+
+void ToolPump() {
+  for (UiObject* o = UiGetObjectManager()->firstChild; o && !g_toolsSeen; o = o->next) {
+    auto* dialog = dynamic_cast<FileDialog*>(o);
+    if (!dialog) continue;
+    g_toolsSeen = true;
+    const uint16_t kCommands[4] = {FileDialog::kCmdMain, FileDialog::kCmdCreateFolder, FileDialog::kCmdSearch,
+                                   FileDialog::kCmdSearchNext};
+    for (int i = 0; i < 4; ++i) {
+      UiObject* button = dialog->ToolButton(i);
+      const uint16_t id = button ? button->id : 0;
+      const UiBitmap* picture = UiToolIcon(id);
+      if (id != kCommands[i]) g_toolFaults.push_back("button " + std::to_string(i) + " sends " + std::to_string(id));
+      if (!picture) g_toolFaults.push_back("no picture for command " + std::to_string(id));
+      else if (!ShowsInside(picture, button->realRect))
+        g_toolFaults.push_back("button " + std::to_string(id) + " does not show its picture");
+    }
+  }
+  StepPump();
+}
+
+TEST_F(FileDialogTest, TheToolButtonsDrawTheirCommandsPicturesFromTheTable) {
+  g_toolFaults.clear();
+  g_toolsSeen = false;
+  g_steps = {{true, FileDialog::kCancelId}};
+  g_next = 0;
+  UiSetIdlePumpHook(ToolPump);
+  UiSetPressPauseHook(NoPause);
+  MbString file, folder;
+  FileDialogRun(&file, &folder, 2, 78, "Geometry");
+  UiSetIdlePumpHook(nullptr);
+  UiSetPressPauseHook(nullptr);
+  EXPECT_TRUE(g_toolsSeen);
+  std::string all;
+  for (const std::string& f : g_toolFaults) all += "\n  " + f;
+  EXPECT_TRUE(g_toolFaults.empty()) << all;
 }
 
 // The title the running file dialog shows, caught by the step pump's first turn.
