@@ -91,6 +91,7 @@ const std::vector<Case>& Cases() {
       {"ln(x)/√(x^2+1) (not elementary)", "ln(x)/(x^2+1)^(1/2)"},
       {"(2x−3)·sin(x^2) (not elementary)", "(2*x-3)*sin(x^2)"},
       {"(6x^2+4)/(x^3+x+4) (given up: no rational root)", "(6*x^2+4)/(x^3+x+4)"},
+      {"x^2/(x^43·xπ^4+5)^2 (irreducible binomial images)", "x^2/(x^43*x\\xEE\\x04^4+5)^2"},
   };
   return cases;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cas/algebra/arith.h"
+#include "cas/algebra/calc_memo.h"
 #include "cas/algebra/collect.h"
 #include "cas/algebra/degree.h"
 #include "cas/algebra/expand.h"
@@ -280,7 +281,9 @@ ExprNode* CasFactorUnivariate(ExprNode* f, const ExprNode* x) {
   return CasFactorBinomialTerms(factors, CasCopyTree(x));
 }
 
-ExprNode* CasFactorSquareFreePart(ExprNode* sum) {
+namespace {
+
+ExprNode* FactorSquareFreePart(ExprNode* sum) {
   ExprNode* vars = CasKernels(sum);
   const int count = vars->argc;
   if (count >= 2) {
@@ -297,6 +300,22 @@ ExprNode* CasFactorSquareFreePart(ExprNode* sum) {
   if (x->op != kOpName) sum = CasEvalAndExpand(sum);
   ExprNode* r = CasFactorOneKernel(sum, x);
   CasFreeTree(x);
+  return r;
+}
+
+}  // namespace
+
+ExprNode* CasFactorSquareFreePart(ExprNode* sum) {
+  // The integrator factors the same denominator again in many forms (each rule, each
+  // parts step, each Hermite rest): each square-free part is split once per calculation.
+  CasMemoQuery memo;
+  ExprNode* known = nullptr;
+  if (CasMemoFindTree(CasMemoStep::kSquareFreeFactors, sum, &memo, &known)) {
+    CasFreeTree(sum);
+    return known;
+  }
+  ExprNode* r = FactorSquareFreePart(sum);
+  CasMemoKeepTree(memo, r);
   return r;
 }
 

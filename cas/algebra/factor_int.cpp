@@ -17,11 +17,19 @@
 #include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
+#include "cas/core/cas_settings.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/integer_functions.h"
 #include "cas/core/number_leaves.h"
 
 namespace {
+
+// The budget of the outermost factorisation under way: scopes open, units spent.
+struct FactorWork {
+  int depth = 0;
+  uint32_t spent = 0;
+};
+FactorWork work;
 
 // A coefficient of f as a machine integer when its magnitude is below 2^24.
 bool SmallCoefficient(const ExprNode* f, int e, int64_t* value) {
@@ -153,6 +161,16 @@ void AddScaled(Row& a, Row& b, const BigInt* l) {
   CasRowTrim(a);
 }
 
+// a := a − b (b consumed).
+void SubtractInto(Row& a, Row&& b) {
+  if (a.size() < b.size()) a.resize(b.size(), nullptr);
+  for (BigInt*& c : a)
+    if (!c) c = BigIntFromByte(0);
+  for (size_t i = 0; i < b.size(); ++i) a[i] = BigIntSub(a[i], b[i]);
+  b.clear();
+  CasRowTrim(a);
+}
+
 // F − G·H (nothing consumed).
 Row Residual(const Row& f, const Row& g, const Row& h) {
   Row product = MulRows(g, h);
@@ -187,10 +205,13 @@ ExprNode* ProductOf(const std::vector<ExprNode*>& members, Selected selected, bo
   return CasPolyReduceSymmetric(product, BigIntFromInt(p));
 }
 
+// -1 when the budget ran out before the subset could be tried.
 template <class Selected>
 int TrySubset(const ExprNode* f, const std::vector<ExprNode*>& members, Selected selected, const BigInt* bound,
               int p, ExprNode** factor, ExprNode** cofactor) {
   CasCheckBreak();
+  const int n = CasPolyDegree(f);
+  if (!CasChargeFactorWork(CasFactorWorkOfProduct(n, n))) return -1;
   ExprNode* g = ProductOf(members, selected, true, p);
   ExprNode* h = ProductOf(members, selected, false, p);
   return CasHenselLift(CasCopyTree(f), g, h, bound, p, factor, cofactor);
@@ -331,6 +352,31 @@ bool IsIrreducibleBinomial(const ExprNode* f) {
 
 }  // namespace
 
+// --- The search budget ---
+
+CasFactorWorkScope::CasFactorWorkScope() {
+  if (work.depth++ == 0) work.spent = 0;
+}
+
+CasFactorWorkScope::~CasFactorWorkScope() { --work.depth; }
+
+bool CasChargeFactorWork(uint32_t units) {
+  if (work.depth == 0) return true;
+  if (work.spent <= kCasFactorWorkBudget) work.spent += std::min(units, kCasFactorWorkBudget);
+  if (work.spent <= kCasFactorWorkBudget) return true;
+  if (CasGetFactorMode() != 0) CasThrow(kCasMemory);
+  return false;
+}
+
+uint32_t CasFactorWorkOfProduct(int n, int m, int bytesA, int bytesB) {
+  const int64_t wordsA = (std::max(bytesA, 1) + 7) / 8;
+  const int64_t wordsB = (std::max(bytesB, 1) + 7) / 8;
+  const int64_t terms = int64_t{std::max(n, 0) + 1} * (std::max(m, 0) + 1);
+  return static_cast<uint32_t>(std::min<int64_t>(1 + terms * wordsA * wordsB / 64, kCasFactorWorkBudget));
+}
+
+uint32_t CasFactorWorkSpent() { return work.depth > 0 ? work.spent : 0; }
+
 // --- Subsets ---
 
 CasDegreeSet CasDegreeSums(const ExprNode* factors) {
@@ -451,6 +497,9 @@ int CasLiftExponent(int p, const BigInt* bound) {
 
 int CasHenselLift(ExprNode* f, ExprNode* g, ExprNode* h, const BigInt* bound, int p, ExprNode** factor,
                   ExprNode** cofactor) {
+  CasFactorWorkScope scope;
+  const int degreeG = CasPolyDegree(g);
+  const int degreeH = CasPolyDegree(h);
   BigInt* lc = CasPolyLeadCoeff(f);
   Row F = CasRowTake(f);
   ScaleRow(F, lc);
@@ -470,15 +519,28 @@ int CasHenselLift(ExprNode* f, ExprNode* g, ExprNode* h, const BigInt* bound, in
   BigIntFree(H.back());
   H.back() = BigIntCopy(lc);
   BigInt* modulus = BigIntFromInt(p);
+  BigInt* prime = BigIntFromInt(p);
   BigInt* limit = BigIntMul(BigIntDouble(BigIntClearSign(BigIntCopy(lc))), BigIntCopy(bound));
+  // e is (F − G·H)/l for the modulus l, kept up to date from the small
+  // corrections rather than formed again from the full product: a step then
+  // multiplies residues modulo p by coefficients of l's size instead of two
+  // coefficients of that size, which for a small p and a large bound was
+  // nearly all the time of a lift.
   Row e = Residual(F, G, H);
   bool failed = !coprime || RowHasSpecial(F) || BigIntIsSpecial(limit) || RowHasSpecial(e);
+  if (!failed) DivideRowExact(e, prime);
   while (!failed && !e.empty() && BigIntCompare(modulus, limit) == 2) {
     CasCheckBreak();
-    // e ≡ 0 modulo l: find b, r with b·h + r·g ≡ e/l modulo p, then
+    // The solution modulo p costs about a product of f's degree; the corrections grow with l.
+    if (!CasChargeFactorWork(CasFactorWorkOfProduct(degreeG + degreeH, degreeG + degreeH) +
+                             CasFactorWorkOfProduct(degreeG, degreeH, modulus->length + lc->length, 8))) {
+      failed = true;  // given up: no factor, never a wrong one
+      break;
+    }
+    // e ≡ 0 modulo p: find b, r with b·h + r·g ≡ e modulo p, then
     // (G + l·b)(H + l·r) ≡ F modulo l·p.
-    DivideRowExact(e, modulus);
-    ExprNode* v = CasRowToList(e);
+    Row copy = CasRowCopy(e);
+    ExprNode* v = CasRowToList(copy);
     ExprNode* a = CasPolyMulMod(CasCopyTree(s), CasCopyTree(v), BigIntFromInt(p));
     ExprNode* r = nullptr;
     ExprNode* q = CasPolyDivModP(a, CasCopyTree(h), BigIntFromInt(p), &r);
@@ -486,11 +548,17 @@ int CasHenselLift(ExprNode* f, ExprNode* g, ExprNode* h, const BigInt* bound, in
                                  CasPolyMulMod(CasCopyTree(t), v, BigIntFromInt(p)));
     Row rowB = CasRowTake(CasPolyReduceSymmetric(b, BigIntFromInt(p)));
     Row rowR = CasRowTake(CasPolyReduceSymmetric(r, BigIntFromInt(p)));
+    // F − (G + l·b)(H + l·r) = l·(e − b·H − r·G − l·b·r), with the old G and H.
+    SubtractInto(e, MulRows(rowB, H));
+    SubtractInto(e, MulRows(rowR, G));
+    Row br = MulRows(rowB, rowR);
+    ScaleRow(br, modulus);
+    SubtractInto(e, std::move(br));
     AddScaled(G, rowB, modulus);
     AddScaled(H, rowR, modulus);
     modulus = BigIntMul(modulus, BigIntFromInt(p));
-    e = Residual(F, G, H);
     failed = BigIntIsSpecial(modulus) || RowHasSpecial(e) || RowHasSpecial(G) || RowHasSpecial(H);
+    if (!failed) DivideRowExact(e, prime);
   }
   const bool exact = !failed && e.empty();
   if (exact) {
@@ -511,6 +579,7 @@ int CasHenselLift(ExprNode* f, ExprNode* g, ExprNode* h, const BigInt* bound, in
   CasFreeTree(s);
   CasFreeTree(t);
   BigIntFree(modulus);
+  BigIntFree(prime);
   BigIntFree(limit);
   BigIntFree(lc);
   return exact ? 1 : 0;
@@ -518,6 +587,7 @@ int CasHenselLift(ExprNode* f, ExprNode* g, ExprNode* h, const BigInt* bound, in
 
 int CasRecombine(const ExprNode* f, const ExprNode* factors, int d, const BigInt* bound, int p,
                  ExprNode** factor, ExprNode** cofactor, BigInt** subset) {
+  CasFactorWorkScope scope;
   const std::vector<ExprNode*> members = Members(factors);
   const std::vector<int> degrees = DegreesOf(factors);
   const int k = static_cast<int>(members.size());
@@ -526,13 +596,18 @@ int CasRecombine(const ExprNode* f, const ExprNode* factors, int d, const BigInt
     // Every proper non-empty subset, counted in 32 bits.
     const uint32_t last = (uint32_t{1} << k) - 2;
     for (uint32_t s = 1; s <= last; ++s) {
-      if ((s & 0x3FF) == 0) CasCheckBreak();
+      if ((s & 0x3FF) == 0) {
+        CasCheckBreak();
+        if (!CasChargeFactorWork(1)) return 0;
+      }
       int sum = 0;
       for (int i = 0; i < k; ++i)
         if ((s >> i) & 1) sum += degrees[static_cast<size_t>(i)];
       if (sum != d) continue;
       auto selected = [s](int i) { return ((s >> i) & 1) != 0; };
-      if (TrySubset(f, members, selected, bound, p, factor, cofactor)) {
+      const int tried = TrySubset(f, members, selected, bound, p, factor, cofactor);
+      if (tried < 0) return 0;
+      if (tried) {
         *subset = BigIntFromInt(static_cast<int32_t>(s));
         return 1;
       }
@@ -545,12 +620,17 @@ int CasRecombine(const ExprNode* f, const ExprNode* factors, int d, const BigInt
   int found = 0;
   while (!found && BigIntCompare(s, last) != 1) {
     CasCheckBreak();
+    if (!CasChargeFactorWork(1)) break;
     int sum = 0;
     for (int i = 0; i < k; ++i)
       if (BigIntTestBit(s, i)) sum += degrees[static_cast<size_t>(i)];
     if (sum == d) {
       auto selected = [s](int i) { return BigIntTestBit(s, i); };
       found = TrySubset(f, members, selected, bound, p, factor, cofactor);
+      if (found < 0) {
+        found = 0;
+        break;
+      }
     }
     if (!found) s = BigIntAddSmall(s, 1);
   }
@@ -563,6 +643,8 @@ int CasRecombine(const ExprNode* f, const ExprNode* factors, int d, const BigInt
 // --- Prime choice ---
 
 int CasChoosePrime(const ExprNode* f, ExprNode** factors, CasDegreeSet* degrees, const BigInt* q) {
+  CasFactorWorkScope scope;
+  const int n = CasPolyDegree(f);
   *factors = nullptr;
   degrees->clear();
   int best = 0;
@@ -577,6 +659,9 @@ int CasChoosePrime(const ExprNode* f, ExprNode** factors, CasDegreeSet* degrees,
       if (!good && index >= kMaxBadPrimes) break;
       continue;
     }
+    // Berlekamp's matrix has n^2 entries modulo p; past the budget the primes
+    // already tried decide (none tried: f stays whole).
+    if (!CasChargeFactorWork(CasFactorWorkOfProduct(n, n))) break;
     ++good;
     ExprNode* fp = CasPolyReduceMod(CasCopyTree(f), BigIntFromInt(p));
     BigInt* lead = CasPolyLeadCoeff(fp);
@@ -620,6 +705,7 @@ int CasChoosePrime(const ExprNode* f, ExprNode** factors, CasDegreeSet* degrees,
 // --- Factor search ---
 
 int CasFindOneFactor(const ExprNode* f, int leastDegree, ExprNode** factor, ExprNode** cofactor) {
+  CasFactorWorkScope scope;
   ExprNode* modular = nullptr;
   CasDegreeSet degrees;
   const int p = CasChoosePrime(f, &modular, &degrees, nullptr);
@@ -644,6 +730,17 @@ int CasFindOneFactor(const ExprNode* f, int leastDegree, ExprNode** factor, Expr
 }
 
 ExprNode* CasFactorList(ExprNode* f, int* prime, int* liftExponent, const BigInt* q) {
+  CasFactorWorkScope scope;
+  // The images of a multivariate polynomial are often binomials: one that is
+  // irreducible needs no prime, while its modular factors could recombine in
+  // thousands of ways with none of them a factor.
+  if (IsIrreducibleBinomial(f)) {
+    *prime = 0;
+    *liftExponent = 0;
+    ExprNode* result = CasNewNode(kOpList, 0);
+    CasAppendArg(result, f);
+    return result;
+  }
   ExprNode* modular = nullptr;
   CasDegreeSet degrees;
   const int p = CasChoosePrime(f, &modular, &degrees, q);
@@ -687,6 +784,7 @@ ExprNode* CasFactorList(ExprNode* f, int* prime, int* liftExponent, const BigInt
 }
 
 ExprNode* CasFactorIntPoly(ExprNode* f, bool substitute, int* changed) {
+  CasFactorWorkScope scope;
   ExprNode* result = CasNewNode(kOpList, 0);
   if (CasPolyLeadNegative(f)) {
     CasPolyNegateAll(f);

@@ -18,6 +18,47 @@ using CasDegreeSet = std::vector<int>;
 // nothing about the factor degrees.
 constexpr int kCasMaxModularFactors = 15;
 
+// --- The search budget ---
+
+// Work one factorisation may spend on its searches, in units of about one
+// product of two polynomials of degree 8 with word-sized coefficients: the
+// primes tried, the subsets of modular factors tried and every Hensel step,
+// in one variable and in several (each point of a multivariate search draws
+// on the same count). The subset search is exponential in the number of
+// modular factors and each lift costs the square of the degree: without a
+// bound a polynomial whose factors modulo every prime recombine in thousands
+// of ways kept the engine busy for minutes. The tests' factorisations spend
+// at most a sixth of it (random products of degree 20 or so), the whole of it
+// is under a second in the sanitized build; the size is the same in every build.
+constexpr uint32_t kCasFactorWorkBudget = 50000;
+
+// Holds the budget for its life: the outermost scope starts it afresh, the
+// ones nested in it (a factorisation within a factorisation) share it.
+class CasFactorWorkScope {
+ public:
+  CasFactorWorkScope();
+  ~CasFactorWorkScope();
+  CasFactorWorkScope(const CasFactorWorkScope&) = delete;
+  CasFactorWorkScope& operator=(const CasFactorWorkScope&) = delete;
+};
+
+// Charges units to the open budget (none open: nothing is counted). Once it
+// is spent, under the factor and rFactor commands the calculation ends with
+// 4 ("Insufficient Memory", the engine's answer to a task past its room), as
+// the user asked for the whole factorisation; elsewhere (the integrator, the
+// solver, the simplifier factoring on their own behalf) it returns false and
+// the search gives up: no factor is found, the polynomial stays whole, and
+// its caller goes on without the factors it hoped for. Every factor a search
+// returned before that divides exactly, so a factorisation given up is
+// incomplete, never wrong.
+bool CasChargeFactorWork(uint32_t units);
+// The units a product of polynomials of degree n and m costs, with
+// coefficients of up to bytesA and bytesB bytes (a Hensel step costs more as
+// its modulus grows).
+uint32_t CasFactorWorkOfProduct(int n, int m, int bytesA = 8, int bytesB = 8);
+// The units spent in the open budget (0 when none is open), for the tests.
+uint32_t CasFactorWorkSpent();
+
 // The irreducible factors of a primitive, square-free integer term list f
 // (consumed) as a list (op 7) of term lists whose product is f: {{0, −1}}
 // first when the leading coefficient was negative, {{1, 1}} for the factor x.
@@ -31,7 +72,8 @@ ExprNode* CasFactorIntPoly(ExprNode* f, bool substitute, int* changed);
 int CasFindOneFactor(const ExprNode* f, int leastDegree, ExprNode** factor, ExprNode** cofactor);
 
 // Every irreducible factor of f (consumed), for the multivariate lift: the
-// prime used goes to *prime and the least k with p^k ≥ 2·B·q to *liftExponent.
+// prime used goes to *prime and the least k with p^k ≥ 2·B·q to *liftExponent
+// (both 0 when no prime was needed: an irreducible binomial).
 // q (not consumed; null stands for 1) is an integer the prime must not
 // divide. A bound that cannot be computed gives the error node 15.
 ExprNode* CasFactorList(ExprNode* f, int* prime, int* liftExponent, const BigInt* q);

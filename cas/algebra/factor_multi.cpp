@@ -76,6 +76,10 @@ namespace {
 
 using Exponents = std::vector<int>;
 
+// The length of a modulus in bytes, which the charges to the factor budget grow with.
+int ModulusBytes(const CasBig& m) { return m.Get() ? m.Get()->length : 1; }
+int ModulusBytes(const CasLiftContext& ctx) { return ModulusBytes(ctx.modulus); }
+
 CasBig Symmetric(const CasBig& a, const CasBig& m) {
   return CasBig(CasModSymmetric(CasModReduce(a.Dup(), m.Dup()), m.Dup()));
 }
@@ -480,6 +484,7 @@ BigInt* CasMultiBound(const CasMultiPoly& f) {
 
 bool CasExtGcdLifted(const CasMultiPoly& a, const CasMultiPoly& b, int p, int k, CasMultiPoly* s,
                      CasMultiPoly* t) {
+  CasFactorWorkScope scope;
   const CasBig prime = CasBig::Of(p);
   ExprNode* sList = nullptr;
   ExprNode* tList = nullptr;
@@ -495,6 +500,8 @@ bool CasExtGcdLifted(const CasMultiPoly& a, const CasMultiPoly& b, int p, int k,
   CasBig l = prime;
   const CasMultiPoly one = Constant(a.count, CasBig::Of(1));
   for (int i = 1; i < k; ++i) {
+    if (!CasChargeFactorWork(CasFactorWorkOfProduct(CasMultiDegree(a, 0), CasMultiDegree(b, 0), ModulusBytes(l), ModulusBytes(l))))
+      return false;
     CasMultiPoly e = CasMultiSub(CasMultiSub(one, CasMultiMul(*s, a)), CasMultiMul(*t, b));
     CasMultiPoly reduced;
     reduced.count = e.count;
@@ -540,7 +547,10 @@ void CasMultiDiophantine(const CasMultiPoly& a, const CasMultiPoly& b, const Cas
   CasMultiPoly e = error();
   CasMultiPoly shift = Constant(a.count, CasBig::Of(1));
   const CasMultiPoly linear = ShiftPower(a.count, prefix, value, 1);
-  for (int l = 1; l <= ctx.degreeBound && !e.IsZero(); ++l) {
+  const uint32_t stepWork = CasFactorWorkOfProduct(static_cast<int>(a.terms.size()), static_cast<int>(b.terms.size()),
+                                                   ModulusBytes(ctx), ModulusBytes(ctx));
+  // Past the budget σ and τ stay short: the lift they serve then fails its exact test.
+  for (int l = 1; l <= ctx.degreeBound && !e.IsZero() && CasChargeFactorWork(stepWork); ++l) {
     shift = CasMultiMul(shift, linear);
     const CasMultiPoly coeff = CasMultiReduce(CasTaylorCoeff(e, prefix, value, l), ctx.modulus);
     if (coeff.IsZero()) continue;
@@ -555,6 +565,7 @@ void CasMultiDiophantine(const CasMultiPoly& a, const CasMultiPoly& b, const Cas
 bool CasMultiHenselLift(const CasMultiPoly& f, CasLiftContext& ctx, const CasMultiPoly& g, const CasMultiPoly& h,
                         const CasMultiPoly& lg, const CasMultiPoly& lh, CasMultiPoly* factor,
                         CasMultiPoly* cofactor) {
+  CasFactorWorkScope scope;
   const int r = f.count - 1;
   if (!CasExtGcdLifted(h, g, ctx.p, ctx.k, &ctx.s, &ctx.t)) return false;
   // images[j]: f with the variables after j set to the point.
@@ -579,6 +590,10 @@ bool CasMultiHenselLift(const CasMultiPoly& f, CasLiftContext& ctx, const CasMul
     const int degree = CasMultiDegree(F, j);
     for (int m = 1; m <= degree && !e.IsZero(); ++m) {
       CasCheckBreak();
+      if (!CasChargeFactorWork(
+              CasFactorWorkOfProduct(static_cast<int>(G.terms.size()), static_cast<int>(H.terms.size()),
+                                     ModulusBytes(ctx), ModulusBytes(ctx))))
+        return false;
       shift = CasMultiMul(shift, linear);
       const CasMultiPoly c = CasMultiReduce(CasTaylorCoeff(e, j, value, m), ctx.modulus);
       if (c.IsZero()) continue;
@@ -618,17 +633,22 @@ bool MatchLead(const CasMultiPoly& image, CasMultiPoly* lead, const CasPoint& po
 
 bool CasMultiRecombine(const CasMultiPoly& f, std::vector<CasFactorPair>& pairs, int target, CasLiftContext& ctx,
                        CasMultiPoly* factor, CasMultiPoly* cofactor) {
+  CasFactorWorkScope scope;
   const int count = static_cast<int>(pairs.size());
   if (count < 2 || count > kMaxPairs) return false;
   std::vector<int> degrees;
   for (const CasFactorPair& pair : pairs) degrees.push_back(CasMultiDegree(pair.factor, 0));
   const uint32_t all = (uint32_t{1} << count) - 1;
   for (uint32_t subset = 1; subset < all; ++subset) {
-    if ((subset & 0x3FF) == 0) CasCheckBreak();
+    if ((subset & 0x3FF) == 0) {
+      CasCheckBreak();
+      if (!CasChargeFactorWork(1)) return false;
+    }
     int degree = 0;
     for (int i = 0; i < count; ++i)
       if (subset & (uint32_t{1} << i)) degree += degrees[static_cast<size_t>(i)];
     if (degree != target) continue;
+    if (!CasChargeFactorWork(1)) return false;
     CasMultiPoly g = Constant(f.count, CasBig::Of(1));
     CasMultiPoly h = g;
     CasMultiPoly lg = g;
@@ -657,6 +677,7 @@ bool CasMultiRecombine(const CasMultiPoly& f, std::vector<CasFactorPair>& pairs,
 }
 
 std::vector<CasMultiPoly> CasMultiFactorList(CasMultiPoly f, std::vector<CasFactorPair> pairs, CasLiftContext& ctx) {
+  CasFactorWorkScope scope;
   std::vector<CasMultiPoly> factors;
   int target = 1;
   while (target <= CasMultiDegree(f, 0) / 2) {
@@ -880,7 +901,7 @@ PointOutcome FactorAtPoint(const CasMultiPoly& f0, const CasPoint& point, const 
   BigIntFree(target);
   ctx.modulus = CasBig(BigIntPow(BigIntFromInt(p), BigIntFromInt(ctx.k)));
   // Products of two residues must stay within the big integers' 254 bytes.
-  if (BigIntIsSpecial(ctx.modulus.Get()) || ctx.modulus.Get()->length > kBigIntMaxLength / 2 - 2)
+  if (BigIntIsSpecial(ctx.modulus.Get()) || ModulusBytes(ctx) > kBigIntMaxLength / 2 - 2)
     return PointOutcome::kWhole;
   for (int j = 1; j < f.count; ++j) ctx.degreeBound = std::max(ctx.degreeBound, CasMultiDegree(f, j));
   *out = CasMultiFactorList(f, std::move(pairs), ctx);
@@ -889,6 +910,7 @@ PointOutcome FactorAtPoint(const CasMultiPoly& f0, const CasPoint& point, const 
 
 // The search shared by both leading-coefficient paths.
 ExprNode* FactorByPoints(ExprNode* fExpr, const std::vector<const ExprNode*>& vars, bool polyLead) {
+  CasFactorWorkScope scope;
   CasMultiPoly f;
   if (!CasMultiPolyFromExpr(fExpr, vars, &f)) return fExpr;
   const int n = CasMultiDegree(f, 0);
@@ -912,6 +934,8 @@ ExprNode* FactorByPoints(ExprNode* fExpr, const std::vector<const ExprNode*>& va
   PointOutcome outcome = PointOutcome::kRejected;
   for (int tried = 0; tried < kCasMaxPoints; ++tried) {
     CasCheckBreak();
+    // Each point costs an image and its square-free test, of degree n.
+    if (!CasChargeFactorWork(CasFactorWorkOfProduct(n, n))) break;
     int sum = 0;
     for (int j = 1; j < count; ++j) sum += point[static_cast<size_t>(j)];
     if (sum >= sumLimit) break;

@@ -16,6 +16,7 @@
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_globals.h"
 #include "cas/core/cas_memory.h"
+#include "cas/core/cas_settings.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/integer_functions.h"
 #include "cas/core/number_leaves.h"
@@ -398,6 +399,60 @@ TEST_F(FactorIntTest, LargeDegreesFactorOrRunOutOfEngineMemory) {
       EXPECT_EQ(pieces, 2);
     }
   }
+}
+
+}}  // namespace
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// The images of a multivariate polynomial are often binomials. 16x^43 + 5 (y^4·x^43 + 5 at
+// y = 2) is irreducible, 43 being prime and -5/16 no 43rd power, yet modulo 3 it has two
+// factors whose lift took 430 Hensel steps, at every point and in every rule of an integral
+// over it: the factor list returns it at once, with no prime. A binomial that splits still
+// goes through the modular search.
+TEST_F(FactorIntTest, FactorListReturnsAnIrreducibleBinomialWithoutAPrime) {
+  ASSERT_EQ(Run([] {
+              std::vector<std::string> c(44, "0");
+              c.front() = "16";
+              c.back() = "5";
+              int prime = -1;
+              int k = -1;
+              ExprNode* list = CasFactorList(int_poly::PolyOf(c), &prime, &k, nullptr);
+              EXPECT_EQ(list->argc, 1);
+              EXPECT_EQ(prime, 0);
+              EXPECT_EQ(k, 0);
+              list = CasFactorList(Poly({1, 0, 0, 0, 4}), &prime, &k, nullptr);
+              EXPECT_EQ(Texts(list), Sorted({"x^2-2x+2", "x^2+2x+2"}));
+              EXPECT_GT(prime, 0);
+            }),
+            0);
+}
+
+// Past the budget the search gives up. Factoring on the engine's own behalf (mode 0) leaves
+// the polynomial whole, never a wrong factor; under the factor command (mode 1) the
+// calculation ends in Insufficient Memory. The next factorisation has the whole budget again.
+TEST_F(FactorIntTest, ASpentBudgetLeavesThePolynomialWholeOrEndsTheFactorCommand) {
+  // (x^2 - 2)(x^2 - 3)(x^2 + x + 1), expanded.
+  const std::initializer_list<long long> c = {1, 1, -4, -5, 1, 6, 6};
+  for (int mode : {0, 1}) {
+    CasSetFactorMode(mode);
+    std::vector<std::string> pieces;
+    const int code = Run([&] {
+      CasFactorWorkScope scope;
+      EXPECT_TRUE(CasChargeFactorWork(kCasFactorWorkBudget));
+      EXPECT_EQ(CasFactorWorkSpent(), kCasFactorWorkBudget);
+      pieces = Texts(CasFactorIntPoly(Poly(c), true, nullptr));
+    });
+    CasSetFactorMode(0);
+    EXPECT_EQ(CasFactorWorkSpent(), 0u) << mode;
+    if (mode == 0) {
+      EXPECT_EQ(code, 0);
+      EXPECT_EQ(pieces, std::vector<std::string>{"x^6+x^5-4x^4-5x^3+x^2+6x+6"});
+    } else {
+      EXPECT_EQ(code, kCasMemory);
+    }
+  }
+  ASSERT_EQ(Run([&] { EXPECT_EQ(Factors(Poly(c)), Sorted({"x^2-2", "x^2-3", "x^2+x+1"})); }), 0);
 }
 
 }}  // namespace

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "cas/algebra/factor_int.h"
 #include "cas/algebra/factor_multi.h"
 #include "cas/core/bigint.h"
 #include "cas/core/cas_globals.h"
 #include "cas/core/cas_ops.h"
+#include "cas/core/cas_settings.h"
 #include "poly_fixture.h"
 
 class FactorMultiTest : public PolyTest {
@@ -163,5 +165,35 @@ TEST_F(FactorMultiTest, TheSearchPollsTheBreakRequest) {
     EXPECT_EQ(Run([&] { CasFreeTree(CasFactorMultivariate(f, vars)); }), kCasBreak) << text;
     g_cas.hooks.pendingBreak = nullptr;
   }
+  CasFreeTree(vars);
+}
+
+// The point search and the lifting draw on the factor budget: past it the polynomial stays
+// whole when the engine factors on its own behalf and the factor command ends in
+// Insufficient Memory; the next factorisation has the whole budget again.
+TEST_F(FactorMultiTest, ASpentBudgetLeavesThePolynomialWholeOrEndsTheFactorCommand) {
+  ExprNode* vars = Eval("{x,y}");
+  const std::string text = "expand((3*y^2*x+y+1)*(5*y*x-2))";
+  for (int mode : {0, 1}) {
+    ExprNode* f = Eval(text);
+    const std::string whole = Show(f);
+    CasSetFactorMode(mode);
+    std::string shown;
+    const int code = Run([&] {
+      CasFactorWorkScope scope;
+      EXPECT_TRUE(CasChargeFactorWork(kCasFactorWorkBudget));
+      ExprNode* r = CasFactorMultivariate(f, vars);
+      shown = Show(r);
+      CasFreeTree(r);
+    });
+    CasSetFactorMode(0);
+    EXPECT_EQ(code, mode == 0 ? 0 : kCasMemory);
+    if (mode == 0) {
+      EXPECT_EQ(shown, whole);
+    }
+  }
+  ExprNode* r = CasFactorMultivariate(Eval(text), vars);
+  EXPECT_EQ(r->op, kOpProduct);
+  CasFreeTree(r);
   CasFreeTree(vars);
 }
