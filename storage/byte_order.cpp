@@ -100,9 +100,15 @@ bool Expression(const Walker& w, uint32_t off) {
   if (!w.apply()) {
     // Only the engine can judge the expression's inside. It converts a copy first: one it
     // refuses is damaged, and must not pass as converted while it stays in the other order
-    // (an image loaded with it could never be saved again).
-    std::vector<uint8_t> copy(w.at(off), w.at(off) + std::max<uint32_t>(s, 2));
-    return convert(copy.data(), w.toHost() ? 1 : 0) == 0;
+    // (an image loaded with it could never be saved again). The engine rewrites the records
+    // it converts, so bytes its layouts hold no room for (a reserved field that is not zero,
+    // flag bits the other order cannot carry) would not come back: the copy is converted back
+    // too, and an expression that does not return byte for byte is damaged as well, kept as
+    // it stands rather than changed by a save.
+    const std::vector<uint8_t> original(w.at(off), w.at(off) + std::max<uint32_t>(s, 2));
+    std::vector<uint8_t> copy = original;
+    if (convert(copy.data(), w.toHost() ? 1 : 0) != 0) return false;
+    return convert(copy.data(), w.toHost() ? 0 : 1) == 0 && copy == original;
   }
   convert(w.at(off), w.toHost() ? 1 : 0);
   return true;

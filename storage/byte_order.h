@@ -9,7 +9,8 @@
 // access by the bytes it was given: data whose counts or offsets point outside them are
 // "damaged", are left exactly as they were, and make the routine fail. Expression data are
 // converted by the converter that the algebra engine installs in storage/stored_expr_hook.h
-// (an expression it refuses is damaged too); without one they are left as they are.
+// (an expression it refuses, or one that would not convert back to the same bytes, is damaged
+// too); without one they are left as they are.
 #pragma once
 
 #include <cstdint>

@@ -95,6 +95,47 @@ TEST_F(ByteOrderTest, ExpressionTheEngineRefusesIsDamaged) {
   EXPECT_EQ(good, kSumHandheld);
 }
 
+// The engine rewrites an expression's records when it converts them: bytes that neither order's
+// layout keeps (the integer's four reserved bytes, its flag bits outside sign and kind) would
+// be lost, and a file saved after loading such an expression would not hold what was loaded.
+TEST_F(ByteOrderTest, ExpressionThatWouldNotComeBackIsDamaged) {
+  constexpr size_t kFlag = 19, kReserved = 22;  // of the integer 1 in "x + 1"
+  struct Case {
+    const char* what;
+    const Blob& data;
+    size_t at;
+    uint8_t value;
+    int toHost;
+  };
+  const Case cases[] = {
+      {"reserved byte, our order", kSumComputer, kReserved, 0x01, 0},
+      {"last reserved byte, handheld order", kSumHandheld, kReserved + 3, 0x80, 1},
+      {"flag bit 4, our order", kSumComputer, kFlag, 0x10, 0},
+      {"flag bit 0, handheld order", kSumHandheld, kFlag, 0x01, 1},
+  };
+  for (const Case& c : cases) {
+    Blob expression = c.data;
+    expression[c.at] = c.value;
+    const Blob before = expression;
+    EXPECT_EQ(McsSwapVariable("main", "e", expression.data(), 18, static_cast<uint32_t>(expression.size()), c.toHost),
+              McsSwapResult::kDamaged)
+        << c.what;
+    EXPECT_EQ(expression, before) << c.what;
+    // As a list element it makes the list damaged.
+    Blob list(8, 0);
+    Put16(list, 0, 1);
+    Put32(list, 4, 0x10000000);
+    if (c.toHost) {
+      std::swap(list[0], list[1]);
+      std::reverse(list.begin() + 4, list.end());
+    }
+    list.insert(list.end(), expression.begin(), expression.end());
+    const Blob listBefore = list;
+    EXPECT_EQ(Swap("main", "l", list, kMcsTypeList, c.toHost), 0) << c.what;
+    EXPECT_EQ(list, listBefore) << c.what;
+  }
+}
+
 TEST_F(ByteOrderTest, SystemSummaryIsLeftAloneButMainSummaryIsConverted) {
   Blob data = Ramp(12);
   const Blob before = data;

@@ -127,4 +127,25 @@ TEST_F(McsFileTest, VariablesThatCannotBeConvertedLoadAsTheFileHoldsThem) {
   }
 }
 
+// An old image in our order holds an expression whose integer has a reserved byte set: the
+// handheld's order has no place for it, so the expression is kept as the file holds it and
+// reported, and a save and a reload give back the memory that was loaded.
+TEST_F(McsFileTest, ExpressionThatCannotConvertExactlySurvivesASave) {
+  Blob sum = kSumComputer;
+  sum[22] = 0x01;
+  ASSERT_EQ(McsWriteVariable("main", "odd", 18, static_cast<uint32_t>(sum.size()), sum.data()), kMcsOk);
+  const Blob memory = Memory(source_);
+  VirtualImage image;
+  ASSERT_EQ(Load(McsFile(memory.data(), {1, 0, 0, 0}, kMcsVirtualBase, false, false), &image), 1);
+  ASSERT_EQ(FirstDifference(image.Memory(), memory.data(), kMcsImageSize), "identical");
+  EXPECT_TRUE(image.IsVariableDamaged("main", "odd"));
+  const std::string path = dir_.File("saved.vtb");
+  ASSERT_EQ(image.SaveToFile(path.c_str()), 1);
+  VirtualImage again;
+  ASSERT_TRUE(again.ResetMemory());
+  ASSERT_EQ(again.LoadFromFile(path.c_str()), 1);
+  EXPECT_EQ(FirstDifference(again.Memory(), memory.data(), kMcsImageSize), "identical");
+  EXPECT_TRUE(again.IsVariableDamaged("main", "odd"));
+}
+
 }}  // namespace
