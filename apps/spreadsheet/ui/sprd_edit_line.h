@@ -184,7 +184,7 @@ class SprdToolBar : public AppToolBar {
   int16_t Message(UiMessage& message) override;
   void SetLine(SprdToolLine* line);
   // Shows the switch as the line's page and keypad want it.
-  void ShowLineSwitch();
+  void ShowLineSwitch(bool repaint = true);
 
  private:
   SprdToolLine* line_ = nullptr;

@@ -248,10 +248,10 @@ int16_t SprdToolLine::Message(UiMessage& m) {
 
 void SprdToolBar::SetLine(SprdToolLine* line) {
   line_ = line;
-  ShowLineSwitch();
+  ShowLineSwitch(false);
 }
 
-void SprdToolBar::ShowLineSwitch() {
+void SprdToolBar::ShowLineSwitch(bool repaint) {
   UiIcon* icon = Switch();
   if (!icon) return;
   if (!line_ || line_->PageCount() < 2 || line_->KeypadShown()) {
@@ -261,7 +261,15 @@ void SprdToolBar::ShowLineSwitch() {
     icon->SetBitmap(ToolBarSwitchImage(line_->Page() + 1 < line_->PageCount() ? 0 : 1));
     icon->SetStyle(icon->style | kUiCtlEnabled);
   }
-  if (UiGetScreen() && (icon->status & kUiVisible)) icon->RepaintNow();
+  // Shown or resized, the bar is drawn whole by whoever shows it: a repaint of the switch
+  // within the frame's drawing would leave the frame drawing into the switch alone (the
+  // status line below stayed unpainted).
+  if (!(icon->status & kUiVisible)) return;
+  if (repaint) {
+    icon->RepaintNow();
+  } else if (UiScreen* s = UiGetScreen()) {
+    s->Invalidate(icon->realRect);
+  }
 }
 
 int16_t SprdToolBar::Message(UiMessage& m) {
@@ -271,6 +279,6 @@ int16_t SprdToolBar::Message(UiMessage& m) {
   }
   const int16_t result = AppToolBar::Message(m);
   // Showing and resizing the bar turn its switch off (it has one page of its own).
-  if (m.type == kUiMsgShow || m.type == kUiMsgResize) ShowLineSwitch();
+  if (m.type == kUiMsgShow || m.type == kUiMsgResize) ShowLineSwitch(false);
   return result;
 }
