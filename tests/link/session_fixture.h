@@ -105,11 +105,12 @@ class SessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     LinkResetGlobals();
-    // Waits for an answer stay long enough for a busy machine; waits that run out on purpose
-    // are short.
+    // Waits for an answer stay long enough for a busy machine: a handshake reply or a first
+    // byte that comes late there failed a session's start (CI runs the suite side by side).
+    // The other waits that run out on purpose are short.
     LinkTimeouts t = LinkTimeouts{}.Scaled(10);
-    t.sendAndWaitFirstByte = 300;
-    t.handshakeReply = 200;
+    t.sendAndWaitFirstByte = 1000;
+    t.handshakeReply = 800;
     t.handheldBusyPause = 100;
     t.portOpenPause = 1;
     t.disconnectPause = 1;
