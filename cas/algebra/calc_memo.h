@@ -7,6 +7,7 @@
 #include <string>
 
 struct ExprNode;
+void CasFreeTree(ExprNode* t);
 
 enum class CasMemoStep : uint8_t {
   kSquareFreeRoot = 1,  // the square-free form under a square root of a sum (power rules)
@@ -44,3 +45,18 @@ void CasMemoKeep(const CasMemoQuery& query, const std::string& answer);
 bool CasMemoFindTree(CasMemoStep step, const ExprNode* input, CasMemoQuery* query, ExprNode** answer,
                      const ExprNode* beside = nullptr);
 void CasMemoKeepTree(const CasMemoQuery& query, const ExprNode* answer);
+
+// The answer of step for input, worked out once per calculation: input goes to compute,
+// which consumes it and answers a new tree, or is freed when the answer is known already.
+template <class Compute>
+ExprNode* CasMemoTree(CasMemoStep step, ExprNode* input, Compute&& compute) {
+  CasMemoQuery memo;
+  ExprNode* known = nullptr;
+  if (CasMemoFindTree(step, input, &memo, &known)) {
+    CasFreeTree(input);
+    return known;
+  }
+  ExprNode* r = compute(input);
+  CasMemoKeepTree(memo, r);
+  return r;
+}

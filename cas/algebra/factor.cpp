@@ -308,15 +308,7 @@ ExprNode* FactorSquareFreePart(ExprNode* sum) {
 ExprNode* CasFactorSquareFreePart(ExprNode* sum) {
   // The integrator factors the same denominator again in many forms (each rule, each
   // parts step, each Hermite rest): each square-free part is split once per calculation.
-  CasMemoQuery memo;
-  ExprNode* known = nullptr;
-  if (CasMemoFindTree(CasMemoStep::kSquareFreeFactors, sum, &memo, &known)) {
-    CasFreeTree(sum);
-    return known;
-  }
-  ExprNode* r = FactorSquareFreePart(sum);
-  CasMemoKeepTree(memo, r);
-  return r;
+  return CasMemoTree(CasMemoStep::kSquareFreeFactors, sum, FactorSquareFreePart);
 }
 
 // A product with each factor, or a power with its base, passed through factor (both consumed).

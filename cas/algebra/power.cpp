@@ -940,14 +940,7 @@ ExprNode* SquareRootOfSum(ExprNode* base, ExprNode* half) {
   // The same root meets this rule again and again while a calculation rewrites the
   // tree that holds it; its square-free form is worked out once per calculation.
   ExprNode* evaluated = CasEval(base);
-  CasMemoQuery memo;
-  ExprNode* form = nullptr;
-  if (CasMemoFindTree(CasMemoStep::kSquareFreeRoot, evaluated, &memo, &form)) {
-    CasFreeTree(evaluated);
-  } else {
-    form = CasSquareFreeQuotient(evaluated);
-    CasMemoKeepTree(memo, form);
-  }
+  ExprNode* form = CasMemoTree(CasMemoStep::kSquareFreeRoot, evaluated, CasSquareFreeQuotient);
   if (form->op == kOpError) return Free2(nullptr, half, form);
   if (form->op == kOpProduct) return PowerOfProduct(form, half);
   return PlainPower(form, half);

@@ -553,15 +553,7 @@ ExprNode* CasTCollectWalkPlain(ExprNode* t) {
 ExprNode* CasTCollectTree(ExprNode* t) {
   // The integrator collects the same leftover on several of its routes and again in its
   // answer: each tree is collected once per calculation.
-  CasMemoQuery memo;
-  ExprNode* known = nullptr;
-  if (CasMemoFindTree(CasMemoStep::kTrigCollect, t, &memo, &known)) {
-    CasFreeTree(t);
-    return known;
-  }
-  ExprNode* r = CollectTree(t, false);
-  CasMemoKeepTree(memo, r);
-  return r;
+  return CasMemoTree(CasMemoStep::kTrigCollect, t, [](ExprNode* u) { return CollectTree(u, false); });
 }
 
 ExprNode* CasTCollectTreePlain(ExprNode* t) { return CollectTree(t, true); }
