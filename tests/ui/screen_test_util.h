@@ -17,6 +17,7 @@
 #include "storage/setup_flags.h"
 #include "storage/sys_services.h"
 #include "ui/lcd_screen.h"
+#include "ui/ui_bitmap.h"
 #include "ui/ui_font.h"
 #include "ui/ui_message.h"
 #include "ui/ui_object.h"
@@ -47,6 +48,27 @@ inline int CountSet(UiScreen& screen) {
   for (int y = 0; y < screen.Height(); ++y)
     for (int x = 0; x < screen.Width(); ++x) n += screen.GetPixel(x, y);
   return n;
+}
+
+// True when a one-bit picture shows whole somewhere within r: every inked pixel inside its
+// frame, and most of its paper (a button, face or cell may draw its own lines over the
+// picture's frame and blank margin).
+inline bool ShowsPicture(const UiBitmap* picture, const UiRect& r) {
+  UiScreen* s = UiGetScreen();
+  for (int oy = r.top - 1; oy + picture->height - 2 <= r.bottom; ++oy)
+    for (int ox = r.left - 1; ox + picture->width - 2 <= r.right; ++ox) {
+      int lost = 0, paper = 0, wrongPaper = 0;
+      for (int y = 0; y < picture->height; ++y)
+        for (int x = 0; x < picture->width; ++x) {
+          const bool ink = (picture->data[y * picture->RowBytes() + x / 8] >> (7 - x % 8)) & 1;
+          const bool drawn = s->GetPixel(ox + x, oy + y) != 0;
+          const bool edge = x == 0 || y == 0 || x == picture->width - 1 || y == picture->height - 1;
+          if (ink && !drawn && !edge) ++lost;
+          if (!ink) ++paper, wrongPaper += drawn ? 1 : 0;
+        }
+      if (lost == 0 && wrongPaper * 3 <= paper) return true;
+    }
+  return false;
 }
 
 // The set pixels as (x, y) pairs, row by row.

@@ -78,26 +78,6 @@ class ScreenPicturesTest : public AppDriverTest {
     return blank;
   }
 
-  // True when picture's inside shows drawn whole within r: every inked pixel, and most of
-  // its paper (a button's own frame may lie over the picture's blank margin).
-  static bool ShowsPicture(const UiBitmap* picture, const UiRect& r) {
-    UiScreen* s = UiGetScreen();
-    for (int oy = r.top - 1; oy + picture->height - 2 <= r.bottom; ++oy)
-      for (int ox = r.left - 1; ox + picture->width - 2 <= r.right; ++ox) {
-        int lost = 0, paper = 0, wrongPaper = 0;
-        for (int y = 0; y < picture->height; ++y)
-          for (int x = 0; x < picture->width; ++x) {
-            const bool ink = (picture->data[y * picture->RowBytes() + x / 8] >> (7 - x % 8)) & 1;
-            const bool drawn = s->GetPixel(ox + x, oy + y) != 0;
-            const bool edge = x == 0 || y == 0 || x == picture->width - 1 || y == picture->height - 1;
-            if (ink && !drawn && !edge) ++lost;
-            if (!ink) ++paper, wrongPaper += drawn ? 1 : 0;
-          }
-        if (lost == 0 && wrongPaper * 3 <= paper) return true;
-      }
-    return false;
-  }
-
   // Shows each page of w's bar that holds buttons as a user reaches it, by tapping the page
   // switch where it is drawn, and hands each one shown to each (with its index); answers how
   // many pages with buttons never came up that way.

@@ -28,6 +28,7 @@
 #include "apps/spreadsheet/ui/sprd_dialogs.h"
 #include "apps/spreadsheet/ui/sprd_grid_view.h"
 #include "apps/spreadsheet/ui/sprd_window.h"
+#include "ui/screen_test_util.h"
 #include "math2d/edit/clip_item.h"
 #include "math2d/widgets/icon_drop_button.h"
 #include "apps/geometry/plots/geo_view_transform.h"
@@ -177,26 +178,6 @@ struct FormatPick {
 };
 
 const std::vector<std::vector<std::string>> kTwoColumns = {{"1", "2"}, {"2", "4"}, {"3", "5"}, {"4", "9"}};
-
-// True when the picture shows whole somewhere within r: every inked pixel inside its frame,
-// and most of its paper (a face or a cell draws its own lines over the picture's frame).
-bool ShowsPicture(const UiBitmap* picture, const UiRect& r) {
-  UiScreen* s = UiGetScreen();
-  for (int oy = r.top - 1; oy + picture->height - 2 <= r.bottom; ++oy)
-    for (int ox = r.left - 1; ox + picture->width - 2 <= r.right; ++ox) {
-      int lost = 0, paper = 0, wrongPaper = 0;
-      for (int y = 0; y < picture->height; ++y)
-        for (int x = 0; x < picture->width; ++x) {
-          const bool ink = (picture->data[y * picture->RowBytes() + x / 8] >> (7 - x % 8)) & 1;
-          const bool drawn = s->GetPixel(ox + x, oy + y) != 0;
-          const bool edge = x == 0 || y == 0 || x == picture->width - 1 || y == picture->height - 1;
-          if (ink && !drawn && !edge) ++lost;
-          if (!ink) ++paper, wrongPaper += drawn ? 1 : 0;
-        }
-      if (lost == 0 && wrongPaper * 3 <= paper) return true;
-    }
-  return false;
-}
 
 std::string PixelsOf(const UiBitmap* b) {
   std::string rows;
