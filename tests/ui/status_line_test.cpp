@@ -95,7 +95,9 @@ TEST_F(StatusLineTest, ItemsGiveTheirSpareRoomSoEveryTextStaysWhole) {
       const int need = s.TextWidth(items[i]->Text(), items[i]->GetFont(), -1);
       EXPECT_LE(need + 2, items[i]->realRect.Width()) << when << ": item " << i + 1 << " " << items[i]->Text();
       EXPECT_LE(items[i]->realRect.right, line->realRect.right) << when << ": item " << i + 1;
-      if (i > 0) EXPECT_GT(items[i]->realRect.left, items[i - 1]->realRect.right) << when << ": item " << i + 1;
+      if (i > 0) {
+        EXPECT_GT(items[i]->realRect.left, items[i - 1]->realRect.right) << when << ": item " << i + 1;
+      }
     }
   };
   whole("laid out");

@@ -38,7 +38,9 @@ void CheckTable(const UiPictureInfo* list, size_t count, const UiBitmap* (*looku
     const std::string inside = Inside(b);
     EXPECT_NE(inside.find('#'), std::string::npos) << "nothing drawn inside the frame";
     auto [at, added] = byPicture.emplace(inside, list[i].what);
-    if (!added) EXPECT_EQ(at->second, list[i].what) << "looks like " << at->second;
+    if (!added) {
+      EXPECT_EQ(at->second, list[i].what) << "looks like " << at->second;
+    }
     EXPECT_EQ(lookup(list[i].key), b) << "made once and kept";
   }
 }

@@ -1,8 +1,11 @@
 // The geometry window's saved state: "GSave" moved to "GLoad" and read once, the zoomed view
 // written and read back, a state that reads and saves to the same bytes and draws the same
-// screen, and the streams that fail: a damaged state, an unreadable open request, and a
-// write that fails part-way, which leaves the variable as it was.
+// screen, and the streams that fail: a damaged state (cut short or nesting a document), an
+// unreadable open request, and a write that fails part-way, which leaves the variable as it
+// was.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "apps/geometry/plots/geo_view_transform.h"
 #include "geo_window_fixture.h"
@@ -81,14 +84,24 @@ TEST_F(GeoWindowTest, AStateReadAndSavedAgainGivesTheSameBytesAndTheSameScreen) 
 }
 
 TEST_F(GeoWindowTest, ADamagedStateLeavesTheCurrentDocumentAttached) {
-  const uint8_t damaged[8] = {0, 0, 0, 1, 0, 0, 0, 206};
-  ASSERT_EQ(McsWriteVariable("system", "GSave", GeoWindow::kStateType, sizeof damaged, damaged), 0);
+  // A state cut short, and one whose document's first link is another document, itself
+  // whole (the reader made the inner one, owned by no one, and leaked it).
+  const std::vector<std::vector<uint8_t>> kDamaged = {
+      {0, 0, 0, 1, 0, 0, 0, 206},
+      {0, 0, 0, 1, 0, 0, 0, 206, 0, 5, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 206, 0, 5, 0, 0, 0, 0},
+  };
   GeoWindow* w = Make(true);
   GeoDocument* before = w->Document();
   AddPoint(*before, 5, 5);
-  Restore(w);
-  EXPECT_EQ(w->Document(), before);
-  EXPECT_EQ(LiveFigures(*before), 1);
+  for (const std::vector<uint8_t>& damaged : kDamaged) {
+    McsDeleteVariable("system", "GSave");
+    ASSERT_EQ(McsWriteVariable("system", "GSave", GeoWindow::kStateType, static_cast<uint32_t>(damaged.size()),
+                               damaged.data()),
+              0);
+    Restore(w);
+    EXPECT_EQ(w->Document(), before) << damaged.size() << " bytes";
+    EXPECT_EQ(LiveFigures(*before), 1);
+  }
   ASSERT_NE(w->Canvas()->Viewport(), nullptr);
   // Every prefix of a real state fails the same way.
   ASSERT_EQ(w->SaveState(), 0);
@@ -99,19 +112,6 @@ TEST_F(GeoWindowTest, ADamagedStateLeavesTheCurrentDocumentAttached) {
     Restore(w);
     ASSERT_EQ(w->Document(), before) << cut << " of " << whole.size();
   }
-}
-
-TEST_F(GeoWindowTest, AStateWithADocumentInsideItsDocumentIsRefusedAndFreed) {
-  // The document's first link is another document, itself whole.
-  const uint8_t nested[] = {0, 0, 0, 1, 0, 0, 0, 206, 0, 5, 0, 0, 0, 1,
-                            0, 0, 0, 2, 0, 0, 0, 206, 0, 5, 0, 0, 0, 0};
-  ASSERT_EQ(McsWriteVariable("system", "GSave", GeoWindow::kStateType, sizeof nested, nested), 0);
-  GeoWindow* w = Make(true);
-  GeoDocument* before = w->Document();
-  AddPoint(*before, 5, 5);
-  Restore(w);
-  EXPECT_EQ(w->Document(), before);
-  EXPECT_EQ(LiveFigures(*before), 1);
 }
 
 TEST_F(GeoWindowTest, APendingOpenRequestIsConsumedEvenWhenItCannotBeRead) {
