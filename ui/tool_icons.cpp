@@ -7,6 +7,7 @@
 #include "ui/tool_icons.h"
 
 #include <deque>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -3725,74 +3726,8 @@ const UiBitmap* Framed(const PictureSource& source, int width, int height) {
   return made.back().get();
 }
 
-template <size_t N>
-const UiBitmap* Lookup(const PictureSource (&table)[N], const UiBitmap* (&cache)[N], int key, int width, int height) {
-  for (size_t i = 0; i < N; ++i) {
-    if (table[i].key != key) continue;
-    if (!cache[i]) cache[i] = Framed(table[i], width, height);
-    return cache[i];
-  }
-  return nullptr;
-}
-
-template <size_t N>
-const UiPictureInfo* List(const PictureSource (&table)[N], UiPictureInfo (&list)[N], size_t* count) {
-  for (size_t i = 0; i < N; ++i) list[i] = {table[i].key, table[i].what};
-  if (count) *count = N;
-  return list;
-}
-
-}  // namespace
-
-const UiBitmap* UiToolIcon(int command) {
-  static const UiBitmap* cache[sizeof(kToolPictures) / sizeof(kToolPictures[0])] = {};
-  return Lookup(kToolPictures, cache, command, kToolWidth, kToolHeight);
-}
-
-const UiBitmap* UiWindowIcon(int number) {
-  static const UiBitmap* cache[sizeof(kWindowPictures) / sizeof(kWindowPictures[0])] = {};
-  return Lookup(kWindowPictures, cache, number, kWindowWidth, kWindowHeight);
-}
-
-const UiPictureInfo* UiToolIconList(size_t* count) {
-  static UiPictureInfo list[sizeof(kToolPictures) / sizeof(kToolPictures[0])];
-  return List(kToolPictures, list, count);
-}
-
-const UiPictureInfo* UiWindowIconList(size_t* count) {
-  static UiPictureInfo list[sizeof(kWindowPictures) / sizeof(kWindowPictures[0])];
-  return List(kWindowPictures, list, count);
-}
-
-const UiBitmap* UiFigureToolIcon(int command) {
-  static const UiBitmap* cache[sizeof(kFigurePictures) / sizeof(kFigurePictures[0])] = {};
-  return Lookup(kFigurePictures, cache, command, kFigureWidth, kFigureHeight);
-}
-
-const UiPictureInfo* UiFigureToolIconList(size_t* count) {
-  static UiPictureInfo list[sizeof(kFigurePictures) / sizeof(kFigurePictures[0])];
-  return List(kFigurePictures, list, count);
-}
-
-const UiBitmap* UiChoiceIcon(UiChooser chooser, int value) {
-  constexpr size_t kCount = sizeof(kChoicePictures) / sizeof(kChoicePictures[0]);
-  static const UiBitmap* cache[kCount] = {};
-  for (size_t i = 0; i < kCount; ++i) {
-    const ChoiceSource& c = kChoicePictures[i];
-    if (c.chooser != chooser || c.value != value) continue;
-    if (!cache[i]) cache[i] = Framed(PictureSource{0, c.what, c.rows, c.count}, kChoiceWidth, kChoiceHeight);
-    return cache[i];
-  }
-  return nullptr;
-}
-
-// ---- The spreadsheet's pictures.
-
-namespace {
-
-constexpr int kSheetToolSize = 12;  // the spreadsheet tool line's pictures, unframed
-
-// A picture drawn as its grid stands, for a line with no room for a frame.
+// A picture drawn as its grid stands, for a line with no room for a frame (the spreadsheet's
+// tool line).
 const UiBitmap* Unframed(const PictureSource& source, int width, int height) {
   static std::deque<std::unique_ptr<UiBitmap>> made;
   std::vector<std::string> lines;
@@ -3807,24 +3742,58 @@ const UiBitmap* Unframed(const PictureSource& source, int width, int height) {
   return made.back().get();
 }
 
+// The picture of key in Table, made on first use and kept: each table has a cache of its own.
+template <const auto& Table>
+const UiBitmap* Lookup(int key, int width, int height,
+                       const UiBitmap* (*make)(const PictureSource&, int, int) = Framed) {
+  constexpr size_t N = std::size(Table);
+  static const UiBitmap* cache[N] = {};
+  for (size_t i = 0; i < N; ++i) {
+    if (Table[i].key != key) continue;
+    if (!cache[i]) cache[i] = make(Table[i], width, height);
+    return cache[i];
+  }
+  return nullptr;
+}
+
+template <const auto& Table>
+const UiPictureInfo* List(size_t* count) {
+  constexpr size_t N = std::size(Table);
+  static UiPictureInfo list[N];
+  for (size_t i = 0; i < N; ++i) list[i] = {Table[i].key, Table[i].what};
+  if (count) *count = N;
+  return list;
+}
+
+constexpr int kSheetToolSize = 12;  // the spreadsheet tool line's pictures, unframed
+
 }  // namespace
 
-const UiBitmap* UiChartIcon(int command) {
-  static const UiBitmap* cache[sizeof(kChartPictures) / sizeof(kChartPictures[0])] = {};
-  return Lookup(kChartPictures, cache, command, kToolWidth, kToolHeight);
+const UiBitmap* UiToolIcon(int command) { return Lookup<kToolPictures>(command, kToolWidth, kToolHeight); }
+const UiBitmap* UiWindowIcon(int number) { return Lookup<kWindowPictures>(number, kWindowWidth, kWindowHeight); }
+const UiBitmap* UiFigureToolIcon(int command) {
+  return Lookup<kFigurePictures>(command, kFigureWidth, kFigureHeight);
 }
-
-const UiPictureInfo* UiChartIconList(size_t* count) {
-  static UiPictureInfo list[sizeof(kChartPictures) / sizeof(kChartPictures[0])];
-  return List(kChartPictures, list, count);
-}
-
+const UiBitmap* UiChartIcon(int command) { return Lookup<kChartPictures>(command, kToolWidth, kToolHeight); }
 const UiBitmap* UiSheetToolIcon(int command) {
-  constexpr size_t kCount = sizeof(kSheetToolPictures) / sizeof(kSheetToolPictures[0]);
+  return Lookup<kSheetToolPictures>(command, kSheetToolSize, kSheetToolSize, Unframed);
+}
+const UiBitmap* UiMeasureIcon(int view) { return Lookup<kMeasurePictures>(view, kMeasureWidth, kMeasureHeight); }
+
+const UiPictureInfo* UiToolIconList(size_t* count) { return List<kToolPictures>(count); }
+const UiPictureInfo* UiWindowIconList(size_t* count) { return List<kWindowPictures>(count); }
+const UiPictureInfo* UiFigureToolIconList(size_t* count) { return List<kFigurePictures>(count); }
+const UiPictureInfo* UiChartIconList(size_t* count) { return List<kChartPictures>(count); }
+const UiPictureInfo* UiSheetToolIconList(size_t* count) { return List<kSheetToolPictures>(count); }
+const UiPictureInfo* UiMeasureIconList(size_t* count) { return List<kMeasurePictures>(count); }
+
+const UiBitmap* UiChoiceIcon(UiChooser chooser, int value) {
+  constexpr size_t kCount = sizeof(kChoicePictures) / sizeof(kChoicePictures[0]);
   static const UiBitmap* cache[kCount] = {};
   for (size_t i = 0; i < kCount; ++i) {
-    if (kSheetToolPictures[i].key != command) continue;
-    if (!cache[i]) cache[i] = Unframed(kSheetToolPictures[i], kSheetToolSize, kSheetToolSize);
+    const ChoiceSource& c = kChoicePictures[i];
+    if (c.chooser != chooser || c.value != value) continue;
+    if (!cache[i]) cache[i] = Framed(PictureSource{0, c.what, c.rows, c.count}, kChoiceWidth, kChoiceHeight);
     return cache[i];
   }
   return nullptr;
@@ -3838,19 +3807,4 @@ const UiChoicePictureInfo* UiChoiceIconList(size_t* count) {
                kChoicePictures[i].what};
   if (count) *count = kCount;
   return list;
-}
-
-const UiPictureInfo* UiSheetToolIconList(size_t* count) {
-  static UiPictureInfo list[sizeof(kSheetToolPictures) / sizeof(kSheetToolPictures[0])];
-  return List(kSheetToolPictures, list, count);
-}
-
-const UiBitmap* UiMeasureIcon(int view) {
-  static const UiBitmap* cache[sizeof(kMeasurePictures) / sizeof(kMeasurePictures[0])] = {};
-  return Lookup(kMeasurePictures, cache, view, kMeasureWidth, kMeasureHeight);
-}
-
-const UiPictureInfo* UiMeasureIconList(size_t* count) {
-  static UiPictureInfo list[sizeof(kMeasurePictures) / sizeof(kMeasurePictures[0])];
-  return List(kMeasurePictures, list, count);
 }
