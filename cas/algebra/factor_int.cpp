@@ -173,14 +173,8 @@ void SubtractInto(Row& a, Row&& b) {
 
 // F − G·H (nothing consumed).
 Row Residual(const Row& f, const Row& g, const Row& h) {
-  Row product = MulRows(g, h);
   Row e = CasRowCopy(f);
-  if (e.size() < product.size()) e.resize(product.size(), nullptr);
-  for (BigInt*& c : e)
-    if (!c) c = BigIntFromByte(0);
-  for (size_t i = 0; i < product.size(); ++i) e[i] = BigIntSub(e[i], product[i]);
-  product.clear();
-  CasRowTrim(e);
+  SubtractInto(e, MulRows(g, h));
   return e;
 }
 
