@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <numeric>
 #include <utility>
 
 #include "cas/algebra/arith.h"
@@ -970,6 +972,77 @@ ExprNode* CasFactorMultiPolyLead(ExprNode* f, const std::vector<const ExprNode*>
   return FactorByPoints(f, vars, true);
 }
 
+namespace {
+
+// A binomial c1·M1 + c2·M2 whose exponents share a divisor g > 1 is
+// c1·U^g + c2·W^g with U and W monomials: the factors of the one-variable
+// c1·t^g + c2, each written homogeneously in U and W, are its factors (the
+// ones of more than two terms factored again). The point search would find
+// them only through the many modular factors of a high-degree image: x^24 - y^2
+// lifted subsets of two dozen of them. Null when f is no such binomial.
+ExprNode* SplitBinomialPowers(const CasMultiPoly& f, const ExprNode* variables,
+                              const std::vector<const ExprNode*>& vars) {
+  if (f.terms.size() != 2) return nullptr;
+  const auto& [e1, c1] = *f.terms.begin();
+  const auto& [e2, c2] = *std::next(f.terms.begin());
+  const size_t n = e1.size();
+  std::vector<int> low(n), u(n), w(n);
+  int g = 0;
+  for (size_t j = 0; j < n; ++j) {
+    low[j] = std::min(e1[j], e2[j]);
+    u[j] = e1[j] - low[j];
+    w[j] = e2[j] - low[j];
+    g = std::gcd(g, std::gcd(u[j], w[j]));
+  }
+  if (g < 2) return nullptr;
+  // c1·t^g + c2: primitive as f is, and square-free with both terms there.
+  ExprNode* list = CasNewNode(kOpList, 0);
+  CasAppendArg(list, CasMakeTermAt(g, CasIntegerFromBigInt(c1.Dup())));
+  CasAppendArg(list, CasMakeTermAt(0, CasIntegerFromBigInt(c2.Dup())));
+  ExprNode* factors = CasFactorIntPoly(list, false, nullptr);
+  if (!factors || factors->op != kOpList) {
+    CasFreeTree(factors);
+    return nullptr;
+  }
+  CasMultiPoly content;
+  content.count = static_cast<int>(n);
+  content.terms.emplace(low, CasBig::Of(1));
+  ExprNode* product = CasMultiPolyToExpr(content, vars);
+  bool ok = true;
+  CasForEachArg(factors, [&](const ExprNode* factor) {
+    if (!ok) return;
+    CasMultiPoly piece;
+    piece.count = static_cast<int>(n);
+    int degree = -1;
+    CasForEachArg(factor, [&](const ExprNode* term) {
+      const int k = BigIntToInt(CasLeafBigInt(CasTermExponent(term)));
+      degree = std::max(degree, k);
+    });
+    CasForEachArg(factor, [&](const ExprNode* term) {
+      const ExprNode* c = CasTermCoeff(term);
+      if (c->op != kOpInteger) {
+        ok = false;
+        return;
+      }
+      const int k = BigIntToInt(CasLeafBigInt(CasTermExponent(term)));
+      std::vector<int> e(n);
+      for (size_t j = 0; j < n; ++j) e[j] = (k * u[j] + (degree - k) * w[j]) / g;
+      piece.terms.emplace(std::move(e), CasBig(BigIntCopy(CasLeafBigInt(c))));
+    });
+    ExprNode* p = CasMultiPolyToExpr(piece, vars);
+    if (piece.terms.size() > 2) p = CasFactorMultivariate(p, variables);
+    product = CasMul(product, p);
+  });
+  CasFreeTree(factors);
+  if (!ok) {
+    CasFreeTree(product);
+    return nullptr;
+  }
+  return CasEval(product);
+}
+
+}  // namespace
+
 ExprNode* CasFactorMultivariate(ExprNode* f, const ExprNode* variables) {
   CasDepthGuard guard;
   ExprNode* others = CasCopyTree(variables);
@@ -997,7 +1070,12 @@ ExprNode* CasFactorMultivariate(ExprNode* f, const ExprNode* variables) {
   CasMultiPoly p;
   ExprNode* r = f;
   if (CasMultiPolyFromExpr(f, vars, &p)) {
-    r = IsConstant(CasLeadCoeffIn(p, 0)) ? CasFactorMultiIntLead(f, vars) : CasFactorMultiPolyLead(f, vars);
+    if (ExprNode* split = SplitBinomialPowers(p, variables, vars)) {
+      CasFreeTree(f);
+      r = split;
+    } else {
+      r = IsConstant(CasLeadCoeffIn(p, 0)) ? CasFactorMultiIntLead(f, vars) : CasFactorMultiPolyLead(f, vars);
+    }
   }
   CasFreeTree(x);
   CasFreeTree(others);

@@ -197,3 +197,45 @@ TEST_F(FactorMultiTest, ASpentBudgetLeavesThePolynomialWholeOrEndsTheFactorComma
   CasFreeTree(r);
   CasFreeTree(vars);
 }
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// A binomial whose exponents share a divisor splits by the factors of the
+// one-variable binomial, written in its two monomials: the point search found
+// the same factors of x^24 - y^2 only after lifting subsets of two dozen
+// modular factors of its image, a large share of the work budget each time.
+TEST_F(FactorMultiTest, BinomialsOfPowersSplitByTheOneVariableBinomial) {
+  struct Case {
+    const char* f;
+    const char* factored;
+  };
+  const Case cases[] = {
+      {"x^24-y^2", "(x^12-y)*(x^12+y)"},
+      {"x^6-y^3", "(x^2-y)*(x^4+x^2*y+y^2)"},
+      {"x^6+y^6", "(x^2+y^2)*(x^4-x^2*y^2+y^4)"},
+      {"8*x^3+27*y^6", "(2*x+3*y^2)*(4*x^2-6*x*y^2+9*y^4)"},
+      {"4*x^4-9*y^2*z^6", "-(3*y*z^3-2*x^2)*(3*y*z^3+2*x^2)"},
+      {"x^4*y^2-x^2", "x^2*(x*y-1)*(x*y+1)"},
+      {"x^2*y^4+1", "x^2*y^4+1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.f);
+    std::string shown, want;
+    uint32_t spent = 0;
+    ASSERT_EQ(Run([&] {
+                CasFactorWorkScope scope;
+                ExprNode* r = Eval(std::string("factor(") + c.f + ")");
+                spent = CasFactorWorkSpent();
+                ExprNode* w = Eval(c.factored);
+                shown = Show(r);
+                want = Show(w);
+                CasFreeTree(r);
+                CasFreeTree(w);
+              }),
+              0);
+    EXPECT_EQ(shown, want);
+    EXPECT_LE(spent, 100u);
+  }
+}
+
+}}  // namespace
