@@ -268,8 +268,11 @@ class ConnectedTallyboxItem : public HandheldPlaceItem {
   // Connects, populates and reads the handheld's name: its display text on success, else
   // code 16 (the program asks for a name). Then codes 13, 15 and 3.
   bool Connect() override;
+  // Ends the session and drops the areas and lists: nothing of a handheld no longer connected
+  // is shown or acted on; "Disconnected" stands in its Attributes column.
   bool Disconnect() override;
   bool IsConnected() override;
+  std::string GetColumnText(int column) override;
   bool CanDrag() override { return IsConnected(); }
   bool CanCopy() override { return IsConnected(); }
   bool CanRename() override { return true; }
@@ -295,6 +298,7 @@ class ConnectedTallyboxItem : public HandheldPlaceItem {
   ItemHandle LanguagesList() const { return languages_; }
 
  private:
+  void DropContents();
   ItemHandle applications_;
   ItemHandle languages_;
   bool connectedOnce_ = false;

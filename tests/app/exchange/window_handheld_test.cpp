@@ -675,6 +675,18 @@ TEST_F(WindowHandheldTest, TheAssistantErasesOnlyAHandheldItCopiesToAndDeliversT
   EXPECT_TRUE(prompts_.errors.empty()) << prompts_.errors.front();
   EXPECT_EQ(HeldVariables(first), std::set<std::string>{"main\\A"});
   EXPECT_EQ(HeldVariables(second), std::set<std::string>{"main\\A"});
+
+  // The Assistant leaves them disconnected, and so they show: nothing of theirs is left to
+  // open or act on.
+  for (const ItemHandle& handheld : {one, two}) {
+    EXPECT_FALSE(handheld->IsConnected());
+    EXPECT_TRUE(Shown(handheld).empty());
+    EXPECT_EQ(handheld->GetColumnText(3), "Disconnected");
+    SelectInTree(View()->HandheldSide()->Tree(), handheld);
+    frame_->UpdateCommands();
+    EXPECT_FALSE(frame_->Action(32772)->isEnabled());  // New Folder
+    EXPECT_FALSE(frame_->Action(57634)->isEnabled());  // Copy
+  }
 }
 
 TEST_F(WindowHandheldTest, AutoBackupBacksUpTheHandheldsConnectedWhenItOpens) {
