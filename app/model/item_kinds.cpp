@@ -540,7 +540,12 @@ VirtualImageSource* VirtualTallyboxItem::File() { return dynamic_cast<VirtualIma
 
 bool VirtualTallyboxItem::CheckReadable() {
   VirtualImageSource* file = File();
-  return !file || file->CheckWhole();
+  if (!file || file->CheckWhole()) return true;
+  if (!file->Probe() && !damaged_) {
+    damaged_ = true;
+    Notify(ItemEvent::kChanged);
+  }
+  return false;
 }
 
 void VirtualTallyboxItem::Select() {
