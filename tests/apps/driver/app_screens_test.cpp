@@ -88,6 +88,15 @@ class AppScreensTest : public AppDriverTest {
     while (at < shown.size() && shown[at] == whole[at]) ++at;
     return "differs from a whole redraw from row " + std::to_string(std::count(shown.begin(), shown.begin() + at, '\n'));
   }
+  // The script's step "check NAME" finds each of texts shown whole on the screen.
+  void ShowsWhole(const std::string& name, const std::vector<std::string>& texts) {
+    driver.SetCheck(name, [texts] {
+      std::string missing;
+      for (const std::string& t : texts)
+        if (!ShowsText(t, kScreen)) missing += (missing.empty() ? "not whole: \"" : ", \"") + t + "\"";
+      return missing;
+    });
+  }
   void TearDown() override {
     WritePngOnFailure(UiGetScreen());
     AppDriverTest::TearDown();
@@ -133,6 +142,18 @@ TEST_F(AppScreensTest, GraphAxisNumbersStayAfterZoomRedrawAndCls) {
 // The exponential regression's entry shows the exponential e, not a degree sign.
 TEST_F(AppScreensTest, TheExponentialBuiltInReadsWithE) {
   EXPECT_TRUE(Script(std::string(kParabola) + "menu\t♢>Built-In>y=a·ⅇ^(b·x+c)+d\nkey\tESC\n"));
+}
+
+}}  // namespace
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// Store Picture's dialog is as tall as its rows: the type word above the folder row and the
+// name field above the buttons, each whole (the field covered the top of OK and Cancel).
+TEST_F(AppScreensTest, StoreAndRecallPictureDialogsHoldTheirRows) {
+  ShowsWhole("rows", {"PICT", "Folder:", "Name:", "OK", "Cancel"});
+  EXPECT_TRUE(Script(std::string(kParabola) + "menu\t♢>Store Picture\nlayout\ncheck\trows\nkey\tESC\n" +
+                     "menu\t♢>Recall Picture\nlayout\ncheck\trows\nkey\tESC\n"));
 }
 
 }}  // namespace
