@@ -1,5 +1,8 @@
 // The equal-length figures: their constraints, the record of a dragged end,
 // the stored form and the tick strokes.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <new>
 
 #include "apps/geometry/document/geo_document.h"
@@ -14,6 +17,7 @@
 #include "apps/geometry/math/geo_construct.h"
 #include "apps/geometry/plots/geo_view_transform.h"
 #include "apps/geometry/relations/geo_trio_relations.h"
+#include "numtext/decimal_builtin.h"
 #include "ui/data_stream.h"
 
 namespace {
@@ -84,14 +88,37 @@ void GeoDrawTicks(GeoViewTransform& canvas, const GeoFigure* segment, int32_t n)
   const GeoPoint e0 = d.UnitNormal();
   const DecimalNumber u = canvas.PixelWidth();
   const GeoPoint e = GeoPointScale(e0, u * DecimalNumber(3));
+  const GeoPoint unit = d;
   d = GeoPointScale(d, u * DecimalNumber(2));
-  for (int32_t k = 0; k < n; ++k) {
-    const DecimalNumber steps((k + 1) / 2);
-    const GeoPoint offset = GeoPointScale(d, steps);
-    const GeoPoint c = k % 2 == 0 ? GeoPointSubtract(m, offset) : GeoPointAdd(m, offset);
-    GeoPointPair stroke;
-    stroke.FromPoints(GeoPointAdd(c, e), GeoPointSubtract(c, e));
-    canvas.DrawSegment(stroke);
+  // Tick k lies (k + 1) / 2 steps of two pixels from the midpoint, the even ones before it, the
+  // odd ones after. The count comes from the document; only the steps whose ticks can reach the
+  // view are drawn: those whose centre lies within the view's half diagonal and a tick's length
+  // of its centre, a few hundred at most whatever the count.
+  const GeoRect view = canvas.RectFromScreen(canvas.TargetRect());
+  const auto real = [](const DecimalNumber& x) { return BcdToDouble(&x); };
+  const double step = 2 * real(u);
+  if (!(step > 0) || !std::isfinite(step)) return;
+  const double halfX = (real(view.xmax) - real(view.xmin)) / 2, halfY = (real(view.ymax) - real(view.ymin)) / 2;
+  const double reach = std::hypot(halfX, halfY) + 4 * step;
+  // The signed distance along the segment from the midpoint to the view's centre.
+  const double along = (real(view.xmin) + halfX - real(m.x)) * real(unit.x) +
+                       (real(view.ymin) + halfY - real(m.y)) * real(unit.y);
+  if (!std::isfinite(reach) || !std::isfinite(along)) return;
+  for (const int side : {-1, 1}) {
+    // Steps s of this side: k = 2 s (s from 0) before the midpoint, k = 2 s - 1 (s from 1) after.
+    const int64_t first = side < 0 ? 0 : 1;
+    const int64_t last = side < 0 ? (int64_t{n} - 1) / 2 : int64_t{n} / 2;
+    const double centre = side * along / step, spread = reach / step;
+    const double from = std::max<double>(static_cast<double>(first), std::ceil(centre - spread));
+    const double to = std::min<double>(static_cast<double>(last), std::floor(centre + spread));
+    if (from > to) continue;
+    for (int64_t s = static_cast<int64_t>(from); s <= static_cast<int64_t>(to); ++s) {
+      const GeoPoint offset = GeoPointScale(d, DecimalNumber(static_cast<int32_t>(s)));
+      const GeoPoint c = side < 0 ? GeoPointSubtract(m, offset) : GeoPointAdd(m, offset);
+      GeoPointPair stroke;
+      stroke.FromPoints(GeoPointAdd(c, e), GeoPointSubtract(c, e));
+      canvas.DrawSegment(stroke);
+    }
   }
 }
 

@@ -105,10 +105,10 @@ uint16_t GroupAndSum(const StatOneWayAnovaParams* r, uint32_t n, uint32_t* level
       ++g.k;
     }
     g.sums[level] = g.sums[level] + g.y[m];
-    if (uint16_t code = BcdGetError(&g.sums[level])) return code;
+    if (uint16_t code = StaResultCode(&g.sums[level])) return code;
     g.counts[level] = g.counts[level] + one;
     total = total + g.y[m];
-    if (uint16_t code = BcdGetError(&total)) return code;
+    if (uint16_t code = StaResultCode(&total)) return code;
     if (uint16_t code = StaPollInterrupt()) return code;
   }
   *levels = g.k;
@@ -191,7 +191,7 @@ uint16_t StaOneWayANOVA(uint32_t, StatOneWayAnovaParams* r) {
     p = kZero;
   } else {
     f = msA / msE;
-    if (uint16_t code = BcdGetError(&f)) return code;
+    if (uint16_t code = StaResultCode(&f)) return code;
     StatFParams fcd = {};
     fcd.angleUnit = 1;
     fcd.lower = f;
@@ -200,7 +200,7 @@ uint16_t StaOneWayANOVA(uint32_t, StatOneWayAnovaParams* r) {
     fcd.d = dfErr;
     if (uint16_t code = StaFCD(0, &fcd)) return code;
     p = fcd.probability;
-    if (uint16_t code = BcdGetError(&p)) return code;
+    if (uint16_t code = StaResultCode(&p)) return code;
   }
   r->dfA = dfA;
   r->ssA = ssA;
@@ -380,7 +380,7 @@ uint16_t EffectRow(const DecimalNumber& df, const DecimalNumber& ss, const Decim
   out[2] = ss / df;
   StaFRatioPValue(out[2], df, msE, dfErr, &out[3], &out[4]);
   if (uint16_t code = FinishAll({&out[0], &out[1], &out[2], &out[3], &out[4]})) return code;
-  return BcdGetError(&out[4]);
+  return StaResultCode(&out[4]);
 }
 
 // The sums of squares of a design with the same count m in every cell, from the cell, level

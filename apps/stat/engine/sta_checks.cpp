@@ -93,13 +93,17 @@ uint16_t StaCheckFinite(DecimalNumber* x) {
     case kDecimalMinusInfinity: return BcdSetError(kStaOverflow, x);
     case kDecimalError:
       // An error value that carries no code (bytes a list element may hold) is no result.
-      switch (uint16_t code = BcdGetError(x)) {
-        case 0:
-        case kBcdRoutineFault: return BcdSetError(kStaCalculation, x);
-        case kHandheldOverflow: return BcdSetError(kStaOverflow, x);
-        default: return code;
-      }
+      if (BcdGetError(x) == 0) return BcdSetError(kStaCalculation, x);
+      return StaResultCode(x);
     default: return BcdSetError(kStaCalculation, x);
+  }
+}
+
+uint16_t StaResultCode(DecimalNumber* x) {
+  switch (const uint16_t code = BcdGetError(x)) {
+    case kBcdRoutineFault: return BcdSetError(kStaCalculation, x);
+    case kHandheldOverflow: return BcdSetError(kStaOverflow, x);
+    default: return code;
   }
 }
 

@@ -45,6 +45,11 @@ uint16_t StaCheckBounds(const DecimalNumber& lower, const DecimalNumber& upper);
 // that carries none, or the handheld routines' fault code, becomes the error value 53; their
 // overflow code the error value 15).
 uint16_t StaCheckFinite(DecimalNumber* x);
+
+// The code of a computed value's error (0 when it is none), in the kernel's terms: the decimal
+// routines' own overflow (3) becomes 15 and a routine that faulted 53, in the value as in the
+// answer; every other code stands. Every kernel answers the code of what it computed through it.
+uint16_t StaResultCode(DecimalNumber* x);
 // 0 <= x < 1E-99 becomes 0; an error value answers its code; otherwise 0.
 uint16_t StaFlushTiny(DecimalNumber* x);
 

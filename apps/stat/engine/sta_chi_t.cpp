@@ -32,12 +32,12 @@ DecimalNumber Trig(uint16_t (*f)(DecimalNumber*, AngleUnit), DecimalNumber x) {
 // An error code written into out and answered.
 uint16_t Fail(uint16_t code, DecimalNumber* out) {
   if (BcdGetError(out) != code) BcdSetError(code, out);
-  return code;
+  return StaResultCode(out);
 }
 
 uint16_t Settle(DecimalNumber* out, const DecimalNumber& value) {
   *out = value;
-  return BcdGetError(out);
+  return StaResultCode(out);
 }
 
 // 1 - area without loss: the built-in backend would form it on doubles, which carry an area's

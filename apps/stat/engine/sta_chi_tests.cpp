@@ -94,7 +94,7 @@ uint16_t GoodnessOfFit(StatChiGOFParams* r, uint32_t n) {
     if (uint16_t code = BcdSubtractExact(&d, &e)) return code;
     if (uint16_t code = StaPollInterrupt()) return code;
     d = d * d / e;
-    if (uint16_t code = BcdGetError(&d)) return code;
+    if (uint16_t code = StaResultCode(&d)) return code;
     if (StaWriteListReal(r->contributions.folder, r->contributions.name, i, d)) return kStaInsufficientMemory;
     if (uint16_t code = BcdAddExact(&chiSquare, &d)) return code;
   }
@@ -172,7 +172,7 @@ uint16_t TwoWay(const Cells& cells, uint32_t rows, DecimalNumber* chiSquare) {
       if (uint16_t code = cells.Count(i, j, &v)) return code;
       if (uint16_t code = StaCheckNonNegInteger(v)) return code;
       t = t + v;
-      if (uint16_t code = BcdGetError(&t)) return code;
+      if (uint16_t code = StaResultCode(&t)) return code;
       if (uint16_t code = StaPollInterrupt()) return code;
     }
     if (IsZero(t)) return kStaCalculation;
@@ -190,7 +190,7 @@ uint16_t TwoWay(const Cells& cells, uint32_t rows, DecimalNumber* chiSquare) {
       u = u + v;
       if (uint16_t code = StaPollInterrupt()) return code;
     }
-    if (uint16_t code = BcdGetError(&u)) return code;
+    if (uint16_t code = StaResultCode(&u)) return code;
     if (IsZero(u)) return kStaCalculation;
     for (uint32_t l = 0; l < rows; ++l) {
       DecimalNumber t;
@@ -207,7 +207,7 @@ uint16_t TwoWay(const Cells& cells, uint32_t rows, DecimalNumber* chiSquare) {
         const DecimalNumber term = o / s - s;
         *chiSquare = *chiSquare + term * term;
       }
-      if (uint16_t code = BcdGetError(chiSquare)) return code;
+      if (uint16_t code = StaResultCode(chiSquare)) return code;
       if (uint16_t code = StaPollInterrupt()) return code;
     }
   }
@@ -224,7 +224,7 @@ uint16_t StaMatrixRowSum(const char* folder, const char* name, uint32_t row, uin
     *out = *out + v;
     if (uint16_t code = StaPollInterrupt()) return code;
   }
-  return BcdGetError(out);
+  return StaResultCode(out);
 }
 
 uint16_t StaChiGOFTest(uint32_t, StatChiGOFParams* r) {
@@ -291,7 +291,7 @@ uint16_t StaChiTestOneRow(StatChiTestParams* r, uint32_t columns) {
     if (Less(o, kZero)) return kStaDomain;
     const DecimalNumber d = o - expected;
     chiSquare = chiSquare + d * d / expected;
-    if (uint16_t code = BcdGetError(&chiSquare)) return code;
+    if (uint16_t code = StaResultCode(&chiSquare)) return code;
     if (uint16_t code = WriteMatrixElement(m, 0, i, expected)) return code;
     if (uint16_t code = StaPollInterrupt()) return code;
   }

@@ -54,10 +54,14 @@ uint16_t CheckInputs(std::initializer_list<const DecimalNumber*> inputs) {
 
 // The summation scheme: out = the sum of the member's probabilities from lower to upper.
 // set(record, x) puts the value into the member's record; the counter is 32-bit, so an upper
-// bound of 32767 ends like any other.
+// bound of 32767 ends like any other. falling(record), when given, tells whether the terms from
+// the one just summed (at record.x - 1) on never grow: once such a term leaves the sum as it
+// was, every later one does too, and the sum ends there with the same digits. A span of
+// thousands of terms past a mode then costs a few dozen.
 template <typename Record>
 uint16_t SumScheme(const DecimalNumber& lower, const DecimalNumber& upper, Record record,
-                   uint16_t (*kernel)(uint32_t, Record*), bool poll, DecimalNumber* out) {
+                   uint16_t (*kernel)(uint32_t, Record*), bool poll, DecimalNumber* out,
+                   bool (*falling)(const Record&) = nullptr) {
   *out = kZero;
   if (uint16_t code = StaCheckInteger(lower)) return code;
   if (uint16_t code = StaCheckInteger(upper)) return code;
@@ -84,7 +88,12 @@ uint16_t SumScheme(const DecimalNumber& lower, const DecimalNumber& upper, Recor
     }
     code = kernel(0, &record);
     BcdAddExact(&record.x, &one);
+    const DecimalNumber before = *out;
     BcdAddExact(out, &record.probability);
+    if (falling != nullptr && code == 0 && BcdClassify(out) == kDecimalFinite && Equal(*out, before) &&
+        falling(record)) {
+      break;
+    }
   }
   return code;
 }
@@ -399,7 +408,9 @@ uint16_t StaGeoCDClosed(uint32_t, StatGeoParams* r) {
 uint16_t StaGeoCDSum(const DecimalNumber& lower, const DecimalNumber& x, const DecimalNumber& p, DecimalNumber* out) {
   StatGeoParams record = {};
   record.p = p;
-  return SumScheme(lower, x, record, &StaGeoPD, false, out);
+  // p (1 - p)^(x - 1) falls from x = 1 on.
+  return SumScheme(lower, x, record, &StaGeoPD, false, out,
+                   +[](const StatGeoParams& r) { return GreaterEqual(r.x, StaDigit(2)); });
 }
 
 uint16_t StaGeoCD(const DecimalNumber* lower, const DecimalNumber& x, const DecimalNumber& p, DecimalNumber* out) {
@@ -482,7 +493,9 @@ uint16_t StaPoissonCDSum(const DecimalNumber& lower, const DecimalNumber& x, con
                          DecimalNumber* out) {
   StatPoissonParams record = {};
   record.lambda = lambda;
-  return SumScheme(lower, x, record, &StaPoissonPD, false, out);
+  // The term at x + 1 is the one at x times lambda / (x + 1): no larger from x + 1 >= lambda on.
+  return SumScheme(lower, x, record, &StaPoissonPD, false, out,
+                   +[](const StatPoissonParams& r) { return GreaterEqual(r.x, r.lambda); });
 }
 
 uint16_t StaPoissonCD(const DecimalNumber* lower, const DecimalNumber& x, const DecimalNumber& lambda,

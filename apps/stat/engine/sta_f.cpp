@@ -158,7 +158,7 @@ uint16_t StaFRatioPValue(const DecimalNumber& numerator, const DecimalNumber& n,
   record.d = d;
   if (uint16_t code = StaFCD(0, &record)) return BcdSetError(code, p);
   *p = record.probability;
-  return BcdGetError(p);
+  return StaResultCode(p);
 }
 
 uint16_t StaInvFCD(const DecimalNumber& area, const DecimalNumber& n, const DecimalNumber& d, DecimalNumber* out) {

@@ -280,7 +280,7 @@ uint16_t StaTTailPrepare(const DecimalNumber& df, StaTTailSetup* s, bool lnBetaT
     StaLnBetaHalf(s->a, &s->lnBeta);
   }
   s->lnSqrtNBeta = s->lnSqrtNBeta + s->lnBeta;
-  return BcdGetError(&s->lnBeta);
+  return StaResultCode(&s->lnBeta);
 }
 
 namespace {
@@ -370,7 +370,7 @@ uint16_t ExactSum(const DecimalNumber& t, const DecimalNumber& n, DecimalNumber*
   // Far out in a tail v rounds to a hair above 1/2; a probability is never below 0.
   const DecimalNumber q = half - v;
   *out = Less(q, kZero) ? kZero : q;
-  return BcdGetError(out);
+  return StaResultCode(out);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ uint16_t Reflect(const Matrix& m, int32_t i, DecimalNumber* x, int32_t stride) {
   for (int32_t j = i; j <= m.rows; ++j) {
     DecimalNumber& entry = x[(j - 1) * stride];
     entry = entry + m.At(j, i) * f;
-    if (uint16_t code = BcdGetError(&entry)) return code;
+    if (uint16_t code = StaResultCode(&entry)) return code;
     if (uint16_t code = StaPollInterrupt()) return code;
   }
   return StaPollInterrupt();
@@ -65,7 +65,7 @@ uint16_t Norm(const DecimalNumber* x, int32_t stride, int32_t n, DecimalNumber* 
   *out = kZero;
   if (n == 1) {
     *out = Abs(x[0]);
-    return BcdGetError(out);
+    return StaResultCode(out);
   }
   static const DecimalNumber kBig = StaConstant("1E50");
   static const DecimalNumber kSmall = StaConstant("1E-50");
@@ -91,7 +91,7 @@ uint16_t Norm(const DecimalNumber* x, int32_t stride, int32_t n, DecimalNumber* 
   } else {
     *out = Sqrt(small) * kSmall;
   }
-  return BcdGetError(out);
+  return StaResultCode(out);
 }
 
 uint16_t ResidualOfCopy(const char* matrix, const char* response, int32_t k0, int32_t k1, bool writeBack,
@@ -116,7 +116,7 @@ uint16_t ResidualOfCopy(const char* matrix, const char* response, int32_t k0, in
     *out = *out + w[j - 1] * w[j - 1];
     if (uint16_t code = StaPollInterrupt()) return code;
   }
-  return BcdGetError(out);
+  return StaResultCode(out);
 }
 
 }  // namespace

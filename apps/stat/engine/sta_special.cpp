@@ -17,7 +17,7 @@ DecimalNumber C(const char* text) { return StaConstant(text); }
 
 uint16_t Result(DecimalNumber* out, const DecimalNumber& value) {
   *out = value;
-  return BcdGetError(out);
+  return StaResultCode(out);
 }
 
 // Cody's coefficients, index 1 first.

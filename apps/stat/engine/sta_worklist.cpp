@@ -72,7 +72,7 @@ uint16_t Total(const char* folder, const char* name, DecimalNumber* out, uint32_
     BcdAdd(out, &values[i]);
     if (uint16_t code = StaPollInterrupt()) return BcdSetError(code, out);
   }
-  return BcdGetError(out);
+  return StaResultCode(out);
 }
 
 // Element (i, j) of a matrix as a complex number: a real has imaginary part 0.
@@ -160,7 +160,7 @@ uint16_t StaListMean(const char* folder, const char* name, DecimalNumber* out) {
   if (uint16_t code = Total(folder, name, out, &count)) return code;
   const DecimalNumber n = StaFromInt(static_cast<int32_t>(count));
   BcdDivide(out, &n);
-  return BcdGetError(out);
+  return StaResultCode(out);
 }
 
 uint16_t StaMatrixProduct(const StatListRef& a, const StatListRef& b, const StatListRef& c, int mode) {

@@ -147,6 +147,26 @@ TEST_F(StaChecksTest, FinishingTurnsNonFiniteResultsIntoErrors) {
   EXPECT_TRUE(Same(x, N("-1E-100")));
 }
 
+// A value a kernel computed on the handheld's routines carries their own overflow code (3)
+// or fault code, which no caller knows: the kernel answers its own code for the same event.
+TEST_F(StaChecksTest, AComputedValueAnswersTheKernelsCodeForTheRoutinesOwn) {
+  BcdSelectBackend(kBcdBackendHandheld);
+  DecimalNumber x = N("1E600");
+  const DecimalNumber big = x;
+  BcdMultiply(&x, &big);
+  ASSERT_EQ(BcdGetError(&x), 3);
+  EXPECT_EQ(StaResultCode(&x), 15);
+  EXPECT_EQ(BcdGetError(&x), 15);
+  BcdSetError(kBcdRoutineFault, &x);
+  EXPECT_EQ(StaResultCode(&x), 53);
+  EXPECT_EQ(BcdGetError(&x), 53);
+  BcdSetError(44, &x);
+  EXPECT_EQ(StaResultCode(&x), 44);
+  x = N("2");
+  EXPECT_EQ(StaResultCode(&x), 0);
+  BcdResetBackend();
+}
+
 TEST_F(StaChecksTest, SubstitutesDependOnTheBackend) {
   DecimalNumber big;
   StaSetPlusBig(&big);
