@@ -38,6 +38,7 @@
 #include "ui/app_frame.h"
 #include "ui/key_button.h"
 #include "ui/object_manager.h"
+#include "ui/screen_test_util.h"
 #include "ui/spreadsheet_options.h"
 #include "ui/tool_icons.h"
 #include "ui/tool_bar.h"
@@ -1929,3 +1930,37 @@ TEST_F(SprdWindowTest, TheSheetOpenerOpensAWindowOverANamedDocument) {
 
 }  // namespace
 }  // namespace TLX_UNITY_ID
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// Each dialog of the sheet, cancelled or accepted with the pen, leaves the screen as a whole
+// redraw of the frame draws it: nothing of the dialog, nor of the reference keypad it showed in
+// the tool line, stays in the edit line or the tool line.
+TEST_F(SprdWindowTest, EveryDialogLeavesTheScreenAsAWholeRedrawDrawsIt) {
+  SprdWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  SprdSetDialogRunner(nullptr);
+  ASSERT_TRUE(Script("type\t3\nkey\tEXE\ntype\t1\nkey\tEXE\nkey\tUP\nkey\tUP\n"));
+  struct Case {
+    const char* name;
+    int command;
+    int button;
+  };
+  const Case cases[] = {{"Search", 2621, 1003},       {"Sort", 2635, 1003},        {"Sort", 2635, 1002},
+                        {"Fill Range", 2607, 1003},   {"Fill Range", 2607, 1002},  {"Goto Cell", 2609, 1003},
+                        {"Goto Cell", 2609, 1002},    {"Column Width", 2624, 1003}, {"Column Width", 2624, 1002},
+                        {"Select Range", 2608, 1003}, {"Select Range", 2608, 1002}};
+  UiScreen& s = *UiGetScreen();
+  for (const Case& c : cases) {
+    if (!Script("menu\t" + std::to_string(c.command) + "\ntap\t0\t" + std::to_string(c.button) + "\n")) continue;
+    const std::string shown = Picture(s, s.ScreenRect());
+    DrawWhole(driver.Frame());
+    const std::string whole = Picture(s, s.ScreenRect());
+    size_t at = 0;
+    while (at < shown.size() && at < whole.size() && shown[at] == whole[at]) ++at;
+    EXPECT_TRUE(shown == whole) << c.name << " closed by " << c.button << ": differs from a whole redraw from row "
+                            << std::count(shown.begin(), shown.begin() + static_cast<long>(at), '\n');
+  }
+}
+
+}}  // namespace
