@@ -537,6 +537,7 @@ bool SprdNumberFormatDialog(int* mode, int* digits, bool withDefault) {
 namespace {
 
 SprdChooser g_chooser = nullptr;
+constexpr int kBrowseWidth = 11;
 
 // Import: the variable browser beside the name field chooses a variable.
 class ImportDialog : public SprdDialog {
@@ -575,13 +576,16 @@ SprdChooser SprdSetChooser(SprdChooser chooser) {
 
 bool SprdImportDialog(SprdToolLine* line, SprdCellRef* cell, std::string* name) {
   ImportDialog dialog(line);
-  dialog.variable = new SprdVarNameField(90, Id(1), false);
+  // The name field leaves room for the browse button beside it within the fields' width: a
+  // 90-pixel field put the button past the dialog's edge.
+  dialog.variable = new SprdVarNameField(90 - kBrowseWidth - 2, Id(1), false);
   auto* field = new SprdCellField(90, *cell, Id(2));
   dialog.AddField(1614, dialog.variable);
   dialog.AddField(117, field);
   dialog.Finish();
   const UiRect r = dialog.variable->realRect;
-  auto* browse = new UiTextButton(UiRect::Of(r.right + 2, r.top, r.right + 12, r.bottom), "...", ImportDialog::kBrowseId,
+  auto* browse = new UiTextButton(UiRect::Of(r.right + 2, r.top, r.right + 1 + kBrowseWidth, r.bottom), "...",
+                                  ImportDialog::kBrowseId,
                                   kUiCtlEnabled | kUiFrameThin);
   dialog.Panel()->Add(browse, false);
   if (!dialog.Run()) return false;

@@ -1933,10 +1933,11 @@ TEST_F(SprdWindowTest, TheSheetOpenerOpensAWindowOverANamedDocument) {
 
 namespace { inline namespace TLX_UNITY_ID {
 
-// Each dialog of the sheet, cancelled or accepted with the pen, leaves the screen as a whole
-// redraw of the frame draws it: nothing of the dialog, nor of the reference keypad it showed in
-// the tool line, stays in the edit line or the tool line.
-TEST_F(SprdWindowTest, EveryDialogLeavesTheScreenAsAWholeRedrawDrawsIt) {
+// Each dialog of the sheet is laid out with no label over a control and nothing past its edge,
+// and, cancelled or accepted with the pen, leaves the screen as a whole redraw of the frame
+// draws it: nothing of the dialog, nor of the reference keypad it showed in the tool line, stays
+// in the edit line or the tool line.
+TEST_F(SprdWindowTest, EveryDialogIsLaidOutAndLeavesTheScreenAsAWholeRedrawDrawsIt) {
   SprdWindow* w = Open();
   ASSERT_NE(w, nullptr);
   SprdSetDialogRunner(nullptr);
@@ -1949,10 +1950,15 @@ TEST_F(SprdWindowTest, EveryDialogLeavesTheScreenAsAWholeRedrawDrawsIt) {
   const Case cases[] = {{"Search", 2621, 1003},       {"Sort", 2635, 1003},        {"Sort", 2635, 1002},
                         {"Fill Range", 2607, 1003},   {"Fill Range", 2607, 1002},  {"Goto Cell", 2609, 1003},
                         {"Goto Cell", 2609, 1002},    {"Column Width", 2624, 1003}, {"Column Width", 2624, 1002},
-                        {"Select Range", 2608, 1003}, {"Select Range", 2608, 1002}};
+                        {"Select Range", 2608, 1003}, {"Select Range", 2608, 1002}, {"Fill Sequence", 2606, 1003},
+                        {"Options", 2627, 1003},      {"Number Format", 2623, 1003}, {"Import", 2636, 1003},
+                        {"Export", 2638, 1003}};
   UiScreen& s = *UiGetScreen();
   for (const Case& c : cases) {
-    if (!Script("menu\t" + std::to_string(c.command) + "\ntap\t0\t" + std::to_string(c.button) + "\n")) continue;
+    if (!Script("menu\t" + std::to_string(c.command) + "\nlayout\ntap\t0\t" + std::to_string(c.button) + "\n")) {
+      ADD_FAILURE() << c.name;
+      continue;
+    }
     const std::string shown = Picture(s, s.ScreenRect());
     DrawWhole(driver.Frame());
     const std::string whole = Picture(s, s.ScreenRect());
