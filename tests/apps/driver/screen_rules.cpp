@@ -87,8 +87,6 @@ const OpenFault kOpenFaults[] = {
      "UiTextButton \"<Output>\" overlaps UiTextButton \"Decimal\""},
     {"redraw", "dialog \"Hex san\"",
      "differs from a whole redraw, first at (6,87) over BaseConverterDialog"},
-    {"layout", "dialog \"Import\"",
-     "UiTextButton \"...\" runs past its dialog ImportDialog"},
     {"layout", "dialog \"Presentation\"",
      "UiPrompt \"Default\": its text is 41 wide"},
     {"text", "dialog \"Presentation\"",

@@ -38,7 +38,6 @@
 #include "ui/app_frame.h"
 #include "ui/key_button.h"
 #include "ui/object_manager.h"
-#include "ui/screen_test_util.h"
 #include "ui/spreadsheet_options.h"
 #include "ui/tool_icons.h"
 #include "ui/tool_bar.h"
@@ -1935,8 +1934,8 @@ namespace { inline namespace TLX_UNITY_ID {
 
 // Each dialog of the sheet is laid out with no label over a control and nothing past its edge,
 // and, cancelled or accepted with the pen, leaves the screen as a whole redraw of the frame
-// draws it: nothing of the dialog, nor of the reference keypad it showed in the tool line, stays
-// in the edit line or the tool line.
+// draws it (the driver's screen rules after every step): nothing of the dialog, nor of the
+// reference keypad it showed in the tool line, stays in the edit line or the tool line.
 TEST_F(SprdWindowTest, EveryDialogIsLaidOutAndLeavesTheScreenAsAWholeRedrawDrawsIt) {
   SprdWindow* w = Open();
   ASSERT_NE(w, nullptr);
@@ -1953,20 +1952,9 @@ TEST_F(SprdWindowTest, EveryDialogIsLaidOutAndLeavesTheScreenAsAWholeRedrawDraws
                         {"Select Range", 2608, 1003}, {"Select Range", 2608, 1002}, {"Fill Sequence", 2606, 1003},
                         {"Options", 2627, 1003},      {"Number Format", 2623, 1003}, {"Import", 2636, 1003},
                         {"Export", 2638, 1003}};
-  UiScreen& s = *UiGetScreen();
-  for (const Case& c : cases) {
-    if (!Script("menu\t" + std::to_string(c.command) + "\nlayout\ntap\t0\t" + std::to_string(c.button) + "\n")) {
-      ADD_FAILURE() << c.name;
-      continue;
-    }
-    const std::string shown = Picture(s, s.ScreenRect());
-    DrawWhole(driver.Frame());
-    const std::string whole = Picture(s, s.ScreenRect());
-    size_t at = 0;
-    while (at < shown.size() && at < whole.size() && shown[at] == whole[at]) ++at;
-    EXPECT_TRUE(shown == whole) << c.name << " closed by " << c.button << ": differs from a whole redraw from row "
-                            << std::count(shown.begin(), shown.begin() + static_cast<long>(at), '\n');
-  }
+  for (const Case& c : cases)
+    EXPECT_TRUE(Script("menu\t" + std::to_string(c.command) + "\nlayout\ntap\t0\t" + std::to_string(c.button) + "\n"))
+        << c.name << " closed by " << c.button;
 }
 
 }}  // namespace
