@@ -146,13 +146,12 @@ class SprdTextField : public TextField {
   int16_t Validate() override { return EmptyCheck(*this, AcceptsEmpty()); }
 };
 
-// A radio button or check box of these dialogs: Tab reaches it and EXE chooses it, its text
-// shown inverted while it has the focus.
+// A radio button or check box of these dialogs: Tab reaches it and EXE chooses it; it is drawn
+// in reverse while it has the focus.
 template <class Base>
 class FocusableChoice : public Base {
  public:
-  FocusableChoice(const char* text, uint16_t idValue, int textOffset)
-      : Base(0, 0, text, idValue, kUiCtlEnabled), textOffset_(textOffset) {
+  FocusableChoice(const char* text, uint16_t idValue) : Base(0, 0, text, idValue, kUiCtlEnabled) {
     this->AddStatus(kUiCanFocus);
   }
   int16_t Message(UiMessage& m) override {
@@ -161,25 +160,18 @@ class FocusableChoice : public Base {
     return result;
   }
   void Draw() override {
+    const bool focused = (this->status & kUiFocusChain) != 0;
+    this->colours[0] = focused ? 1 : 0;
+    this->colours[2] = focused ? 0 : 1;
     Base::Draw();
-    UiScreen* s = UiGetScreen();
-    if (!s || !(this->status & kUiVisible) || !(this->status & kUiFocusChain)) return;
-    const UiRect& r = this->realRect;
-    s->BeginDraw(this);
-    s->Rectangle(this, UiRect::Of(r.left + textOffset_, r.top, r.right, r.bottom), Brush{1, 1, Brush::kFill}, 0,
-                 kUiInvert);
-    s->EndDraw();
   }
-
- private:
-  int textOffset_;
 };
 
 UiRadioButton* MakeRadio(int message, uint16_t idValue) {
-  return new FocusableChoice<UiRadioButton>(MsgGetText(message), idValue, UiRadioImage(false, true)->width + 1);
+  return new FocusableChoice<UiRadioButton>(MsgGetText(message), idValue);
 }
 UiCheckBox* MakeCheckBox(int message, uint16_t idValue) {
-  return new FocusableChoice<UiCheckBox>(MsgGetText(message), idValue, UiCheckBoxImage(false, true)->width + 1);
+  return new FocusableChoice<UiCheckBox>(MsgGetText(message), idValue);
 }
 
 }  // namespace
@@ -537,6 +529,7 @@ bool SprdNumberFormatDialog(int* mode, int* digits, bool withDefault) {
 namespace {
 
 SprdChooser g_chooser = nullptr;
+constexpr int kBrowseWidth = 13;
 
 // Import: the variable browser beside the name field chooses a variable.
 class ImportDialog : public SprdDialog {
@@ -580,9 +573,12 @@ bool SprdImportDialog(SprdToolLine* line, SprdCellRef* cell, std::string* name) 
   dialog.AddField(1614, dialog.variable);
   dialog.AddField(117, field);
   dialog.Finish();
+  // The browse button takes the right end of the name field's place: put beside the field it
+  // ran past the panel's edge, its dots cut.
   const UiRect r = dialog.variable->realRect;
-  auto* browse = new UiTextButton(UiRect::Of(r.right + 2, r.top, r.right + 12, r.bottom), "...", ImportDialog::kBrowseId,
-                                  kUiCtlEnabled | kUiFrameThin);
+  dialog.variable->Resize(UiRect::Of(r.left, r.top, r.right - kBrowseWidth - 2, r.bottom));
+  auto* browse = new UiTextButton(UiRect::Of(r.right - kBrowseWidth + 1, r.top, r.right, r.bottom), "...",
+                                  ImportDialog::kBrowseId, kUiCtlEnabled | kUiFrameThin);
   dialog.Panel()->Add(browse, false);
   if (!dialog.Run()) return false;
   *cell = field->cell;

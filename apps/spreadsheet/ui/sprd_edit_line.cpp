@@ -348,7 +348,10 @@ void SprdToolLine::ShowKeypad(bool on) {
     Add(keypad_, true);
   } else {
     Remove(keypad_, false);
-    if (group_) Add(group_, true);
+    // The whole line is drawn again: the buttons alone would leave the keypad's separators
+    // and marks in the gaps between them.
+    if (group_) Add(group_, false);
+    if ((status & kUiVisible) && UiGetScreen()) RepaintNow();
   }
   // The bar's switch turns the line's pages, which the keypad covers.
   for (UiObject* o = parent; o; o = o->parent)

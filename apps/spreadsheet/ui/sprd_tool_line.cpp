@@ -116,9 +116,9 @@ void SprdToolLine::Draw() {
   UiScreen* s = UiGetScreen();
   if (!s || !(status & kUiVisible)) return;
   s->BeginDraw(this);
-  // A page turned leaves no marks of the one before: the buttons' row is cleared first (the
-  // line's left and right columns are the bar's lines).
-  s->Rectangle(this, UiRect::Of(realRect.left + 1, realRect.top, realRect.right - 1, realRect.top + kSize - 1),
+  // A page turned or the keypad gone leaves no marks of what was shown: the line is cleared
+  // first (its left and right columns are the bar's lines).
+  s->Rectangle(this, UiRect::Of(realRect.left + 1, realRect.top, realRect.right - 1, realRect.bottom),
                Brush{0, 0, Brush::kFill}, 0, kUiReplace);
   DrawChildren();
   s->EndDraw();

@@ -1929,3 +1929,32 @@ TEST_F(SprdWindowTest, TheSheetOpenerOpensAWindowOverANamedDocument) {
 
 }  // namespace
 }  // namespace TLX_UNITY_ID
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// Each dialog of the sheet is laid out with no label over a control and nothing past its edge,
+// and, cancelled or accepted with the pen, leaves the screen as a whole redraw of the frame
+// draws it (the driver's screen rules after every step): nothing of the dialog, nor of the
+// reference keypad it showed in the tool line, stays in the edit line or the tool line.
+TEST_F(SprdWindowTest, EveryDialogIsLaidOutAndLeavesTheScreenAsAWholeRedrawDrawsIt) {
+  SprdWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  SprdSetDialogRunner(nullptr);
+  ASSERT_TRUE(Script("type\t3\nkey\tEXE\ntype\t1\nkey\tEXE\nkey\tUP\nkey\tUP\n"));
+  struct Case {
+    const char* name;
+    int command;
+    int button;
+  };
+  const Case cases[] = {{"Search", 2621, 1003},       {"Sort", 2635, 1003},        {"Sort", 2635, 1002},
+                        {"Fill Range", 2607, 1003},   {"Fill Range", 2607, 1002},  {"Goto Cell", 2609, 1003},
+                        {"Goto Cell", 2609, 1002},    {"Column Width", 2624, 1003}, {"Column Width", 2624, 1002},
+                        {"Select Range", 2608, 1003}, {"Select Range", 2608, 1002}, {"Fill Sequence", 2606, 1003},
+                        {"Options", 2627, 1003},      {"Number Format", 2623, 1003}, {"Import", 2636, 1003},
+                        {"Export", 2638, 1003}};
+  for (const Case& c : cases)
+    EXPECT_TRUE(Script("menu\t" + std::to_string(c.command) + "\nlayout\ntap\t0\t" + std::to_string(c.button) + "\n"))
+        << c.name << " closed by " << c.button;
+}
+
+}}  // namespace
