@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "apps/driver/driver_test.h"
+#include "apps/finance/fin_catalog.h"
 #include "apps/graph/graph_globals.h"
 #include "ui/app_frame.h"
 #include "ui/screen_test_util.h"
@@ -86,7 +87,10 @@ class AppScreensTest : public AppDriverTest {
     if (shown == whole) return "";
     size_t at = 0;
     while (at < shown.size() && shown[at] == whole[at]) ++at;
-    return "differs from a whole redraw from row " + std::to_string(std::count(shown.begin(), shown.begin() + at, '\n'));
+    const auto row = std::count(shown.begin(), shown.begin() + static_cast<long>(at), '\n');
+    const size_t from = at - at % 161, to = std::min(shown.size(), from + 161 * 4);
+    return "differs from a whole redraw from row " + std::to_string(row) + ", shown:\n" + shown.substr(from, to - from) +
+           "whole:\n" + whole.substr(from, to - from);
   }
   // The script's step "check NAME" finds each of texts shown whole on the screen.
   void ShowsWhole(const std::string& name, const std::vector<std::string>& texts) {
@@ -154,6 +158,20 @@ TEST_F(AppScreensTest, StoreAndRecallPictureDialogsHoldTheirRows) {
   ShowsWhole("rows", {"PICT", "Folder:", "Name:", "OK", "Cancel"});
   EXPECT_TRUE(Script(std::string(kParabola) + "menu\t♢>Store Picture\nlayout\ncheck\trows\nkey\tESC\n" +
                      "menu\t♢>Recall Picture\nlayout\ncheck\trows\nkey\tESC\n"));
+}
+
+}}  // namespace
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// Each financial page, chosen from the menu, shows as a whole redraw draws it.
+TEST_F(AppScreensTest, FinancialPagesEqualTheirWholeRedraw) {
+  ASSERT_TRUE(Script("open\t203\nwinbutton\t236\n"));
+  for (int32_t k = 0; k < kFinKindCount - 1; ++k) {
+    SCOPED_TRACE(FinKindName(k));
+    ASSERT_TRUE(Script(std::string("menu\tCalculations>") + FinKindName(k) + "\n"));
+    EXPECT_EQ(DiffersFromWholeRedraw(), "");
+  }
 }
 
 }}  // namespace
