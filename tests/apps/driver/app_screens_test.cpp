@@ -10,6 +10,7 @@
 #include "apps/finance/fin_catalog.h"
 #include "apps/graph/graph_globals.h"
 #include "ui/app_frame.h"
+#include "ui/object_manager.h"
 #include "ui/screen_test_util.h"
 #include "ui/ui_font.h"
 #include "ui/ui_screen.h"
@@ -76,6 +77,41 @@ bool ShowsText(const std::string& text, const UiRect& r) {
 
 const UiRect kScreen = UiRect::Of(0, 0, 159, 239);
 
+// The visible controls under o that hold no others, with the part of each its parents show.
+void Leaves(const UiObject* o, const UiRect& shown, std::vector<std::pair<const UiObject*, UiRect>>* out, int depth) {
+  if (depth > 32 || !(o->status & kUiVisible)) return;
+  const UiRect here = UiRect::Intersection(shown, o->realRect);
+  if (here.IsEmpty()) return;
+  if (!o->firstChild) {
+    out->emplace_back(o, here);
+    return;
+  }
+  for (const UiObject* c = o->firstChild; c; c = c->next) Leaves(c, here, out, depth + 1);
+}
+
+// The pairs of controls of the dialog in front (else the active window) that overlap by more
+// than a shared one-pixel border, as "id A (l,t)-(r,b) meets id B ...".
+std::string Overlaps(AppDriver& driver) {
+  const UiObject* front = UiGetObjectManager() ? UiGetObjectManager()->firstChild : nullptr;
+  if (front && dynamic_cast<const AppFrame*>(front) && driver.Frame()) front = driver.Frame()->Active();
+  if (!front) return "nothing in front";
+  std::vector<std::pair<const UiObject*, UiRect>> leaves;
+  Leaves(front, front->realRect, &leaves, 0);
+  auto name = [](const std::pair<const UiObject*, UiRect>& l) {
+    const UiRect& r = l.second;
+    return "id " + std::to_string(l.first->id) + " (" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" +
+           std::to_string(r.right) + "," + std::to_string(r.bottom) + ")";
+  };
+  std::string out;
+  for (size_t i = 0; i < leaves.size(); ++i)
+    for (size_t j = i + 1; j < leaves.size(); ++j) {
+      const UiRect both = UiRect::Intersection(leaves[i].second, leaves[j].second);
+      if (both.IsEmpty() || both.Width() <= 1 || both.Height() <= 1) continue;
+      out += (out.empty() ? "" : "; ") + name(leaves[i]) + " meets " + name(leaves[j]);
+    }
+  return out;
+}
+
 class AppScreensTest : public AppDriverTest {
  protected:
   // Empty when the screen equals a whole redraw of the frame, else the first row that differs.
@@ -100,6 +136,11 @@ class AppScreensTest : public AppDriverTest {
         if (!ShowsText(t, kScreen)) missing += (missing.empty() ? "not whole: \"" : ", \"") + t + "\"";
       return missing;
     });
+  }
+  // The script's step "check apart": no two controls in front overlap.
+  void SetUp() override {
+    AppDriverTest::SetUp();
+    driver.SetCheck("apart", [this] { return Overlaps(driver); });
   }
   void TearDown() override {
     WritePngOnFailure(UiGetScreen());
@@ -172,6 +213,16 @@ TEST_F(AppScreensTest, FinancialPagesEqualTheirWholeRedraw) {
     ASSERT_TRUE(Script(std::string("menu\tCalculations>") + FinKindName(k) + "\n"));
     EXPECT_EQ(DiffersFromWholeRedraw(), "");
   }
+}
+
+}}  // namespace
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// The probability set-up's mode buttons stand apart (each overlapped the next by two rows),
+// in both of its forms.
+TEST_F(AppScreensTest, ProbabilitySetUpControlsStandApart) {
+  EXPECT_TRUE(Script("open\t203\nwinbutton\t231\ncheck\tapart\npress\t0\t803\ncheck\tapart\npress\t0\t1002\n"));
 }
 
 }}  // namespace
