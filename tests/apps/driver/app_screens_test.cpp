@@ -226,3 +226,17 @@ TEST_F(AppScreensTest, ProbabilitySetUpControlsStandApart) {
 }
 
 }}  // namespace
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// Numeric Solve's equation field stands below its "Equation:" prompt (it covered the prompt's
+// last two rows), before and after an equation is solved.
+TEST_F(AppScreensTest, NumericSolveEquationStandsBelowItsPrompt) {
+  EXPECT_TRUE(Script("open\t203\nwinbutton\t217\ncheck\tapart\ntype\tx^3-2x-5=0\ntool\t1\npen\t80,172\ntype\t2\n"
+                     "key\tEXE\ntool\t1\ncheck\tapart\n"));
+  EXPECT_TRUE(ShowsText("Equation:", kScreen));
+  EXPECT_TRUE(ShowsText("Lower=", kScreen));
+  EXPECT_TRUE(ShowsText("Upper=", kScreen));
+}
+
+}}  // namespace
