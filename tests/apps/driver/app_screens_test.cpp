@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "apps/driver/driver_test.h"
+#include "apps/driver/screen_rules.h"
 #include "apps/finance/fin_catalog.h"
 #include "apps/graph/graph_globals.h"
 #include "ui/app_frame.h"
@@ -114,19 +115,13 @@ std::string Overlaps(AppDriver& driver) {
 
 class AppScreensTest : public AppDriverTest {
  protected:
-  // Empty when the screen equals a whole redraw of the frame, else the first row that differs.
-  std::string DiffersFromWholeRedraw() {
-    UiScreen& s = *UiGetScreen();
-    const std::string shown = Picture(s, s.ScreenRect());
-    DrawWhole(driver.Frame());
-    const std::string whole = Picture(s, s.ScreenRect());
-    if (shown == whole) return "";
-    size_t at = 0;
-    while (at < shown.size() && shown[at] == whole[at]) ++at;
-    const auto row = std::count(shown.begin(), shown.begin() + static_cast<long>(at), '\n');
-    const size_t from = at - at % 161, to = std::min(shown.size(), from + 161 * 4);
-    return "differs from a whole redraw from row " + std::to_string(row) + ", shown:\n" + shown.substr(from, to - from) +
-           "whole:\n" + whole.substr(from, to - from);
+  // Empty when the screen equals a whole redraw of every visible window (the screen rules'
+  // redraw rule), else where and how it differs.
+  static std::string DiffersFromWholeRedraw() {
+    std::string out;
+    for (const ScreenFault& f : ScreenRulesCheck())
+      if (std::string(f.rule) == "redraw") out += f.where + ": " + f.text + "\n";
+    return out;
   }
   // The script's step "check NAME" finds each of texts shown whole on the screen.
   void ShowsWhole(const std::string& name, const std::vector<std::string>& texts) {
