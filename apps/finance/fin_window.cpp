@@ -323,7 +323,11 @@ const UiMenuLongItem* FinWindow::MenuItems() const {
 
 void FinWindow::SetToolText(uint16_t id, const char* text) {
   if (auto* panel = dynamic_cast<LabeledFieldPanel*>(StatusLine()))
-    if (StatusField* field = panel->Field(id)) field->SetText(text ? text : "");
+    if (StatusField* field = panel->Field(id)) {
+      field->SetText(text ? text : "");
+      // The status line shows the new words at once, as a whole redraw would.
+      if (field->status & kUiVisible) field->RepaintNow();
+    }
 }
 
 void FinWindow::ShowHelpText(int32_t message, bool show) {
@@ -343,6 +347,8 @@ void FinWindow::ShowPage(int32_t kind) {
     page->Resize(UiRect::Of(a.left, a.top, a.right - 1, a.top + page->realRect.Height() - 1));
     area_->Add(page, true);
     shown_ = page;
+    // A shorter page leaves the longer one's lower rows to the area: all of it is drawn anew.
+    if (area_->status & kUiVisible) area_->RepaintNow();
   }
   shown_->Activate(format_);
 }

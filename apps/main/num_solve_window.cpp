@@ -53,7 +53,8 @@ constexpr uint8_t kNumberType = 1;
 constexpr int kMaxRows = 100;
 constexpr int kRowStep = 14;
 constexpr int kFieldLeft = 52;
-constexpr int kEquationTop = 12;
+// Below the "Equation:" prompt, which stands from row 1 and is 13 rows tall.
+constexpr int kEquationTop = 14;
 constexpr int kEquationHeight = 14;
 constexpr uint16_t kFieldStyle = 0x102;
 constexpr int kFieldBytes = 1023;
@@ -373,6 +374,12 @@ void NumSolveWindow::RemoveRows() {
 void NumSolveWindow::AddBoundRow(int index, int32_t label, const DecimalNumber& value, int y) {
   const int left = clientRect.left, top = clientRect.top;
   auto* text = new UiTextButton(left + 14, top + y + 1, MsgGetText(label), 0, kLabelStyle);
+  // A label wider than its indent gives way to the field on its right.
+  if (const int over = text->realRect.right - (left + kFieldLeft - 2); over > 0) {
+    UiRect r = text->realRect;
+    r.Offset(-std::min(over, 12), 0);
+    text->Resize(r);
+  }
   boundLabels_.push_back(text);
   Add(text, false);
   auto* field = new NumSolveValueField(UiRect::Of(left + kFieldLeft, top + y, clientRect.right - 2, top + y + 11),

@@ -158,11 +158,19 @@ ProbSetupDialog::ProbSetupDialog(const ProbSetup& start) : Dialog(2, 1, MsgGetTe
   const int left = clientRect.left + 4, top = clientRect.top + 3;
   const char* names[4] = {MsgGetText(kModeTitles[0]), MsgGetText(kModeTitles[1]), MsgGetText(kModeTitles[2]),
                           MsgGetText(kMsgContainer)};
+  // The mode buttons stand one under another, each as tall as its picture and text.
+  int step = 0;
   for (int k = 3; k >= 0; --k) {
-    modes_[k] = new UiRadioButton(left, top + 11 * k, names[k], static_cast<uint16_t>(kOneDieId + k), kOptionStyle);
+    modes_[k] = new UiRadioButton(left, top, names[k], static_cast<uint16_t>(kOneDieId + k), kOptionStyle);
+    step = std::max(step, static_cast<int>(modes_[k]->realRect.Height()));
+  }
+  for (int k = 3; k >= 0; --k) {
+    UiRect r = modes_[k]->realRect;
+    r.Offset(0, step * k);
+    modes_[k]->Resize(r);
     Add(modes_[k], false);
   }
-  const int below = top + 48;
+  const int below = top + 4 * step + 4;
   // The fields of the trials and faces stand right of the widest of their labels, as far
   // as the dialog leaves them room.
   UiObject* dice[] = {Label(left, below, MsgGetText(kMsgTrials)), Label(left, below + 14, MsgGetText(kMsgFaces))};
@@ -191,9 +199,9 @@ ProbSetupDialog::ProbSetupDialog(const ProbSetup& start) : Dialog(2, 1, MsgGetTe
   // from the mode buttons.
   auto* replaceGroup = new UiObject(0, 0);
   replaceGroup->RemoveStatus(kUiCanFocus);
-  replaceGroup->Resize(UiRect::Of(left + 50, below + 44, left + 130, below + 54));
   replace_[0] = new UiRadioButton(left + 50, below + 44, MsgGetText(kMsgYes), kReplaceYesId, kOptionStyle);
   replace_[1] = new UiRadioButton(left + 90, below + 44, MsgGetText(kMsgNo), kReplaceNoId, kOptionStyle);
+  replaceGroup->Resize(UiRect::Of(left + 50, below + 44, left + 130, replace_[0]->realRect.bottom));
   replaceGroup->Add(replace_[1], false);
   replaceGroup->Add(replace_[0], false);
   containerControls_.push_back(replaceGroup);

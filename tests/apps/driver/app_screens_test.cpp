@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "apps/driver/driver_test.h"
+#include "apps/driver/screen_rules.h"
+#include "apps/finance/fin_catalog.h"
 #include "apps/graph/graph_globals.h"
 #include "ui/app_frame.h"
+#include "ui/object_manager.h"
 #include "ui/screen_test_util.h"
 #include "ui/ui_font.h"
 #include "ui/ui_screen.h"
@@ -75,18 +78,50 @@ bool ShowsText(const std::string& text, const UiRect& r) {
 
 const UiRect kScreen = UiRect::Of(0, 0, 159, 239);
 
+// The visible controls under o that hold no others, with the part of each its parents show.
+void Leaves(const UiObject* o, const UiRect& shown, std::vector<std::pair<const UiObject*, UiRect>>* out, int depth) {
+  if (depth > 32 || !(o->status & kUiVisible)) return;
+  const UiRect here = UiRect::Intersection(shown, o->realRect);
+  if (here.IsEmpty()) return;
+  if (!o->firstChild) {
+    out->emplace_back(o, here);
+    return;
+  }
+  for (const UiObject* c = o->firstChild; c; c = c->next) Leaves(c, here, out, depth + 1);
+}
+
+// The pairs of controls of the dialog in front (else the active window) that overlap by more
+// than a shared one-pixel border, as "id A (l,t)-(r,b) meets id B ...".
+std::string Overlaps(AppDriver& driver) {
+  const UiObject* front = UiGetObjectManager() ? UiGetObjectManager()->firstChild : nullptr;
+  if (front && dynamic_cast<const AppFrame*>(front) && driver.Frame()) front = driver.Frame()->Active();
+  if (!front) return "nothing in front";
+  std::vector<std::pair<const UiObject*, UiRect>> leaves;
+  Leaves(front, front->realRect, &leaves, 0);
+  auto name = [](const std::pair<const UiObject*, UiRect>& l) {
+    const UiRect& r = l.second;
+    return "id " + std::to_string(l.first->id) + " (" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" +
+           std::to_string(r.right) + "," + std::to_string(r.bottom) + ")";
+  };
+  std::string out;
+  for (size_t i = 0; i < leaves.size(); ++i)
+    for (size_t j = i + 1; j < leaves.size(); ++j) {
+      const UiRect both = UiRect::Intersection(leaves[i].second, leaves[j].second);
+      if (both.IsEmpty() || both.Width() <= 1 || both.Height() <= 1) continue;
+      out += (out.empty() ? "" : "; ") + name(leaves[i]) + " meets " + name(leaves[j]);
+    }
+  return out;
+}
+
 class AppScreensTest : public AppDriverTest {
  protected:
-  // Empty when the screen equals a whole redraw of the frame, else the first row that differs.
-  std::string DiffersFromWholeRedraw() {
-    UiScreen& s = *UiGetScreen();
-    const std::string shown = Picture(s, s.ScreenRect());
-    DrawWhole(driver.Frame());
-    const std::string whole = Picture(s, s.ScreenRect());
-    if (shown == whole) return "";
-    size_t at = 0;
-    while (at < shown.size() && shown[at] == whole[at]) ++at;
-    return "differs from a whole redraw from row " + std::to_string(std::count(shown.begin(), shown.begin() + at, '\n'));
+  // Empty when the screen equals a whole redraw of every visible window (the screen rules'
+  // redraw rule), else where and how it differs.
+  static std::string DiffersFromWholeRedraw() {
+    std::string out;
+    for (const ScreenFault& f : ScreenRulesCheck())
+      if (std::string(f.rule) == "redraw") out += f.where + ": " + f.text + "\n";
+    return out;
   }
   // The script's step "check NAME" finds each of texts shown whole on the screen.
   void ShowsWhole(const std::string& name, const std::vector<std::string>& texts) {
@@ -96,6 +131,11 @@ class AppScreensTest : public AppDriverTest {
         if (!ShowsText(t, kScreen)) missing += (missing.empty() ? "not whole: \"" : ", \"") + t + "\"";
       return missing;
     });
+  }
+  // The script's step "check apart": no two controls in front overlap.
+  void SetUp() override {
+    AppDriverTest::SetUp();
+    driver.SetCheck("apart", [this] { return Overlaps(driver); });
   }
   void TearDown() override {
     WritePngOnFailure(UiGetScreen());
@@ -154,6 +194,44 @@ TEST_F(AppScreensTest, StoreAndRecallPictureDialogsHoldTheirRows) {
   ShowsWhole("rows", {"PICT", "Folder:", "Name:", "OK", "Cancel"});
   EXPECT_TRUE(Script(std::string(kParabola) + "menu\t♢>Store Picture\nlayout\ncheck\trows\nkey\tESC\n" +
                      "menu\t♢>Recall Picture\nlayout\ncheck\trows\nkey\tESC\n"));
+}
+
+}}  // namespace
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// Each financial page, chosen from the menu, shows as a whole redraw draws it.
+TEST_F(AppScreensTest, FinancialPagesEqualTheirWholeRedraw) {
+  ASSERT_TRUE(Script("open\t203\nwinbutton\t236\n"));
+  for (int32_t k = 0; k < kFinKindCount - 1; ++k) {
+    SCOPED_TRACE(FinKindName(k));
+    ASSERT_TRUE(Script(std::string("menu\tCalculations>") + FinKindName(k) + "\n"));
+    EXPECT_EQ(DiffersFromWholeRedraw(), "");
+  }
+}
+
+}}  // namespace
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// The probability set-up's mode buttons stand apart (each overlapped the next by two rows),
+// in both of its forms.
+TEST_F(AppScreensTest, ProbabilitySetUpControlsStandApart) {
+  EXPECT_TRUE(Script("open\t203\nwinbutton\t231\ncheck\tapart\npress\t0\t803\ncheck\tapart\npress\t0\t1002\n"));
+}
+
+}}  // namespace
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// Numeric Solve's equation field stands below its "Equation:" prompt (it covered the prompt's
+// last two rows), before and after an equation is solved.
+TEST_F(AppScreensTest, NumericSolveEquationStandsBelowItsPrompt) {
+  EXPECT_TRUE(Script("open\t203\nwinbutton\t217\ncheck\tapart\ntype\tx^3-2x-5=0\ntool\t1\npen\t80,172\ntype\t2\n"
+                     "key\tEXE\ntool\t1\ncheck\tapart\n"));
+  EXPECT_TRUE(ShowsText("Equation:", kScreen));
+  EXPECT_TRUE(ShowsText("Lower=", kScreen));
+  EXPECT_TRUE(ShowsText("Upper=", kScreen));
 }
 
 }}  // namespace
