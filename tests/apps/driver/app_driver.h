@@ -80,11 +80,16 @@
 //   pixels  L,T,R,B ROWS the rectangle's pixels, rows of '.' and 'X' separated by '/'
 //   layout               the modal dialog in front (else the active window): no label meets
 //                        another control and no label's text runs past it (layout_check.h)
+//   check   NAME         the test's own check of that name (SetCheck), run where the row
+//                        stands, inside a modal dialog too
 // A failing row reports the script, the row's line, the step, what was expected and what was
 // found, and writes a PNG of the screen beside the test's output.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -150,6 +155,8 @@ class AppDriver {
   void UseSystemBoxes();
   // Where failing rows write their PNGs ("" the working folder).
   void SetPictureFolder(const std::string& folder) { pictureFolder_ = folder; }
+  // The check the step "check NAME" runs: it answers what it found wrong, empty when nothing.
+  void SetCheck(const std::string& name, std::function<std::string()> check) { checks_[name] = std::move(check); }
   // The PNGs written so far.
   const std::vector<std::string>& Pictures() const { return pictures_; }
 
@@ -203,6 +210,7 @@ class AppDriver {
   LcdScreen* screen_ = nullptr;
   AppFrame* frame_ = nullptr;
   std::string pictureFolder_;
+  std::map<std::string, std::function<std::string()>> checks_;
   std::vector<std::string> pictures_;
   bool started_ = false;
 };

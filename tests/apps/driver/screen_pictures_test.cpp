@@ -572,10 +572,9 @@ namespace { inline namespace TLX_UNITY_ID {
 // Main's texts when its tool bar repainted a button within the frame's drawing).
 TEST_F(ScreenPicturesTest, AWindowOpenedFromMainsWindowButtonIsDrawnWhole) {
   UiScreen& s = *UiGetScreen();
-  // Known to differ, left for now: a whole redraw of the graph windows (204, 222) adds axis
-  // numbers the opened window does not show, and of the statistics editor (212) drops the
+  // Known to differ, left for now: a whole redraw of the statistics editor (212) drops the
   // selected cell's mark.
-  const std::set<int> kDiffer = {204, 212, 222};
+  const std::set<int> kDiffer = {212};
   size_t count = 0;
   const UiPictureInfo* palette = UiWindowIconList(&count);
   for (size_t i = 0; i < count; ++i) {
