@@ -1,17 +1,17 @@
 // The engine's side of the comparison with Maxima: every text of
 // cas_vs_maxima.tsv run as Main's command line runs it (parse, evaluation, printed
 // result) from the example runner's set-up of a row, the set-up untimed (the times are
-// manual: the command line alone is timed); one benchmark per text named Text/<row>, and
-// Trivial, the text `1`, for the fixed cost of a command line.
+// manual: the command line alone is timed, in processor time); one benchmark per text
+// named Text/<row>, and Trivial, the text `1`, for the fixed cost of a command line.
 // tools/cas_vs_maxima.py runs this program and Maxima on the same table (Maxima parsing,
 // evaluating and printing each text in its timed loop too) and prints the two times side
 // by side, each kind's median and the summary.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -74,13 +74,20 @@ std::string EvalAndPrint(const std::string& text) {
 // EvalAndPrint timed by hand for the benchmark's manual time. Pausing and resuming the
 // benchmark's own timer around the set-up reads the process's processor clock four times
 // a row, a system call each: 2 µs a row, as much as a trivial text's whole work, was timed
-// with every text. The monotonic clock read here costs some 20 ns.
+// with every text. The time is this thread's processor time, as Maxima's side counts its
+// elapsed_run_time: wall time counted every moment another process held the processor,
+// which on a busy machine made the engine's side two to three times slower than it was.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 std::string TimedEvalAndPrint(benchmark::State& state, const std::string& text) {
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ThreadSeconds();
   std::string out = EvalAndPrint(text);
   benchmark::DoNotOptimize(out);
-  const auto stop = std::chrono::steady_clock::now();
-  state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+  state.SetIterationTime(ThreadSeconds() - start);
   return out;
 }
 

@@ -121,7 +121,8 @@ def run_ours(bench, rows, min_time):
         if not m or b.get("run_type", "iteration") != "iteration":
             continue
         scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b.get("time_unit", "ns")]
-        # A row timed by hand (the command line without its set-up) gives its time as real time.
+        # A row timed by hand (the command line without its set-up, in the thread's processor
+        # time) reports that time in the real-time field.
         times[int(m.group(1))] = b["real_time" if "manual_time" in b["name"] else "cpu_time"] * scale
         results[int(m.group(1))] = b.get("label", "").split(": ", 1)[-1]
     return times, results

@@ -780,7 +780,7 @@ TEST_F(IntegrationTest, EngineStateIsRestored) {
                                "\\xEE\\x53(x=y,x)",        "\\xEE\\x53({x,x^2},x)",    "\\xEE\\x53(x,x,0,1)",
                                "\\xEE\\x53(tan(x)*sin(x),x)", "\\xEE\\x53(\\xEE\\x02^x*sin(x),x)",
                                "\\xEE\\x53(x*\\xEE\\x02^(x^2),x)", "\\xEE\\x53(x/(1-x^4)^(1/2),x)",
-                               "\\xEE\\x53(1/(1+cos(x)),x)", "\\xEE\\x53((6*x^2+2)/(x^3+x+1),x)",
+                               "\\xEE\\x53(1/(1+cos(x)),x)", "\\xEE\\x53((6*x^2+2)/(x^3+x+1)^2,x)",
                                "\\xEE\\x53(1/(x^4+1),x)", "\\xEE\\x53(1/(x^3+2)^2,x)"};
   for (const bool appEval : {false, true}) {
     for (const char* row : kRows) {

@@ -394,9 +394,27 @@ bool IsNameOrRational(const ExprNode* t) {
   return t->op == kOpName || t->op == kOpInteger || t->op == kOpFraction;
 }
 
-// A product of rationals and names with one sine or cosine of a name or of a name's
-// multiple: written with exponentials, multiplied out and written back it comes back as it
-// was, node for node. Checked in radians only, where the argument is not converted.
+// A name or a rational multiple of a name.
+bool IsNameMultiple(const ExprNode* u) {
+  return u->op == kOpName || (u->op == kOpProduct && u->argc == 2 && IsNameOrRational(CasGetArg(u, 0)) &&
+                              IsNameOrRational(CasGetArg(u, 1)));
+}
+
+// A factor that the exponential round trip passes through unchanged: a rational, a name, a
+// rational power of a name, or e to a name's multiple (real, so no imaginary part joins the
+// circular factor's exponentials: the integrals of e^(a·x)·sin(b·x) end in such products).
+bool IsPlainCofactor(const ExprNode* a) {
+  if (IsNameOrRational(a)) return true;
+  if (a->op != kOpPower || a->argc != 2) return false;
+  const ExprNode* base = CasFirst(a);
+  const ExprNode* m = CasGetArg(a, 1);
+  if (base->op == kOpName) return m->op == kOpInteger || m->op == kOpFraction;
+  return base->op == kOpE && IsNameMultiple(m);
+}
+
+// A product of plain cofactors with one sine or cosine of a name or of a name's multiple:
+// written with exponentials, multiplied out and written back it comes back as it was, node
+// for node. Checked in radians only, where the argument is not converted.
 bool LoneCircularFactor(const ExprNode* t) {
   if (t->op != kOpProduct || t->argc < 2) return false;
   int circular = 0;
@@ -404,12 +422,10 @@ bool LoneCircularFactor(const ExprNode* t) {
   CasForEachArg(t, [&](const ExprNode* a) {
     if (!plain) return;
     if (!IsSinOrCos(a)) {
-      plain = IsNameOrRational(a);
+      plain = IsPlainCofactor(a);
       return;
     }
-    const ExprNode* u = CasFirst(a);
-    plain = u->op == kOpName || (u->op == kOpProduct && u->argc == 2 && IsNameOrRational(CasGetArg(u, 0)) &&
-                                 IsNameOrRational(CasGetArg(u, 1)));
+    plain = IsNameMultiple(CasFirst(a));
     ++circular;
   });
   return plain && circular == 1 && CasGetAngleUnit() == 1;

@@ -11,7 +11,9 @@
 #include "cas/algebra/arith.h"
 #include "cas/algebra/expand.h"
 #include "cas/algebra/function_services.h"
+#include "cas/algebra/kernels.h"
 #include "cas/algebra/numeric_compare.h"
+#include "cas/algebra/rational.h"
 #include "cas/algebra/wrap.h"
 #include "cas/calculus/integration/definite.h"
 #include "cas/calculus/integration/definite_shortcuts.h"
@@ -131,6 +133,15 @@ int CasIntegralDerivPower(ExprNode** node, const ExprNode* power, const ExprNode
   const ExprNode* n = CasGetArg(power, 1);
   if (!ApproximatesToDecimal(n)) return 0;
   ExprNode* k = CasNormaliseQuotient(CasDiv(C(v), Derivative(u, x)));
+  // A numerator that is a multiple of u' only up to a common factor ((6·x^2 + 2)/(x^3 + x + 4)):
+  // the quotient cancelled, so the logarithm is written here rather than by the partial
+  // fractions of u, which took five times as long for the same answer. A u with an integer
+  // content is left to them: they write the logarithm of its primitive part.
+  if (CasIsMinusOne(n) && Holds(k, x)) {
+    ExprNode* content = CasTreeIntegerContent(C(u));
+    if (CasIsOne(content)) k = CasCombineTree(k);
+    CasFreeTree(content);
+  }
   if (!ApproximatesToDecimal(k)) {
     CasFreeTree(k);
     return 0;
