@@ -11,6 +11,7 @@
 #include "ui/ui_dialog_keys.h"
 #include "ui/ui_font.h"
 #include "ui/ui_screen.h"
+#include "ui/ui_title_bar.h"
 
 namespace {
 
@@ -756,7 +757,12 @@ int16_t UiMenuBar::Message(UiMessage& m) {
           inset = type == 32 ? 1 : 2, rightInset = 2;
         }
         int top = p.top + inset;
-        if (UiObject* title = parent->FindChildByType(2); title && title != parent) top = title->realRect.bottom + 1;
+        if (UiObject* title = parent->FindChildByType(2); title && title != parent) {
+          // A bar added after its title lies in front of it and is shown first, while the
+          // title still stands where it was made: the title takes its place first.
+          if (auto* bar = dynamic_cast<UiTitleBar*>(title)) bar->FitToParent();
+          top = title->realRect.bottom + 1;
+        }
         r = UiRect::Of(p.left + inset, top, p.right - rightInset, top + realRect.Height() - 1);
         UiObject::Resize(r);
         PlaceItems();
