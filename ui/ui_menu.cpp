@@ -397,7 +397,9 @@ void UiMenuItem::Draw() {
     if (style & (kUiMenuCheck | kUiMenuRadio)) {
       s->Line(this, r.left + 10, middle, r.right - 3, middle, ink1, 1, kUiReplace);
     } else {
-      s->DashedLine(this, r.left + 3, middle, r.right - 3, middle, ink1, 1, 0xAAAAAAAA, kUiReplace);
+      // One dot in four: every other pixel ran the dots into the letters' middle strokes
+      // ("Close" could not be read), while this still reads as struck through.
+      s->DashedLine(this, r.left + 3, middle, r.right - 3, middle, ink1, 1, 0x88888888, kUiReplace);
     }
   }
   s->EndDraw();
