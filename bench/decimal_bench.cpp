@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <decimal/decimal>
+#include <random>
 
 #include "numtext/decimal.h"
 #include "numtext/decimal_backend.h"
@@ -110,6 +111,81 @@ bool PeerSqrtIsRight() {
   return true;
 }
 
+// One pair timed over and over keeps every branch and cache warm: beside it, 1024 different
+// pairs of 15 significant digits (fixed seed), their exponents within ten of each other's and
+// of 1, with either sign, taken in turn.
+constexpr int kTableSize = 1024;
+struct OperandTable {
+  DecimalNumber bcd[2][kTableSize];
+  std::decimal::decimal128 peer[2][kTableSize];
+  OperandTable() {
+    std::mt19937_64 random(166);
+    for (int side = 0; side < 2; ++side) {
+      for (int i = 0; i < kTableSize; ++i) {
+        const long long coefficient = 100000000000000LL + static_cast<long long>(random() % 900000000000000ULL);
+        const int point = static_cast<int>(random() % 21) - 9;  // digits before the point: -9 to 11
+        const bool negative = random() % 2 == 1;
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%lld", coefficient);
+        BcdFromDigitText(digits, point, negative, &bcd[side][i]);
+        peer[side][i] = std::decimal::make_decimal128(negative ? -coefficient : coefficient, point - 15);
+      }
+    }
+  }
+};
+const OperandTable& Table() {
+  static const OperandTable table;
+  return table;
+}
+
+template <uint16_t (*Op)(DecimalNumber*, const DecimalNumber*)>
+void BM_BcdTable(benchmark::State& state) {
+  BcdResetBackend();
+  const OperandTable& t = Table();
+  int i = 0;
+  for (auto _ : state) {
+    DecimalNumber x = t.bcd[0][i];
+    Op(&x, &t.bcd[1][i]);
+    benchmark::DoNotOptimize(x);
+    i = (i + 1) & (kTableSize - 1);
+  }
+}
+
+template <int Kind>
+void BM_Dec128Table(benchmark::State& state) {
+  const OperandTable& t = Table();
+  int i = 0;
+  for (auto _ : state) {
+    std::decimal::decimal128 x = t.peer[0][i];
+    benchmark::DoNotOptimize(x);
+    if constexpr (Kind == 0) x += t.peer[1][i];
+    if constexpr (Kind == 1) x *= t.peer[1][i];
+    benchmark::DoNotOptimize(x);
+    i = (i + 1) & (kTableSize - 1);
+  }
+}
+
+// Both sides read the same values: the table's sums agree with decimal128's to 13 digits.
+bool TableIsRight() {
+  BcdResetBackend();
+  const OperandTable& t = Table();
+  for (int i = 0; i < kTableSize; ++i) {
+    DecimalNumber x = t.bcd[0][i];
+    BcdAdd(&x, &t.bcd[1][i]);
+    const double mine = BcdToDouble(&x);
+    const double peer = std::decimal::decimal128_to_double(t.peer[0][i] + t.peer[1][i]);
+    if (std::fabs(peer - mine) > 1e-12 * std::fabs(peer)) {
+      std::fprintf(stderr, "table pair %d: %.17g, not %.17g\n", i, mine, peer);
+      return false;
+    }
+  }
+  return true;
+}
+
+BENCHMARK(BM_BcdTable<BcdAdd>)->Name("add_varied/bcd_builtin");
+BENCHMARK(BM_Dec128Table<0>)->Name("add_varied/decimal128");
+BENCHMARK(BM_BcdTable<BcdMultiply>)->Name("multiply_varied/bcd_builtin");
+BENCHMARK(BM_Dec128Table<1>)->Name("multiply_varied/decimal128");
 BENCHMARK(BM_Bcd<BcdAdd>)->Name("add/bcd_builtin");
 BENCHMARK(BM_Dec128<0>)->Name("add/decimal128");
 BENCHMARK(BM_Bcd<BcdMultiply>)->Name("multiply/bcd_builtin");
@@ -185,7 +261,7 @@ BENCHMARK(BM_DoubleToDigits)->Name("double_to_digits/direct")->Arg(2)->Arg(-30)-
 BENCHMARK(BM_DoubleToDigitsText)->Name("double_to_digits/text")->Arg(2)->Arg(-30)->Arg(100)->Arg(-300);
 
 int main(int argc, char** argv) {
-  if (!PeerSqrtIsRight()) return 1;
+  if (!PeerSqrtIsRight() || !TableIsRight()) return 1;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -81,6 +81,11 @@ class AddInFileSource : public DataSource {
   // True when the source holds the file. Otherwise false, and the first call shows "Unable to
   // open <path>: <problem>" (title "Error"); every use of the store asks this first.
   bool Usable();
+  // Usable(), saying why again when it was said before.
+  bool CheckWhole() {
+    reported_ = false;
+    return Usable();
+  }
 
  protected:
   AddInFileSource(const std::string& path, char kind, const char* extension);
@@ -143,6 +148,11 @@ class ExportedDataSource : public DataSource {
   // Readable(); when not, the first call shows "Unable to open <path>: <why>" (title "Error").
   // Every use of the record asks this first.
   bool Usable();
+  // Usable(), saying why again when it was said before.
+  bool CheckWhole() {
+    reported_ = false;
+    return Usable();
+  }
 
  private:
   class RecordStore : public DataStore {

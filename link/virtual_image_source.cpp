@@ -88,9 +88,29 @@ class FileImageHolder : public ImageHolder {
     image_.reset();
     return Load();
   }
+  VirtualImage* Current() override { return image_.get(); }
+  VirtualImage* Probe() override {
+    if (!image_) Load(false);
+    return image_.get();
+  }
+  bool Loads() override {
+    if (image_) return true;
+    reported_ = false;
+    return Load();
+  }
+  bool CheckWhole() override {
+    if (!image_) {
+      reported_ = false;
+      return Load() && image_->LoadDamagedVariables().empty();
+    }
+    if (image_->LoadDamagedVariables().empty()) return true;
+    LinkShowError("Error", McsDamagedListText(image_->LoadDamagedVariables()));
+    return false;
+  }
 
  private:
-  bool Load() {
+  // tell: a failure is shown unless it was shown since the last success.
+  bool Load(bool tell = true) {
     auto image = std::make_unique<VirtualImage>();
     McsImageSelection selection;  // the loaders leave their image current
     image->ClearDocuments();
@@ -99,13 +119,15 @@ class FileImageHolder : public ImageHolder {
                                                       : image->LoadFromFile(path_.c_str());
     if (!loaded) {
       image->Discard();
-      if (!reported_) LinkShowError("Error", "Unable to open " + path_ + ": " + LoadFailureReason(path_));
-      reported_ = true;
+      if (tell && !reported_) LinkShowError("Error", "Unable to open " + path_ + ": " + LoadFailureReason(path_));
+      reported_ = reported_ || tell;
       return false;
     }
     reported_ = false;
     // What could not be converted stays as the file holds it; the user hears of it once, here.
-    if (!image->LoadDamagedVariables().empty()) LinkShowError("Error", McsDamagedListText(image->LoadDamagedVariables()));
+    if (tell && !image->LoadDamagedVariables().empty()) {
+      LinkShowError("Error", McsDamagedListText(image->LoadDamagedVariables()));
+    }
     image_ = std::move(image);
     return true;
   }
@@ -184,7 +206,9 @@ bool VirtualImageSource::Rename(const std::string& path) {
 }
 
 int VirtualImageSource::CommitChanges() {
-  VirtualImage* image = holder_->Image();
+  // An image never loaded holds no change: the file is not read for it (nor a damaged one
+  // reported when nobody asked for it).
+  VirtualImage* image = holder_->Current();
   if (image && !oldData_) {
     McsImageSelection selection(image->Memory());
     if (image->IsModified()) {

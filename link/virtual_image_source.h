@@ -18,6 +18,14 @@ class ImageHolder {
   virtual void SetPath(const std::string&) {}
   // Loads the file again into the image (the active image holds none of its own).
   virtual bool Reload() = 0;
+  // The image when it is loaded already, without loading it.
+  virtual VirtualImage* Current() { return Image(); }
+  // The image as Image(), loaded without a word when it cannot be.
+  virtual VirtualImage* Probe() { return Image(); }
+  // Whether the image is there; when not, says why, however often it was said.
+  virtual bool Loads() { return Image() != nullptr; }
+  // Whether the image is there and whole; when not, says why, however often it was said.
+  virtual bool CheckWhole() { return Image() != nullptr; }
 };
 
 class VirtualImageSource : public HandheldDataSource {
@@ -72,6 +80,15 @@ class VirtualImageSource : public HandheldDataSource {
   bool SystemWritten() const { return systemWritten_; }
   // The image, loading a file's image at the first use; none while it cannot be loaded.
   VirtualImage* Image() { return holder_->Image(); }
+  // True when the file loads and every variable in it could be read; otherwise false, and the
+  // reason is shown again each time it is asked (a restore refuses a damaged backup by it
+  // before it erases anything).
+  bool CheckWhole() { return holder_->CheckWhole(); }
+  // True when the file loads (damaged variables in it left aside); otherwise false, with the
+  // reason shown again each time it is asked.
+  bool Loads() { return holder_->Loads(); }
+  // The image, loaded without a word when it cannot be (the message waits for a use).
+  VirtualImage* Probe() { return holder_->Probe(); }
 
  private:
   VirtualImageSource(std::string path, std::unique_ptr<ImageHolder> holder, bool oldData);

@@ -42,7 +42,6 @@ constexpr int kErrLongSheetName = 79;
 constexpr int kErrWindow = kPrgWindowRefused;
 constexpr char kSystem[] = "system";
 constexpr uint8_t kFunctionType = 72;
-constexpr uint8_t kGraphMemoryType = 80;
 constexpr uint8_t kSettingType = 5;
 constexpr uint32_t kAttrOffset = 12;
 constexpr int kSlotCount = 100;
@@ -414,14 +413,9 @@ int PrgGraphMemoryCommand(const char** position, uint16_t token) {
   std::memcpy(plain, name.name, 8);
   const bool store = token >= 0xE856 && token <= 0xE858;
   if (store) {
+    // An existing picture or graph memory is replaced by the graph application only once the
+    // new one is complete, so that a store that fails keeps it.
     if (int e = McsResolveStoreFolder(folder, plain)) return PrgMapMcsError(e);
-    // An existing picture is replaced by the graph application only once the new one is
-    // complete, so that a store that fails (no graph window) keeps it. A graph memory needs
-    // no window: the old one goes first, as the store does not replace such a variable in place.
-    uint8_t type = 0;
-    const bool exists = McsFindVariable(folder, plain, &type) == kMcsOk;
-    if (exists && token == 0xE856 && type == kGraphMemoryType)
-      if (int e = McsDeleteVariable(folder, plain)) return PrgMapMcsError(e);
   } else if (int e = McsResolveFetchFolder(folder, plain)) {
     return PrgMapMcsError(e);
   }

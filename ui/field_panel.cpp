@@ -229,7 +229,12 @@ int16_t FieldPanel::Message(UiMessage& m) {
     const uint16_t code = m.data;
     UiObject* current = manager ? manager->CurrentInputTarget() : nullptr;
     if (code == 9) {
-      FocusOrPanel(NearestTopBelow(current && current != this ? current->realRect.top : realRect.top - 1));
+      // The focus may sit on a part of a field (a drop-down's item lies below the folded
+      // list): the next field is found from the panel's child that holds it.
+      UiObject* field = current;
+      while (field && field->parent && field->parent != this) field = field->parent;
+      const bool inside = field && field != this && field->parent == this;
+      FocusOrPanel(NearestTopBelow(inside ? field->realRect.top : realRect.top - 1));
       return 0;
     }
     if (code == 604 || code == 607) {

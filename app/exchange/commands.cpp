@@ -20,6 +20,7 @@
 #include "app/exchange/wait_dialogs.h"
 #include "app/model/assistant_commands.h"
 #include "app/model/backups.h"
+#include "app/model/conflicts.h"
 #include "app/model/exchange_document.h"
 #include "app/model/exchange_item.h"
 #include "app/model/item_commands.h"
@@ -92,7 +93,9 @@ bool CallFileManager(const char* method, const std::string& path) {
 
 void OpenContainingFolder(const std::string& path) {
   const QString folder = QFileInfo(QString::fromStdString(path)).absolutePath();
-  QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+  if (!OpenDesktopUrl(QUrl::fromLocalFile(folder))) {
+    ExchangeShowError("Error", "Unable to open " + folder.toStdString() + ": no file manager could be started", false);
+  }
 }
 
 }  // namespace
@@ -261,7 +264,8 @@ bool ExchangeCommands::Update(int id, std::optional<QString>* text) const {
     case kCopy:
       return SomeDesignated([](ExchangeItem& i) { return i.CanCopy(); });
     case kPaste:
-      return pending && focused && ExchangeCanDropOrPaste(*pending, focused);
+      // Offered wherever a set waits: where it cannot go, Paste says why.
+      return pending && !pending->IsEmpty() && focused;
     case kNewFolder:
       return focused && focused->CanCreateFolder();
     case kDelete:
@@ -402,7 +406,14 @@ void ExchangeCommands::Execute(int id) {
       break;
     case kPaste:
       // The set stays pending; a moved item leaving its place takes itself out of it.
-      if (ItemSet* pending = Pending()) RunTransfer(*pending, FocusedItem());
+      if (ItemSet* pending = Pending()) {
+        const std::string refused = ExchangePasteRefusal(*pending, FocusedItem());
+        if (refused.empty()) {
+          RunTransfer(*pending, FocusedItem());
+        } else {
+          ExchangeShowError("Error", refused, false);
+        }
+      }
       break;
     case kNewFolder:
       NewFolder(FocusedItem());

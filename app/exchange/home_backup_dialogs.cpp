@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "app/exchange/about_dialog.h"
+#include "app/model/conflicts.h"
 #include "app/model/exchange_document.h"
 #include "app/model/exchange_item.h"
 #include "app/model/home_watch.h"
@@ -178,5 +179,8 @@ void BrowseBackups(BackupCommands& commands) {
   const std::string folder = commands.BackupsFolder();
   if (folder.empty()) return;
   mkdir(folder.c_str(), 0777);
-  OpenDesktopUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
+  if (!OpenDesktopUrl(QUrl::fromLocalFile(QString::fromStdString(folder)))) {
+    // Without a file manager the command would seem to do nothing.
+    ExchangeShowError("Error", "Unable to open " + folder + ": no file manager could be started", false);
+  }
 }

@@ -60,9 +60,14 @@ ItemHandle RunNewFolder(QWidget* parent, const ItemHandle& focused) {
 }
 
 int RunDelete(QWidget* parent, const std::vector<ItemHandle>& items, const ItemHandle& container) {
+  // A folder with contents goes with them, and the question says so: the window shows only
+  // the files it reads.
+  const bool contents = ExchangeSomeFolderHasContents(items);
   QMessageBox box(QMessageBox::Question, QString::fromLatin1(kApplicationTitle),
-                  QStringLiteral("Delete selected item(s)?  Are you sure?"), QMessageBox::Yes | QMessageBox::No,
-                  parent);
+                  contents ? QStringLiteral("Delete selected item(s) with everything in them, including files not "
+                                            "shown in the Exchange window?  Are you sure?")
+                           : QStringLiteral("Delete selected item(s)?  Are you sure?"),
+                  QMessageBox::Yes | QMessageBox::No, parent);
   if (box.exec() != QMessageBox::Yes) return 0;
-  return ExchangeDeleteItems(items, container);
+  return ExchangeDeleteItems(items, container, contents);
 }

@@ -402,7 +402,8 @@ void CMainFrame::BuildCommands() {
   const auto themed = [style](const char* name, QStyle::StandardPixmap fallback) {
     return QIcon::fromTheme(QString::fromLatin1(name), style->standardIcon(fallback));
   };
-  actions_[57634]->setIcon(themed("edit-copy", QStyle::SP_FileIcon));
+  // The style has no picture of a copy (its file picture is a blank page): ours stands in.
+  actions_[57634]->setIcon(QIcon::fromTheme(QStringLiteral("edit-copy"), QIcon(QStringLiteral(":/items/copy.xpm"))));
   actions_[57637]->setIcon(themed("edit-paste", QStyle::SP_DialogSaveButton));
   actions_[32773]->setIcon(themed("edit-delete", QStyle::SP_TrashIcon));
   actions_[32772]->setIcon(themed("folder-new", QStyle::SP_FileDialogNewFolder));

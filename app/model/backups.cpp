@@ -111,6 +111,10 @@ bool BackupCommands::RestoreInto(const ItemHandle& target, bool askErase) {
   if (!target) return false;
   const std::optional<std::string> chosen = prompts_.ChooseBackup(BackupsFolder());
   if (!chosen) return false;
+  // The whole backup is read and checked first: a damaged one is refused with its reason
+  // before the erase question, so the target keeps everything it holds.
+  const ItemHandle backup = FindBackup(*chosen + ".vtb");
+  if (!backup || !backup->CheckReadable()) return false;
   if (askErase && !AskEraseBeforeRestore(target)) return false;
   if (!RestoreFromBackup(target, *chosen + ".vtb")) return false;
   target->Populate();
@@ -126,12 +130,17 @@ bool BackupCommands::AskEraseBeforeRestore(const ItemHandle& target) {
   return true;
 }
 
-bool BackupCommands::RestoreFromBackup(const ItemHandle& target, const std::string& fileName) {
+ItemHandle BackupCommands::FindBackup(const std::string& fileName) {
   const ItemHandle folder = BackupsFolderItem();
-  if (!folder) return false;
+  if (!folder) return {};
   if (folder->NeedsPopulate()) folder->Populate();
   const ItemHandle backup = folder->FindChild(fileName);
   // A backup deleted since the list was made restores nothing.
-  if (!backup || !IsRegularFile(backup->GetPath())) return false;
-  return document_.CopyItemTo(backup, target, true);
+  if (!backup || !IsRegularFile(backup->GetPath())) return {};
+  return backup;
+}
+
+bool BackupCommands::RestoreFromBackup(const ItemHandle& target, const std::string& fileName) {
+  const ItemHandle backup = FindBackup(fileName);
+  return backup && backup->CheckReadable() && document_.CopyItemTo(backup, target, true);
 }

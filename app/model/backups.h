@@ -57,15 +57,18 @@ class BackupCommands {
   // The new backup file name in the backups folder, item copied into it quietly and saved. A
   // backup that could not be completed is removed again: no partial file passes for a backup.
   bool CreateBackup(const ItemHandle& item, const std::string& fileName);
-  // Asks for a backup (and, with askErase, what to do with the target's data), then copies
-  // the backup into target; the copy's result (false at Cancel).
+  // Asks for a backup; a backup that does not read whole is refused (its reason shown) before
+  // anything else. Then, with askErase, asks what to do with the target's data, and copies
+  // the backup into target; the copy's result (false at Cancel and for a refused backup).
   bool RestoreInto(const ItemHandle& target, bool askErase);
   // True at once for a handheld of a system before 3 (it always overwrites); else the options
   // question: Cancel gives false, the erase choice erases target's data first.
   bool AskEraseBeforeRestore(const ItemHandle& target);
   // Copies the backup file fileName of the backups folder into target quietly; false when the
-  // folder holds no such backup.
+  // folder holds no such backup or it does not read whole.
   bool RestoreFromBackup(const ItemHandle& target, const std::string& fileName);
+  // The item of the backup file fileName in the backups folder; none when it is not there.
+  ItemHandle FindBackup(const std::string& fileName);
 
  private:
   TLExchangeDocument& document_;

@@ -57,7 +57,29 @@ bool ConnectedTallyboxItem::Disconnect() {
     connectedOnce_ = false;
   }
   if (!source_ || !source_->IsConnected()) return false;
-  return source_->Disconnect();
+  const bool done = source_->Disconnect();
+  DropContents();
+  return done;
+}
+
+void ConnectedTallyboxItem::DropContents() {
+  ItemHandle keep(this);
+  ItemHandle selected = GetSelectedItem();
+  if (selected && (selected.get() == this || IsAncestorOf(selected))) Notify(ItemEvent::kSelectNode);
+  for (ItemHandle* item : {&storage_, &mainMemory_, &applications_, &languages_}) {
+    if (!*item) continue;
+    (*item)->Notify(ItemEvent::kDiscarded);
+    RemoveChild(*item);
+    item->Reset();
+  }
+  // Read again, areas and lists made anew, when it connects again.
+  ResetChildrenRead();
+  Notify(ItemEvent::kChanged);
+}
+
+std::string ConnectedTallyboxItem::GetColumnText(int column) {
+  if (column == 3 && !IsConnected()) return "Disconnected";
+  return HandheldPlaceItem::GetColumnText(column);
 }
 
 bool ConnectedTallyboxItem::IsConnected() { return source_ && source_->IsConnected(); }

@@ -96,6 +96,9 @@ class ExchangeItem : public StoreItem {
   virtual void Refresh();
   virtual bool CanDrag() { return true; }
   virtual bool CanCopy() { return true; }
+  // Reads what the item stands for whole, as a copy out of it would; false, with the reason
+  // shown, when it cannot (a damaged file). Asked before anything is erased for its sake.
+  virtual bool CheckReadable() { return true; }
   virtual bool CanMoveChildren();
   virtual bool CanMove();
   virtual bool AcceptsMove(const ItemHandle& item);

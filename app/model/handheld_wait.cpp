@@ -83,6 +83,12 @@ HandheldWaitQueue::Serve AutoBackupServe(BackupCommands& backups) {
 HandheldWaitQueue::Serve AssistantServe(TLExchangeDocument& document, const ItemHandle& assistantFolder,
                                        int eraseChoice, bool addInsFirst) {
   return [&document, assistantFolder, eraseChoice, addInsFirst](const ItemHandle& handheld) {
+    // What cannot be read whole would not be delivered: the handheld keeps its data rather
+    // than being erased for nothing, and the user hears why.
+    if (!assistantFolder || !assistantFolder->CheckReadable()) {
+      handheld->Disconnect();
+      return;
+    }
     if (eraseChoice == 1) handheld->EraseAllData();
     if (addInsFirst) handheld->PutAddInsFirst();
     document.CopyItemTo(assistantFolder, handheld, true);

@@ -51,6 +51,7 @@ class BackupCommands;
 HandheldWaitQueue::Serve AutoBackupServe(BackupCommands& backups);
 // The work of the Handheld Assistant for one handheld: erased first when eraseChoice is 1,
 // add-ins put first when asked, the Assistant folder copied onto it without a question, then
-// disconnected. No step's result stops the next.
+// disconnected. An Assistant folder whose contents do not read whole (said why) leaves the
+// handheld as it was: nothing is erased that would not be copied to.
 HandheldWaitQueue::Serve AssistantServe(TLExchangeDocument& document, const ItemHandle& assistantFolder,
                                        int eraseChoice, bool addInsFirst);

@@ -5,8 +5,10 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <filesystem>
 #include <vector>
 
+#include "app/model/conflicts.h"
 #include "app/model/exchange_document.h"
 #include "app/model/exchange_item.h"
 #include "app/model/home_folder.h"
@@ -217,6 +219,16 @@ void HomeFolderWatch::Rescan() {
   }
 }
 
+std::string ExchangeMakeHomeFolder(const std::string& path) {
+  if (path.empty() || path.front() != '/') return "not a full path";
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return {};
+  if (std::filesystem::exists(path, error)) return "not a folder";
+  std::filesystem::create_directories(path, error);
+  if (error) return error.message();
+  return std::filesystem::is_directory(path, error) ? std::string() : std::string("not a folder");
+}
+
 bool ExchangeChangeHomeFolder(TLExchangeDocument& document, HomeFolderWatch* watch, const std::string& chosen) {
   std::string path = chosen;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -224,6 +236,13 @@ bool ExchangeChangeHomeFolder(TLExchangeDocument& document, HomeFolderWatch* wat
   {
     ProfileString setting("Settings", "App", kSettingHomeFolder, false);
     if (setting.Value() == path) return false;
+    // A folder that is not there yet is made; what cannot be made, or is no folder, is refused
+    // before it is stored.
+    const std::string problem = ExchangeMakeHomeFolder(path);
+    if (!problem.empty()) {
+      ExchangeShowError("Error", "Unable to use " + path + " as the home folder: " + problem, false);
+      return false;
+    }
     setting = path;
   }
   const ItemHandle& root = document.ComputerRoot();

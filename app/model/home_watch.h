@@ -56,8 +56,12 @@ class HomeFolderWatch {
   std::unique_ptr<QSocketNotifier> notifier_;
 };
 
+// Makes the folder at path when it is missing (with the folders above it): empty when path is
+// a folder now, else why not.
+std::string ExchangeMakeHomeFolder(const std::string& path);
 // Change Home Folder: when path differs from the "HomeFolder" setting (exactly: letter case
-// counts on this system), stores it, puts a home-folder item for path in the old one's place
+// counts on this system), makes it when missing (a path that cannot be a folder is refused
+// with an error, nothing stored), stores it, puts a home-folder item for path in the old one's place
 // under the Computer root (its descendants announced as discarded first; the new one read,
 // re-sorted and revealed) and moves watch there. False when nothing changed.
 bool ExchangeChangeHomeFolder(TLExchangeDocument& document, HomeFolderWatch* watch, const std::string& path);

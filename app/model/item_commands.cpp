@@ -1,6 +1,9 @@
 // New virtual handheld files, the active image and Import.
 #include "app/model/item_commands.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include "app/model/computer_copies.h"
 #include "app/model/exchange_document.h"
 #include "app/model/exchange_item.h"
@@ -65,13 +68,41 @@ std::string ExchangeAcceptImportPath(ImportChooser chooser, const std::string& p
 bool ExchangeImportInto(TLExchangeDocument& document, const ItemHandle& target, const std::string& path) {
   if (!target || path.empty()) return false;
   const ItemHandle item = document.FindItemForPath(path);
-  return item && document.CopyItemTo(item, target, false);
+  // A file that does not read says why before anything is copied: no copy of it is left
+  // behind to be chosen later (a damaged backup among the backups).
+  return item && item->CheckReadable() && document.CopyItemTo(item, target, false);
 }
 
-int ExchangeDeleteItems(const std::vector<ItemHandle>& items, const ItemHandle& container) {
+namespace {
+
+bool IsComputerFolder(const ItemHandle& item) {
+  return item && item->GetKind() == static_cast<int>(ExchangeItemKind::ComputerFolder);
+}
+
+// Removes everything inside a folder of the computer; symbolic links go, not what they name.
+void EmptyHostFolder(const std::string& path) {
+  std::error_code error;
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(path, error)) {
+    std::error_code ignored;
+    std::filesystem::remove_all(entry.path(), ignored);
+  }
+}
+
+}  // namespace
+
+bool ExchangeSomeFolderHasContents(const std::vector<ItemHandle>& items) {
+  return std::any_of(items.begin(), items.end(), [](const ItemHandle& item) {
+    std::error_code error;
+    return IsComputerFolder(item) && !std::filesystem::is_empty(item->GetPath(), error) && !error;
+  });
+}
+
+int ExchangeDeleteItems(const std::vector<ItemHandle>& items, const ItemHandle& container, bool contentsToo) {
   int deleted = 0;
   for (const ItemHandle& item : items) {
-    if (!item || !item->CanDelete() || !item->Delete()) continue;
+    if (!item || !item->CanDelete()) continue;
+    if (contentsToo && IsComputerFolder(item)) EmptyHostFolder(item->GetPath());
+    if (!item->Delete()) continue;
     ExchangeItem::RemoveFromParent(item);
     ++deleted;
   }

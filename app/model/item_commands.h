@@ -28,13 +28,18 @@ ImportChooser ExchangeImportChooserFor(int kind);
 // typed by hand imports nothing.
 std::string ExchangeAcceptImportPath(ImportChooser chooser, const std::string& path);
 // Copies the file at path into target (its item found or made), asking about conflicts;
-// false for an empty path or a file that makes no item.
+// false for an empty path, a file that makes no item, or one that does not read whole (its
+// reason shown, nothing copied).
 bool ExchangeImportInto(TLExchangeDocument& document, const ItemHandle& target, const std::string& path);
 
 // Delete on the designated items: each one that may be deleted and whose deletion succeeds
 // leaves its parent; then container saves its changes once (a virtual handheld writes its
 // file once for all). The number deleted.
-int ExchangeDeleteItems(const std::vector<ItemHandle>& items, const ItemHandle& container);
+// With contentsToo, a computer folder loses everything in it first, shown or not (the user
+// was told so in the question); otherwise a folder that is not empty stays.
+int ExchangeDeleteItems(const std::vector<ItemHandle>& items, const ItemHandle& container, bool contentsToo = false);
+// Whether one of items is a computer folder that holds anything, shown or not.
+bool ExchangeSomeFolderHasContents(const std::vector<ItemHandle>& items);
 // New Folder with the entered name: the stored name takes the parent's suffix; a child of
 // that stored name already there (compared byte for byte) gives "Folder <name> already
 // exists" and nothing is made; otherwise the store makes the folder, the parent re-sorts its

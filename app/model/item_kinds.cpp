@@ -26,6 +26,20 @@
 
 namespace {
 
+// The Size and Attributes columns of a file of the computer: its size as the handheld side
+// writes sizes, and "Read-only" when the user may not write it.
+std::string ComputerFileColumnText(const std::string& path, int column) {
+  struct stat info {};
+  if (path.empty() || stat(path.c_str(), &info) != 0) return {};
+  if (column == 2) return FormatSize(static_cast<uint64_t>(info.st_size));
+  if (column == 3 && access(path.c_str(), W_OK) != 0) return "Read-only";
+  return {};
+}
+
+}  // namespace
+
+namespace {
+
 // A factory from a function.
 template <class Make>
 class MakeFactory : public ChildFactory {
@@ -517,11 +531,63 @@ std::string VirtualTallyboxItem::GetDisplayName() {
 
 std::string VirtualTallyboxItem::GetColumnText(int column) {
   if (column == 1) return "Virtual Tallybox";
-  if (column == 3) return IsReadOnly() ? "Read-only" : std::string();
+  if (column == 2) return Parent() ? ComputerFileColumnText(GetPath(), 2) : std::string();
+  if (column == 3) return damaged_ ? "Damaged" : IsReadOnly() ? "Read-only" : std::string();
   return ExchangeItem::GetColumnText(column);
 }
 
+VirtualImageSource* VirtualTallyboxItem::File() { return dynamic_cast<VirtualImageSource*>(source_.get()); }
+
+bool VirtualTallyboxItem::CheckReadable() {
+  VirtualImageSource* file = File();
+  if (!file || file->CheckWhole()) return true;
+  if (!file->Probe() && !damaged_) {
+    damaged_ = true;
+    Notify(ItemEvent::kChanged);
+  }
+  return false;
+}
+
+void VirtualTallyboxItem::Select() {
+  ItemHandle keep(this);
+  VirtualImageSource* file = File();
+  const bool damaged = file && !file->Loads();
+  if (damaged != damaged_) {
+    damaged_ = damaged;
+    // Mended since: its areas are read afresh.
+    if (!damaged) ResetChildrenRead();
+    Notify(ItemEvent::kChanged);
+  }
+  ExchangeItem::Select();
+}
+
+void VirtualTallyboxItem::Populate() {
+  VirtualImageSource* file = File();
+  // Quietly: the user hears why when opening it, pasting into it or copying from it.
+  if (NeedsPopulate() && file && !file->Probe()) {
+    damaged_ = true;
+    MarkChildrenRead();
+    NotifyChildren(ItemEvent::kChildrenListed);
+    return;
+  }
+  HandheldPlaceItem::Populate();
+}
+
+bool VirtualTallyboxItem::PasteCopy(LinkOperationDialog* dialog, const ItemHandle& source) {
+  VirtualImageSource* file = File();
+  if (file && !file->Loads()) {
+    damaged_ = true;
+    return false;
+  }
+  return HandheldPlaceItem::PasteCopy(dialog, source);
+}
+
 bool VirtualTallyboxItem::CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) {
+  VirtualImageSource* file = File();
+  if (file && !file->Loads()) {
+    damaged_ = true;
+    return false;
+  }
   return HandheldPlaceItem::CopyTo(dialog, destination);
 }
 
@@ -531,7 +597,7 @@ int VirtualTallyboxItem::LoadContextMenu() {
 }
 
 bool VirtualTallyboxItem::CanAccept(const ItemHandle& item) {
-  return item && ExchangeCanAccept(Receiver::VirtualHandheld, *this, *item);
+  return item && !damaged_ && ExchangeCanAccept(Receiver::VirtualHandheld, *this, *item);
 }
 
 bool VirtualTallyboxItem::CanDelete() { return !ExchangeIsLastDocument(GetPath()) && ExchangeItem::CanDelete(); }
@@ -794,6 +860,14 @@ bool AssistantFolderItem::CopyTo(LinkOperationDialog* dialog, const ItemHandle& 
   return true;
 }
 
+bool AssistantFolderItem::CheckReadable() {
+  ItemHandle keep(this);
+  if (NeedsPopulate()) Populate();
+  const std::vector<ItemHandle> children = Children();
+  return std::all_of(children.begin(), children.end(),
+                     [this](const ItemHandle& child) { return child == Placeholder() || child->CheckReadable(); });
+}
+
 bool AssistantFolderItem::Delete() {
   bool all = true;
   const std::vector<ItemHandle> children = Children();
@@ -867,6 +941,11 @@ FileItem::~FileItem() = default;
 
 std::string FileItem::GetPath() { return (Parent() ? Parent()->GetPath() : std::string()) + "/" + GetName(); }
 
+std::string FileItem::GetColumnText(int column) {
+  if (column == 2 || column == 3) return ComputerFileColumnText(GetPath(), column);
+  return ExchangeItem::GetColumnText(column);
+}
+
 bool FileItem::Delete() { return unlink(GetPath().c_str()) == 0; }
 
 int FileItem::LoadContextMenu() { return InAssistantFolder(*this) ? ItemMenu::kAssistantFile : OwnMenu(); }
@@ -893,7 +972,7 @@ ExportedDataItem::ExportedDataItem(TLExchangeDocument* document, ExchangeItem* p
 
 std::string ExportedDataItem::GetColumnText(int column) {
   if (column == 1) return "Exported Data";
-  return ExchangeItem::GetColumnText(column);
+  return FileItem::GetColumnText(column);
 }
 
 void ExportedDataItem::Populate() {
@@ -906,6 +985,8 @@ void ExportedDataItem::Populate() {
   }
   NotifyChildren(ItemEvent::kChildrenListed);
 }
+
+bool ExportedDataItem::CheckReadable() { return static_cast<ExportedDataSource*>(GetSource())->CheckWhole(); }
 
 bool ExportedDataItem::CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) {
   ItemHandle keep(this);
@@ -937,8 +1018,10 @@ int AddinFileItem::GetKind() {
 
 std::string AddinFileItem::GetColumnText(int column) {
   if (column == 1) return language_ ? "Add-in Language" : "Add-in Application";
-  return ExchangeItem::GetColumnText(column);
+  return FileItem::GetColumnText(column);
 }
+
+bool AddinFileItem::CheckReadable() { return static_cast<AddInFileSource*>(GetSource())->CheckWhole(); }
 
 bool AddinFileItem::CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) {
   return language_ ? ExchangeCopyEntry(dialog, *this, destination) : ExchangeCopyAddInFile(dialog, *this, destination);

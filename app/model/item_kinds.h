@@ -11,6 +11,7 @@ class AddInFileSource;
 class ComputerFolderSource;
 class ExportedDataSource;
 class HandheldDataSource;
+class VirtualImageSource;
 
 // Context menu resource ids.
 namespace ItemMenu {
@@ -267,8 +268,11 @@ class ConnectedTallyboxItem : public HandheldPlaceItem {
   // Connects, populates and reads the handheld's name: its display text on success, else
   // code 16 (the program asks for a name). Then codes 13, 15 and 3.
   bool Connect() override;
+  // Ends the session and drops the areas and lists: nothing of a handheld no longer connected
+  // is shown or acted on; "Disconnected" stands in its Attributes column.
   bool Disconnect() override;
   bool IsConnected() override;
+  std::string GetColumnText(int column) override;
   bool CanDrag() override { return IsConnected(); }
   bool CanCopy() override { return IsConnected(); }
   bool CanRename() override { return true; }
@@ -294,6 +298,7 @@ class ConnectedTallyboxItem : public HandheldPlaceItem {
   ItemHandle LanguagesList() const { return languages_; }
 
  private:
+  void DropContents();
   ItemHandle applications_;
   ItemHandle languages_;
   bool connectedOnce_ = false;
@@ -343,6 +348,12 @@ class VirtualTallyboxItem : public HandheldPlaceItem {
   std::string GetDisplayName() override;
   std::string GetColumnText(int column) override;
   int GetImage() override { return 5; }
+  // Opened by the user: a file that does not load says why each time and shows as damaged,
+  // without areas.
+  void Select() override;
+  void Populate() override;
+  bool PasteCopy(LinkOperationDialog* dialog, const ItemHandle& source) override;
+  bool CheckReadable() override;
   bool CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) override;
   bool MoveTo(LinkOperationDialog*, const ItemHandle&) override { return false; }
   int LoadContextMenu() override;
@@ -359,6 +370,11 @@ class VirtualTallyboxItem : public HandheldPlaceItem {
   // The active image's item: no parent, named after path.
   VirtualTallyboxItem(TLExchangeDocument* document, const std::string& path, HhFontLibrary* glyphs,
                       std::shared_ptr<HandheldDataSource> source);
+ private:
+  VirtualImageSource* File();
+  // The file failed to load when it was last read: no areas, "Damaged" in the list, nothing
+  // accepted.
+  bool damaged_ = false;
 };
 
 // A virtual handheld that is the top of a tree of its own: it keeps its listeners and its
@@ -456,6 +472,7 @@ class ComputerFolderItem : public ExchangeItem {
   // their extension; anything else no item.
   ItemHandle CreateChild(const std::string& name) override;
   std::string GetPath() override;
+  void Open() override { Notify(ItemEvent::kReveal); }
   std::string GetColumnText(int column) override;
   int GetImage() override { return 0; }
   int GetSelectedImage() override { return 1; }
@@ -512,6 +529,7 @@ class AssistantFolderItem : public ComputerPathFolderItem {
   bool AcceptsMove(const ItemHandle&) override { return false; }
   // Each of its files pasted into destination in turn (so every prepared file goes onto a
   // handheld), stopping at the first failure.
+  bool CheckReadable() override;
   bool CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) override;
   int LoadContextMenu() override { return ItemMenu::kAssistant; }
   bool CanAccept(const ItemHandle& item) override;
@@ -542,6 +560,8 @@ class FileItem : public ExchangeItem {
            std::unique_ptr<DataSource> source, DataStore* store);
   ~FileItem() override;
   std::string GetPath() override;
+  // Size and Attributes as the file system tells them.
+  std::string GetColumnText(int column) override;
   bool CanExpand() override { return false; }
   bool IsHiddenInTree() override { return true; }
   DataSource* GetSource() override { return source_.get(); }
@@ -575,6 +595,7 @@ class ExportedDataItem : public FileItem {
   // Its one folder, named as the record's folder.
   void Populate() override;
   // The record's variable into destination (into the folder of its name on an area).
+  bool CheckReadable() override;
   bool CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) override;
 
  private:
@@ -591,6 +612,7 @@ class AddinFileItem : public FileItem {
   std::string GetColumnText(int column) override;
   int GetImage() override { return 8; }
   int OwnMenu() override { return ItemMenu::kAddInFile; }
+  bool CheckReadable() override;
   bool CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) override;
 
  private:

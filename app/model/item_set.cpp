@@ -114,3 +114,20 @@ bool PumpPendingMessages() { return LinkPump(); }
 bool ExchangeCanDropOrPaste(const ItemSet& package, const ItemHandle& target) {
   return !package.IsEmpty() && package.AllAcceptedBy(target) && package.AllHoldableBy(target);
 }
+
+std::string ExchangePasteRefusal(const ItemSet& package, const ItemHandle& target) {
+  if (!target || package.IsEmpty() || ExchangeCanDropOrPaste(package, target)) return {};
+  const std::string into = "Cannot paste into \"" + target->GetDisplayName() + "\": ";
+  if (target->IsReadOnly()) return into + "it is read-only";
+  if (!target->IsConnected()) return into + "it is not connected";
+  for (const ItemHandle& item : package.Items()) {
+    if (!target->CanHold(item)) return into + "\"" + item->GetDisplayName() + "\" is this place or holds it";
+  }
+  for (const ItemHandle& item : package.Items()) {
+    if (!target->CanAccept(item)) {
+      const std::string kind = item->GetColumnText(1);
+      return into + "it does not take \"" + item->GetDisplayName() + "\"" + (kind.empty() ? "" : " (" + kind + ")");
+    }
+  }
+  return into + "it does not take these items";
+}

@@ -1,6 +1,7 @@
 // The items of a cut, copy or drag, and their transfer into a target item.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "app/model/item_handle.h"
@@ -57,3 +58,5 @@ bool PumpPendingMessages();
 // The drop and paste test: a package with at least one item, every item accepted by and
 // holdable by the target.
 bool ExchangeCanDropOrPaste(const ItemSet& package, const ItemHandle& target);
+// Why package cannot be pasted into target, in words for the user; empty when it can.
+std::string ExchangePasteRefusal(const ItemSet& package, const ItemHandle& target);

@@ -16,13 +16,15 @@ constexpr uint32_t Kinds(std::initializer_list<int> kinds) {
 
 bool HasKind(uint32_t mask, int kind) { return kind >= 0 && kind < 32 && (mask >> kind) & 1; }
 
+// An entry (6) pasted onto a handheld or one of its areas goes into the folder of its own
+// folder's name there, as their pastes do: they take it (an area only of its own kind).
 const AcceptanceRule kAcceptance[] = {
     {Receiver::HandheldFolder, 0, Kinds({6, 7}), true},
     {Receiver::AddinApplicationList, Kinds({12, 13}), 0, true},
     {Receiver::AddinLanguageList, Kinds({14, 15}), 0, true},
-    {Receiver::HandheldArea, Kinds({2, 3}), Kinds({4, 5, 7, 9}), false},
-    {Receiver::ConnectedHandheld, Kinds({2, 3, 4, 5, 7, 9, 12, 13, 14, 15}), 0, false},
-    {Receiver::VirtualHandheld, Kinds({2, 3, 4, 5, 7, 9}), 0, true},
+    {Receiver::HandheldArea, Kinds({2, 3}), Kinds({4, 5, 6, 7, 9}), false},
+    {Receiver::ConnectedHandheld, Kinds({2, 3, 4, 5, 6, 7, 9, 12, 13, 14, 15}), 0, false},
+    {Receiver::VirtualHandheld, Kinds({2, 3, 4, 5, 6, 7, 9}), 0, true},
     {Receiver::Image, Kinds({2, 3}), Kinds({4, 5}), true},
     {Receiver::ComputerFolder, Kinds({2, 3, 4, 6, 7, 13, 15, 16}), 0, false},
     {Receiver::AssistantFolder, Kinds({0, 1, 2, 3, 4, 6, 7, 8, 10, 11, 12, 13, 14, 15}), 0, false},
@@ -128,8 +130,12 @@ bool ExchangeCanAccept(Receiver receiver, ExchangeItem& target, ExchangeItem& so
       }
       break;
     case Receiver::AssistantFolder: {
+      // A variable or file of a connected handheld is exported into the folder; nothing else
+      // of a connected handheld goes there.
       ItemHandle place = source.GetPlace();
-      if (place && place->GetKind() == static_cast<int>(ExchangeItemKind::ConnectedTallybox)) return false;
+      if (place && place->GetKind() == static_cast<int>(ExchangeItemKind::ConnectedTallybox) &&
+          kind != static_cast<int>(ExchangeItemKind::HandheldEntry))
+        return false;
       break;
     }
     default:

@@ -228,13 +228,13 @@ PlotArea GraphCanvas::VisibleArea() const {
   return a;
 }
 
-void GraphCanvas::PaintLayers(UiPoint at, bool withLabels) {
+void GraphCanvas::PaintLayers(UiPoint at) {
   UiScreen* s = UiGetScreen();
   if (!s || !curve_) return;
   s->DrawBitmap(this, at, curve_, true, kUiReplace);
   if (!extraLayers_) return;
   s->DrawBitmap(this, at, shade_, true, kUiOr);
-  if (withLabels) s->DrawBitmap(this, at, label_, true, kUiOr);
+  s->DrawBitmap(this, at, label_, true, kUiOr);
   const bool panning = window_ && window_->operationState == kPanOperation;
   if (window_ && !window_->FullHeight() && axisPosition != 0 && !panning) {
     const PlotArea a = VisibleArea();
@@ -256,7 +256,7 @@ void GraphCanvas::Draw() {
     at.OffsetClamped(window_->secondPoint.x - window_->firstPoint.x, window_->secondPoint.y - window_->firstPoint.y);
   }
   if (curve_) {
-    PaintLayers(at, true);
+    PaintLayers(at);
   } else {
     s->Rectangle(this, realRect, Brush{0, 0, Brush::kFill}, 0, kUiReplace);
   }
@@ -269,7 +269,7 @@ void GraphCanvas::Repaint() {
   if (!s || !(status & kUiVisible)) return;
   s->Invalidate(realRect);
   s->BeginDraw(this);
-  PaintLayers(LayerOrigin(), false);
+  PaintLayers(LayerOrigin());
   DrawChildren();
   s->EndDraw();
 }

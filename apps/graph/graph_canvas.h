@@ -60,7 +60,7 @@ class GraphCanvas : public UiWindow {
   // Clears the label layer and shifts the curve and shade layers by one byte: key 609 moves the
   // content 8 columns left, any other key 8 columns right.
   void ShiftLayers(int key);
-  // Paints the layers without the pan offset and the label layer, after invalidating the canvas.
+  // Paints the layers without the pan offset, after invalidating the canvas.
   void Repaint();
   // Shows canvas pixel (x, y) (canvas coordinates) in colour; nothing outside the canvas.
   void DrawDot(int x, int y, uint8_t colour);
@@ -89,7 +89,9 @@ class GraphCanvas : public UiWindow {
   void SetHalfLayout(bool half) { half_ = half; }
 
  private:
-  void PaintLayers(UiPoint at, bool withLabels);
+  // The curve layer, the shade and label layers over it and the tick row: what the user sees
+  // of the canvas, the same whether the whole screen or the canvas alone is drawn again.
+  void PaintLayers(UiPoint at);
   void PlaceControls();
 
   UiBitmap* curve_ = nullptr;

@@ -9,6 +9,7 @@
 #include "apps/graph/graph_functions.h"
 #include "apps/graph/graph_settings.h"
 #include "storage/mcs_element.h"
+#include "storage/mcs_image.h"
 #include "storage/mcs_var_query.h"
 #include "storage/mcs_variable.h"
 #include "storage/sys_services.h"
@@ -177,6 +178,14 @@ int GraphMemStore(const char* folder, const char* name) {
       StoreU32(entry + 5, size);
       append(data, size);
     }
+  }
+  // A graph memory cannot be rewritten in place: the old one goes only once the new record is
+  // complete and the room it frees is enough for it, so that a store that fails keeps it.
+  uint8_t type = 0;
+  uint32_t oldSize = 0;
+  if (McsFindVariable(folder, name, &type, nullptr, nullptr, &oldSize) == kMcsOk && type == kGraphMemType) {
+    if (uint64_t{McsGetFreeSpace()} + oldSize < total) return GraphStoreErrorCode(kMcsErrMemoryFull);
+    if (const McsError e = McsDeleteVariable(folder, name)) return GraphStoreErrorCode(e);
   }
   return GraphStoreErrorCode(McsWriteVariable(folder, name, kGraphMemType, total, record.data()));
 }

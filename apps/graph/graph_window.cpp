@@ -26,8 +26,6 @@ namespace {
 
 constexpr int kProgramReadoutState = 36;
 constexpr uint16_t kRefreshKey = 602;
-constexpr int kReadoutRowHeight = 7;
-constexpr int kReadoutRowStep = 8;
 
 // States of a sketch that waits for its second point: leaving the window ends them.
 bool WaitsForSecondPoint(int state) {
@@ -99,12 +97,8 @@ UiRect GraphWindow::ReadoutRect(int index) const {
   if (!canvas) return UiRect{};
   const PlotArea a = canvas->VisibleArea();
   const UiPoint o = canvas->Origin();
-  const int middle = (a.left + a.right) / 2;
-  const int bottom = o.y + a.bottom - (index >= 2 ? kReadoutRowStep : 0);
-  const int top = bottom - kReadoutRowHeight + 1;
-  if (index == 3 && titleLine) return UiRect::Of(o.x + a.left + 1, top, o.x + a.right, bottom);
-  if (index % 2 == 0) return UiRect::Of(o.x + a.left + 1, top, o.x + middle, bottom);
-  return UiRect::Of(o.x + middle + 7, top, o.x + a.right, bottom);
+  const int part = index == 3 && titleLine ? 2 : index % 2;
+  return NumberReadout::RowRect(o.x + a.left, o.x + a.right, o.y + a.bottom, index / 2, part);
 }
 
 void GraphWindow::PlaceReadouts() {

@@ -60,14 +60,14 @@ constexpr uint16_t kEndNotification = 3881;
 const UiMenuLongItem kInequality[] = {{" or ", -1, 3191, kToggle, nullptr}, {" and ", -1, 3190, kToggle, nullptr}, END};
 const UiMenuLongItem kBuiltInFull[] = {
     ITEM("y=a/(b\xEE\x92x+c)+d", 3153), ITEM("y=a^(b\xEE\x92x+c)+d", 3152),
-    ITEM("y=a\xEE\x92\xEE\x06^(b\xEE\x92x+c)+d", 3151), ITEM("y=a\xEE\x92ln(b\xEE\x92x+c)+d", 3150),
+    ITEM("y=a\xEE\x92\xEE\x02^(b\xEE\x92x+c)+d", 3151), ITEM("y=a\xEE\x92ln(b\xEE\x92x+c)+d", 3150),
     ITEM("y=a\xEE\x92log(b\xEE\x92x+c)+d", 3149), ITEM("y=a\xEE\x92tan(b\xEE\x92x+c)+d", 3148),
     ITEM("y=a\xEE\x92" "cos(b\xEE\x92x+c)+d", 3147), ITEM("y=a\xEE\x92sin(b\xEE\x92x+c)+d", 3146),
     ITEM("y=a\xEE\x92x^3+b\xEE\x92x^2+c\xEE\x92x+d", 3145), ITEM("y=a\xEE\x92x^2+b\xEE\x92x+c", 3144),
     ITEM("y=a\xEE\x92x+b", 3143), END};
 const UiMenuLongItem kBuiltInShort[] = {
     ITEM("y=a/(b\xEE\x92x+c)+d", 3153), ITEM("y=a^(b\xEE\x92x+c)+d", 3152),
-    ITEM("y=a\xEE\x92\xEE\x06^(b\xEE\x92x+c)+d", 3151), ITEM("y=a\xEE\x92ln(b\xEE\x92x+c)+d", 3150),
+    ITEM("y=a\xEE\x92\xEE\x02^(b\xEE\x92x+c)+d", 3151), ITEM("y=a\xEE\x92ln(b\xEE\x92x+c)+d", 3150),
     ITEM("y=a\xEE\x92log(b\xEE\x92x+c)+d", 3149), ITEM("y=a\xEE\x92x^3+b\xEE\x92x^2+c\xEE\x92x+d", 3145),
     ITEM("y=a\xEE\x92x^2+b\xEE\x92x+c", 3144), ITEM("y=a\xEE\x92x+b", 3143), END};
 const UiMenuLongItem kDiamondFull[] = {

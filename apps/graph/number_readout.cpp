@@ -4,6 +4,7 @@
 #include "numtext/decimal_value.h"
 #include "numtext/number_text.h"
 #include "ui/ui_font.h"
+#include "ui/ui_screen.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ std::string NumberText(const DecimalNumber& value, int digits) {
 }  // namespace
 
 NumberReadout::NumberReadout(const UiRect& rect, const char* text, uint16_t objectId, uint16_t styleBits)
-    : UiTextButton(rect, text, objectId, styleBits), plain_(text ? text : "") {
+    : UiTextButton(rect, text, objectId, static_cast<uint16_t>((styleBits & ~0x1F) | kUiFrameFilled)),
+      plain_(text ? text : "") {
   RemoveStatus(kUiCanFocus);
 }
 
@@ -71,4 +73,13 @@ void NumberReadout::Compose() {
   // The text item may keep the pointer: the shown text lives in the readout.
   shown_ = GetText();
   UiTextButton::SetText(shown_.c_str());
+}
+
+UiRect NumberReadout::RowRect(int left, int right, int bottom, int row, int part) {
+  const UiFont* font = UiGetDefaultFont();
+  const int height = font ? font->height : 9;
+  const int b = bottom - row * height, t = b - height + 1, middle = (left + right) / 2;
+  if (part == 2) return UiRect::Of(left + 1, t, right, b);
+  if (part == 0) return UiRect::Of(left + 1, t, middle, b);
+  return UiRect::Of(middle + 7, t, right, b);
 }

@@ -11,6 +11,8 @@
 class NumberReadout : public UiTextButton {
  public:
   // At rect with text (copied when style has 0x2000), not focusable; no label, no number.
+  // The field paints its whole rectangle whatever frame style asks: nothing of the canvas
+  // under it (an axis number, a curve) shows between or through its letters.
   NumberReadout(const UiRect& rect, const char* text, uint16_t id, uint16_t style);
 
   // A plain text: no label, no number.
@@ -24,6 +26,12 @@ class NumberReadout : public UiTextButton {
   // not finite as its full text, "Error" when that has 39 characters or more).
   std::string GetText() const;
   bool HasNumber() const { return hasNumber_; }
+
+  // A read-out's place over a canvas from left to right whose lowest row ends at bottom: row
+  // 0 the lowest, each row as tall as the read-outs' font so that no letter loses its
+  // descender; part 0 the left half, 1 the right half (7 pixels right of the middle), 2 the
+  // whole row.
+  static UiRect RowRect(int left, int right, int bottom, int row, int part);
   const DecimalNumber& Number() const { return number_; }
 
  private:

@@ -41,6 +41,12 @@ UiTextButton* Label(int x, int y, const char* text) {
   return label;
 }
 
+// The rows from the client's top: the type word on the first, the folder list below it, the
+// name 20 pixels lower and the buttons under the name field.
+constexpr int kFolderRow = 13;
+constexpr int kRowsApart = 20;
+constexpr int kClientHeight = kFolderRow + kRowsApart + 12 + 4 + 16;
+
 std::string Name8(const char* bytes) { return std::string(bytes, strnlen(bytes, 8)); }
 
 // "list1" to "list6", letter case ignored: the digit, else 0.
@@ -60,8 +66,14 @@ StoreDataDialog::StoreDataDialog(const char* title, char* folder, char* name, ui
       type_(type == kTypeList || type == kTypePicture ? type : kTypeGraphMemory),
       recall_(recall),
       records_(kFolderListBytes) {
+  // The smallest dialog, made as tall as its rows need.
+  if (const int missing = kClientHeight - clientRect.Height(); missing > 0) {
+    UiRect taller = realRect;
+    taller.bottom = static_cast<int16_t>(taller.bottom + missing);
+    Resize(taller);
+  }
   const int L = clientRect.left, T = clientRect.top, R = clientRect.right, B = clientRect.bottom;
-  const int nameRow = T + 27, folderRow = T + 7;
+  const int folderRow = T + kFolderRow, nameRow = folderRow + kRowsApart;
   const int left = L + 4 + std::max(UiTextWidthInFont(MsgGetText(kMsgFolder), 6),
                                     UiTextWidthInFont(MsgGetText(kMsgName), 6)) + 4;
   // Children go in front of each other: the name row, the folder row, the type word, the
@@ -72,7 +84,7 @@ StoreDataDialog::StoreDataDialog(const char* title, char* folder, char* name, ui
   cancel->RemoveStatus(kUiCanFocus);
   Add(ok, false);
   Add(cancel, false);
-  Add(Label(L + 4, T, type_ == kTypePicture ? "PICT" : type_ == kTypeList ? "LIST" : "GMEM"), false);
+  Add(Label(L + 4, T + 1, type_ == kTypePicture ? "PICT" : type_ == kTypeList ? "LIST" : "GMEM"), false);
   if (recall_) {
     names_ = new UiDropDownList(UiRect::Of(left, nameRow, R - 4, nameRow + 60), kNameId, 2);
     names_->signalMask |= kChoiceSignalMask;

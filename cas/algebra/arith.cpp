@@ -677,7 +677,16 @@ ExprNode* CasSimplifySum(ExprNode* node) {
   return Rebuild(node, rest, CasMakeZero);
 }
 
-ExprNode* CasSimplifyProduct(ExprNode* node) {
+namespace {
+
+// Rounds one product may go (the engine's own products take at most three):
+// see CasSimplifyProduct.
+constexpr int kCasProductRounds = 64;
+
+// One round of the product simplifier. *again is set when a merge made a
+// number or a product and the factors must go round once more: the result is
+// then the product of the factors as they stand (two or more of them).
+ExprNode* ProductRound(ExprNode* node, bool* again) {
   CasCheckBreak();
   if (!node || node->op != kOpProduct) return node;
   if (node->argc == 1) return CasTakeFirstArg(node);
@@ -800,7 +809,8 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
       CasFreeTree(product);
       return CasMakeOne();
     }
-    return CasFinishProduct(product);
+    *again = true;
+    return product;
   }
   if (aside) {
     if (!factors.empty() && IsNumber(factors[0])) {
@@ -819,6 +829,25 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
     return CasDistributeProduct(factors[0], factors[1]);
   }
   return Rebuild(node, factors, CasMakeOne);
+}
+
+}  // namespace
+
+ExprNode* CasSimplifyProduct(ExprNode* node) {
+  // The rounds run in a loop, not nested: a product that went round as often
+  // as the depth budget allows would overflow the stack first in the fuzzing
+  // builds. Every round merges or folds factors, so a product settles in a few;
+  // one that keeps going round has factors the order and the folding judge
+  // apart, and ends as a walk past the depth budget does.
+  for (int round = 0;; ++round) {
+    bool again = false;
+    node = ProductRound(node, &again);
+    if (!again) return node;
+    if (round == kCasProductRounds) {
+      CasThrow(kCasMemory);
+      return CasFailWithError(node, kCasMemory);
+    }
+  }
 }
 
 ExprNode* CasAdd(ExprNode* a, ExprNode* b) { return CasSimplifySum(CasMakeBinary(kOpSum, a, b)); }

@@ -251,7 +251,8 @@ bool BesideNonStrict(const ExprNode* result, const ExprNode* t) {
 ExprNode* IntegerSolutionToDecimal(ExprNode* t) {
   ExprNode* value = CasGetArg(t, 1);
   int code = 0;
-  const DecimalNumber d = BigIntToDecimal(CasLeafBigInt(value), &code);
+  // The conversion consumes its big integer; the leaf keeps its own.
+  const DecimalNumber d = BigIntToDecimal(BigIntCopy(CasLeafBigInt(value)), &code);
   if (code) return t;
   CasSetArgAt(t, 1, CasDecimalLeaf(d));
   CasFreeTree(value);

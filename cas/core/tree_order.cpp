@@ -34,7 +34,10 @@ int FromCode(int code) { return code == 1 ? 1 : code == 2 ? -1 : 0; }
 bool IsLetter(int8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool IsNumberOp(int op) { return op == kOpInteger || op == kOpDecimal || op == kOpFraction || op == kOpComplex; }
-bool IsNumber(const ExprNode* n) { return n && IsNumberOp(n->op); }
+// A number as the product and sum simplifiers fold it: a fraction or complex
+// node of a damaged image holding other nodes is none, or the simplifier would
+// find it among the leading numbers, stop folding there and go round forever.
+bool IsNumber(const ExprNode* n) { return n && IsNumberOp(n->op) && CasNumberKind(n) != 0; }
 bool IsRealNumber(const ExprNode* n) {
   return n && (n->op == kOpInteger || n->op == kOpDecimal || n->op == kOpFraction);
 }

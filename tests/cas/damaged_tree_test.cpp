@@ -5,11 +5,13 @@
 
 #include <vector>
 
+#include "cas/algebra/arith.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_globals.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
+#include "cas/core/number_leaves.h"
 #include "cas/core/stored_expr.h"
 #include "engine_fixture.h"
 
@@ -124,6 +126,35 @@ TEST_F(DamagedTreeTest, NumberNodesHoldingNestedProductsSortWithoutReevaluation)
   g_cas.hooks.pendingBreak = nullptr;
   EXPECT_EQ(code, 0);
   EXPECT_LE(sortPolls, 40 * kFractions);
+}
+
+}}  // namespace
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// Found by fuzzing: a complex node holding two empty nodes sorted among the
+// numbers by its op, while the folding of the leading numbers stopped at it;
+// the number behind it sent the product round again, unchanged, until the
+// stack ran out. The ordering now takes it for what the folding does.
+TEST_F(DamagedTreeTest, ProductWithAComplexNodeOfOtherNodesSettles) {
+  for (const bool complexFirst : {false, true}) {
+    SCOPED_TRACE(complexFirst ? "the complex node first" : "the complex node between the numbers");
+    bool six = false;
+    const int code = Run([&] {
+      ExprNode* damaged = CasMakeBinary(kOpComplex, CasNewNode(kOpNone, 0), CasNewNode(kOpNone, 0));
+      ExprNode* product = CasNewNode(kOpProduct, 0);
+      if (complexFirst) CasAppendArg(product, damaged);
+      CasAppendArg(product, CasIntegerFromShort(2));
+      if (!complexFirst) CasAppendArg(product, damaged);
+      CasAppendArg(product, CasIntegerFromShort(3));
+      ExprNode* result = CasSimplifyProduct(product);
+      ASSERT_EQ(result->op, kOpProduct);
+      ASSERT_EQ(result->argc, 2);
+      six = CasIsIntegerK(CasGetArg(result, 0), 6);
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(six);
+  }
 }
 
 }}  // namespace

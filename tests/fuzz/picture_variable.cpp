@@ -36,8 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!picture.LoadVariable("main", "pic")) {
     if (picture.Bitmap()) __builtin_trap();
   } else {
-    // A picture taller than the variable can hold was refused above.
-    if (static_cast<uint32_t>(picture.ByteSize()) + 16 > stored) __builtin_trap();
+    // A picture taller than the variable can hold was refused above: a plain one's rows are
+    // the bytes after the record; a compressed one (the record's flag 0x80, then the codec's
+    // blocks) may hold more pixels than bytes, as many as the codec's expansion gives.
+    const uint64_t pixels = static_cast<uint64_t>(picture.ByteSize());
+    const bool compressed = (padded[0] & 0x80) != 0;
+    if (compressed ? pixels > uint64_t{stored} * 32 : pixels + 16 > stored) __builtin_trap();
     picture.FlipHorizontal();
     picture.FlipVertical();
     if (picture.Bitmap()) picture.Resize(picture.Width() / 2 + 3, picture.Height() + 1);

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <set>
 #include <vector>
 
 #include "app/startup/startup.h"
@@ -33,6 +34,7 @@
 #include "cas/core/cas_globals.h"
 #include "cas/core/stored_expr.h"
 #include "cas/core/text_out.h"
+#include "numtext/decimal.h"
 #include "numtext/decimal_backend.h"
 #include "numtext/decimal_round.h"
 #include "storage/mcs_check.h"
@@ -74,6 +76,10 @@ void MakeExpressions() {
   }
 }
 
+// The codes of the error values the lists hold: a list's range answers the code of an error
+// value among its elements, whatever it is.
+std::set<int> dataCodes;
+
 // One element: its type and bytes.
 void Element(Input& in, uint8_t* type, std::vector<uint8_t>* bytes) {
   const uint8_t mode = in.Byte() % 9;
@@ -88,9 +94,13 @@ void Element(Input& in, uint8_t* type, std::vector<uint8_t>* bytes) {
       std::memcpy(bytes->data(), &x, 12);
       break;
     }
-    case 3:  // any twelve bytes
+    case 3: {  // any twelve bytes
       for (uint8_t& b : *bytes) b = in.Byte();
+      DecimalNumber x;
+      std::memcpy(&x, bytes->data(), 12);
+      if (BcdClassify(&x) == kDecimalError) dataCodes.insert(BcdGetError(&x));
       break;
+    }
     case 4:  // a complex number
       *type = 2;
       bytes->assign(24, 0);
@@ -219,7 +229,7 @@ void Builders(Input& in, StatCalc& calc) {
   int32_t bins = -1;
   DecimalNumber override = calc.values[in.Byte() % kStatCalcValueCount];
   const uint16_t histogram = StaHistogramData(setting, &plot, &bins, in.Byte() & 1 ? &override : nullptr);
-  Check(TableCode(histogram));
+  Check(TableCode(histogram) || dataCodes.count(histogram) != 0);
   Check(histogram != 0 ? bins == 0 : bins >= 1 && bins <= kStatHistogramMaxBins);
   ReadPlot(plot);
 
@@ -368,6 +378,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ready;
   if (size > 2048) return 0;
   Input in{data, size};
+  dataCodes.clear();
   if (McsFormat() != kMcsOk) std::abort();
   BcdResetBackend();
   if ((in.Byte() & 7) == 7) BcdSelectBackend(kBcdBackendHandheld);

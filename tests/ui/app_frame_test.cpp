@@ -30,6 +30,15 @@ namespace { inline namespace TLX_UNITY_ID {
 
 std::set<const UiObject*> g_deleted;
 
+// The window's usual tool bar with the number of its build, which tells a rebuilt bar from the
+// one before it whatever addresses the allocator hands out.
+int g_barsBuilt = 0;
+class NumberedBar : public AppToolBar {
+ public:
+  NumberedBar(const UiRect& rect, int n) : AppToolBar(rect), number(n) {}
+  const int number;
+};
+
 class TestWindow : public AppWindow {
  public:
   TestWindow(uint8_t number, AppWindow* owner = nullptr) : AppWindow(UiRect::Of(0, 0, 50, 50), owner, nullptr, nullptr) {
@@ -37,6 +46,10 @@ class TestWindow : public AppWindow {
     g_deleted.erase(this);
   }
   ~TestWindow() override { g_deleted.insert(this); }
+  ToolBar* CreateToolBar() override {
+    const std::unique_ptr<ToolBar> usual(AppWindow::CreateToolBar());
+    return new NumberedBar(usual->realRect, ++g_barsBuilt);
+  }
   int16_t Message(UiMessage& m) override {
     if (m.type == 3881 && keepOpen) return 1;
     if (m.type == kUiMsgCommand) ++keys;
@@ -107,10 +120,20 @@ TEST_F(FrameTest, BarsRebuiltWhileActiveReplaceTheShownOnes) {
   frame->SetPaneWindow(nullptr, upper, true);
   frame->SetPaneWindow(frame->Active(), lower, true);
   const UiRect client = frame->clientRect;
-  const UiObject* oldBar = lower->GetToolBar();
+  // The numbers of the bars the frame holds, as the user sees them in the tool area.
+  const auto shownBars = [frame] {
+    std::vector<int> numbers;
+    for (const UiObject* c = frame->firstChild; c; c = c->next)
+      if (const auto* bar = dynamic_cast<const NumberedBar*>(c)) numbers.push_back(bar->number);
+    return numbers;
+  };
+  const auto number = [](const ToolBar* bar) { return bar ? static_cast<const NumberedBar*>(bar)->number : 0; };
+  const int oldBar = number(lower->GetToolBar());
+  ASSERT_EQ(shownBars(), std::vector<int>{oldBar});
   lower->RebuildBars();
   ASSERT_NE(lower->GetToolBar(), nullptr);
-  EXPECT_NE(lower->GetToolBar(), oldBar);
+  EXPECT_GT(number(lower->GetToolBar()), oldBar);
+  EXPECT_EQ(shownBars(), std::vector<int>{number(lower->GetToolBar())});
   EXPECT_EQ(lower->GetToolBar()->parent, frame);
   EXPECT_EQ(frame->Menu(), lower->MenuBar());
   EXPECT_EQ(frame->clientRect, client);
@@ -121,6 +144,7 @@ TEST_F(FrameTest, BarsRebuiltWhileActiveReplaceTheShownOnes) {
   frame->SetActiveWindow(upper);
   EXPECT_EQ(upper->GetToolBar()->parent, frame);
   EXPECT_EQ(lower->GetToolBar()->parent, nullptr);
+  EXPECT_EQ(shownBars(), std::vector<int>{number(upper->GetToolBar())});
   EXPECT_EQ(frame->clientRect, client);
 }
 

@@ -324,12 +324,7 @@ void Graph3DWindow::PlaceCursor() {
 UiRect Graph3DWindow::ReadoutRect(int k) const {
   if (!canvas) return UiRect{};
   const UiRect& c = canvas->realRect;
-  const int L = c.left, R = c.right, B = c.bottom, M = (L + R) / 2;
-  const int bottom = B - (k >= 4 ? 17 : k >= 2 ? 8 : 0);
-  const int top = bottom - 7;
-  if (k == 5) return UiRect::Of(L, top, R, bottom);
-  if (k % 2 == 0) return UiRect::Of(L + 1, top, M, bottom);
-  return UiRect::Of(M + 7, top, R, bottom);
+  return NumberReadout::RowRect(c.left, c.right, c.bottom, k / 2, k == 5 ? 2 : k % 2);
 }
 
 void Graph3DWindow::CreateReadouts() {

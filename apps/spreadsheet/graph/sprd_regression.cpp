@@ -5,7 +5,6 @@
 
 #include "apps/geometry/figures/geo_expr_function.h"
 #include "apps/geometry/math/geo_solve.h"
-#include "apps/main/window_classes.h"
 #include "apps/spreadsheet/graph/sprd_graph_views.h"
 #include "apps/spreadsheet/ui/sprd_window.h"
 #include "apps/stat/app/stat_calc.h"
@@ -246,7 +245,7 @@ int SprdRegressionModel::SprdCopyStatLists(int engineKind, bool show) {
       return 0;
     }
     const int shown = engineKind == 3 && StupGetFlag(51) == 1 ? 14 : engineKind;
-    AppOpenWindowThroughHook(kStatOpenResults, shown, 0);
+    SprdShowStatResults(kStatOpenResults, params, shown, 0);
     if (SprdWindow* sheet = SprdFindSheetWindow(CurrentAppFrame())) sheet->SetStatKind(engineKind);
   }
   return 0;

@@ -4,8 +4,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <deque>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "apps/main/varmgr/var_windows.h"
 #include "apps/spreadsheet/cells/sprd_cell.h"
@@ -24,6 +25,7 @@
 #include "ui/object_manager.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_item_list.h"
+#include "ui/ui_screen.h"
 
 namespace {
 
@@ -144,6 +146,42 @@ class SprdTextField : public TextField {
   int16_t Validate() override { return EmptyCheck(*this, AcceptsEmpty()); }
 };
 
+// A radio button or check box of these dialogs: Tab reaches it and EXE chooses it, its text
+// shown inverted while it has the focus.
+template <class Base>
+class FocusableChoice : public Base {
+ public:
+  FocusableChoice(const char* text, uint16_t idValue, int textOffset)
+      : Base(0, 0, text, idValue, kUiCtlEnabled), textOffset_(textOffset) {
+    this->AddStatus(kUiCanFocus);
+  }
+  int16_t Message(UiMessage& m) override {
+    const int16_t result = Base::Message(m);
+    if (m.type == kUiMsgFocusGained || m.type == kUiMsgFocusLost) this->Redraw();
+    return result;
+  }
+  void Draw() override {
+    Base::Draw();
+    UiScreen* s = UiGetScreen();
+    if (!s || !(this->status & kUiVisible) || !(this->status & kUiFocusChain)) return;
+    const UiRect& r = this->realRect;
+    s->BeginDraw(this);
+    s->Rectangle(this, UiRect::Of(r.left + textOffset_, r.top, r.right, r.bottom), Brush{1, 1, Brush::kFill}, 0,
+                 kUiInvert);
+    s->EndDraw();
+  }
+
+ private:
+  int textOffset_;
+};
+
+UiRadioButton* MakeRadio(int message, uint16_t idValue) {
+  return new FocusableChoice<UiRadioButton>(MsgGetText(message), idValue, UiRadioImage(false, true)->width + 1);
+}
+UiCheckBox* MakeCheckBox(int message, uint16_t idValue) {
+  return new FocusableChoice<UiCheckBox>(MsgGetText(message), idValue, UiCheckBoxImage(false, true)->width + 1);
+}
+
 }  // namespace
 
 SprdCellField::SprdCellField(int width, const SprdCellRef& start, uint16_t idValue)
@@ -258,6 +296,22 @@ int16_t SprdVarNameField::Validate() {
   return 0;
 }
 
+namespace {
+
+// A drop-down that unfolds at most rows items high (the rest scroll).
+void FitListHeight(UiDropDownList* list, int rows) {
+  list->FitHeight(false);
+  int height = 13;
+  for (int i = 0; i < rows && i < list->ItemCount(); ++i) height += list->ItemAt(i)->realRect.Height();
+  if (height >= list->UnfoldedHeight()) return;
+  // A folded list takes its unfolded height from its rectangle when it folds.
+  const UiRect r = list->realRect;
+  list->Resize(UiRect::Of(r.left, r.top, r.right, r.top + height - 1));
+  list->Fold();
+}
+
+}  // namespace
+
 UiDropDownList* SprdMakeChoice(int width, uint16_t idValue, const int16_t* messages) {
   auto* list = new SizedDropDownList(width, 40, idValue, 2);
   list->FillFromMessages(messages);
@@ -293,6 +347,16 @@ void SprdDialog::Finish() { Panel()->LayoutFitWithButtons(); }
 UiObject* SprdDialog::Field(uint16_t idValue) const { return Panel() ? Panel()->Find(idValue, true) : nullptr; }
 
 int16_t SprdDialog::Message(UiMessage& m) {
+  if (m.type == kUiMsgFocusGained) {
+    // The dialog itself given the focus hands it to the panel's top field, not to the
+    // front-most child (a drop-down is kept in front so that it unfolds over the rows below).
+    ObjectManager* manager = UiGetObjectManager();
+    const bool own = manager && manager->CurrentInputTarget() == this;
+    const int16_t result = FieldDialog::Message(m);
+    if (own && Panel())
+      if (UiObject* top = Panel()->NearestTopBelow(Panel()->realRect.top - 1)) UiSetFocus(top);
+    return result;
+  }
   // The panel has checked the fields when OK reaches the dialog.
   if (m.type == kUiMsgSignalBase + 1002 * 16 + 8 && !Accept()) return 0;
   return FieldDialog::Message(m);
@@ -358,21 +422,22 @@ bool SprdFillRangeDialog(SprdToolLine* line, SprdCellRange* range, std::string* 
 }
 
 bool SprdSortDialog(SprdToolLine* line, SprdCellRange* range, bool* ascending, int* keyColumn) {
-  // The key list's items keep pointers to their texts: the texts outlive the dialog.
-  std::deque<std::string> texts;
   SprdDialog dialog(1607, line);
   auto* field = new SprdRangeField(60, *range, Id(1), 0);
+  // The items copy their texts, in the range's order, so that the chosen index counts from
+  // the range's first column.
+  std::vector<std::string> texts;
+  for (int c = range->FirstColumn(); c <= range->LastColumn(); ++c)
+    texts.push_back(std::string(MsgGetText(1608)) + " " + SprdColumnLetters(c).Text());
+  std::vector<const char*> items;
+  for (const std::string& text : texts) items.push_back(text.c_str());
+  items.push_back(nullptr);
   auto* key = new SizedDropDownList(60, 40, Id(2), 2);
-  for (int c = range->FirstColumn(); c <= range->LastColumn(); ++c) {
-    const std::string& text = texts.emplace_back(std::string(MsgGetText(1608)) + " " + SprdColumnLetters(c).Text());
-    key->Add(new UiTextButton(UiRect::Of(0, 0, 58, 9), text.c_str(), static_cast<uint16_t>(c - range->FirstColumn() + 1),
-                              0x41),
-             false);
-  }
-  key->FitHeight(false);
+  key->FillFromTexts(items.data());
+  FitListHeight(key, 7);
   key->SelectIndex(0);
-  auto* up = new UiRadioButton(0, 0, MsgGetText(1610), Id(3), 0);
-  auto* down = new UiRadioButton(0, 0, MsgGetText(1611), Id(4), 0);
+  UiRadioButton* up = MakeRadio(1610, Id(3));
+  UiRadioButton* down = MakeRadio(1611, Id(4));
   dialog.AddField(1437, field);
   dialog.AddField(1609, key);
   dialog.AddField(0, up);
@@ -414,8 +479,8 @@ bool SprdSearchDialog(SprdToolLine* line, SprdSearchChoice* choice) {
   UiDropDownList* in = SprdMakeChoice(90, Id(4), kIn);
   by->SelectIndex(choice->byColumns ? 0 : 1);
   in->SelectIndex(choice->inValues ? 0 : 1);
-  auto* matchCase = new UiCheckBox(0, 0, MsgGetText(1602), Id(5), 0);
-  auto* entire = new UiCheckBox(0, 0, MsgGetText(1603), Id(6), 0);
+  UiCheckBox* matchCase = MakeCheckBox(1602, Id(5));
+  UiCheckBox* entire = MakeCheckBox(1603, Id(6));
   matchCase->SetChecked(choice->matchCase);
   entire->SetChecked(choice->entireCell);
   dialog.AddField(146, text);

@@ -90,8 +90,11 @@ SprdToolLine::SprdToolLine(const UiRect& rect) : UiObject(rect, 0, 0) {
       // A face as wide as its 12-pixel picture (whose blank last column the separator takes),
       // then the arrow:
       // the whole drop-down is 12 pixels high.
-      auto* choice = new IconDropButton(r, kSize + 2, kSize - 1, table->entries, 4, IconDropButton::kColumnsFixed,
-                                        kUiCtlEnabled);
+      // Four columns, fewer for a shorter list: its palette shows no empty cells.
+      int count = 0;
+      while (table->entries[count].bitmap) ++count;
+      auto* choice = new IconDropButton(r, kSize + 2, kSize - 1, table->entries, static_cast<uint8_t>(std::min(count, 4)),
+                                        IconDropButton::kColumnsFixed, kUiCtlEnabled);
       choice->id = kButtonIds[i];
       buttons_[i] = choice;
     } else {

@@ -215,7 +215,7 @@ void SprdWindow::GridAfterChange() {
   Notify();
 }
 
-void SprdWindow::Refresh() {
+void SprdWindow::Refresh(bool repeatStatistics) {
   if (!grid_) return;
   if (HasFocusChain(editLine_) || grid_->InCellEditTool()) {
     LeaveReferenceMode();
@@ -226,7 +226,7 @@ void SprdWindow::Refresh() {
   if (UiScreen* s = UiGetScreen()) s->Invalidate(realRect);
   if (MessageQueue* q = UiGetMessageQueue()) q->PurgeType(kMsgSheetChanged);
   GridAfterChange();
-  RepeatStatistics(false);
+  if (repeatStatistics) RepeatStatistics(false);
   ShowStatus(true);
   UiPostRedraw(this);
 }
@@ -800,7 +800,7 @@ bool SprdWindow::HandleCommand(uint16_t command, UiMessage& m) {
           SysShowError(33, 0);
           return true;
         }
-        AppOpenWindowThroughHook(command == 1300 ? 3208 : 3210, params.kind, 1);
+        SprdShowStatResults(command == 1300 ? 3208 : 3210, params, params.kind, 1);
       }
       return true;
     case 1905:

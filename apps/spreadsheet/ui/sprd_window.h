@@ -15,6 +15,7 @@
 #include "ui/mb_string.h"
 
 class DataStream;
+class StatCalcParams;
 class SprdEditLine;
 class SprdEntryField;
 class SprdSheet;
@@ -117,7 +118,8 @@ class SprdWindow : public AppWindow, public SprdGridOwner, public SprdGraphUndoW
   // Makes sheet (a new document nobody holds yet) the window's document.
   void SetDocument(SprdSheet* sheet);
   // After a change that may alter everything.
-  void Refresh();
+  // Redraws after a change of the sheet; unless told not to, the shown statistics run again.
+  void Refresh(bool repeatStatistics = true);
   // The bar's reference text, the edit line's text and the tool line's states.
   void ShowStatus(bool force);
   // The bar's text as shown.
@@ -232,6 +234,10 @@ class SprdWindow : public AppWindow, public SprdGridOwner, public SprdGraphUndoW
 using SprdGraphOpener = void (*)(SprdWindow* window, bool isNew);
 void SprdSetGraphOpener(SprdGraphOpener opener);
 SprdGraphOpener SprdGetGraphOpener();
+
+// Opens the statistics result window by its menu command (3208 results only, 3210 with the
+// output page) and has it show the loaded calculation params, as kind shown.
+void SprdShowStatResults(int command, StatCalcParams params, int shown, int focus);
 
 // Installs window 228 with the window-class registry, the sheet listener and progress box
 // the window layer fills, and the statistics application's hook to the window.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/graph/stat_graph_plot.h"
 #include "apps/main/window_classes.h"
 #include "apps/spreadsheet/cells/sprd_cell.h"
 #include "apps/spreadsheet/cells/sprd_functions.h"
@@ -173,8 +174,15 @@ int SprdWindow::RunStatistics(const SprdCellRange& given, int kind) {
   if (params.Load() != 0) return kErrReference;
   int shown = params.kind;
   if (shown == 3 && StupGetFlag(51) == 1) shown = 14;
-  AppOpenWindowThroughHook(kStatOpenResults, shown, 0);
+  SprdShowStatResults(kStatOpenResults, params, shown, 0);
   return 0;
+}
+
+void SprdShowStatResults(int command, StatCalcParams params, int shown, int focus) {
+  // The window opener builds the window empty: the calculation is handed to it afterwards.
+  if (!AppOpenWindowThroughHook(command, shown, focus)) return;
+  params.kind = shown;
+  StatWindowSetCalcKind(&params, 0);
 }
 
 void SprdWindow::RepeatStatistics(bool force) {
@@ -230,7 +238,9 @@ bool SprdWindow::PasteText(const char* text) {
   } else {
     sheet_->PasteText(text, at.row, at.column);
   }
-  Refresh();
+  // The text comes from the statistics result window's Paste, which goes on pasting: running
+  // the statistics again would build that window anew under it.
+  Refresh(false);
   return true;
 }
 

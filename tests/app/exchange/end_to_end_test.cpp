@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <fstream>
 #include <map>
 
 #include "app/exchange/exchange_dialogs.h"
@@ -393,5 +394,66 @@ TEST_F(EndToEndTest, AVariableTravelsBothWaysAndABackupRestoresTheHandheldAfterR
   EXPECT_EQ(Held(), backup);
 
   EXPECT_TRUE(errors_.empty()) << errors_.front();
+  frame_->close();
+}
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// Answers every options question of a restore as told, whether or not one comes: a refused
+// backup asks none.
+class EraseAnswer : public QObject {
+ public:
+  explicit EraseAnswer(bool erase) : erase_(erase) {
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      auto* dialog = dynamic_cast<AssistantOptionsDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      ++asked;
+      if (erase_) dialog->EraseButton()->setChecked(true);
+      dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    timer_.start(10);
+  }
+  int asked = 0;
+
+ private:
+  bool erase_;
+  QTimer timer_;
+};
+
+}}  // namespace
+
+TEST_F(EndToEndTest, ADamagedBackupIsRefusedWithItsReasonAndTheHandheldKeepsEverything) {
+  // A file of random bytes where the backups lie, named as a backup.
+  ASSERT_TRUE(QDir(home_.path()).mkpath(QStringLiteral("Backups")));
+  const std::string bad = home_.filePath(QStringLiteral("Backups/bad.vtb")).toStdString();
+  {
+    std::ofstream out(bad, std::ios::binary);
+    const ByteVector noise = Pattern(5000, 37);
+    out.write(reinterpret_cast<const char*>(noise.data()), static_cast<std::streamsize>(noise.size()));
+  }
+  View()->StartDiscovery(std::make_unique<HandheldDevices>(&backend_));
+  const ItemHandle handheld = View()->HandheldOf("sim:1");
+  ASSERT_TRUE(handheld && handheld->IsConnected());
+  const Contents before = Held();
+  ASSERT_EQ(before.variables.count("work\\y"), 1u);
+
+  for (const bool erase : {true, false}) {
+    errors_.clear();
+    EraseAnswer answer(erase);
+    std::string offered;
+    WhenModal<RecentBackupsDialog>([&offered](RecentBackupsDialog* dialog) {
+      offered = dialog->Backups()->currentText().toStdString();
+      QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    });
+    SelectInTree(View()->HandheldSide()->Tree(), handheld);
+    Trigger(33061);
+    EXPECT_EQ(offered, "bad");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !errors_.empty(); }, 5000)) << (erase ? "erase" : "overwrite");
+    EXPECT_NE(errors_.front().find("bad.vtb"), std::string::npos) << errors_.front();
+    EXPECT_NE(errors_.front().find("damaged"), std::string::npos) << errors_.front();
+    EXPECT_EQ(Held(), before) << (erase ? "erase" : "overwrite");
+    EXPECT_EQ(answer.asked, 0);  // refused before the question
+    EXPECT_TRUE(handheld->IsConnected());
+  }
   frame_->close();
 }

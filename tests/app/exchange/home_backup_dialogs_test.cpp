@@ -20,7 +20,9 @@
 #include "app/exchange/about_dialog.h"
 #include "app/model/exchange_document.h"
 #include "app/model/exchange_item.h"
+#include "app/model/exchange_prompts.h"
 #include "app/model/home_watch.h"
+#include "app/model/item_commands.h"
 #include "app/model/settings.h"
 #include "when_modal.h"
 
@@ -182,6 +184,82 @@ TEST_F(HomeBackupDialogsTest, BrowseBackupsMakesTheFolderAndOpensIt) {
   EXPECT_EQ(stat((home_ + "/Backups").c_str(), &st), 0);
   ASSERT_EQ(g_opened.size(), 1u);
   EXPECT_EQ(g_opened[0], QUrl::fromLocalFile(QString::fromStdString(home_ + "/Backups")));
+}
+
+
+// Errors the window would have shown.
+class ErrorRecord : public ExchangePrompts {
+ public:
+  void ShowErrorText(std::string_view title, std::string_view text, bool) override {
+    errors.push_back(std::string(title) + ": " + std::string(text));
+  }
+  int AskConflict(int, std::string_view, std::string_view) override { return 0; }
+  std::vector<std::string> errors;
+};
+
+bool NoFileManager(const QUrl&) { return false; }
+
+TEST_F(HomeBackupDialogsTest, BrowseBackupsSaysSoWhenNoFileManagerCanBeStarted) {
+  TLExchangeDocument document(home_);
+  struct NoPrompts : BackupPrompts {
+    std::optional<std::string> ChooseBackup(const std::string&) override { return std::nullopt; }
+    std::optional<int> AskEraseChoice() override { return std::nullopt; }
+  } none;
+  BackupCommands commands(document, none);
+  ErrorRecord record;
+  ExchangeSetPrompts(&record);
+  const UrlOpener previous = SetUrlOpener(NoFileManager);
+  BrowseBackups(commands);
+  SetUrlOpener(previous);
+  ExchangeSetPrompts(nullptr);
+  ASSERT_EQ(record.errors.size(), 1u);
+  EXPECT_NE(record.errors[0].find(home_ + "/Backups"), std::string::npos) << record.errors[0];
+  EXPECT_NE(record.errors[0].find("no file manager"), std::string::npos) << record.errors[0];
+}
+
+TEST_F(HomeBackupDialogsTest, ChangeHomeFolderMakesAMissingFolderAndRefusesOneThatCannotBe) {
+  TLExchangeDocument document(home_);
+  HomeFolderWatch watch(document);
+  ASSERT_TRUE(watch.WatchFolder(home_));
+  ErrorRecord record;
+  ExchangeSetPrompts(&record);
+  auto typeIn = [](const std::string& path) {
+    WhenModal<HomeFolderDialog>([path](HomeFolderDialog* dialog) {
+      dialog->PathField()->setText(QString::fromStdString(path));
+      dialog->accept();
+    });
+  };
+  auto shownHome = [&document] {
+    const ItemHandle home = document.ComputerRoot()->FindChildOfKind(ExchangeItemKind::ComputerPathFolder);
+    return home ? home->GetPath() : std::string();
+  };
+
+  // Below a file no folder can be made: refused, said why, the old one kept.
+  const std::string file = dir_.path().toStdString() + "/plain";
+  Touch(file);
+  typeIn(file + "/home");
+  EXPECT_FALSE(RunChangeHomeFolder(nullptr, document, &watch));
+  ASSERT_EQ(record.errors.size(), 1u);
+  EXPECT_NE(record.errors[0].find(file + "/home"), std::string::npos) << record.errors[0];
+  EXPECT_EQ(shownHome(), home_);
+  EXPECT_EQ(watch.Folder(), home_);
+  EXPECT_NE(ProfileString("Settings", "App", kSettingHomeFolder, false).Value(), file + "/home");
+
+  // A folder not there yet is made and becomes the home folder; New Folder works inside it.
+  const std::string fresh = dir_.path().toStdString() + "/new/home";
+  typeIn(fresh);
+  EXPECT_TRUE(RunChangeHomeFolder(nullptr, document, &watch));
+  struct stat st {};
+  ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(shownHome(), fresh);
+  EXPECT_EQ(ProfileString("Settings", "App", kSettingHomeFolder, false).Value(), fresh);
+  const ItemHandle home = document.ComputerRoot()->FindChildOfKind(ExchangeItemKind::ComputerPathFolder);
+  ASSERT_TRUE(home);
+  EXPECT_TRUE(ExchangeNewFolder(home, "made"));
+  EXPECT_EQ(stat((fresh + "/made").c_str(), &st), 0);
+  EXPECT_EQ(record.errors.size(), 1u);
+  ExchangeSetPrompts(nullptr);
 }
 
 }}  // namespace

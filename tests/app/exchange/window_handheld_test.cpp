@@ -6,9 +6,12 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QStyle>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,12 +19,16 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "app/exchange/exchange_dialogs.h"
+#include "app/exchange/home_backup_dialogs.h"
 #include "app/exchange/main_frame.h"
 #include "app/exchange/place_drag.h"
+#include "app/exchange/wait_dialogs.h"
 #include "app/model/drag_packages.h"
 #include "app/model/item_set.h"
+#include "app/model/item_commands.h"
 #include "app/model/item_kinds.h"
 #include "app/startup/startup.h"
 #include "link/image_entries.h"
@@ -34,6 +41,7 @@
 #include "storage/mcs_variable.h"
 #include "storage/store_lock.h"
 #include "storage/virtual_image.h"
+#include "when_modal.h"
 #include "window_test_support.h"
 
 namespace { inline namespace TLX_UNITY_ID {
@@ -574,4 +582,281 @@ TEST_F(WindowHandheldTest, CutAndMovingDragsAreNotOfferedForWhatAConnectedHandhe
   EXPECT_FALSE(frame_->Action(57635)->isEnabled());
   EXPECT_TRUE(frame_->Action(57634)->isEnabled());
   EXPECT_TRUE(prompts_.errors.empty()) << prompts_.errors.front();
+}
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// What a simulated handheld's main memory holds for its user: "folder\name" of every variable.
+std::set<std::string> HeldVariables(SimulatedHandheld& sim) {
+  EXPECT_TRUE(sim.WaitIdle(5000));
+  McsStoreLock lock;
+  std::set<std::string> out;
+  std::vector<ImageEntryRow> folders;
+  if (!ImageListMainMemory(sim.OwnMemory().Image(), "", &folders)) return out;
+  for (const ImageEntryRow& folder : folders) {
+    std::vector<ImageEntryRow> rows;
+    if (!ImageListMainMemory(sim.OwnMemory().Image(), folder.name, &rows)) continue;
+    // The handheld's own folders are no data of the user's.
+    if (folder.name == "system" || folder.name.front() == '@') continue;
+    for (const ImageEntryRow& row : rows) out.insert(folder.name + "\\" + row.name);
+  }
+  return out;
+}
+
+// A variable of n bytes in a folder of its own on a simulated handheld.
+void PutVariableIn(SimulatedHandheld& handheld, const char* folder, const char* name, size_t n) {
+  std::vector<uint8_t> data(n, 0x11);
+  McsStoreLock lock;
+  McsImageSelection selection(handheld.OwnMemory().Image().Memory());
+  const int made = McsCreateFolder(folder);
+  ASSERT_EQ(static_cast<int>(McsWriteVariable(folder, name, 4, static_cast<uint32_t>(n), data.data())), 0) << made;
+}
+
+// Writes n bytes of noise into path.
+void WriteNoise(const std::string& path, size_t n) {
+  std::ofstream out(path, std::ios::binary);
+  for (size_t i = 0; i < n; ++i) out.put(static_cast<char>((i * 131 + 7) % 251));
+}
+
+}}  // namespace
+
+TEST_F(WindowHandheldTest, TheAssistantErasesOnlyAHandheldItCopiesToAndDeliversToEveryConnectedOne) {
+  SimulatedHandheld& first = Plug();
+  SimulatedHandheld& second = Plug();
+  PutVariable(first, "A", 40);
+  PutVariableIn(first, "work", "L", 32);
+  PutVariableIn(second, "work", "M", 32);
+  Discover();
+  ItemHandle one = View()->HandheldOf("sim:1");
+  ItemHandle two = View()->HandheldOf("sim:2");
+  ASSERT_TRUE(one && one->IsConnected() && two && two->IsConnected());
+
+  // A copied from the first handheld, pasted into the Assistant folder.
+  ASSERT_NE(SelectOnlyVariableOfMain(one), nullptr);
+  Trigger(57634);
+  ItemHandle assistant = frame_->Document().AssistantFolder();
+  ASSERT_TRUE(assistant);
+  SelectInTree(View()->HandheldSide()->Tree(), assistant);
+  Trigger(57637);
+  ASSERT_TRUE(prompts_.errors.empty()) << prompts_.errors.front();
+  ASSERT_EQ(QDir(QString::fromStdString(assistant->GetPath())).entryList(QDir::Files).size(), 1);
+
+  // Runs the Assistant with the erase chosen until both handhelds were served.
+  auto runAssistant = [&] {
+    WhenModal<AssistantOptionsDialog>([](AssistantOptionsDialog* options) {
+      options->EraseButton()->setChecked(true);
+      options->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    WhenModal<HandheldWaitDialog>([&](HandheldWaitDialog* waiting) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !one->IsConnected() && !two->IsConnected(); }, 20000));
+      QTest::mouseClick(waiting->FinishedButton(), Qt::LeftButton);
+    });
+    Trigger(33035);
+  };
+
+  // A damaged file beside it: the folder cannot be delivered whole, so neither handheld is
+  // erased, and the user hears why.
+  const std::string bad = assistant->GetPath() + "/bad.xtb";
+  WriteNoise(bad, 3000);
+  assistant->ResetChildrenRead();
+  assistant->Refresh();
+  ASSERT_TRUE(ChildNamed(assistant, "bad"));
+  runAssistant();
+  EXPECT_FALSE(prompts_.errors.empty());
+  EXPECT_EQ(HeldVariables(first), (std::set<std::string>{"main\\A", "work\\L"}));
+  EXPECT_EQ(HeldVariables(second), std::set<std::string>{"work\\M"});
+
+  // Both come back (as when plugged in again), the damaged file goes: both are erased and
+  // get A.
+  ASSERT_EQ(ExchangeDeleteItems({ChildNamed(assistant, "bad")}, assistant), 1);
+  prompts_.errors.clear();
+  ASSERT_TRUE(one->Connect() && two->Connect());
+  runAssistant();
+  EXPECT_TRUE(prompts_.errors.empty()) << prompts_.errors.front();
+  EXPECT_EQ(HeldVariables(first), std::set<std::string>{"main\\A"});
+  EXPECT_EQ(HeldVariables(second), std::set<std::string>{"main\\A"});
+
+  // The Assistant leaves them disconnected, and so they show: nothing of theirs is left to
+  // open or act on.
+  for (const ItemHandle& handheld : {one, two}) {
+    EXPECT_FALSE(handheld->IsConnected());
+    EXPECT_TRUE(Shown(handheld).empty());
+    EXPECT_EQ(handheld->GetColumnText(3), "Disconnected");
+    SelectInTree(View()->HandheldSide()->Tree(), handheld);
+    frame_->UpdateCommands();
+    EXPECT_FALSE(frame_->Action(32772)->isEnabled());  // New Folder
+    EXPECT_FALSE(frame_->Action(57634)->isEnabled());  // Copy
+  }
+}
+
+TEST_F(WindowHandheldTest, AutoBackupBacksUpTheHandheldsConnectedWhenItOpens) {
+  PutVariable(Plug(), "A", 40);
+  PutVariable(Plug(), "B", 40);
+  Discover();
+  ASSERT_EQ(View()->ConnectedCount(), 2);
+  SelectInTree(View()->HandheldSide()->Tree(), View()->HandheldOf("sim:1"));
+  const QDir backups(home_->filePath(QStringLiteral("Backups")));
+  WhenModal<HandheldWaitDialog>([&](HandheldWaitDialog* waiting) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backups.entryList({QStringLiteral("*.vtb")}).size() == 2; }, 20000));
+    QTest::mouseClick(waiting->FinishedButton(), Qt::LeftButton);
+  });
+  Trigger(33063);
+  EXPECT_EQ(backups.entryList({QStringLiteral("*.vtb")}).size(), 2);
+  EXPECT_TRUE(prompts_.errors.empty()) << prompts_.errors.front();
+}
+
+TEST_F(WindowHandheldTest, PasteOntoAHandheldOrItsAreaDeliversAVariableAndElsewhereSaysWhyNot) {
+  PutVariable(Plug(), "A", 40);
+  SimulatedHandheld& second = Plug();
+  Discover();
+  ItemHandle one = View()->HandheldOf("sim:1");
+  ItemHandle two = View()->HandheldOf("sim:2");
+  ASSERT_TRUE(one && two);
+  ASSERT_NE(SelectOnlyVariableOfMain(one), nullptr);
+  Trigger(57634);
+  PlaceTree* tree = View()->HandheldSide()->Tree();
+
+  // Onto the handheld's own node: into its folder of the same name.
+  SelectInTree(tree, two);
+  Trigger(57637);
+  EXPECT_TRUE(prompts_.errors.empty()) << prompts_.errors.front();
+  EXPECT_EQ(HeldVariables(second), std::set<std::string>{"main\\A"});
+
+  // Onto its "Other Data" under another folder name is the same paste: A is there already,
+  // and the conflict is asked, not refused.
+  ItemHandle memory = static_cast<HandheldPlaceItem*>(two.get())->MainMemoryItem();
+  SelectInTree(tree, memory);
+  frame_->UpdateCommands();
+  EXPECT_TRUE(frame_->Action(57637)->isEnabled());
+  EXPECT_TRUE(ExchangeCanDropOrPaste(*frame_->Commands().Pending(), memory));
+
+  // Where it cannot go, Paste says why.
+  SelectInTree(tree, View()->TallyboxesRoot());
+  Trigger(57637);
+  ASSERT_EQ(prompts_.errors.size(), 1u);
+  EXPECT_NE(prompts_.errors[0].find("Cannot paste into \"Tallyboxes\""), std::string::npos) << prompts_.errors[0];
+}
+
+TEST_F(WindowHandheldTest, ComputerFoldersOpenFromTheListAndFilesShowTheirSizes) {
+  ASSERT_TRUE(QDir(home_->path()).mkpath(QStringLiteral("inner/deeper")));
+  WriteNoise(Home() + "/data.xtb", 2500);
+  ItemHandle homeFolder = Shown(View()->ComputerRoot()).at(0);
+  homeFolder->ResetChildrenRead();
+  homeFolder->Refresh();
+  PlaceTree* tree = View()->ComputerSide()->Tree();
+  SelectInTree(tree, homeFolder);
+  PlaceList* list = View()->ComputerSide()->List();
+  ASSERT_NE(list, nullptr);
+  ItemHandle data = ChildNamed(homeFolder, "data");
+  ASSERT_TRUE(data);
+  QTreeWidgetItem* dataRow = list->RowOf(data.get());
+  ASSERT_NE(dataRow, nullptr);
+  EXPECT_EQ(dataRow->text(2), QStringLiteral("3 K"));
+
+  // Enter on the folder's row opens it, and a double-click on the next one.
+  ItemHandle inner = ChildNamed(homeFolder, "inner");
+  ASSERT_TRUE(inner);
+  QTreeWidgetItem* row = list->RowOf(inner.get());
+  ASSERT_NE(row, nullptr);
+  Focus(list);
+  list->setCurrentItem(row);
+  row->setSelected(true);
+  QTest::keyClick(list, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return View()->ComputerSide()->List()->Container() == inner; }, 5000));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  list = View()->ComputerSide()->List();
+  ItemHandle deeper = ChildNamed(inner, "deeper");
+  ASSERT_TRUE(deeper);
+  row = list->RowOf(deeper.get());
+  ASSERT_NE(row, nullptr);
+  const QPoint at(list->visualItemRect(row).left() + 8, list->visualItemRect(row).center().y());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return View()->ComputerSide()->List()->Container() == deeper; }, 5000));
+  EXPECT_TRUE(prompts_.errors.empty()) << prompts_.errors.front();
+}
+
+TEST_F(WindowHandheldTest, ADamagedVirtualHandheldShowsAsDamagedSaysWhyWhenOpenedAndTakesNothing) {
+  PutVariable(Plug(), "A", 40);
+  Discover();
+  ItemHandle one = View()->HandheldOf("sim:1");
+  ASSERT_NE(SelectOnlyVariableOfMain(one), nullptr);
+  Trigger(57634);
+
+  const std::string bad = Home() + "/bad.vtb";
+  WriteNoise(bad, 4000);
+  const QByteArray before = FileBytes(QString::fromStdString(bad));
+  ItemHandle homeFolder = Shown(View()->ComputerRoot()).at(0);
+  homeFolder->ResetChildrenRead();
+  homeFolder->Refresh();
+  ItemHandle damaged = ChildNamed(homeFolder, "bad");
+  ASSERT_TRUE(damaged);
+  PlaceTree* tree = View()->ComputerSide()->Tree();
+  for (int opened = 1; opened <= 2; ++opened) {
+    SelectInTree(tree, homeFolder);
+    SelectInTree(tree, damaged);
+    ASSERT_EQ(prompts_.errors.size(), static_cast<size_t>(opened)) << "opened " << opened << prompts_.errors.front();
+    EXPECT_NE(prompts_.errors.back().find("bad.vtb"), std::string::npos) << prompts_.errors.back();
+    EXPECT_NE(prompts_.errors.back().find("damaged"), std::string::npos) << prompts_.errors.back();
+  }
+  EXPECT_TRUE(Shown(damaged).empty());
+  EXPECT_EQ(damaged->GetColumnText(3), "Damaged");
+
+  // A paste into it is refused with the reason, and the file stays as it was.
+  prompts_.errors.clear();
+  Trigger(57637);
+  ASSERT_EQ(prompts_.errors.size(), 1u);
+  EXPECT_NE(prompts_.errors[0].find("Cannot paste into"), std::string::npos) << prompts_.errors[0];
+  EXPECT_EQ(FileBytes(QString::fromStdString(bad)), before);
+}
+
+TEST_F(WindowHandheldTest, ImportOfADamagedFileSaysWhyAndCopiesNothing) {
+  QTemporaryDir elsewhere;
+  const std::string bad = elsewhere.path().toStdString() + "/bad.vtb";
+  WriteNoise(bad, 4000);
+  ItemHandle homeFolder = Shown(View()->ComputerRoot()).at(0);
+  SelectInTree(View()->ComputerSide()->Tree(), homeFolder);
+  WhenModal<QFileDialog>([&elsewhere](QFileDialog* files) {
+    AnswerFileDialog(files, elsewhere.path(), QStringLiteral("bad.vtb"));
+  });
+  Trigger(33089);
+  ASSERT_EQ(prompts_.errors.size(), 1u);
+  EXPECT_NE(prompts_.errors[0].find("bad.vtb"), std::string::npos) << prompts_.errors[0];
+  EXPECT_TRUE(HomeFiles().empty());
+}
+
+TEST_F(WindowHandheldTest, DeletingAFolderWithContentsSaysSoAndDeletesItWhole) {
+  ASSERT_TRUE(QDir(home_->path()).mkpath(QStringLiteral("full/sub")));
+  WriteNoise(Home() + "/full/shown.xtb", 100);
+  WriteNoise(Home() + "/full/notes.txt", 100);
+  ItemHandle homeFolder = Shown(View()->ComputerRoot()).at(0);
+  homeFolder->ResetChildrenRead();
+  homeFolder->Refresh();
+  SelectInTree(View()->ComputerSide()->Tree(), homeFolder);
+  PlaceList* list = View()->ComputerSide()->List();
+  ItemHandle full = ChildNamed(homeFolder, "full");
+  ASSERT_TRUE(full);
+  QTreeWidgetItem* row = list->RowOf(full.get());
+  ASSERT_NE(row, nullptr);
+  Focus(list);
+  list->setCurrentItem(row);
+  row->setSelected(true);
+  QString asked;
+  WhenModal<QMessageBox>([&asked](QMessageBox* box) {
+    asked = box->text();
+    box->button(QMessageBox::Yes)->click();
+  });
+  Trigger(32773);
+  EXPECT_TRUE(asked.contains(QStringLiteral("not shown"))) << asked.toStdString();
+  EXPECT_FALSE(QDir(home_->filePath(QStringLiteral("full"))).exists());
+  EXPECT_TRUE(prompts_.errors.empty()) << prompts_.errors.front();
+  EXPECT_FALSE(ChildNamed(homeFolder, "full"));
+}
+
+TEST_F(WindowHandheldTest, TheToolbarsCopyButtonShowsAPictureOfItsOwn) {
+  const QIcon copy = frame_->Action(57634)->icon();
+  ASSERT_FALSE(copy.isNull());
+  const QImage shown = copy.pixmap(16, 16).toImage();
+  const QImage blankPage = frame_->style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16).toImage();
+  EXPECT_NE(shown, blankPage);
 }

@@ -224,7 +224,9 @@ TEST_F(TransfersTest, AcceptanceByKindTagAndWritability) {
   EXPECT_TRUE(area->AcceptsMove(from_));
   EXPECT_FALSE(area->AcceptsMove(Entry("x")));
   EXPECT_TRUE(b_->CanAccept(area));
-  EXPECT_FALSE(b_->CanAccept(Entry("x")));
+  // An entry goes onto a handheld or an area of its kind, into its folder's name there.
+  EXPECT_TRUE(b_->CanAccept(Entry("x")));
+  EXPECT_TRUE(area->CanAccept(Entry("x")));
   ItemSet package;
   EXPECT_FALSE(ExchangeCanDropOrPaste(package, dest));  // empty
   package.Add(Entry("x"));

@@ -524,7 +524,7 @@ namespace { inline namespace TLX_UNITY_ID {
 bool IsCheck(const std::string& step) {
   return step == "box" || step == "text" || step == "status" || step == "var" || step == "screen" ||
          step == "pixels" || step == "ref" || step == "refs" || step == "layout" || step == "line" ||
-         step == "total" || step == "picture";
+         step == "total" || step == "picture" || step == "check";
 }
 
 }}  // namespace
@@ -789,6 +789,12 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     if (!ParseInt(arg(1), &b)) return fail("a button id", "\"" + arg(1) + "\"");
     Boxes::answers.push_back(b);
     return true;
+  }
+  if (step == "check") {
+    const auto check = checks_.find(arg(1));
+    if (check == checks_.end()) return fail("a check the test set", "\"" + arg(1) + "\"");
+    const std::string wrong = check->second();
+    return wrong.empty() ? true : fail(arg(1), wrong);
   }
   if (step == "layout") {
     std::string faults;

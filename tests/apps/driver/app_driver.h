@@ -80,6 +80,8 @@
 //   pixels  L,T,R,B ROWS the rectangle's pixels, rows of '.' and 'X' separated by '/'
 //   layout               the modal dialog in front (else the active window) keeps the layout
 //                        rules (layout_check.h)
+//   check   NAME         the test's own check of that name (SetCheck), run where the row
+//                        stands, inside a modal dialog too
 // After every step (not after a check), once what it posted is handled, the screen rules
 // hold (screen_rules.h: no cut glyph, no control over another, the screen equal to a whole
 // redraw); a broken rule fails the step, unless a test turned the rules off.
@@ -88,6 +90,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -161,6 +166,8 @@ class AppDriver {
   void UseSystemBoxes();
   // Where failing rows write their PNGs ("" the working folder).
   void SetPictureFolder(const std::string& folder) { pictureFolder_ = folder; }
+  // The check the step "check NAME" runs: it answers what it found wrong, empty when nothing.
+  void SetCheck(const std::string& name, std::function<std::string()> check) { checks_[name] = std::move(check); }
   // The PNGs written so far.
   const std::vector<std::string>& Pictures() const { return pictures_; }
 
@@ -222,6 +229,7 @@ class AppDriver {
   LcdScreen* screen_ = nullptr;
   AppFrame* frame_ = nullptr;
   std::string pictureFolder_;
+  std::map<std::string, std::function<std::string()>> checks_;
   std::vector<std::string> pictures_;
   bool started_ = false;
 };

@@ -29,6 +29,7 @@
 #include "numtext/tokreader.h"
 #include "program/prg_run.h"
 #include "storage/mcs_element.h"
+#include "storage/mcs_image.h"
 #include "storage/mcs_variable.h"
 #include "ui/app_frame.h"
 #include "ui/ui_message.h"
@@ -122,6 +123,32 @@ TEST_F(GraphProgramScriptTest, AStoPictThatFailsKeepsTheOldPicture) {
   uint32_t count = 0;
   ASSERT_EQ(McsGetListLength("main", "l", &count), kMcsOk);
   EXPECT_EQ(count, 3u) << "a list of the name is no picture to replace";
+}
+
+// A graph memory is not rewritten in place; a store that finds no room for the new one keeps
+// the old one whole.
+TEST_F(GraphProgramScriptTest, AStoGMemThatFailsKeepsTheOldGraphMemory) {
+  ASSERT_TRUE(Script("program\tmain\\gmem\tStoGMem GM\n"));
+  ASSERT_EQ(FuncVarStoreText("system", "y1", "x+1", 0, nullptr), 0);
+  ASSERT_EQ(RunProgram("gmem"), kDone);
+  const auto bytes = [](const char* name) {
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    if (McsFindVariable("main", name, nullptr, nullptr, &data, &size) != kMcsOk) return std::vector<uint8_t>();
+    return std::vector<uint8_t>(data, data + size);
+  };
+  const std::vector<uint8_t> old = bytes("GM");
+  ASSERT_FALSE(old.empty());
+  // The new graph memory holds a function of 3000 more bytes; half of that is left free.
+  ASSERT_EQ(FuncVarStoreText("system", "y1", ("x+" + std::string(3000, '1')).c_str(), 0, nullptr), 0);
+  const uint32_t room = McsGetFreeSpace();
+  ASSERT_GT(room, 1520u);
+  ASSERT_EQ(McsWriteVariable("main", "fill", 1, (room - 1520u) & ~3u, nullptr), kMcsOk);
+  EXPECT_NE(RunProgram("gmem"), kDone);
+  EXPECT_EQ(bytes("GM"), old) << "the old graph memory is still there";
+  ASSERT_EQ(McsDeleteVariable("main", "fill"), kMcsOk);
+  ASSERT_EQ(RunProgram("gmem"), kDone);
+  EXPECT_GT(bytes("GM").size(), old.size() + 2900) << "with room the new one replaces it";
 }
 
 TEST_F(GraphProgramScriptTest, DrawConicsAndDraw3DOpenTheirWindowsAndDraw) {

@@ -1032,6 +1032,12 @@ TEST_F(SprdWindowTest, TheToolLinesDropDownsChooseTheirEntriesAndFollowTheCell) 
     ShowControl(line, choice->id);
     Tap(choice->Arrow()->realRect);
     ASSERT_NE(choice->Palette(), nullptr) << choice->id;
+    // A list of up to four entries opens as one row of just its entries, no empty cell after.
+    if (choice->LastIndex() < 4) {
+      UiRect last;
+      ASSERT_TRUE(choice->Palette()->CellRect(choice->LastIndex(), &last));
+      EXPECT_EQ(choice->Palette()->realRect.right, last.right + 1) << choice->id;
+    }
     UiRect cell;
     ASSERT_TRUE(choice->Palette()->CellRect(index, &cell));
     Tap(cell);

@@ -131,9 +131,11 @@ TEST_F(GraphCanvasTest, PaintingCopiesTheCurveLayerAndCombinesTheOthers) {
   s->Invalidate(c->realRect);
   c->Draw();
   EXPECT_EQ(Picture(*static_cast<LcdScreen*>(s), UiRect::Of(o.x + 39, o.y + 40, o.x + 43, o.y + 40)), ".XXX.\n");
-  // The repaint leaves out the label layer.
+  // The repaint shows the same, axis numbers included: what the user sees after a zoom or a
+  // redraw equals a whole redraw.
+  GraphSetLayerPixel(c->CurveLayer(), 40, 40, false);
   c->Repaint();
-  EXPECT_EQ(Picture(*static_cast<LcdScreen*>(s), UiRect::Of(o.x + 39, o.y + 40, o.x + 43, o.y + 40)), ".XX..\n");
+  EXPECT_EQ(Picture(*static_cast<LcdScreen*>(s), UiRect::Of(o.x + 39, o.y + 40, o.x + 43, o.y + 40)), "..XX.\n");
   // A half-height window shows the layers moved up by the half-height shift.
   Size(w, kHalfHeight);
   EXPECT_EQ(c->LayerOrigin().y, c->Origin().y - 50);

@@ -253,7 +253,7 @@ TEST_F(GraphWindowBehaviourTest, TheTitleLineStretchesFieldFourOverTheRow) {
   const PlotArea a = w->Canvas()->VisibleArea();
   const UiPoint o = w->Canvas()->Origin();
   EXPECT_EQ(w->readouts[3]->realRect,
-            UiRect::Of(o.x + a.left + 1, o.y + a.bottom - 14, o.x + a.right, o.y + a.bottom - 8));
+            UiRect::Of(o.x + a.left + 1, o.y + a.bottom - 17, o.x + a.right, o.y + a.bottom - 9));
   NumberReadout* field = w->readouts[3];
   w->ShowTitle("Box");
   EXPECT_EQ(w->readouts[3], field) << "the field is reused";

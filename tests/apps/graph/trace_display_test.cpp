@@ -103,7 +103,8 @@ TEST_F(TraceDisplayTest, TheReadoutFieldsByReadoutKind) {
     for (NumberReadout* f : window->readouts) got += f ? '1' : '0';
     EXPECT_EQ(got, c.fields) << "kind " << c.kind << " derivatives " << c.derivatives;
   }
-  // Fields that exist are kept, and they lie on the canvas's two bottom rows.
+  // Fields that exist are kept, and they lie on the canvas's two bottom rows, each as tall as
+  // the font so that no descender is cut.
   p->RemoveReadouts();
   p->trace->readoutKind = 1;
   p->trace->derivativesOn = 0;
@@ -114,11 +115,11 @@ TEST_F(TraceDisplayTest, TheReadoutFieldsByReadoutKind) {
   EXPECT_EQ(window->readouts[0], first);
   ASSERT_NE(window->readouts[3], nullptr);
   const PlotArea a = window->Canvas()->VisibleArea();
-  EXPECT_EQ(InCanvas(first->realRect), UiRect::Of(a.left + 1, a.bottom - 6, (a.left + a.right) / 2, a.bottom));
+  EXPECT_EQ(InCanvas(first->realRect), UiRect::Of(a.left + 1, a.bottom - 8, (a.left + a.right) / 2, a.bottom));
   EXPECT_EQ(InCanvas(window->readouts[1]->realRect),
-            UiRect::Of((a.left + a.right) / 2 + 7, a.bottom - 6, a.right, a.bottom));
+            UiRect::Of((a.left + a.right) / 2 + 7, a.bottom - 8, a.right, a.bottom));
   EXPECT_EQ(InCanvas(window->readouts[3]->realRect),
-            UiRect::Of((a.left + a.right) / 2 + 7, a.bottom - 14, a.right, a.bottom - 8));
+            UiRect::Of((a.left + a.right) / 2 + 7, a.bottom - 17, a.right, a.bottom - 9));
   // "xc=" is 19 pixels or wider in the label font: room for 6 digits.
   first->SetLabelAndNumber("xc=", Num("1.23456789012"), 0);
   EXPECT_EQ(first->GetText(), "xc=" + Text(Num("1.23457")));

@@ -21,6 +21,7 @@
 #include "storage/setup_flags.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_system.h"
+#include "ui/var_stream.h"
 
 namespace { inline namespace TLX_UNITY_ID {
 
@@ -215,6 +216,34 @@ TEST_F(PictureTest, DamagedVariablesLoadNothing) {
   }
   Pic missing;
   EXPECT_EQ(missing.LoadVariable("main", "nothere"), 0);
+}
+
+// The stream's bitmap may be stored compressed: such a variable holds fewer bytes than its
+// pixels, all of them read from its blocks; one whose blocks end early is refused.
+TEST_F(PictureTest, ACompressedVariableLoadsMorePixelsThanItHoldsBytes) {
+  Pic drawn(160, 64);
+  ASSERT_NE(drawn.Bitmap(), nullptr);
+  for (int x = 0; x < 160; ++x) drawn.Bitmap()->data[(x % 64) * drawn.Bitmap()->RowBytes() + x / 8] |= 0x80 >> (x % 8);
+  {
+    McsVarWriter out("packed", "main", kPictureVarType);
+    out.WriteBitmap(*drawn.Bitmap(), true);
+    out.StartWritingPass();
+    ASSERT_TRUE(out.IsWritingPass());
+    out.WriteBitmap(*drawn.Bitmap(), true);
+    ASSERT_TRUE(out.Ok());
+  }
+  const std::vector<uint8_t> stored = VariableBytes("main", "packed");
+  ASSERT_FALSE(stored.empty());
+  ASSERT_EQ(stored[0] & 0x80, 0x80);
+  EXPECT_LT(stored.size(), static_cast<size_t>(drawn.ByteSize()) / 4);
+  Pic back;
+  ASSERT_EQ(back.LoadVariable("main", "packed"), 1);
+  EXPECT_EQ(Bits(back), Bits(drawn));
+  std::vector<uint8_t> cut(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(stored.size() / 2 / 4 * 4));
+  ASSERT_EQ(McsWriteVariable("main", "cut", kPictureVarType, static_cast<uint32_t>(cut.size()), cut.data()), kMcsOk);
+  Pic refused(3, 3);
+  EXPECT_EQ(refused.LoadVariable("main", "cut"), 0);
+  EXPECT_EQ(refused.Bitmap(), nullptr);
 }
 
 TEST_F(PictureTest, WhenAskedTheRowsPresentOfARecordThatEndsEarlyAreRead) {

@@ -64,7 +64,11 @@ StatCalcView::StatCalcView(const UiRect& rect, AppFrame* frame, int outputMode)
   int start = 0;
   int y = T + 14;
   auto addRow = [&](uint16_t id, int message, bool on, UiCheckBox** box) {
-    auto* check = new UiCheckBox(L + 5, y, "", id, static_cast<uint16_t>(0x8000 | (on ? kUiCtlPressed : 0)));
+    // The box has no text of its own (the row's label says what it is): as wide as its
+    // picture, not the toolkit's four pixels of an empty text, which cut the picture to a tick.
+    const UiBitmap* picture = UiCheckBoxImage(false, true);
+    auto* check = new UiCheckBox(Rect(L + 5, y, L + 5 + picture->width - 1, y + picture->height + 3), "", id,
+                                 static_cast<uint16_t>(0x8000 | (on ? kUiCtlPressed : 0)));
     check->signalMask |= (1 << 9) | (1 << 10);
     outputPage_->AddToEnd(check, false);
     if (box) *box = check;
@@ -81,16 +85,19 @@ StatCalcView::StatCalcView(const UiRect& rect, AppFrame* frame, int outputMode)
   outputPage_->AddToEnd(MakeButton(46, kPasteId), false);
   outputPage_->AddToEnd(MakeButton(105, kCloseId), false);
   if (outputMode_) {
+    // Output>>, Close and Link lie in the band below the results page, which is shorter by
+    // it: children of the page there would be clipped away. They go with the page.
     outputButton_ = MakeButton(2248, kOutputId);
-    resultsPage_->AddToEnd(outputButton_, false);
-    resultsPage_->AddToEnd(MakeButton(105, kCloseId), false);
+    resultsClose_ = MakeButton(105, kCloseId);
+    AddToEnd(outputButton_, false);
+    AddToEnd(resultsClose_, false);
     back_ = MakeButton(1990, kBackId);
     outputPage_->AddToEnd(back_, false);
     link_ = new UiCheckBox(0, 0, MsgGetText(2249), kLinkId, 0x8000);
     link_->signalMask |= (1 << 9) | (1 << 10);
     linkOn_ = StatSprdGetLink() == 1 ? 1 : 0;
     if (linkOn_) link_->style |= kUiCtlPressed;
-    resultsPage_->AddToEnd(link_, false);
+    AddToEnd(link_, false);
   }
   if (StatWizSheet()) {
     StatSheetHost* sheet = StatWizSheet();
@@ -103,8 +110,9 @@ StatCalcView::StatCalcView(const UiRect& rect, AppFrame* frame, int outputMode)
 }
 
 StatCalcView::~StatCalcView() {
-  // The controls a test result took away are no page's children any more.
-  for (UiObject* loose : {static_cast<UiObject*>(link_), static_cast<UiObject*>(residualsBox_)})
+  // The controls a test result or the output page took away are nobody's children any more.
+  for (UiObject* loose : {static_cast<UiObject*>(link_), static_cast<UiObject*>(residualsBox_), outputButton_,
+                          resultsClose_})
     if (loose && !loose->parent) delete loose;
   if (outputPage_ && outputPage_->parent) outputPage_->parent->Remove(outputPage_, false);
   if (resultsPage_ && resultsPage_->parent) resultsPage_->parent->Remove(resultsPage_, false);
@@ -117,10 +125,27 @@ StatCalcView::~StatCalcView() {
 }
 
 bool StatCalcView::Shows(uint16_t id) const {
-  for (UiWindow* w : {resultsPage_, outputPage_})
+  for (const UiObject* w : {static_cast<const UiObject*>(resultsPage_), static_cast<const UiObject*>(outputPage_),
+                            static_cast<const UiObject*>(this)})
     for (UiObject* c = w->firstChild; c; c = c->next)
       if (c->id == id) return true;
   return false;
+}
+
+void StatCalcView::ShowResultsPage(bool results) {
+  UiObject* const band[] = {outputButton_, resultsClose_, link_};
+  if (results) {
+    if (outputPage_->parent == this) Remove(outputPage_, false);
+    AddToEnd(resultsPage_, false);
+    // Link stays away once a test result removed it.
+    for (UiObject* c : band)
+      if (c && !c->parent && (c != link_ || linkKept_)) AddToEnd(c, false);
+  } else {
+    if (resultsPage_->parent == this) Remove(resultsPage_, false);
+    for (UiObject* c : band)
+      if (c && c->parent == this) Remove(c, false);
+    AddToEnd(outputPage_, false);
+  }
 }
 
 void StatCalcView::Resize(const UiRect& rect) {
@@ -141,11 +166,9 @@ void StatCalcView::Resize(const UiRect& rect) {
   if (outputMode_) {
     results.bottom = static_cast<int16_t>(results.bottom - 17);
     UiRect band = inner;
-    for (UiObject* c = resultsPage_->firstChild; c; c = c->next) {
-      if (c->id == kOutputId) StatUiAlign(c, band, 13, 3, 2);
-      if (c->id == kCloseId) StatUiAlign(c, band, 15, 3, 2);
-      if (c == link_) StatUiAlign(c, band, 14, 3, 2);
-    }
+    StatUiAlign(outputButton_, band, 13, 3, 2);
+    StatUiAlign(resultsClose_, band, 15, 3, 2);
+    StatUiAlign(link_, band, 14, 3, 2);
     if (link_ && outputButton_) {
       const int offset = outputButton_->realRect.right - link_->realRect.left + 2;
       if (offset > 0) link_->MoveBy(offset, 0);
@@ -193,7 +216,8 @@ void StatCalcView::ResultLine(const char* label, const char* text, bool, int rel
   l->MoveBy(s->realRect.left - 1 - l->realRect.right, 0);
   UiTextButton* blank = Text(L + 65, line_, "               ");
   UiTextButton* v = Text(L + 65, line_, text);
-  for (UiTextButton* t : {s, l, blank, v}) resultsPage_->AddToEnd(t, false);
+  // The value in front of the blanks that clear its place (a later child is drawn first).
+  for (UiTextButton* t : {s, l, v, blank}) resultsPage_->AddToEnd(t, false);
   line_ += v->realRect.Height() + 3;
   if (!values_.empty()) values_ += ",";
   values_ += text && *text ? text : "Undefined";
@@ -204,8 +228,7 @@ void StatCalcView::ResultLine(const char* label, const char* text, bool, int rel
 void StatCalcView::Rebuild(const StatCalcParams& params) {
   for (UiObject* c = resultsPage_->firstChild; c;) {
     UiObject* next = c->next;
-    const bool keep = c == outputButton_ || c == link_ || c->id == kCloseId || c == resultsPage_->VBar() ||
-                      c == resultsPage_->HBar();
+    const bool keep = c == resultsPage_->VBar() || c == resultsPage_->HBar();
     if (!keep) resultsPage_->DestroyChild(c, false);
     c = next;
   }
@@ -225,7 +248,10 @@ void StatCalcView::Rebuild(const StatCalcParams& params) {
 void StatCalcView::SetCalcKind(const StatCalcParams& params, int argument) {
   kind_ = params.kind;
   copy_ = params;
-  if (kind_ >= 100 && outputMode_ && link_ && link_->parent) link_->parent->Remove(link_, false);
+  if (kind_ >= 100 && outputMode_ && link_) {
+    linkKept_ = false;
+    if (link_->parent) link_->parent->Remove(link_, false);
+  }
   if (kind_ >= 100 || kind_ == 1 || kind_ == 2) {
     if (residualsBox_ && residualsBox_->parent) residualsBox_->parent->Remove(residualsBox_, false);
     if (residualsRow_) residualsRow_->DetachFrom(outputPage_);
@@ -273,14 +299,12 @@ int16_t StatCalcView::Message(UiMessage& m) {
   switch (m.type) {
     case Signal(kPasteId, 8): Paste(); return 0;
     case Signal(kOutputId, 8):
-      if (resultsPage_->parent == this) Remove(resultsPage_, false);
-      AddToEnd(outputPage_, false);
+      ShowResultsPage(false);
       if (StatSheetHost* sheet = StatWizSheet()) sheet->SetCellEntryLayout(true);
       PostRedraw();
       return 0;
     case Signal(kBackId, 8):
-      if (outputPage_->parent == this) Remove(outputPage_, false);
-      AddToEnd(resultsPage_, false);
+      ShowResultsPage(true);
       if (StatSheetHost* sheet = StatWizSheet()) sheet->SetCellEntryLayout(false);
       PostRedraw();
       return 0;

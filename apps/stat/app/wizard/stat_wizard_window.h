@@ -148,6 +148,8 @@ class StatCalcView : public AppWindow, public StatResultHost {
  private:
   void Rebuild(const StatCalcParams& params);
   void AddTextLine(const char* text);
+  // The results page with the band of buttons below it, or the output page.
+  void ShowResultsPage(bool results);
 
   UiWindow* resultsPage_ = nullptr;
   UiWindow* outputPage_ = nullptr;
@@ -159,7 +161,9 @@ class StatCalcView : public AppWindow, public StatResultHost {
   UiCheckBox* residualsBox_ = nullptr;
   UiCheckBox* link_ = nullptr;
   UiObject* outputButton_ = nullptr;
+  UiObject* resultsClose_ = nullptr;
   UiObject* back_ = nullptr;
+  bool linkKept_ = true;
   int linkOn_ = 0;
   int outputMode_;
   int kind_;
