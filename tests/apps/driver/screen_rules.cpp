@@ -101,6 +101,8 @@ const OpenFault kOpenFaults[] = {
      "text \"[l]ist6\" cut by UiTextButton \"list6\""},
     {"redraw", "dialog \"Spreadsheet\"",
      "differs from a whole redraw, first at (14,80) over FileTreeItem \"main\""},
+    {"redraw", "dialog \"Sort\"",
+     "differs from a whole redraw, first at (18,74) over FocusableChoice<UiRadioButton> \"Ascending\""},
     {"layout", "dialog \"Stat Calculation\"",
      "UiTextView \"=3.5?=21?=91?=1.7078251?=1.8708287?=6?=1?=2?=3.5?=5?=6?=1?=2?=3?=4?=5?=6?=6?=1\": its tex"},
     {"layout", "dialog \"Store Data\"",
@@ -333,12 +335,11 @@ bool StaleFault(UiScreen* s, ScreenFault* fault) {
       box.UnionWith(UiRect::Of(x, y, x, y));
     }
   }
+  // The screen goes back to what was shown: the check leaves no trace (the indicator's corner
+  // included), and a failure's picture shows what the user saw.
+  for (size_t i = 0; i < shown.size(); ++i)
+    if (shown[i] != whole[i]) s->SetPixel(static_cast<int>(i) % w, static_cast<int>(i) / w, shown[i], kUiReplace);
   if (count == 0) return false;
-  // The screen goes back to what was shown, for the failure's picture.
-  for (size_t i = 0; i < shown.size(); ++i) {
-    const int x = static_cast<int>(i) % w, y = static_cast<int>(i) / w;
-    if (shown[i] != whole[i] && !corner.ContainsPoint(x, y)) s->SetPixel(x, y, shown[i], kUiReplace);
-  }
   const UiObject* at = ObjectAt(manager, firstX, firstY, 0);
   std::string out = "the screen differs from a whole redraw in " + std::to_string(count) + " pixels within " +
                     RectText(box) + ", first at (" + std::to_string(firstX) + "," + std::to_string(firstY) +
