@@ -415,6 +415,56 @@ int UiScreen::TextWidth(const char* text, const UiFont* font, int count) {
   return width;
 }
 
+UiCutGlyphWatcher UiSetCutGlyphWatcher(UiCutGlyphWatcher watcher) {
+  const UiCutGlyphWatcher previous = UiGlobals().cutGlyphWatcher;
+  UiGlobals().cutGlyphWatcher = watcher;
+  return previous;
+}
+
+namespace {
+
+// The ink of the glyph at column x of a text drawn from origin: the rows and columns of the
+// glyph's strip that hold a set bit, on the screen; empty for a blank glyph.
+UiRect GlyphInk(const UiFont* range, uint16_t code, int x, int originY) {
+  UiRect ink = UiRect::Of(0, 0, -1, -1);
+  const int width = range->GlyphWidth(code), column = range->GlyphColumn(code);
+  if (!range->strip || width <= 0) return ink;
+  bool any = false;
+  for (int gy = 0; gy < range->height; ++gy)
+    for (int c = 0; c < width; ++c) {
+      const int bit = column + c;
+      if (bit >= range->rowBytes * 8 || !((range->strip[gy * range->rowBytes + (bit >> 3)] >> (7 - (bit & 7))) & 1))
+        continue;
+      const UiRect dot = UiRect::Of(x + c, originY + gy, x + c, originY + gy);
+      if (any)
+        ink.UnionWith(dot);
+      else
+        ink = dot;
+      any = true;
+    }
+  return ink;
+}
+
+// Tells the watcher of the first glyph of the text whose ink clip cuts (part inside, part
+// outside); a glyph wholly outside is not drawn and cuts nothing.
+void WatchCutGlyphs(const UiObject* object, UiPoint point, const char* text, const UiFont* font, int count,
+                    const UiRect& clip) {
+  const UiCutGlyphWatcher watch = UiGlobals().cutGlyphWatcher;
+  if (!watch) return;
+  int x = point.x, at = 0, limit = count;
+  uint16_t code;
+  for (int start = 0; UiNextTextCode(text, &at, &limit, &code); start = at) {
+    const UiFont* range = UiResolveGlyph(font, &code);
+    const UiRect ink = GlyphInk(range, code, x, point.y);
+    x += range->GlyphWidth(code);
+    if (ink.IsEmpty() || !ink.Overlaps(clip) || clip.ContainsRect(ink)) continue;
+    watch(UiCutGlyph{object, text, count, start, ink, clip});
+    return;
+  }
+}
+
+}  // namespace
+
 void UiScreen::DrawText(UiObject* object, UiPoint point, const char* text, UiTextColours colours, const UiFont* font,
                         int count) {
   if (!text) return;
@@ -422,6 +472,8 @@ void UiScreen::DrawText(UiObject* object, UiPoint point, const char* text, UiTex
   const int w = TextWidth(text, font, count), h = TextHeight(text, font);
   if (w <= 0 || h <= 0) return;
   const UiRect box = UiRect::Of(point.x, point.y, point.x + w - 1, point.y + h - 1);
+  if (UiGlobals().cutGlyphWatcher && (drawingIntoBitmap_ || (object && (object->status & kUiVisible))))
+    WatchCutGlyphs(object, point, text, font, count, drawingIntoBitmap_ ? bitmapExtent_ : object->clipRect);
   if (!object) {
     if (drawingIntoBitmap_) {
       const UiRect cut = UiRect::Intersection(box, bitmapExtent_);

@@ -226,6 +226,21 @@ class UiScreen {
   int viewportRecords_ = 0;
 };
 
+// A glyph drawn with part of its ink cut off by the clip rectangle of what it was drawn for
+// (the object's, or the bitmap's while drawing into one): a cut letter. The screen tells the
+// watcher the tests install; the product installs none, and then nothing is measured.
+struct UiCutGlyph {
+  const UiObject* object;  // null while drawing into a bitmap for no object
+  const char* text;        // the whole text drawn
+  int count;               // its bytes drawn (-1: to the terminator)
+  int index;               // the byte where the cut glyph starts
+  UiRect ink;              // the glyph's ink on the screen
+  UiRect clip;             // the rectangle that cuts it
+};
+using UiCutGlyphWatcher = void (*)(const UiCutGlyph& cut);
+// Installs the watcher (null: none); answers the one it replaces.
+UiCutGlyphWatcher UiSetCutGlyphWatcher(UiCutGlyphWatcher watcher);
+
 // The current screen (null until set).
 UiScreen* UiGetScreen();
 void UiSetScreen(UiScreen* screen);

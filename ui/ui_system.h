@@ -36,6 +36,7 @@ struct UiSystemGlobals {
   UiPumpHook pendingPump = nullptr;
   SysMessageBoxHook previousBoxHook = nullptr;  // the store's box hook before the start
   LcdScreen* ownScreen = nullptr;      // what UiSystemStart made
+  void (*cutGlyphWatcher)(const struct UiCutGlyph&) = nullptr;  // tests' watcher of cut letters
 };
 
 UiSystemGlobals& UiGlobals();

@@ -183,3 +183,62 @@ TEST_F(ScreenTest, BitmapsTilesAndMovedAreas) {
             "XXXXX.\n"
             ".X.X..\n");
 }
+
+namespace { inline namespace TLX_UNITY_ID {
+
+std::vector<UiCutGlyph> g_cuts;
+void KeepCut(const UiCutGlyph& cut) { g_cuts.push_back(cut); }
+
+// The watcher hears of the first glyph whose ink the object's clip cuts, at either edge, and
+// of nothing while every glyph is whole or wholly outside.
+TEST_F(ScreenTest, TheCutGlyphWatcherHearsOfALetterCutByItsObjectsClip) {
+  g_cuts.clear();
+  ASSERT_EQ(UiSetCutGlyphWatcher(&KeepCut), nullptr);
+  UiObject label(UiRect::Of(10, 10, 40, 20));
+  label.status |= kUiVisible;
+  label.parent = &root;
+  const UiFont* font = UiGetDefaultFont();
+  // Where the ink of "A" lies in its cell, read off the screen.
+  Draw([&] { screen.DrawText(&root, UiPoint{0, 100}, "A", UiTextColours{}, font, -1); });
+  const int wA = UiMeasureText("A", font, -1);
+  int il = 99, ir = -1, it = 99, ib = -1;
+  for (int y = 100; y < 120; ++y)
+    for (int x = 0; x < wA; ++x)
+      if (screen.GetPixel(x, y)) il = std::min(il, x), ir = std::max(ir, x), it = std::min(it, y - 100), ib = std::max(ib, y - 100);
+  ASSERT_LT(il, ir);
+  ASSERT_LT(it, ib);
+  g_cuts.clear();
+  auto at = [](int x, int y) { return UiPoint{static_cast<int16_t>(x), static_cast<int16_t>(y)}; };
+  struct Case {
+    const char* name;
+    UiPoint at;
+    int cuts;
+    int index;
+  };
+  const Case cases[] = {
+      {"inside", at(12, 11), 0, 0},
+      {"the second cut at the right", at(40 - wA - il, 11), 1, 1},
+      {"cut at the bottom", at(12, 21 - ib), 1, 0},
+      {"cut at the left", at(9 - il, 11), 1, 0},
+      {"the second wholly outside", at(41 - wA - il, 11), 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_cuts.clear();
+    Draw([&] { screen.DrawText(&label, c.at, "AA", UiTextColours{}, font, -1); });
+    ASSERT_EQ(static_cast<int>(g_cuts.size()), c.cuts);
+    if (c.cuts == 0) continue;
+    EXPECT_EQ(g_cuts[0].object, &label);
+    EXPECT_EQ(g_cuts[0].index, c.index);
+    EXPECT_EQ(g_cuts[0].clip, label.clipRect);
+    EXPECT_TRUE(g_cuts[0].ink.Overlaps(label.clipRect) && !label.clipRect.ContainsRect(g_cuts[0].ink));
+  }
+  // Without a watcher nothing is measured.
+  UiSetCutGlyphWatcher(nullptr);
+  g_cuts.clear();
+  Draw([&] { screen.DrawText(&label, at(12, 21 - ib), "AA", UiTextColours{}, font, -1); });
+  EXPECT_TRUE(g_cuts.empty());
+  label.parent = nullptr;
+}
+
+}}  // namespace

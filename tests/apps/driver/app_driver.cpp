@@ -1,6 +1,7 @@
 // The applications' test driver.
 #include "apps/driver/app_driver.h"
 #include "apps/driver/layout_check.h"
+#include "apps/driver/screen_rules.h"
 
 #include <algorithm>
 #include <cctype>
@@ -410,6 +411,9 @@ bool AppDriver::Start(std::string* failure) {
   screen_ = new RecordingScreen(nullptr, UiRect::Of(0, 0, 159, 239));
   UiSetScreen(screen_);
   screen_->RebuildViewports(manager);
+  ScreenRulesWatch();
+  rules_ = true;
+  rulesPending_ = false;
   Boxes::answers.clear();
   Boxes::shown.clear();
   Boxes::onScreen = false;
@@ -498,7 +502,9 @@ bool AppDriver::Run(const std::string& name, const std::string& script, std::str
   }
   next_ = 0;
   failedLine_ = 0;
+  cancelled_.clear();
   while (next_ < rows_.size() && !failedLine_) RunRow(rows_[next_++]);
+  if (!failedLine_) CheckRules();
   if (!failedLine_) return true;
   std::string stem = name.substr(0, name.find_last_of('.'));
   const std::string picture =
@@ -512,9 +518,48 @@ bool AppDriver::Run(const std::string& name, const std::string& script, std::str
   return false;
 }
 
+namespace { inline namespace TLX_UNITY_ID {
+
+// A step that reads what is there and changes nothing.
+bool IsCheck(const std::string& step) {
+  return step == "box" || step == "text" || step == "status" || step == "var" || step == "screen" ||
+         step == "pixels" || step == "ref" || step == "refs" || step == "layout" || step == "line" ||
+         step == "total" || step == "picture" || step == "check";
+}
+
+}}  // namespace
+
+bool AppDriver::CheckRules() {
+  if (!rulesPending_) return true;
+  rulesPending_ = false;
+  if (!rules_ || !started_) return true;
+  // The whole redraw the check compares with draws every text again; the texts drawn by the
+  // step stay what the checks read.
+  auto* recording = static_cast<RecordingScreen*>(screen_);
+  const std::vector<RecordingScreen::Drawn> drawn = recording->drawn;
+  const std::vector<ScreenFault> faults = ScreenRulesCheck();
+  recording->drawn = drawn;
+  if (faults.empty()) return true;
+  failedLine_ = ruledRow_.line;
+  failedText_ = ruledRow_.text;
+  failureScreen_ = kAppDriverRulesBroken;
+  for (const ScreenFault& f : faults) failureScreen_ += "\n  " + std::string(f.rule) + ", " + f.where + ": " + f.text;
+  if (pumpDepth_ > 0) UiGetMessageQueue()->SetQuitFlag(true);
+  return false;
+}
+
 void AppDriver::RunRow(const Row& row) {
+  // The last step's messages are handled by now (a modal dialog's loop asks for the next row
+  // only when its queue is empty).
+  if (!CheckRules()) return;
   std::string expected, found;
-  if (Step(row, &expected, &found)) return;
+  const bool check = row.cells.empty() || IsCheck(row.cells[0]);
+  // A step that runs a modal dialog is checked within it, before the dialog's next row.
+  if (!check) rulesPending_ = true, ruledRow_ = row;
+  const bool done = Step(row, &expected, &found);
+  if (!check) rulesPending_ = true, ruledRow_ = row;
+  if (done) return;
+  rulesPending_ = false;
   failedLine_ = row.line;
   failedText_ = row.text;
   failureScreen_ = "expected " + expected + ", found " + found;
@@ -532,10 +577,25 @@ void AppDriver::Pump() {
   AppDriver* d = pumping_;
   if (!d) return;
   MessageQueue* q = UiGetMessageQueue();
+  if (!d->failedLine_ && d->next_ >= d->rows_.size() && !d->CheckRules()) {
+    q->SetQuitFlag(true);
+    return;
+  }
   if (d->failedLine_ || d->next_ >= d->rows_.size()) {
+    UiObject* front = UiGetObjectManager()->firstChild;
+    if (!d->failedLine_ && d->endModalQuietly_ && d->cancelAtEnd_ &&
+        std::find(d->cancelled_.begin(), d->cancelled_.end(), front) == d->cancelled_.end()) {
+      // A user leaves the dialog with Escape; its own loop handles the key, and the rules
+      // are checked when it next waits or, when the key closed it, after the step.
+      d->cancelled_.push_back(front);
+      ++d->modalsEnded_;
+      d->rulesPending_ = true;
+      d->ruledRow_.text = "Escape pressed in the dialog the script left open";
+      Key(27);
+      return;
+    }
     if (!d->failedLine_ && d->endModalQuietly_) {
       ++d->modalsEnded_;
-      UiObject* front = UiGetObjectManager()->firstChild;
       d->modalFront_ = Describe(front) + ", input to " + Describe(UiGetObjectManager()->CurrentInputTarget());
       q->SetQuitFlag(true);
       return;
@@ -639,9 +699,7 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     *found = f;
     return false;
   };
-  const bool check = step == "box" || step == "text" || step == "status" || step == "var" || step == "screen" ||
-                     step == "pixels" || step == "ref" || step == "refs" || step == "layout" || step == "line" ||
-                     step == "total" || step == "picture" || step == "check";
+  const bool check = IsCheck(step);
   if (!check) static_cast<RecordingScreen*>(screen_)->drawn.clear();
 
   if (step == "open") {
@@ -740,8 +798,8 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
   }
   if (step == "layout") {
     std::string faults;
-    for (const std::string& f : LayoutFaults(LayoutFront(frame_))) faults += (faults.empty() ? "" : "; ") + f;
-    return faults.empty() ? true : fail("no label meeting a control and no text cut", faults);
+    for (const std::string& f : ScreenLayoutFaults(LayoutFront(frame_))) faults += (faults.empty() ? "" : "; ") + f;
+    return faults.empty() ? true : fail("the layout rules kept", faults);
   }
   if (step == "box") {
     const std::string want = arg(1);

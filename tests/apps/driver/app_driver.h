@@ -78,10 +78,13 @@
 //   total   L,T,R,B V    the numbers drawn since the last step starting inside the rectangle
 //                        (a cell drawn again counted once) add up to V
 //   pixels  L,T,R,B ROWS the rectangle's pixels, rows of '.' and 'X' separated by '/'
-//   layout               the modal dialog in front (else the active window): no label meets
-//                        another control and no label's text runs past it (layout_check.h)
+//   layout               the modal dialog in front (else the active window) keeps the layout
+//                        rules (layout_check.h)
 //   check   NAME         the test's own check of that name (SetCheck), run where the row
 //                        stands, inside a modal dialog too
+// After every step (not after a check), once what it posted is handled, the screen rules
+// hold (screen_rules.h: no cut glyph, no control over another, the screen equal to a whole
+// redraw); a broken rule fails the step, unless a test turned the rules off.
 // A failing row reports the script, the row's line, the step, what was expected and what was
 // found, and writes a PNG of the screen beside the test's output.
 #pragma once
@@ -97,6 +100,9 @@ class AppFrame;
 class LcdScreen;
 class UiObject;
 struct UiRect;
+
+// How a failure caused by a broken screen rule begins its report of what was found.
+constexpr const char kAppDriverRulesBroken[] = "the screen rules broken after the step:";
 
 class AppDriver {
  public:
@@ -146,6 +152,11 @@ class AppDriver {
   // (the window system told to quit its loop) and counted instead of failing the script.
   void SetEndModalQuietly(bool quietly) { endModalQuietly_ = quietly; }
   int ModalsEnded() const { return modalsEnded_; }
+  // With the above: a dialog left waiting is first left as a user leaves it, with Escape (its
+  // screen checked before and after), and ended only when it stays.
+  void SetCancelModalAtEnd(bool cancel) { cancelAtEnd_ = cancel; }
+  // The screen rules after every step: on from Start.
+  void SetScreenRules(bool on) { rules_ = on; }
   // The object in front when the last of them was ended so, and where the input went.
   const std::string& ModalFront() const { return modalFront_; }
   // The boxes shown through the store's hook so far (title|text), oldest first.
@@ -170,6 +181,9 @@ class AppDriver {
   bool Step(const Row& row, std::string* expected, std::string* found);
   // Step, remembering the first failure.
   void RunRow(const Row& row);
+  // The screen rules after the last step, when it has not been checked since; false with the
+  // failure remembered for that step.
+  bool CheckRules();
   void Settle();
   // The idle pump while a modal dialog runs: one row of the script.
   static void Pump();
@@ -196,6 +210,11 @@ class AppDriver {
   bool ChooseWindow(const std::string& name, std::string* expected, std::string* found);
 
   bool endModalQuietly_ = false;
+  bool rules_ = true;
+  bool cancelAtEnd_ = false;
+  std::vector<const UiObject*> cancelled_;
+  bool rulesPending_ = false;
+  Row ruledRow_;
   int modalsEnded_ = 0;
   std::string modalFront_;
   std::vector<Row> rows_;

@@ -1,10 +1,15 @@
 // The layout rules, checked on the controls as the window system holds them.
 #include "apps/driver/layout_check.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <typeinfo>
 
 #include "ui/app_frame.h"
+#include "ui/app_window.h"
 #include "ui/object_manager.h"
 #include "ui/ui_dialog_window.h"
 #include "ui/ui_font.h"
@@ -18,74 +23,121 @@
 
 namespace { inline namespace TLX_UNITY_ID {
 
-struct Control {
+// A visible object under the top, in tree order: end is one past the last of its
+// descendants, so that an ancestor's span holds its descendants' indexes.
+struct Shown {
   const UiObject* object;
-  bool label;  // a text the user reads and cannot act on
-  std::string name;
+  int index;
+  int end;
+  bool scrolled;  // inside a list, whose items move past its edges and are clipped there
 };
 
-std::string Describe(const UiObject* o) {
-  const auto* holder = dynamic_cast<const UiTextHolder*>(o);
-  char where[96];
-  std::snprintf(where, sizeof where, "id %u (%d,%d)-(%d,%d)", o->id, o->realRect.left, o->realRect.top,
-                o->realRect.right, o->realRect.bottom);
-  std::string text = holder && holder->Text() ? holder->Text() : "";
-  std::string shown;
-  for (unsigned char c : text) shown += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
-  return (shown.empty() ? "" : "\"" + shown + "\" ") + where;
+// A tree deeper than this is not walked further (a window system's trees are a few deep).
+constexpr int kDepthBudget = 32;
+
+void Collect(const UiObject* o, bool scrolled, std::vector<Shown>* out, int depth) {
+  if (depth > kDepthBudget) return;
+  for (const UiObject* c = o->firstChild; c; c = c->next) {
+    if (!(c->status & kUiVisible) || c->clipRect.IsEmpty()) continue;
+    const size_t at = out->size();
+    out->push_back({c, static_cast<int>(at), 0, scrolled});
+    Collect(c, scrolled || dynamic_cast<const UiItemListBase*>(c) != nullptr, out, depth + 1);
+    (*out)[at].end = static_cast<int>(out->size());
+  }
 }
 
-// The visible controls under o: the objects without children, title bars and menus aside.
-void Collect(const UiObject* o, std::vector<Control>* out, int depth) {
-  if (depth > 32) return;
-  for (const UiObject* c = o->firstChild; c; c = c->next) {
-    if (!(c->status & kUiVisible)) continue;
-    if (dynamic_cast<const UiTitleBar*>(c) || dynamic_cast<const UiMenuBar*>(c)) continue;
-    // A folded drop-down list is one control; its items show only when it opens.
-    if (dynamic_cast<const UiDropDownList*>(c)) {
-      out->push_back({c, false, Describe(c)});
-      continue;
-    }
-    if (c->firstChild) {
-      Collect(c, out, depth + 1);
-      continue;
-    }
-    const auto* holder = dynamic_cast<const UiTextHolder*>(c);
-    const bool label = holder && holder->Text() && *holder->Text() && !(c->status & kUiCanFocus);
-    out->push_back({c, label, Describe(c)});
-  }
+// A label: a text the user reads and cannot act on.
+const UiTextHolder* Label(const UiObject* o) {
+  const auto* holder = dynamic_cast<const UiTextHolder*>(o);
+  return holder && holder->Text() && *holder->Text() && !(o->status & kUiCanFocus) && !o->firstChild ? holder
+                                                                                                      : nullptr;
 }
 
 bool Meet(const UiRect& a, const UiRect& b) {
   return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
 
+// Two rectangles that share more than a border line: their common part is at least two
+// pixels wide and two high.
+bool Overlap(const UiRect& a, const UiRect& b) {
+  const int w = std::min(a.right, b.right) - std::max(a.left, b.left) + 1;
+  const int h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top) + 1;
+  return w >= 2 && h >= 2;
+}
+
+std::string ClassName(const UiObject* o) {
+  const char* mangled = typeid(*o).name();
+  int status = 0;
+  char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string name = status == 0 && plain ? plain : mangled;
+  std::free(plain);
+  return name;
+}
+
 }}  // namespace
 
-std::vector<std::string> LayoutFaults(const UiObject* dialog) {
-  std::vector<std::string> faults;
-  if (!dialog) return faults;
-  std::vector<Control> controls;
-  Collect(dialog, &controls, 0);
+std::string LayoutDescribe(const UiObject* o) {
+  if (!o) return "nothing";
+  const auto* holder = dynamic_cast<const UiTextHolder*>(o);
+  char where[96];
+  std::snprintf(where, sizeof where, " id %u (%d,%d)-(%d,%d)", o->id, o->realRect.left, o->realRect.top,
+                o->realRect.right, o->realRect.bottom);
+  std::string text = holder && holder->Text() ? holder->Text() : "";
+  std::string shown;
+  for (unsigned char c : text) shown += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+  std::string out = ClassName(o) + where + (shown.empty() ? "" : " \"" + shown + "\"");
+  for (const UiObject* up = o->parent; up; up = up->parent)
+    if (const auto* w = dynamic_cast<const AppWindow*>(up)) {
+      out += " in window " + std::to_string(w->type);
+      break;
+    }
+  return out;
+}
+
+std::vector<LayoutFault> LayoutFaults(const UiObject* top) {
+  std::vector<LayoutFault> faults;
+  if (!top || !(top->status & kUiVisible)) return faults;
+  std::vector<Shown> shown;
+  Collect(top, false, &shown, 0);
   UiScreen* s = UiGetScreen();
-  for (size_t i = 0; i < controls.size(); ++i) {
-    const Control& a = controls[i];
-    // A label's text as far as it reaches from the label's left edge: the paper round it
-    // may touch a field, the text may not.
-    for (size_t j = 0; j < controls.size() && a.label && s; ++j) {
-      const Control& b = controls[j];
-      if (b.label || j == i) continue;
-      const auto* holder = dynamic_cast<const UiTextHolder*>(a.object);
-      UiRect ink = a.object->realRect;
-      ink.right = static_cast<int16_t>(std::min<int>(ink.right, ink.left + s->TextWidth(holder->Text(), holder->GetFont(), -1)));
-      if (Meet(ink, b.object->realRect)) faults.push_back(a.name + " meets " + b.name);
+  const bool dialog = !dynamic_cast<const AppFrame*>(top) && !dynamic_cast<const AppWindow*>(top);
+
+  // Pairs by a sweep over their left edges: only rectangles whose columns meet are compared.
+  std::vector<const Shown*> byLeft;
+  for (const Shown& e : shown) byLeft.push_back(&e);
+  std::sort(byLeft.begin(), byLeft.end(),
+            [](const Shown* a, const Shown* b) { return a->object->clipRect.left < b->object->clipRect.left; });
+  for (size_t i = 0; i < byLeft.size(); ++i) {
+    const Shown& a = *byLeft[i];
+    for (size_t j = i + 1; j < byLeft.size() && byLeft[j]->object->clipRect.left <= a.object->clipRect.right; ++j) {
+      const Shown& b = *byLeft[j];
+      // An object holds its children; only objects side by side must keep apart.
+      if ((b.index >= a.index && b.index < a.end) || (a.index >= b.index && a.index < b.end)) continue;
+      if (Overlap(a.object->clipRect, b.object->clipRect))
+        faults.push_back({a.object, b.object, LayoutDescribe(a.object) + " overlaps " + LayoutDescribe(b.object)});
     }
-    if (a.label && s && !dynamic_cast<const UiStringField*>(a.object)) {
-      const auto* holder = dynamic_cast<const UiTextHolder*>(a.object);
-      const int width = s->TextWidth(holder->Text(), holder->GetFont(), -1);
-      if (width > a.object->realRect.Width()) faults.push_back(a.name + ": its text is " + std::to_string(width) + " wide");
+  }
+
+  for (const Shown& e : shown) {
+    const UiObject* o = e.object;
+    if (dialog && !e.scrolled && !top->realRect.ContainsRect(o->realRect))
+      faults.push_back({o, top, LayoutDescribe(o) + " runs past its dialog " + LayoutDescribe(top)});
+    const UiTextHolder* label = Label(o);
+    if (!label || !s) continue;
+    const int width = s->TextWidth(label->Text(), label->GetFont(), -1);
+    // A label's text as far as it reaches from the label's left edge: the paper round it may
+    // touch a field, the text may not.
+    UiRect ink = o->clipRect;
+    ink.right = static_cast<int16_t>(std::min<int>(ink.right, o->realRect.left + width));
+    for (const Shown& f : shown) {
+      if (&f == &e || f.end > f.index + 1 || Label(f.object) || dynamic_cast<const UiTitleBar*>(f.object) ||
+          dynamic_cast<const UiMenuBar*>(f.object))
+        continue;
+      if (Meet(ink, f.object->clipRect))
+        faults.push_back({o, f.object, LayoutDescribe(o) + ": its text meets " + LayoutDescribe(f.object)});
     }
-    if (!dialog->realRect.ContainsRect(a.object->realRect)) faults.push_back(a.name + " runs past its window");
+    if (!dynamic_cast<const UiStringField*>(o) && width > o->realRect.Width())
+      faults.push_back({o, nullptr, LayoutDescribe(o) + ": its text is " + std::to_string(width) + " wide"});
   }
   return faults;
 }

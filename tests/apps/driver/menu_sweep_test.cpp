@@ -2,7 +2,9 @@
 // each window the handheld software registers is opened, each of its menus opened by a tap on
 // its title, and each entry tapped in turn on a fresh start. An enabled entry must change
 // something a user sees (the screen, a window or dialog placed or opened, a box shown, the
-// clipboard); a disabled one must be drawn so. The entries that did nothing are listed.
+// clipboard); a disabled one must be drawn so. The entries that did nothing are listed. The
+// screen rules (screen_rules.h) hold after every entry chosen, in every dialog it opens and
+// after that dialog is left with Escape.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -264,6 +266,7 @@ class MenuSweepTest : public ::testing::TestWithParam<int> {
     driver.Stop();
     if (!driver.Start(failure)) return false;
     driver.SetEndModalQuietly(true);
+    driver.SetCancelModalAtEnd(true);
     if (!driver.Run("open", "open\t" + std::to_string(GetParam()) + "\n", failure)) return false;
     AppFrame* frame = driver.Frame();
     AppWindow* w = frame ? frame->FindWindowByNumber(GetParam()) : nullptr;
@@ -310,7 +313,7 @@ class MenuSweepTest : public ::testing::TestWithParam<int> {
       for (char c : at) escaped += c == '\\' ? std::string("\\x5C") : std::string(1, c);
       const bool chose = driver.Run("choose", "menu\t" + escaped + "\n", &failure);
       if (!chose) {
-        problems.push_back(at + ": " + failure);
+        (failure.find(kAppDriverRulesBroken) != std::string::npos ? broken : problems).push_back(at + ": " + failure);
         continue;
       }
       const Seen after = Seen::Now(driver);
@@ -324,7 +327,7 @@ class MenuSweepTest : public ::testing::TestWithParam<int> {
   }
 
   AppDriver driver;
-  std::vector<std::string> tried, dead, problems, unnamed;
+  std::vector<std::string> tried, dead, problems, unnamed, broken;
 };
 
 std::string Lines(const std::vector<std::string>& v) {
@@ -341,6 +344,8 @@ TEST_P(MenuSweepTest, EveryEnabledEntryDoesSomethingVisible) {
       if (owned == GetParam()) GTEST_SKIP() << failure;
   }
   Walk("", 0);
+  EXPECT_TRUE(broken.empty()) << "window " << GetParam() << " (" << AppWindowName(GetParam())
+                              << ")\nentries after which the screen rules broke:" << Lines(broken);
   EXPECT_TRUE(dead.empty() && problems.empty())
       << "window " << GetParam() << " (" << AppWindowName(GetParam()) << ")\nentries that did nothing:" << Lines(dead)
       << "\nentries that could not be reached:" << Lines(problems) << "\nentries tried:" << Lines(tried);

@@ -569,17 +569,14 @@ namespace { inline namespace TLX_UNITY_ID {
 
 // An application opened from Main's window button leaves the screen as a whole redraw of the
 // frame draws it: bars, status line and panes all painted (the spreadsheet's status line kept
-// Main's texts when its tool bar repainted a button within the frame's drawing).
+// Main's texts when its tool bar repainted a button within the frame's drawing). The driver's
+// screen rules compare the screen with a whole redraw after every step.
 TEST_F(ScreenPicturesTest, AWindowOpenedFromMainsWindowButtonIsDrawnWhole) {
-  UiScreen& s = *UiGetScreen();
-  // Known to differ, left for now: a whole redraw of the statistics editor (212) drops the
-  // selected cell's mark.
-  const std::set<int> kDiffer = {212};
   size_t count = 0;
   const UiPictureInfo* palette = UiWindowIconList(&count);
   for (size_t i = 0; i < count; ++i) {
     const int number = palette[i].key;
-    if (kDiffer.count(number)) continue;
+    SCOPED_TRACE("window " + std::to_string(number));
     if (driver.Frame())
       if (AppWindow* old = driver.Frame()->FindWindowByNumber(number)) {
         driver.Frame()->CloseWindow(old);
@@ -587,15 +584,7 @@ TEST_F(ScreenPicturesTest, AWindowOpenedFromMainsWindowButtonIsDrawnWhole) {
       }
     // The probability window asks for its set-up first: its defaults.
     const std::string setUp = number == 231 ? "press\t0\t1002\n" : "";
-    if (!Script("open\t203\nwinbutton\t" + std::to_string(number) + "\n" + setUp)) continue;
-    const std::string shown = Picture(s, s.ScreenRect());
-    DrawWhole(driver.Frame());
-    const std::string whole = Picture(s, s.ScreenRect());
-    if (shown == whole) continue;
-    // The first row that differs, to say where.
-    size_t at = 0;
-    while (at < shown.size() && shown[at] == whole[at]) ++at;
-    ADD_FAILURE() << number << ": differs from a whole redraw from row " << std::count(shown.begin(), shown.begin() + at, '\n');
+    Script("open\t203\nwinbutton\t" + std::to_string(number) + "\n" + setUp);
   }
 }
 

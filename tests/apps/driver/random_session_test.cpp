@@ -1,0 +1,101 @@
+// A random user in every application: from a fresh start the window is opened and a seeded
+// run of pen taps, drags and keys goes to whatever is in front (menus, dialogs, boxes alike);
+// the screen rules (screen_rules.h) hold after every event. A failure names the seed and
+// writes the script that replays it (driver rows, runnable with AppDriver::RunFile).
+//
+// TLX_RANDOM_EVENTS sets the events per application (a longer run by hand), TLX_RANDOM_SEED
+// the first seed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "app/startup/startup.h"
+#include "apps/driver/app_driver.h"
+#include "apps/driver/user_windows.h"
+#include "apps/graph/graph_globals.h"
+#include "apps/main/window_classes.h"
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// Events per application in the suite; chosen so that every application's session together
+// costs a few seconds of the sanitizer build's time.
+constexpr int kEvents = 300;
+
+int FromEnvironment(const char* name, int fallback) {
+  const char* text = std::getenv(name);
+  return text && *text ? std::atoi(text) : fallback;
+}
+
+// The script of a session: the window opened, then the events, one row each.
+std::string SessionScript(int window, uint32_t seed, int events) {
+  std::mt19937 random(seed);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
+  // What a user presses most: the cursor keys, EXE, Escape, digits and operators, letters.
+  static const char* const kKeys[] = {"UP", "DOWN", "LEFT", "RIGHT", "EXE", "ESC", "BS", "DEL"};
+  static const char kTyped[] = "0123456789+-*/().,=^xyzabAB";
+  std::string script = OpenWindowScript(window);
+  for (int i = 0; i < events; ++i) {
+    const int kind = pick(100);
+    if (kind < 50) {
+      script += "pen\t" + std::to_string(pick(160)) + "," + std::to_string(pick(240)) + "\n";
+    } else if (kind < 60) {
+      const int x = pick(160), y = pick(240);
+      const int x1 = std::clamp(x + pick(81) - 40, 0, 159), y1 = std::clamp(y + pick(81) - 40, 0, 239);
+      script += "pen\t" + std::to_string(x) + "," + std::to_string(y) + "-" + std::to_string(x1) + "," +
+                std::to_string(y1) + "\n";
+    } else if (kind < 85) {
+      script += std::string("key\t") + kKeys[pick(8)] + "\n";
+    } else {
+      script += std::string("type\t") + kTyped[pick(static_cast<int>(sizeof kTyped) - 1)] + "\n";
+    }
+  }
+  return script;
+}
+
+class RandomSessionTest : public ::testing::TestWithParam<int> {
+ protected:
+  void TearDown() override {
+    driver.Stop();
+    GraphAppResetState();
+  }
+  AppDriver driver;
+};
+
+TEST_P(RandomSessionTest, TheScreenRulesHoldAfterEveryEvent) {
+  const int window = GetParam();
+  const int events = FromEnvironment("TLX_RANDOM_EVENTS", kEvents);
+  const int first = FromEnvironment("TLX_RANDOM_SEED", 1);
+  const uint32_t seed = static_cast<uint32_t>(first) * 1000u + static_cast<uint32_t>(window);
+  std::string failure;
+  ASSERT_TRUE(driver.Start(&failure)) << failure;
+  // Boxes are answered with their first button and dialogs left open at the end are left as
+  // a user leaves them; a step that fails a rule stops the session.
+  driver.SetEndModalQuietly(true);
+  driver.SetCancelModalAtEnd(true);
+  const std::string script = SessionScript(window, seed, events);
+  const std::string name = "random_session_" + std::to_string(window) + "_seed" + std::to_string(seed) + ".tsv";
+  if (driver.Run(name, script, &failure)) return;
+  // Only a broken rule fails the session: a step cannot fail on its own, but a window may
+  // refuse to open, and that is said as it stands.
+  std::ofstream(name) << script;
+  ADD_FAILURE() << "window " << window << " (" << AppWindowName(window) << "), seed " << seed
+                << "; replay with TLX_RANDOM_SEED=" << first << " TLX_RANDOM_EVENTS=" << events
+                << " --gtest_filter=*RandomSessionTest*/W" << window << ", or run " << name
+                << " (the whole session, written here) with the driver\n"
+                << failure;
+}
+
+// The windows a user opens, known once the software is installed.
+std::vector<int> SessionWindows() {
+  InstallHandheldSoftware();
+  return UserWindowNumbers();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, RandomSessionTest, ::testing::ValuesIn(SessionWindows()),
+                         [](const ::testing::TestParamInfo<int>& info) { return "W" + std::to_string(info.param); });
+
+}}  // namespace

@@ -1,0 +1,489 @@
+// The screen rules: cut glyphs as the window system reports them, the layout of every window
+// shown, and the screen against a whole redraw.
+#include "apps/driver/screen_rules.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+
+#include "apps/driver/layout_check.h"
+#include "ui/app_frame.h"
+#include "ui/app_window.h"
+#include "ui/lcd_screen.h"
+#include "ui/object_manager.h"
+#include "ui/ui_screen.h"
+#include "ui/ui_system.h"
+#include "ui/ui_title_bar.h"
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// THE OPEN FAULTS. Every row is a fault the rules found in the tests and random sessions that
+// is not mended yet: the rule, where it shows (as ScreenFaultWhere names it) and the first
+// such fault seen. A row lets every fault of its rule in its place pass, so that the rest of
+// the suite keeps its rules; it is no exception but a list of work, to be emptied row by row
+// as the faults are mended (remove the row, run the tests that showed it). A survey of what
+// is left: TLX_SCREEN_RULES_LOG (screen_rules.h) over the driver's and the statistics
+// application's test programs with this table empty.
+struct OpenFault {
+  const char* rule;
+  const char* where;
+  const char* what;
+};
+const OpenFault kOpenFaults[] = {
+    {"layout", "KeyboardNotebook id 0 (0,131)-(159,228)",
+     "UiTextButton \"All\": its text meets UiListBox"},
+    {"redraw", "UiPopupMenu id 0 (23,15)-(143,28)",
+     "differs from a whole redraw, first at (23,28) over UiPopupMenu"},
+    {"text", "UiProgressBar id 0 (2,229)-(128,237)",
+     "text \"[4]2%\" cut by UiProgressBar"},
+    {"layout", "dialog \"3D Format\"",
+     "UiPrompt \"Default\": its text is 41 wide"},
+    {"text", "dialog \"3D Format\"",
+     "text \"[D]efault\" cut by UiPrompt \"Default\""},
+    {"layout", "dialog \"Advanced Format\"",
+     "UiPrompt \"FFT\" overlaps MathResultBox"},
+    {"redraw", "dialog \"Advanced Format\"",
+     "differs from a whole redraw, first at (70,76) over UiPrompt \"FFT\""},
+    {"text", "dialog \"Advanced Format\"",
+     "text \"FFT [S]caling Constant:\" cut by UiPrompt \"FFT Scaling Constant:\""},
+    {"layout", "dialog \"Basic Format\"",
+     "UiPrompt \"Default\": its text is 41 wide"},
+    {"text", "dialog \"Basic Format\"",
+     "text \"C[u]rrent Folder\" cut by UiPrompt \"Current Folder\""},
+    {"layout", "dialog \"Choose a list\"",
+     "UiTextView \"The list should have 80 or fewer entries. Additional entries will be ignored.\": its text"},
+    {"layout", "dialog \"Communication\"",
+     "UiPrompt \"Default\": its text is 41 wide"},
+    {"text", "dialog \"Communication\"",
+     "text \"S[c]reen Copy To\" cut by UiPrompt \"Screen Copy To\""},
+    {"layout", "dialog \"Delete\"",
+     "UiTextView \"This name is already defined as another type of variable. Would you like to delete this "},
+    {"redraw", "dialog \"Draw Shade\"",
+     "differs from a whole redraw, first at (72,74) over UiTextButton \"Lower Func\""},
+    {"redraw", "dialog \"Dynamic Graph\"",
+     "differs from a whole redraw, first at (65,67) over UiTextButton \":\""},
+    {"redraw", "dialog \"Factor\"",
+     "differs from a whole redraw, first at (61,84) over UiTextButton \":\""},
+    {"text", "dialog \"Fill Sequence\"",
+     "text \"[F]ill Sequence\" cut by UiTitleBar \"Fill Sequence\""},
+    {"layout", "dialog \"Financial Format\"",
+     "UiTextButton \"End of period\": its text is 74 wide"},
+    {"text", "dialog \"Financial Format\"",
+     "text \"[D]efault\" cut by UiPrompt \"Default\""},
+    {"layout", "dialog \"Geometry Format\"",
+     "UiPrompt \"Default\": its text is 41 wide"},
+    {"text", "dialog \"Geometry Format\"",
+     "text \"[D]efault\" cut by UiPrompt \"Default\""},
+    {"layout", "dialog \"Graph Format\"",
+     "UiPrompt \"Default\": its text is 41 wide"},
+    {"text", "dialog \"Graph Format\"",
+     "text \"[D]efault\" cut by UiPrompt \"Default\""},
+    {"layout", "dialog \"Graph Plot Type\"",
+     "UiRadioButton \"Dot Plot Type\" overlaps UiRadioButton \"Cross Plot Type \""},
+    {"redraw", "dialog \"Graph Plot Type\"",
+     "differs from a whole redraw, first at (123,34) over StyleDialog"},
+    {"layout", "dialog \"Hex san\"",
+     "UiTextButton \"<Output>\" overlaps UiTextButton \"Decimal\""},
+    {"redraw", "dialog \"Hex san\"",
+     "differs from a whole redraw, first at (6,87) over BaseConverterDialog"},
+    {"layout", "dialog \"Import\"",
+     "UiTextButton \"...\" runs past its dialog ImportDialog"},
+    {"layout", "dialog \"Presentation\"",
+     "UiPrompt \"Default\": its text is 41 wide"},
+    {"text", "dialog \"Presentation\"",
+     "text \"S[c]reen Copy To\" cut by UiPrompt \"Screen Copy To\""},
+    {"layout", "dialog \"Probability\"",
+     "UiRadioButton \"1 Die \" overlaps UiRadioButton \"2 Dice +\""},
+    {"redraw", "dialog \"Q\354\361\"",
+     "differs from a whole redraw, first at (11,12) over UiRadioButton \"One list of data\""},
+    {"redraw", "dialog \"Q\354\363\"",
+     "differs from a whole redraw, first at (11,12) over UiRadioButton \"One list of data\""},
+    {"layout", "dialog \"Recall Data\"",
+     "UiTextButton \"Folder:\" overlaps UiTextButton \"LIST\""},
+    {"redraw", "dialog \"Recall Data\"",
+     "differs from a whole redraw, first at (10,77) over UiTextButton \"PICT\""},
+    {"redraw", "dialog \"SequenceTableInput\"",
+     "differs from a whole redraw, first at (49,84) over UiTextButton \":\""},
+    {"layout", "dialog \"Set Calculation\"",
+     "UiTextButton \"Copy Formula:\": its text is 76 wide"},
+    {"text", "dialog \"Set Calculation\"",
+     "text \"[l]ist6\" cut by UiTextButton \"list6\""},
+    {"redraw", "dialog \"Spreadsheet\"",
+     "differs from a whole redraw, first at (14,79) over FileTreeItem \"main\""},
+    {"layout", "dialog \"Stat Calculation\"",
+     "UiTextView \"=3.5?=21?=91?=1.7078251?=1.8708287?=6?=1?=2?=3.5?=5?=6?=1?=2?=3?=4?=5?=6?=6?=1\": its tex"},
+    {"layout", "dialog \"Store Data\"",
+     "UiTextButton \"Folder:\" overlaps UiTextButton \"LIST\""},
+    {"redraw", "dialog \"Store Data\"",
+     "differs from a whole redraw, first at (10,77) over UiTextButton \"PICT\""},
+    {"layout", "dialog \"Store\"",
+     "UiTextButton \"Folder:\" overlaps UiTextButton \"LIST\""},
+    {"redraw", "dialog \"Store\"",
+     "differs from a whole redraw, first at (10,77) over UiTextButton \"LIST\""},
+    {"redraw", "dialog \"Table Input\"",
+     "differs from a whole redraw, first at (49,69) over UiTextButton \":\""},
+    {"layout", "dialog \"Variable Manager\"",
+     "UiMenuBar overlaps UiTitleBar \"Variable Manager\""},
+    {"redraw", "dialog \"Variable Manager\"",
+     "differs from a whole redraw, first at (108,11) over UiMenuBar"},
+    {"text", "dialog \"Variable Manager\"",
+     "text \"o[t]her\" cut by UiTextButton \"other\""},
+    {"layout", "dialog \"View Window\"",
+     "UiTitleBar \"View Window\" overlaps UiMenuBar"},
+    {"redraw", "dialog \"View Window\"",
+     "differs from a whole redraw, first at (3,12) over UiMenuBar"},
+    {"redraw", "dialog \"dSolve\"",
+     "differs from a whole redraw, first at (11,12) over UiRadioButton \"No condition\""},
+    {"redraw", "dialog \"diff\"",
+     "differs from a whole redraw, first at (11,12) over UiRadioButton \"Differentiation\""},
+    {"redraw", "dialog \"expand\"",
+     "differs from a whole redraw, first at (11,12) over UiRadioButton \"Expression\""},
+    {"redraw", "dialog \"fMax\"",
+     "differs from a whole redraw, first at (11,12) over UiRadioButton \"fMax\""},
+    {"redraw", "dialog \"fMin\"",
+     "differs from a whole redraw, first at (11,12) over UiRadioButton \"fMin\""},
+    {"redraw", "dialog \"fill\"",
+     "differs from a whole redraw, first at (11,12) over UiRadioButton \"Make new matrix\""},
+    {"redraw", "dialog \"invNormCDf\"",
+     "differs from a whole redraw, first at (114,76) over UiTextView \"probability value (0 ?? Area ?? 1)\""},
+    {"redraw", "dialog \"laplace\"",
+     "differs from a whole redraw, first at (11,12) over UiRadioButton \"Expression:\""},
+    {"redraw", "dialog \"max\"",
+     "differs from a whole redraw, first at (11,12) over UiRadioButton \"One list of data\""},
+    {"redraw", "dialog \"mean\"",
+     "differs from a whole redraw, first at (11,12) over UiRadioButton \"One list of data\""},
+    {"redraw", "dialog \"median\"",
+     "differs from a whole redraw, first at (11,12) over UiRadioButton \"One list of data\""},
+    {"redraw", "dialog \"min\"",
+     "differs from a whole redraw, first at (11,12) over UiRadioButton \"One list of data\""},
+    {"redraw", "dialog \"mode\"",
+     "differs from a whole redraw, first at (11,12) over UiRadioButton \"One list of data\""},
+    {"redraw", "dialog \"percentile\"",
+     "differs from a whole redraw, first at (11,12) over UiRadioButton \"One list of data\""},
+    {"redraw", "dialog \"prod\"",
+     "differs from a whole redraw, first at (11,12) over UiRadioButton \"One list of data\""},
+    {"redraw", "dialog \"sequence\"",
+     "differs from a whole redraw, first at (11,12) over UiRadioButton \"One list of data\""},
+    {"redraw", "dialog \"solve\"",
+     "differs from a whole redraw, first at (11,12) over UiRadioButton \"Solve\""},
+    {"redraw", "dialog \"sum\"",
+     "differs from a whole redraw, first at (11,12) over UiRadioButton \"One list of data\""},
+    {"redraw", "dialog \"sumSeq\"",
+     "differs from a whole redraw, first at (11,12) over UiRadioButton \"One list of data\""},
+    {"redraw", "dialog \"toCyl\"",
+     "differs from a whole redraw, first at (11,12) over UiRadioButton \"Whole\""},
+    {"redraw", "dialog \"toPol\"",
+     "differs from a whole redraw, first at (11,12) over UiRadioButton \"Whole\""},
+    {"redraw", "dialog \"toRect\"",
+     "differs from a whole redraw, first at (11,12) over UiRadioButton \"Whole\""},
+    {"redraw", "dialog \"toSph\"",
+     "differs from a whole redraw, first at (11,12) over UiRadioButton \"Whole\""},
+    {"redraw", "dialog \"\356S\"",
+     "differs from a whole redraw, first at (11,12) over UiRadioButton \"Indefinite integral\""},
+    {"redraw", "frame",
+     "differs from a whole redraw, first at (2,2) over UiMenuBar"},
+    {"redraw", "frame of window 203",
+     "differs from a whole redraw, first at (130,228) over AppFrame"},
+    {"redraw", "frame of window 204",
+     "differs from a whole redraw, first at (2,228) over AppStatusBar"},
+    {"redraw", "frame of window 205",
+     "differs from a whole redraw, first at (2,228) over AppStatusBar"},
+    {"layout", "frame of window 206",
+     "IconDropButton overlaps IconDropButton"},
+    {"redraw", "frame of window 206",
+     "differs from a whole redraw, first at (35,30) over AppViewWindow"},
+    {"redraw", "frame of window 207",
+     "differs from a whole redraw, first at (2,228) over AppStatusBar"},
+    {"redraw", "frame of window 208",
+     "differs from a whole redraw, first at (45,15) over IconFaceButton"},
+    {"layout", "frame of window 209",
+     "UiPrompt \"??\": its text meets UiIcon"},
+    {"redraw", "frame of window 209",
+     "differs from a whole redraw, first at (44,15) over IconFaceButton"},
+    {"redraw", "frame of window 210",
+     "differs from a whole redraw, first at (2,228) over AppStatusBar"},
+    {"redraw", "frame of window 211",
+     "differs from a whole redraw, first at (2,228) over AppStatusBar"},
+    {"redraw", "frame of window 212",
+     "differs from a whole redraw, first at (2,228) over StatStatusLine"},
+    {"redraw", "frame of window 216",
+     "differs from a whole redraw, first at (130,228) over AppFrame"},
+    {"redraw", "frame of window 217",
+     "differs from a whole redraw, first at (130,228) over AppFrame"},
+    {"redraw", "frame of window 218",
+     "differs from a whole redraw, first at (2,228) over AppStatusBar"},
+    {"layout", "frame of window 227",
+     "UiTextButton \"No regression available\": its text is 128 wide"},
+    {"redraw", "frame of window 227",
+     "differs from a whole redraw, first at (2,228) over UiStatusLine"},
+    {"redraw", "frame of window 228",
+     "differs from a whole redraw, first at (55,16) over IconFaceButton"},
+    {"layout", "frame of window 230",
+     "StatusField \"Eq:nCr(aA*n63?S??(z53??76Ck+/27r(\": its text is 176 wide"},
+    {"redraw", "frame of window 230",
+     "differs from a whole redraw, first at (76,30) over IconFaceButton"},
+    {"text", "frame of window 230",
+     "text \"Eq:nCr(aA*n63?S??(z53??7[6]Ck+/27r(\" cut by StatusField \"Eq:nCr(aA*n63?S??(z53??76Ck+/27r(\""},
+    {"layout", "frame of window 231",
+     "UiTextButton \"Container w/o replacement:\": its text is 151 wide"},
+    {"redraw", "frame of window 231",
+     "differs from a whole redraw, first at (2,228) over UiStatusLine"},
+    {"text", "frame of window 231",
+     "text \"Container w/o replace[m]ent:\" cut by UiTextButton \"Container w/o replacement:\""},
+    {"redraw", "frame of window 235",
+     "differs from a whole redraw, first at (2,228) over AppStatusBar"},
+    {"redraw", "frame of window 236",
+     "differs from a whole redraw, first at (2,229) over StatusField \"Solve\""},
+    {"redraw", "frame of window 239",
+     "differs from a whole redraw, first at (2,228) over UiStatusLine"},
+    {"layout", "frame of window 242",
+     "UiIcon overlaps SprdRefKeypad"},
+    {"redraw", "frame of window 242",
+     "differs from a whole redraw, first at (2,228) over UiStatusLine"},
+    {"layout", "window 203",
+     "MainStatusBar overlaps MathEditControl in window 203"},
+    {"text", "window 203",
+     "text \"[x]\" cut by MathEditControl in window 203"},
+    {"layout", "window 204",
+     "NumberReadout \"tc=0\" in window 204 overlaps NumberReadout \"Center\" in window 204"},
+    {"redraw", "window 204",
+     "differs from a whole redraw, first at (85,134) over GraphCanvas in window 204"},
+    {"text", "window 204",
+     "text \"[y]c=0\" cut by NumberReadout \"yc=0\" in window 204"},
+    {"text", "window 205",
+     "text \"[y]\" cut by UiTextButton \"y\" in window 205"},
+    {"layout", "window 206",
+     "GeoMeasurePanel \"1: 5.00\" in window 206 overlaps GeoMeasurePanel \"2: \" in window 206"},
+    {"redraw", "window 206",
+     "differs from a whole redraw, first at (30,148) over GeoCanvas in window 206"},
+    {"text", "window 206",
+     "text \"[D]\" cut by GeoCanvas in window 206"},
+    {"redraw", "window 207",
+     "differs from a whole redraw, first at (80,67) over TraceCursor in window 207"},
+    {"text", "window 207",
+     "text \"[y]c=0\" cut by NumberReadout \"yc=0\" in window 207"},
+    {"redraw", "window 208",
+     "differs from a whole redraw, first at (117,70) over GraphFuncLine in window 208"},
+    {"text", "window 208",
+     "text \"[y]t28:\" cut by GraphFuncLine in window 208"},
+    {"redraw", "window 209",
+     "differs from a whole redraw, first at (35,73) over MathEditControl in window 209"},
+    {"text", "window 209",
+     "text \"[z]7:\" cut by Graph3DFunctionLine in window 209"},
+    {"text", "window 211",
+     "text \"+D??x+E??y+F[=]0\" cut by MathEditControl in window 211"},
+    {"redraw", "window 212",
+     "differs from a whole redraw, first at (31,116) over UiTextButton \"Cal=\" in window 212"},
+    {"text", "window 216",
+     "text \"b6[a]\" cut by MathEditControl in window 216"},
+    {"layout", "window 217",
+     "MathEditControl in window 217 overlaps UiPrompt \"Equation:\" in window 217"},
+    {"redraw", "window 217",
+     "differs from a whole redraw, first at (47,46) over MathEditControl in window 217"},
+    {"text", "window 217",
+     "text \"B7zz1A9BB0a+x05196.5bB(44[7]\" cut by MathEditControl in window 217"},
+    {"text", "window 227",
+     "text \"[-]0.5\" cut by SprdGraphCanvas in window 227"},
+    {"text", "window 228",
+     "text \"[[1,2[]],[3,4]]\" cut by SprdGridView in window 228"},
+    {"text", "window 229",
+     "text \"[A]1 Formula:\" cut by UiCheckBox \"A1 Formula:\" in window 229"},
+    {"layout", "window 230",
+     "UiIcon in window 230 overlaps UiIcon in window 230"},
+    {"redraw", "window 230",
+     "differs from a whole redraw, first at (3,34) over MathEditControl in window 230"},
+    {"text", "window 230",
+     "text \"[x]\" cut by MathEditControl in window 230"},
+    {"layout", "window 231",
+     "MathEditControl in window 231 overlaps AppToolBar"},
+    {"layout", "window 235",
+     "DiffEqSheetRow in window 235 overlaps DiffEqSheetRow in window 235"},
+    {"text", "window 235",
+     "text \"x[i]:\" cut by UiTextButton \"xi:\" in window 235"},
+    {"redraw", "window 236",
+     "differs from a whole redraw, first at (7,197) over UiWindow in window 236"},
+    {"text", "window 236",
+     "text \"[F]V\" cut by UiPrompt \"FV\" in window 236"},
+    {"redraw", "window 239",
+     "differs from a whole redraw, first at (89,116) over DiffEqCanvas in window 239"},
+    {"text", "window 239",
+     "text \"1[5]\" cut by DiffEqCanvas in window 239"},
+    {"layout", "window 241",
+     "UiTextButton \"0.6378271\" in window 241 overlaps UiTextButton \" \" in window 241"},
+    {"redraw", "window 241",
+     "differs from a whole redraw, first at (7,140) over UiTextButton \"Linear Reg\" in window 241"},
+    {"layout", "window 242",
+     "UiCheckBox \"Help\" in window 242 overlaps UiPrompt \"Output>>\" in window 242"},
+    {"redraw", "window 242",
+     "differs from a whole redraw, first at (15,68) over StatWizardTypePage in window 242"},
+    {"text", "window 242",
+     "text \"36.1111[1]111\" cut by MathEditControl in window 242"},
+};
+
+// The cut glyphs heard since the last check, each told once.
+std::vector<ScreenFault>& Cuts() {
+  static std::vector<ScreenFault> cuts;
+  return cuts;
+}
+
+std::string Printable(const char* text, int count, int mark) {
+  std::string out;
+  for (int i = 0; text[i] && (count < 0 || i < count); ++i) {
+    if (i == mark) out += '[';
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    out += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+    if (i == mark) out += ']';
+  }
+  return out;
+}
+
+std::string RectText(const UiRect& r) {
+  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
+         std::to_string(r.bottom) + ")";
+}
+
+void HearCut(const UiCutGlyph& cut) {
+  ScreenFault fault{"text", cut.object ? ScreenFaultWhere(cut.object) : "a bitmap",
+                    "text \"" + Printable(cut.text, cut.count, cut.index) + "\" has its glyph ink " +
+                        RectText(cut.ink) + " cut by the clip " + RectText(cut.clip) + " of " +
+                        (cut.object ? LayoutDescribe(cut.object) : std::string("a bitmap"))};
+  std::vector<ScreenFault>& cuts = Cuts();
+  for (const ScreenFault& f : cuts)
+    if (f.text == fault.text) return;
+  if (cuts.size() < 20) cuts.push_back(std::move(fault));
+}
+
+// The deepest visible object at a screen point, front first.
+const UiObject* ObjectAt(const UiObject* o, int x, int y, int depth) {
+  if (depth > 32) return nullptr;
+  for (const UiObject* c = o->firstChild; c; c = c->next)
+    if ((c->status & kUiVisible) && c->clipRect.ContainsPoint(x, y)) {
+      const UiObject* deeper = ObjectAt(c, x, y, depth + 1);
+      return deeper ? deeper : c;
+    }
+  return nullptr;
+}
+
+// The screen's pixels, one byte each.
+std::vector<uint8_t> Snapshot(UiScreen* s) {
+  std::vector<uint8_t> out(static_cast<size_t>(s->Width()) * s->Height());
+  for (int y = 0; y < s->Height(); ++y)
+    for (int x = 0; x < s->Width(); ++x) out[static_cast<size_t>(y) * s->Width() + x] = s->GetPixel(x, y) ? 1 : 0;
+  return out;
+}
+
+// Where the screen differs from a whole redraw of it: the count, the rectangle, what lies
+// at its first pixel, and a picture ('-' ink the redraw has not, '+' ink the screen lacks).
+bool StaleFault(UiScreen* s, ScreenFault* fault) {
+  const std::vector<uint8_t> shown = Snapshot(s);
+  ObjectManager* manager = UiGetObjectManager();
+  s->Invalidate(s->ScreenRect());
+  manager->Draw();
+  const std::vector<uint8_t> whole = Snapshot(s);
+  const int w = s->Width();
+  int count = 0, firstX = -1, firstY = -1;
+  UiRect box = UiRect::Of(0, 0, -1, -1);
+  // The busy indicator's corner is the frame's own: its picture follows the busy state, which
+  // computations set and the idle loop ends between draws, not what any window shows.
+  const UiRect corner = UiScreen::BusyIndicatorRect();
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const int x = static_cast<int>(i) % w, y = static_cast<int>(i) / w;
+    if (shown[i] == whole[i] || corner.ContainsPoint(x, y)) continue;
+    if (count++ == 0) {
+      firstX = x, firstY = y;
+      box = UiRect::Of(x, y, x, y);
+    } else {
+      box.UnionWith(UiRect::Of(x, y, x, y));
+    }
+  }
+  if (count == 0) return false;
+  // The screen goes back to what was shown, for the failure's picture.
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const int x = static_cast<int>(i) % w, y = static_cast<int>(i) / w;
+    if (shown[i] != whole[i] && !corner.ContainsPoint(x, y)) s->SetPixel(x, y, shown[i], kUiReplace);
+  }
+  const UiObject* at = ObjectAt(manager, firstX, firstY, 0);
+  std::string out = "the screen differs from a whole redraw in " + std::to_string(count) + " pixels within " +
+                    RectText(box) + ", first at (" + std::to_string(firstX) + "," + std::to_string(firstY) +
+                    ") over " + LayoutDescribe(at) + ":";
+  for (int y = box.top; y <= std::min<int>(box.bottom, box.top + 15); ++y) {
+    out += "\n    ";
+    for (int x = box.left; x <= std::min<int>(box.right, box.left + 63); ++x) {
+      const size_t i = static_cast<size_t>(y) * w + x;
+      out += shown[i] == whole[i] ? (shown[i] ? 'X' : '.') : (shown[i] ? '-' : '+');
+    }
+  }
+  *fault = ScreenFault{"redraw", at ? ScreenFaultWhere(at) : "the background", out};
+  return true;
+}
+
+}}  // namespace
+
+std::string ScreenFaultWhere(const UiObject* object) {
+  const UiObject* top = object;
+  for (const UiObject* o = object; o; o = o->parent) {
+    if (const auto* w = dynamic_cast<const AppWindow*>(o)) return "window " + std::to_string(w->type);
+    if (o->parent && !o->parent->parent) top = o;  // a child of the object manager
+  }
+  // The frame's bars show the active window's menus, tools and status.
+  if (const auto* frame = dynamic_cast<const AppFrame*>(top))
+    return frame->Active() ? "frame of window " + std::to_string(frame->Active()->type) : "frame";
+  for (const UiObject* c = top ? top->firstChild : nullptr; c; c = c->next)
+    if (const auto* title = dynamic_cast<const UiTitleBar*>(c); title && title->Text())
+      return "dialog \"" + std::string(title->Text()) + "\"";
+  return top ? LayoutDescribe(top) : "nothing";
+}
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// A fault between the frame's bars and a window's control is the window's.
+std::string LayoutWhere(const LayoutFault& f) {
+  const std::string where = ScreenFaultWhere(f.object);
+  if (where.rfind("frame", 0) == 0 && f.other) {
+    const std::string other = ScreenFaultWhere(f.other);
+    if (other.rfind("window", 0) == 0) return other;
+  }
+  return where;
+}
+
+}}  // namespace
+
+bool ScreenFaultIsOpen(const ScreenFault& fault) {
+  for (const OpenFault& o : kOpenFaults)
+    if (*o.rule && fault.rule == std::string(o.rule) && fault.where == o.where) return true;
+  return false;
+}
+
+std::vector<std::string> ScreenLayoutFaults(const UiObject* top) {
+  std::vector<std::string> out;
+  for (LayoutFault& f : LayoutFaults(top))
+    if (!ScreenFaultIsOpen(ScreenFault{"layout", LayoutWhere(f), f.text})) out.push_back(std::move(f.text));
+  return out;
+}
+
+void ScreenRulesWatch() {
+  Cuts().clear();
+  UiSetCutGlyphWatcher(&HearCut);
+}
+
+std::vector<ScreenFault> ScreenRulesCheck() {
+  std::vector<ScreenFault> faults;
+  UiScreen* s = UiGetScreen();
+  ObjectManager* manager = UiGetObjectManager();
+  if (!s || !manager) return faults;
+  for (const UiObject* top = manager->firstChild; top; top = top->next)
+    for (LayoutFault& f : LayoutFaults(top)) faults.push_back({"layout", LayoutWhere(f), std::move(f.text)});
+  if (ScreenFault stale; StaleFault(s, &stale)) faults.push_back(std::move(stale));
+  // The whole redraw draws every text again: a cut glyph anywhere on the screen is heard.
+  for (ScreenFault& cut : Cuts()) faults.push_back(std::move(cut));
+  Cuts().clear();
+  faults.erase(std::remove_if(faults.begin(), faults.end(), ScreenFaultIsOpen), faults.end());
+  // A survey of every fault of a run: written down instead of failing the step.
+  if (const char* log = std::getenv("TLX_SCREEN_RULES_LOG"); log && *log && !faults.empty()) {
+    std::ofstream out(log, std::ios::app);
+    for (const ScreenFault& f : faults) out << f.rule << "\t" << f.where << "\t" << f.text << "\n";
+    faults.clear();
+  }
+  return faults;
+}

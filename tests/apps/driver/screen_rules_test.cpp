@@ -1,0 +1,76 @@
+// The screen rules themselves: what each one finds, and what it lets pass.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "apps/driver/driver_test.h"
+#include "apps/driver/layout_check.h"
+#include "apps/driver/screen_rules.h"
+#include "ui/app_frame.h"
+#include "ui/app_window.h"
+#include "ui/ui_object.h"
+#include "ui/ui_screen.h"
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// A pixel a step left behind in Main's window is found, named by the window, and left on the
+// screen for the failure's picture; the busy indicator's corner is the frame's own.
+TEST_F(AppDriverTest, APixelLeftBehindIsFoundWhereItLies) {
+  ASSERT_TRUE(Script("open\t203\n"));
+  AppWindow* main = driver.Frame()->FindWindowByNumber(203);
+  ASSERT_NE(main, nullptr);
+  UiScreen* s = UiGetScreen();
+  ASSERT_TRUE(ScreenRulesCheck().empty());
+  const UiRect corner = UiScreen::BusyIndicatorRect();
+  s->SetPixel(corner.left + 1, corner.bottom, 1, kUiXor);
+  EXPECT_TRUE(ScreenRulesCheck().empty());
+  const int x = (main->clientRect.left + main->clientRect.right) / 2, y = (main->clientRect.top + main->clientRect.bottom) / 2;
+  const int was = s->GetPixel(x, y);
+  s->SetPixel(x, y, 1, kUiXor);
+  const std::vector<ScreenFault> faults = ScreenRulesCheck();
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_STREQ(faults[0].rule, "redraw");
+  EXPECT_EQ(faults[0].where, "window 203");
+  EXPECT_NE(faults[0].text.find("in 1 pixels"), std::string::npos) << faults[0].text;
+  EXPECT_NE(s->GetPixel(x, y), was);
+  s->SetPixel(x, y, 1, kUiXor);
+  s->SetPixel(corner.left + 1, corner.bottom, 1, kUiXor);
+}
+
+// Controls side by side may share a border line; more is an overlap, in a dialog as anywhere,
+// and a dialog's control reaches no further than the dialog.
+TEST(LayoutRulesTest, ControlsShareABorderAtMostAndStayInTheirDialog) {
+  struct Case {
+    const char* name;
+    UiRect second;
+    size_t faults;
+  };
+  const Case cases[] = {
+      {"apart", UiRect::Of(40, 10, 60, 20), 0},
+      {"sharing the right border", UiRect::Of(30, 10, 50, 20), 0},
+      {"sharing a corner", UiRect::Of(30, 20, 50, 30), 0},
+      {"two columns over", UiRect::Of(29, 12, 50, 18), 1},
+      {"two rows into", UiRect::Of(12, 19, 28, 30), 1},
+      {"inside", UiRect::Of(12, 12, 20, 18), 1},
+      {"past the dialog", UiRect::Of(90, 10, 110, 20), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UiObject dialog(UiRect::Of(0, 0, 99, 99));
+    dialog.status |= kUiVisible;
+    UiObject first(UiRect::Of(10, 10, 30, 20)), second(c.second);
+    for (UiObject* o : {&first, &second}) {
+      o->status |= kUiVisible;
+      o->parent = &dialog;
+    }
+    dialog.firstChild = &first;
+    first.next = &second;
+    const std::vector<LayoutFault> faults = LayoutFaults(&dialog);
+    EXPECT_EQ(faults.size(), c.faults) << (faults.empty() ? "" : faults[0].text);
+    dialog.firstChild = first.next = nullptr;
+    first.parent = second.parent = nullptr;
+  }
+}
+
+}}  // namespace
