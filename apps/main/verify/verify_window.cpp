@@ -29,6 +29,7 @@
 #include "ui/tool_icons.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_controls.h"
+#include "ui/ui_font.h"
 #include "ui/ui_menu.h"
 #include "ui/ui_message.h"
 #include "ui/ui_screen.h"
@@ -500,7 +501,9 @@ void VerifyWindow::SetupStatusLine(UiObject*) { UpdateStatusBar(); }
 void VerifyWindow::UpdateStatusBar() {
   auto* bar = dynamic_cast<LabeledFieldPanel*>(StatusLine());
   if (!bar) return;
-  if (StatusField* field = bar->Field(kStatusFieldId)) field->SetText(StatusText().c_str());
+  // A long reference ends in the ellipsis within the field rather than cut at the bar's edge.
+  if (StatusField* field = bar->Field(kStatusFieldId))
+    field->SetText(UiFitText(StatusText().c_str(), field->GetFont(), field->clientRect.Width() - 1).Text());
   UiPostRedraw(bar);
 }
 
