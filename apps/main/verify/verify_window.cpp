@@ -74,6 +74,12 @@ const UiBitmap* Picture(std::initializer_list<const char*> rows) {
 }
 
 // The judged row's sign: the equivalence of the line with the reference.
+// A judged row's sign beside its line box: no taller than the box, so that it stays off the
+// next row's sign when the line is lower than the picture (whose ink lies in its top rows).
+UiRect SignRect(int left, const UiRect& box) {
+  return UiRect::Of(left, box.top, left + kSignWidth - 2, std::min<int>(box.top + 12, box.bottom));
+}
+
 const UiBitmap* JudgeSign() {
   static const UiBitmap* b =
       Picture({"......", "......", "......", "..X...", ".XXXXX", "X.....", ".XXXXX", "..X...", "......",
@@ -317,6 +323,7 @@ VerifyRow* VerifyWindow::AddRow(uint8_t kind, const NodeRef& expression) {
       field->SetExpression(ErrorTextNode(kCodeMemory), true);
   }
   row->box->FitControl();
+  if (row->sign) row->sign->Resize(SignRect(row->sign->realRect.left, row->box->realRect));
   Add(row->box, false);
   return row;
 }
@@ -416,8 +423,9 @@ void VerifyWindow::Relayout() {
         moved = true;
       }
       if (row->sign) {
-        const UiRect s = UiRect::Of(clientRect.left, top, clientRect.left + kSignWidth - 2, top + 12);
-        if (s.left != row->sign->realRect.left || s.top != row->sign->realRect.top) {
+        const UiRect s = SignRect(clientRect.left, row->box->realRect);
+        if (s.left != row->sign->realRect.left || s.top != row->sign->realRect.top ||
+            s.bottom != row->sign->realRect.bottom) {
           row->sign->Resize(s);
           moved = true;
         }
