@@ -70,9 +70,11 @@ void UiDecoratedWindow::LayoutDecorations() {
 int16_t UiDecoratedWindow::Message(UiMessage& m) {
   if (m.type == kUiMsgFocusGained || m.type == kUiMsgFocusLost) {
     const int16_t r = UiWindow::Message(m);
+    // The title's rows drawn again with whatever shares them (a control on its bottom line),
+    // in the order a whole redraw draws them.
     if (title_ && (title_->status & kUiVisible) && UiGetScreen()) {
       UiGetScreen()->Invalidate(title_->clipRect);
-      title_->Draw();
+      Draw();
     }
     return r;
   }

@@ -11,6 +11,7 @@
 #include "ui/ui_dialog_keys.h"
 #include "ui/ui_font.h"
 #include "ui/ui_screen.h"
+#include "ui/ui_title_bar.h"
 
 namespace {
 
@@ -396,7 +397,9 @@ void UiMenuItem::Draw() {
     if (style & (kUiMenuCheck | kUiMenuRadio)) {
       s->Line(this, r.left + 10, middle, r.right - 3, middle, ink1, 1, kUiReplace);
     } else {
-      s->DashedLine(this, r.left + 3, middle, r.right - 3, middle, ink1, 1, 0xAAAAAAAA, kUiReplace);
+      // One dot in four: every other pixel ran the dots into the letters' middle strokes
+      // ("Close" could not be read), while this still reads as struck through.
+      s->DashedLine(this, r.left + 3, middle, r.right - 3, middle, ink1, 1, 0x88888888, kUiReplace);
     }
   }
   s->EndDraw();
@@ -756,7 +759,12 @@ int16_t UiMenuBar::Message(UiMessage& m) {
           inset = type == 32 ? 1 : 2, rightInset = 2;
         }
         int top = p.top + inset;
-        if (UiObject* title = parent->FindChildByType(2); title && title != parent) top = title->realRect.bottom + 1;
+        if (UiObject* title = parent->FindChildByType(2); title && title != parent) {
+          // A bar added after its title lies in front of it and is shown first, while the
+          // title still stands where it was made: the title takes its place first.
+          if (auto* bar = dynamic_cast<UiTitleBar*>(title)) bar->FitToParent();
+          top = title->realRect.bottom + 1;
+        }
         r = UiRect::Of(p.left + inset, top, p.right - rightInset, top + realRect.Height() - 1);
         UiObject::Resize(r);
         PlaceItems();

@@ -243,7 +243,8 @@ void ViewWindowDialog::BuildPage() {
   ClearPage();
   menu_ = new UiMenuBar(is3D_ ? kMenu3D : kMenu2D, 9);
   menu_->SetTarget(this);
-  Add(menu_, false);
+  // Under the title, with the client rect below it (ClearPage takes it off again).
+  AddDecoration(menu_, false);
   const int L = clientRect.left, T = clientRect.top, R = clientRect.right;
   const RowInfo* rows = is3D_ ? kRows3D : kRows2D;
   const int count = is3D_ ? ViewWindow3DRecord::kCount : ViewWindowRecord::kCount;

@@ -418,3 +418,34 @@ TEST_F(MenuTest, TitlesPastTheBarsRightEndMoveIntoItsLastMenu) {
   UiGetObjectManager()->Remove(window, false);
   delete window;
 }
+
+// A disabled item is struck through and still reads: the strike adds at most one pixel in
+// four to its middle row beside what the enabled item draws there, and nothing elsewhere.
+TEST_F(MenuTest, ADisabledItemIsStruckThroughAndStillReads) {
+  const UiMenuShortItem items[] = {{"Close", 5, kOn, nullptr}, {nullptr, 0, 0, nullptr}};
+  UiPopupMenu menu(items, true);
+  menu.SetTarget(target);
+  menu.Popup(10, 10);
+  auto* item = dynamic_cast<UiMenuItem*>(menu.Find(5, false));
+  ASSERT_NE(item, nullptr);
+  UiScreen& s = *UiGetScreen();
+  auto draw = [&] {
+    s.Invalidate(item->realRect);
+    item->Draw();
+    return Picture(s, item->realRect);
+  };
+  const std::string enabled = draw();
+  item->style &= static_cast<uint16_t>(~kUiMenuEnabled);
+  const std::string disabled = draw();
+  const UiRect& r = item->realRect;
+  const int width = r.Width() + 1, middle = (r.top + r.bottom) / 2 - r.top;
+  int added = 0;
+  for (size_t i = 0; i < enabled.size(); ++i) {
+    if (enabled[i] == disabled[i]) continue;
+    EXPECT_EQ(static_cast<int>(i) / width, middle) << "a change off the middle row:\n" << disabled;
+    EXPECT_EQ(disabled[i], 'X');
+    ++added;
+  }
+  EXPECT_GT(added, 0) << "not struck through";
+  EXPECT_LE(added, (r.Width() - 6) / 4 + 1) << disabled;
+}

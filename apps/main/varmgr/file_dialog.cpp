@@ -187,7 +187,8 @@ FileDialog::FileDialog(MbString* fileName, MbString* folderName, int mode, uint8
   if (folder_.empty()) folder_ = "main";
   auto* menu = new UiMenuBar(kMenuBar, 9);
   menu->SetTarget(this);
-  Add(menu, false);
+  // Under the title, with the client rect below it, as every decorated window carries its bar.
+  AddDecoration(menu, false);
   const UiRect c = clientRect;
   // The buttons on the bottom line, spread evenly.
   struct Button {
@@ -208,12 +209,13 @@ FileDialog::FileDialog(MbString* fileName, MbString* folderName, int mode, uint8
                      MsgGetText(buttons[i].message), buttons[i].id, 0x8080),
         false);
   }
-  // The tool bar: four focusable picture buttons.
+  // The tool bar: four focusable picture buttons, below the menu bar's bottom line.
   const uint16_t toolIds[4] = {kCmdMain, kCmdCreateFolder, kCmdSearch, kCmdSearchNext};
   for (int i = 0; i < 4; ++i) {
-    auto* button = new UiIconButton(UiRect::Of(static_cast<int16_t>(clientRect.left + 2 + 22 * i), clientRect.top,
+    auto* button = new UiIconButton(UiRect::Of(static_cast<int16_t>(clientRect.left + 2 + 22 * i),
+                                               static_cast<int16_t>(clientRect.top + 1),
                                                static_cast<int16_t>(clientRect.left + 2 + 22 * i + 20),
-                                               static_cast<int16_t>(clientRect.top + 14)),
+                                               static_cast<int16_t>(clientRect.top + 15)),
                                     UiToolIcon(toolIds[i]), toolIds[i]);
     button->status |= kUiCanFocus;
     toolButtons_[i] = button;
@@ -237,7 +239,7 @@ FileDialog::FileDialog(MbString* fileName, MbString* folderName, int mode, uint8
                              file_.c_str(), kFieldId, 258, kNameLength, false);
   field_->signalMask |= static_cast<uint16_t>(1u << kSignalChosen);
   Add(field_, false);
-  tree_ = new FileTree(UiRect::Of(c.left, static_cast<int16_t>(c.top + 16), c.right, static_cast<int16_t>(c.bottom - 31)),
+  tree_ = new FileTree(UiRect::Of(c.left, static_cast<int16_t>(c.top + 17), c.right, static_cast<int16_t>(c.bottom - 31)),
                        this, 0x10);
   tree_->id = kTreeId;
   Add(tree_, false);
