@@ -355,7 +355,9 @@ OptionCommandDialog::OptionCommandDialog(uint16_t command, const char* title, co
     : CommandDialog(0, title, selection), rows_(rows) {
   (void)command;
   const std::string initial = Bounded(selection);
-  static const int kOptionPlaces[3][2] = {{5, 0}, {5, 13}, {72, 13}};
+  // One row below the client's top: a choice drawn on that row would paint over the title
+  // bar's bottom line.
+  static const int kOptionPlaces[3][2] = {{5, 1}, {5, 14}, {72, 14}};
   for (size_t k = 0; k < options.size() && k < 3; ++k) {
     auto* button = new UiRadioButton(ClientLeft() + kOptionPlaces[k][0], ClientTop() + kOptionPlaces[k][1],
                                      MsgGetText(options[k].label), options[k].id, kOptionStyle);

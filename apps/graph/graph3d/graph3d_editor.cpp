@@ -367,10 +367,12 @@ ToolBar* Graph3DEditorWindow::CreateToolBar() {
   bar->AddToolButton(typeSelector_, false);
   for (uint16_t command : {3004, 1029, 203}) bar->AddToolButton(EditorTableToolButton(command), false);
   for (int k = 0; k < 2; ++k) {
-    UiRect t = ToolButtonRect();
-    t.Offset(11, 0);
-    bar->AddToolButton(new UiPrompt(t, k == 0 ? kCharS : kCharT, static_cast<uint16_t>(3000 + k), kTextButtonStyle),
-                       false);
+    auto* letter = new UiPrompt(ToolButtonRect(), k == 0 ? kCharS : kCharT, static_cast<uint16_t>(3000 + k),
+                                kTextButtonStyle);
+    bar->AddToolButton(letter, false);
+    // The bar places a button on the last one's edge; a letter drawn there would touch the
+    // picture before it, so the letters keep one column apart.
+    letter->MoveBy(1, 0);
   }
   return bar;
 }

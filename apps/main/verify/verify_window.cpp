@@ -29,6 +29,7 @@
 #include "ui/tool_icons.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_controls.h"
+#include "ui/ui_font.h"
 #include "ui/ui_menu.h"
 #include "ui/ui_message.h"
 #include "ui/ui_screen.h"
@@ -73,6 +74,12 @@ const UiBitmap* Picture(std::initializer_list<const char*> rows) {
 }
 
 // The judged row's sign: the equivalence of the line with the reference.
+// A judged row's sign beside its line box: no taller than the box, so that it stays off the
+// next row's sign when the line is lower than the picture (whose ink lies in its top rows).
+UiRect SignRect(int left, const UiRect& box) {
+  return UiRect::Of(left, box.top, left + kSignWidth - 2, std::min<int>(box.top + 12, box.bottom));
+}
+
 const UiBitmap* JudgeSign() {
   static const UiBitmap* b =
       Picture({"......", "......", "......", "..X...", ".XXXXX", "X.....", ".XXXXX", "..X...", "......",
@@ -316,6 +323,7 @@ VerifyRow* VerifyWindow::AddRow(uint8_t kind, const NodeRef& expression) {
       field->SetExpression(ErrorTextNode(kCodeMemory), true);
   }
   row->box->FitControl();
+  if (row->sign) row->sign->Resize(SignRect(row->sign->realRect.left, row->box->realRect));
   Add(row->box, false);
   return row;
 }
@@ -415,8 +423,9 @@ void VerifyWindow::Relayout() {
         moved = true;
       }
       if (row->sign) {
-        const UiRect s = UiRect::Of(clientRect.left, top, clientRect.left + kSignWidth - 2, top + 12);
-        if (s.left != row->sign->realRect.left || s.top != row->sign->realRect.top) {
+        const UiRect s = SignRect(clientRect.left, row->box->realRect);
+        if (s.left != row->sign->realRect.left || s.top != row->sign->realRect.top ||
+            s.bottom != row->sign->realRect.bottom) {
           row->sign->Resize(s);
           moved = true;
         }
@@ -500,7 +509,9 @@ void VerifyWindow::SetupStatusLine(UiObject*) { UpdateStatusBar(); }
 void VerifyWindow::UpdateStatusBar() {
   auto* bar = dynamic_cast<LabeledFieldPanel*>(StatusLine());
   if (!bar) return;
-  if (StatusField* field = bar->Field(kStatusFieldId)) field->SetText(StatusText().c_str());
+  // A long reference ends in the ellipsis within the field rather than cut at the bar's edge.
+  if (StatusField* field = bar->Field(kStatusFieldId))
+    field->SetText(UiFitText(StatusText().c_str(), field->GetFont(), field->clientRect.Width() - 1).Text());
   UiPostRedraw(bar);
 }
 
