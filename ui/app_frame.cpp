@@ -211,6 +211,11 @@ AppWindow* AppFrame::FindWindowByNumber(int number) const {
 
 bool AppFrame::CanClose(const AppWindow* window) const {
   if (baseWindow_) return window && window != baseWindow_.Get();
+  // A window with an owner gives its pane back to the owner when it closes (CloseWindow), even
+  // as the only window on screen: Main waits there when the window it opened took Main's pane
+  // or stayed alone after Main was closed, and with the close items disabled nothing would
+  // bring it back.
+  if (window && window->Owner() && window->Owner() != window) return true;
   if (upper_) return !(window == upper_.Get() && !lower_);
   return window != lower_.Get();
 }
@@ -291,6 +296,7 @@ void AppFrame::SetUpperWindow(AppWindow* window, bool draw, bool activate) {
       if (Visible(lower_.Get())) mode_ = 3;
     }
   }
+  RefreshCloseItems();
   if (Visible(this)) {
     // The bars lie outside the client rect and change with the windows.
     InvalidateScreenRect(realRect);
@@ -324,6 +330,7 @@ void AppFrame::SetLowerWindow(AppWindow* window, bool draw, bool activate) {
     Place(window);
     if (mode_ == 1) mode_ = 3;
   }
+  RefreshCloseItems();
   if (Visible(this)) {
     InvalidateScreenRect(realRect);
     if (draw) Draw();
@@ -388,7 +395,28 @@ void AppFrame::SetActiveWindow(AppWindow* window) {
     window->SetActive();
   }
   active_ = window;
+  RefreshCloseItems();
   RedrawBars();
+}
+
+bool AppFrame::ActivatePaneOf(const UiObject* object) {
+  for (AppWindow* w : {upper_.Get(), lower_.Get()}) {
+    if (!w || w == active_.Get() || w->parent != this || !Visible(w) || !w->IsAncestorOf(object)) continue;
+    // The window's focus handling makes it the active one; a window that kept the focus while
+    // the other was active is made active all the same.
+    Focus(w);
+    if (active_.Get() != w) {
+      SetActiveWindow(w);
+      RedrawApplicationArea();
+    }
+    return true;
+  }
+  return false;
+}
+
+void AppFrame::RefreshCloseItems() {
+  for (AppWindow* w : {upper_.Get(), lower_.Get()})
+    if (w) w->UpdateCloseItems();
 }
 
 void AppFrame::AttachBars(AppWindow* window) {
@@ -547,6 +575,7 @@ int AppFrame::RemoveWindow(AppWindow* window) {
     SetActiveWindow(upper_.Get());
     Focus(upper_.Get());
   }
+  RefreshCloseItems();
   return 1;
 }
 

@@ -91,6 +91,12 @@ class AppFrame : public UiDecoratedWindow {
   bool CanClose(const AppWindow* window) const;
   bool IsKeyboardLayout() const { return mode_ == 2 || mode_ == 4 || mode_ == 5; }
 
+  // Installs the frame's main window, the window the program started with: a closed window
+  // without an owner gives its pane back to it, a window that takes its pane keeps it as its
+  // owner, and it is never closed itself. The handheld software installs none; a program that
+  // starts Main does (AppStartMainWindow).
+  void SetBaseWindow(AppWindow* window) { baseWindow_ = window; }
+
   // Placing and removing windows.
   void SetPaneWindow(AppWindow* reference, AppWindow* window, bool redraw);
   void SetUpperWindow(AppWindow* window, bool draw, bool activate);
@@ -103,6 +109,9 @@ class AppFrame : public UiDecoratedWindow {
   void OpenWindow(AppWindow* window, bool keepLayout);
   int FillEmptyPanes();
   void SetActiveWindow(AppWindow* window);
+  // A press on object, inside the pane window that is not active: that window takes the focus
+  // and becomes the active one, before the press acts where it landed. True when it did.
+  bool ActivatePaneOf(const UiObject* object);
   // Shows the active window's bars that are not in the frame yet (after it
   // rebuilt them) and redraws the bar area.
   void AttachActiveBars();
@@ -166,6 +175,8 @@ class AppFrame : public UiDecoratedWindow {
   void TakeOut(AppWindow* window);
   void CloseDependent(AppWindow* window);
   void DrawActiveBorder();
+  // The pane windows' close items follow what CanClose answers now: the panes just changed.
+  void RefreshCloseItems();
   void RedrawFrame();
   void OnResize();
   void CloseActive();

@@ -200,8 +200,11 @@ void AppWindow::UpdateCloseItems() {
   auto walk = [&](auto&& self, UiObject* group) -> void {
     for (UiObject* c = group->firstChild; c; c = c->next) {
       if (c->id == kCloseCommand && (c->type == 10 || c->type == 33)) {
-        static_cast<UiMenuItem*>(c)->Enable(closable);
-        UiPostRedraw(c);
+        auto* item = static_cast<UiMenuItem*>(c);
+        if (item->IsEnabled() != closable) {
+          item->Enable(closable);
+          UiPostRedraw(c);
+        }
       }
       if (c->type == 3 || c->type == 9) self(self, c);
       if (c->type == 10 || c->type == 33)

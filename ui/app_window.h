@@ -84,10 +84,12 @@ class AppWindow : public AppViewWindow {
   void RefreshToolBar();
   // Builds the menu bar: the close item, the window's items, the frame's.
   void BuildMenuBar();
+  // Enables the close items (the bar's and the frame menu's "Close") as the frame allows
+  // closing this window; an item whose state changes is redrawn.
+  void UpdateCloseItems();
 
  private:
   bool RouteEditInput(UiMessage& message);
-  void UpdateCloseItems();
 
   ShortRef model_;
   WindowRef owner_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "math2d/edit/clip_item.h"
+#include "ui/app_frame.h"
 #include "ui/mb_string.h"
 #include "ui/ui_screen.h"
 #include "ui/ui_system.h"
@@ -298,6 +299,14 @@ int16_t ObjectManager::Dispatch(UiMessage& message) {
         EndTemporaryInput();
         hit = HitTest(this, p);
       }
+      // A press on the application pane that is not active moves the work there first: the
+      // pane becomes the active one (its menus in the bar), and the press then acts where it
+      // landed, on a control or on the window itself.
+      for (UiObject* o = hit; o && o != this; o = o->parent)
+        if (o->type == AppFrame::kWindowNumber) {
+          static_cast<AppFrame*>(o)->ActivatePaneOf(hit);
+          break;
+        }
       pressed_ = hit;
       return pressed_->Message(message);
     }

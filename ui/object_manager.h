@@ -53,6 +53,8 @@ class ObjectManager : public UiObject {
   UiObject* TopInputOwner() const { return ownerCount_ ? owners_[ownerCount_ - 1] : nullptr; }
   void TakeInputTemporarily(UiObject* object);
   bool EndTemporaryInput();
+  // While a pop-up (an open menu, a drop-down list) holds the input for the moment.
+  bool HoldsInputTemporarily() const { return savedTarget_ != nullptr; }
   // Ends a temporary input first.
   UiObject* GetInputTarget();
   // The input target as it stands (no temporary input ended).

@@ -167,8 +167,11 @@ int16_t UiDialogWindow::RunModal(bool processPending, bool destroy) {
 int16_t UiDialogWindow::ModalDispatch(UiMessage& m) {
   if (m.type == kUiMsgCommand && m.CommandCode() == 27 && !(m.CommandFlags() & 0x07)) {
     ObjectManager* manager = UiGetObjectManager();
-    UiObject* target = manager ? manager->GetInputTarget() : nullptr;
-    const bool popupOpen = manager && manager->TopInputOwner() && manager->TopInputOwner() != this;
+    // An open menu or list of the dialog holds the input for the moment: Escape closes that
+    // alone (asking for the input target would end its hold and close the dialog instead).
+    const bool popupOpen = manager && ((manager->TopInputOwner() && manager->TopInputOwner() != this) ||
+                                       manager->HoldsInputTemporarily());
+    UiObject* target = manager && !popupOpen ? manager->GetInputTarget() : nullptr;
     if (!popupOpen && target && (target == this || IsAncestorOf(target))) {
       keys_.Find(this);
       if (keys_.HandleKey(m)) return 0;

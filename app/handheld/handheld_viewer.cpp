@@ -11,6 +11,7 @@
 #include "app/handheld/demo_apps.h"
 #include "app/handheld/handheld_screen_view.h"
 #include "app/startup/startup.h"
+#include "apps/main/app_manager.h"
 #include "apps/main/history_window.h"
 #include "apps/main/window_classes.h"
 #include "ui/app_frame.h"
@@ -44,6 +45,7 @@
 #include "ui/value_fields.h"
 #include "ui/ui_font.h"
 #include "ui/ui_screen.h"
+#include "ui/soft_keyboard.h"
 #include "ui/ui_system.h"
 
 namespace {
@@ -128,6 +130,7 @@ constexpr uint16_t kDemoAppsItem = 54;
 constexpr uint16_t kDemoFieldsItem = 55;
 constexpr uint16_t kDemoEditItem = 56;
 constexpr uint16_t kDemoSheetItem = 57;
+constexpr uint16_t kDemoMainItem = 58;
 
 // A field dialog: a name, a number and an integer from 1 to 10.
 int RunFieldsDialog() {
@@ -177,6 +180,14 @@ class DemoControls : public UiDecoratedWindow {
       }
       if (child == kDemoSheetItem) {
         OpenSpreadsheetDemo();
+        return 0;
+      }
+      if (child == kDemoMainItem) {
+        // The loop takes this window away with the rest, so not from inside its handler.
+        UiMessage back;
+        back.type = kHandheldBackToMain;
+        back.target = UiGetObjectManager();
+        if (MessageQueue* q = UiGetMessageQueue()) q->Push(back);
         return 0;
       }
       if (child == kDemoFieldsItem) {
@@ -302,6 +313,8 @@ void BuildHandheldDemoScreen() {
       {"Fields", -1, kDemoFieldsItem, kUiMenuEnabled, nullptr},
       {"Edit box", -1, kDemoEditItem, kUiMenuEnabled, nullptr},
       {"About", -1, kDemoAboutItem, kUiMenuEnabled, nullptr},
+      {"", -1, 59, kUiMenuGroupBreak | kUiMenuSeparator, nullptr},
+      {"Main", -1, kDemoMainItem, kUiMenuEnabled, nullptr},
       {nullptr, 0, 0, 0, nullptr},
   };
   static const UiMenuLongItem kBar[] = {
@@ -378,6 +391,25 @@ void LeaveForDemonstration() {
   if (MessageQueue* q = UiGetMessageQueue()) q->Push(build);
 }
 
+void LeaveDemonstration() {
+  ObjectManager* m = UiGetObjectManager();
+  if (!m) return;
+  SoftKeyboardHide();
+  // Every top-level object of the demonstration (its panels, a frame of its applications); the
+  // keyboard's panel stays the keyboard's.
+  std::vector<UiObject*> tops;
+  for (UiObject* c = m->firstChild; c; c = c->next)
+    if (c != SoftKeyboardPanel()) tops.push_back(c);
+  for (UiObject* top : tops)
+    for (UiObject* c = m->firstChild; c; c = c->next)
+      if (c == top) {
+        m->Destroy(top);
+        break;
+      }
+  if (UiScreen* s = UiGetScreen()) s->Invalidate(s->ScreenRect());
+  OpenMainApplication();
+}
+
 bool HandheldViewerMessage(const UiMessage& m) {
   if (m.type == kHandheldDemoCommand * 16 + 136) {
     LeaveForDemonstration();
@@ -385,6 +417,10 @@ bool HandheldViewerMessage(const UiMessage& m) {
   }
   if (m.type == kHandheldBuildDemo && m.target == UiGetObjectManager()) {
     BuildHandheldDemoScreen();
+    return true;
+  }
+  if (m.type == kHandheldBackToMain && m.target == UiGetObjectManager()) {
+    LeaveDemonstration();
     return true;
   }
   return false;
@@ -396,17 +432,7 @@ AppFrame* OpenMainApplication() {
   if (AppFrame* open = CurrentAppFrame()) return open;
   auto* frame = new HandheldFrame;
   m->Add(frame, false);
-  AppWindow* main = AppMakeWindow(HistoryWindow::kNumber, AppFullPaneRect(), frame, HistoryWindow::kNumber, nullptr);
-  if (!main) return frame;
-  frame->SetPaneWindow(nullptr, main, true);
-  if (UiScreen* s = UiGetScreen()) {
-    s->Invalidate(s->ScreenRect());
-    s->BeginDraw(frame);
-    frame->Draw();
-    s->EndDraw();
-  }
-  frame->SetActiveWindow(main);
-  UiSetFocus(main);
+  AppWindow* main = AppStartMainWindow(frame);
   if (auto* history = dynamic_cast<HistoryWindow*>(main); history && !history->Lines().empty())
     history->SetCurrentLine(history->Lines().back());
   return frame;

@@ -13,6 +13,9 @@ struct UiMessage;
 inline constexpr uint16_t kHandheldDemoCommand = 3991;
 // Posted to the object manager once the frame is gone: the loop builds the demonstration.
 inline constexpr uint16_t kHandheldBuildDemo = 3992;
+// Posted to the object manager by the demonstration's "Main": the loop takes the
+// demonstration away and starts Main again.
+inline constexpr uint16_t kHandheldBackToMain = 3993;
 
 // The frame the program starts with: Main's history window in the full pane, the frame's
 // system menu with "Toolkit demonstration" added. The frame (the one open already when there is one), or null
@@ -20,6 +23,9 @@ inline constexpr uint16_t kHandheldBuildDemo = 3992;
 AppFrame* OpenMainApplication();
 // Takes the application frame away and has the message loop build the demonstration.
 void LeaveForDemonstration();
+// Takes the demonstration away (its panels and any frame of its applications) and starts Main
+// again as the program starts it.
+void LeaveDemonstration();
 // The messages the program's loop handles itself (the demonstration's command wherever it is
 // sent, the build request after it); true when it took the message.
 bool HandheldViewerMessage(const UiMessage& message);

@@ -1,6 +1,7 @@
 // Main's window button and the command behind it.
 #include "apps/main/app_manager.h"
 
+#include "apps/main/history_window.h"
 #include "apps/main/window_classes.h"
 #include "cas/core/cas_settings.h"
 #include "ui/app_frame.h"
@@ -35,6 +36,24 @@ bool ButtonTarget(int number, int* window, int32_t* mode) {
 }
 
 }  // namespace
+
+AppWindow* AppStartMainWindow(AppFrame* frame) {
+  if (!frame) return nullptr;
+  AppWindow* main = AppMakeWindow(HistoryWindow::kNumber, AppFullPaneRect(), frame, HistoryWindow::kNumber, nullptr);
+  if (!main) return nullptr;
+  frame->SetBaseWindow(main);
+  // An empty pane takes the main window: Main fills the area.
+  frame->FillEmptyPanes();
+  if (UiScreen* s = UiGetScreen()) {
+    s->Invalidate(s->ScreenRect());
+    s->BeginDraw(frame);
+    frame->Draw();
+    s->EndDraw();
+  }
+  frame->SetActiveWindow(main);
+  UiSetFocus(main);
+  return main;
+}
 
 int AppManager::CreateMainWindow(int number) {
   const int16_t asked = static_cast<int16_t>(number);

@@ -12,6 +12,15 @@ struct UiBitmap;
 // number bases (B, D, H, N, O) in a small pixel font, kept for the program's life.
 const UiBitmap* AppLabelIcon(const std::string& label);
 
+class AppFrame;
+class AppWindow;
+
+// Starts Main as a program starts it: the history window built over the whole application
+// area, installed as the frame's main window (every window closed without an owner gives its
+// pane back to Main), placed in the upper pane, active with the focus, the frame drawn.
+// Returns Main, or null when it cannot be built.
+AppWindow* AppStartMainWindow(AppFrame* frame);
+
 class AppManager {
  public:
   // Sent to a window that Main's window button has just placed and focused with the soft

@@ -82,7 +82,20 @@ TEST_F(MainViewerTest, TheDemoMenuLeavesForTheDemonstration) {
   UiGetMessageQueue()->Push(demo);
   Settle();
   EXPECT_EQ(CurrentAppFrame(), nullptr);
-  EXPECT_NE(FindType(UiGetObjectManager(), 156), nullptr) << "the demonstration's controls window";
+  UiObject* controls = FindType(UiGetObjectManager(), 156);
+  ASSERT_NE(controls, nullptr) << "the demonstration's controls window";
+  // Its "Main" leads back: the demonstration goes, and Main is the active window again.
+  UiMenuItem* back = UiMenuFindItemByText(FindType(controls, 32), "Main");
+  ASSERT_NE(back, nullptr);
+  UiMessage choose;
+  choose.type = static_cast<uint16_t>(back->id * 16 + 136);
+  choose.target = controls;
+  UiGetMessageQueue()->Push(choose);
+  Settle();
+  ASSERT_NE(CurrentAppFrame(), nullptr);
+  ASSERT_NE(CurrentAppFrame()->Active(), nullptr);
+  EXPECT_EQ(CurrentAppFrame()->Active()->type, 203);
+  EXPECT_EQ(FindType(UiGetObjectManager(), 156), nullptr) << "the demonstration has gone";
 }
 
 TEST_F(MainViewerTest, TheWindowButtonOpensNumericSolve) {

@@ -16,6 +16,7 @@
 #include "apps/graph/app_open_window.h"
 #include "apps/graph/app_status_bar.h"
 #include "apps/graph/graph_window.h"
+#include "apps/main/app_manager.h"
 #include "apps/main/history_window.h"
 #include "apps/main/main_globals.h"
 #include "apps/main/window_numbers.h"
@@ -42,6 +43,7 @@
 #include "ui/lcd_screen.h"
 #include "ui/object_manager.h"
 #include "ui/prg_store.h"
+#include "ui/soft_keyboard.h"
 #include "ui/tool_bar.h"
 #include "ui/ui_menu.h"
 #include "ui/ui_message_window.h"
@@ -710,6 +712,11 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     Settle();
     return true;
   }
+  if (step == "main") {
+    if (!frame_ || !AppStartMainWindow(frame_)) return fail("Main started", "no Main");
+    Settle();
+    return true;
+  }
   if (step == "key") {
     const int code = KeyCode(arg(1));
     if (code < 0 || code > 0xFFFF) return fail("a key", "\"" + arg(1) + "\"");
@@ -883,6 +890,25 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     const std::string picture = (pictureFolder_.empty() ? "" : pictureFolder_ + "/") + stem + ".png";
     WritePng(*s, picture);
     pictures_.push_back(picture);
+    return true;
+  }
+  if (step == "back") {
+    bool done = false;
+    const bool ok = BackStep(&done, expected, found);
+    if (ok && !done && ++backActions_ > kBackActions) {
+      backActions_ = 0;
+      backEscaped_ = nullptr;
+      return fail("Main after " + std::to_string(kBackActions) + " steps of the way back",
+                  "window " + std::to_string(frame_ && frame_->Active() ? frame_->Active()->type : 0) + " active");
+    }
+    if (!ok || done) {
+      backActions_ = 0;
+      backEscaped_ = nullptr;
+      return ok;
+    }
+    // The same row again for the next action, once what this one started has run (a dialog's
+    // own loop takes the Escape, and the row comes back when the dialog has gone).
+    --next_;
     return true;
   }
   if (step == "tool") return ChooseTool(arg(1), expected, found);
@@ -1290,6 +1316,12 @@ std::vector<UiObject*> ToolButtons(ToolBar* bar) {
 
 }}  // namespace
 
+std::vector<UiObject*> AppDriver::ActiveToolButtons() const {
+  AppWindow* active = frame_ ? frame_->Active() : nullptr;
+  ToolBar* bar = active ? active->GetToolBar() : nullptr;
+  return bar ? ToolButtons(bar) : std::vector<UiObject*>{};
+}
+
 bool AppDriver::ChooseTool(const std::string& which, std::string* expected, std::string* found) {
   auto fail = [&](const std::string& e, const std::string& f) {
     *expected = e;
@@ -1332,6 +1364,44 @@ bool AppDriver::ChooseTool(const std::string& which, std::string* expected, std:
   if (cell - 1 > palette->Last() || !palette->CellRect(cell - 1, &r))
     return fail("cell " + std::to_string(cell), std::to_string(palette->Last() + 1) + " cells");
   TapAt(r);
+  return true;
+}
+
+bool AppDriver::BackStep(bool* done, std::string* expected, std::string* found) {
+  auto fail = [&](const std::string& e, const std::string& f) {
+    *expected = e;
+    *found = f;
+    return false;
+  };
+  *done = false;
+  ObjectManager* manager = UiGetObjectManager();
+  if (!manager || !frame_ || CurrentAppFrame() != frame_) return fail("the application frame", "none");
+  // What stands in front of the frame: a menu, a palette, a dialog or a box (the soft
+  // keyboard's panel is part of the frame's layout, not in front of it).
+  UiObject* front = nullptr;
+  for (UiObject* top = manager->firstChild; top && top != frame_ && !front; top = top->next)
+    if ((top->status & kUiVisible) && top != SoftKeyboardPanel()) front = top;
+  if (front) {
+    if (front == backEscaped_ && ++backEscapes_ > 2)
+      return fail("Escape to close what is in front", Describe(front) + " left open by Escape");
+    if (front != backEscaped_) backEscapes_ = 1;
+    backEscaped_ = front;
+    Key(27);
+    Settle();
+    return true;
+  }
+  backEscaped_ = nullptr;
+  AppWindow* active = frame_->Active();
+  if (active && active->type == HistoryWindow::kNumber && (active->status & kUiVisible)) {
+    *done = true;
+    return true;
+  }
+  const std::string window =
+      active ? "window " + std::to_string(active->type) + " (" + HeldToUtf8(AppWindowName(active->type)) + ")"
+             : std::string("no active window");
+  if (!active) return fail("an active window to close", window);
+  std::string e, f;
+  if (!TapMenuPath("x", true, &e, &f)) return fail("the close item of " + window + ": " + e, f);
   return true;
 }
 

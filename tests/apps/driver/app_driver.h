@@ -9,6 +9,8 @@
 //   open    N            AppOpenWindow (N: a window number or a menu command), with focus;
 //                        a modal dialog it runs takes the rows that follow as its input
 //                        until it ends (a script that ends first fails)
+//   main                 Main started as the viewer starts it (AppStartMainWindow): the frame's
+//                        main window, active over the whole area
 //   key     K            a key message: a code, or EXE 13, ESC 27, BS 8, DEL 600, UP 606,
 //                        DOWN 607, LEFT 608, RIGHT 609; while a busy loop lets input in (a
 //                        3D graph turning), ESC is the break key that stops it
@@ -61,6 +63,12 @@
 //   answer  screen       the message boxes from here on run on screen as the window system
 //                        runs them (still noted for the box check): each takes the rows that
 //                        follow as its input until a key or tap ends it
+//   back                 the fixed way back to Main that the README's viewer section gives: Escape
+//                        while a menu, palette, dialog or box is in front of the frame, then the
+//                        active window's close item ("x", drawn at the bar's right end) until
+//                        Main is the active window with nothing in front; fails on a stranded
+//                        state (Escape leaves what is in front, or the close item is missing,
+//                        disabled or covered), naming it
 //   textmode on|off      the active graph window's status bar into or out of its text mode
 //   pointer X,Y          that bar shows the coordinates of the pen point X,Y (screen) as the
 //                        graph window's pointer handling has it do
@@ -146,6 +154,8 @@ class AppDriver {
   // The titles of the bar in front (path ""), or the entries of the menu that path opens; the
   // menus are closed again afterwards.
   bool MenuEntries(const std::string& path, std::vector<MenuEntry>* out, std::string* failure);
+  // The active window's tool buttons in the order the tool step counts them (1 the first).
+  std::vector<UiObject*> ActiveToolButtons() const;
   // Closes every open menu as a press beside them does.
   void CloseMenus();
   // When a modal dialog waits for a step after the script's end: with quietly, it is ended
@@ -208,7 +218,14 @@ class AppDriver {
   bool TapWhereDrawn(UiObject* want, std::string* expected, std::string* found);
   bool ChooseTool(const std::string& which, std::string* expected, std::string* found);
   bool ChooseWindow(const std::string& name, std::string* expected, std::string* found);
+  // One action of the way back to Main; *done when Main is reached. False on a stranded state.
+  bool BackStep(bool* done, std::string* expected, std::string* found);
 
+  // The way back: the actions taken so far, and what Escape was last pressed on.
+  int backActions_ = 0;
+  const UiObject* backEscaped_ = nullptr;
+  int backEscapes_ = 0;
+  static constexpr int kBackActions = 24;
   bool endModalQuietly_ = false;
   bool rules_ = true;
   bool cancelAtEnd_ = false;

@@ -308,6 +308,10 @@ int16_t StatCalcView::Message(UiMessage& m) {
       if (StatSheetHost* sheet = StatWizSheet()) sheet->SetCellEntryLayout(false);
       PostRedraw();
       return 0;
+    case kUiMsgCommand:
+      // Escape leaves the results as their Close button does.
+      if (m.CommandCode() != 27 || (m.CommandFlags() & 0x07)) break;
+      [[fallthrough]];
     case Signal(kCloseId, 8):
       if (Frame()) {
         UiMessage close;
