@@ -26,6 +26,17 @@ bool IsEditInput(uint16_t type) { return IsEditButtonClick(type) || type == 33 |
 bool IsEnd(const UiMenuLongItem& d) { return d.id == 0 && d.style == 0 && !d.submenu && (!d.text || !*d.text); }
 bool IsEnd(const UiMenuShortItem& d) { return d.id == 0 && d.style == 0 && !d.submenu && (!d.text || !*d.text); }
 
+// Whether object lies in root's subtree, found by walking down from root: the remembered
+// focus may have been deleted without its window hearing of it (a control deleted while its
+// row was already out of the window), so it is compared, never followed.
+bool Holds(const UiObject* root, const UiObject* object, int depth = 0) {
+  if (root == object) return true;
+  if (depth > 64) return false;
+  for (const UiObject* c = root->firstChild; c; c = c->next)
+    if (Holds(c, object, depth + 1)) return true;
+  return false;
+}
+
 }  // namespace
 
 // The long-descriptor tables a menu bar is built from; the bar's lazy items
@@ -167,13 +178,13 @@ void AppWindow::BuildMenuBar() {
 }
 
 UiObject* AppWindow::FocusTarget() {
-  if (focusChild_ && focusChild_ != this && IsAncestorOf(focusChild_)) return focusChild_;
+  if (focusChild_ && focusChild_ != this && Holds(this, focusChild_)) return focusChild_;
   focusChild_ = nullptr;
   return UiWindow::FocusTarget();
 }
 
 void AppWindow::OnChildRemoving(UiObject* child) {
-  if (child && focusChild_ && child->IsAncestorOf(focusChild_)) focusChild_ = nullptr;
+  if (child && focusChild_ && Holds(child, focusChild_)) focusChild_ = nullptr;
   UiObject::OnChildRemoving(child);
 }
 
