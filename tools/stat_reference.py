@@ -331,6 +331,13 @@ def rows_inverse_tails(rng):
         with mpmath.workdps(40):
             rows.append(('ttailrel', [x, str(df)], value(mpmath.exp(t_log_tail(x, df)))))
 
+    # The exact sum near the centre for 270 to 430 degrees of freedom, where its terms once kept
+    # only 13 digits: tails and a range whose relative digits the t tests' p-values carry.
+    for x, df in (('1.6', 272), ('1.7', 301), ('1.65', 347), ('1.55', 389), ('1.7', 430), ('1.2', 430)):
+        with mpmath.workdps(40):
+            rows.append(('ttailrel', [x, str(df)], value(mpmath.exp(t_log_tail(x, df)))))
+    rows.append(('tcdrel', ['0.888012', '1.05914', '272'], value(t_interval('0.888012', '1.05914', '272'))))
+
     # The F inverse on the same search: small areas and areas near 1.
     for i in range(30):
         n, d = (int(v) for v in grid(rng, 1, 300, 2, log=True))
@@ -746,6 +753,14 @@ def cases_z(rng):
         z = (xs.mean() - float(mu0)) / (float(sigma) / math.sqrt(len(xs)))
         rows.append(case('zt1list', data, [mu0, sigma, str(alt)],
                          [z, p_alt(z, alt), xs.mean(), np.std(xs, ddof=1), str(len(xs))]))
+    # p1 - p2 that cancels to about two of 13 digits.
+    x1, x2, n1, n2 = 163, 409, 345, 865
+    pooled = Fraction(x1 + x2, n1 + n2)
+    with mpmath.workdps(40):
+        d = Fraction(x1 * n2 - x2 * n1, n1 * n2)
+        spread = pooled * (1 - pooled) * (Fraction(1, n1) + Fraction(1, n2))
+        z = (mpmath.mpf(d.numerator) / d.denominator) / mpmath.sqrt(mpmath.mpf(spread.numerator) / spread.denominator)
+    rows.append(case('zprop2', [str(x1), str(x2), str(n1), str(n2), '-1'], [float(z), p_alt(float(z), -1), float(pooled)]))
     return rows
 
 

@@ -5,6 +5,7 @@
 #include "apps/stat/engine/sta_normal_plot.h"
 #include "apps/stat/engine/sta_number.h"
 #include "apps/stat/engine/sta_special.h"
+#include "numtext/decimal_backend.h"
 #include "numtext/decimal_func.h"
 #include "numtext/decimal_round.h"
 
@@ -333,8 +334,11 @@ bool StaTIsFarTail(const StaTTailSetup& s, const DecimalNumber& t) {
 
 namespace {
 
-// The exact sum's tail, with c = cos(arctan(|t|/sqrt(n))), so that n/(n + t^2) = c^2.
+// The exact sum's tail, with c = cos(arctan(|t|/sqrt(n))), so that n/(n + t^2) = c^2. Its
+// some n/2 steps and the closing 1/2 - v each round; at 13 digits they left 3E-12 of the tail
+// near n = 300 (1E-10 of a tail of 0.04), so the sum runs on the handheld's 15-digit routines.
 uint16_t ExactSum(const DecimalNumber& t, const DecimalNumber& n, DecimalNumber* out, DecimalNumber* cosine) {
+  const BcdBackendScope fifteenDigits;
   const DecimalNumber one = StaDigit(1);
   const DecimalNumber half = C("0.5");
   const DecimalNumber T = Abs(t);

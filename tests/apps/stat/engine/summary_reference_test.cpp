@@ -160,7 +160,8 @@ TEST_P(SummaryReferenceTest, ZTestsAndIntervalsAgreeWithSciPy) {
       StatTwoPropZTestParams r{};
       r.x1 = v(0), r.x2 = v(1), r.n1 = v(2), r.n2 = v(3), r.alternative = alt(in[4]);
       ASSERT_EQ(StaTwoPropZTest(0, &r), 0);
-      Near(r.z, out[0]);
+      // p1 - p2 may cancel to a few digits: z keeps its relative digits all the same.
+      EXPECT_NEAR(D(r.z), std::stod(out[0]), 5e-11 * std::abs(std::stod(out[0])) + 1e-13) << out[0];
       Near(r.p, out[1]);
       Near(r.pHat, out[2]);
     } else if (c.kind == "zint1") {
@@ -210,7 +211,7 @@ TEST_P(SummaryReferenceTest, ZTestsAndIntervalsAgreeWithSciPy) {
     }
     ++checked;
   }
-  EXPECT_EQ(checked, 360);
+  EXPECT_EQ(checked, 361);
 }
 
 // The t tests' p-values are 1 - T(-|t|, |t|) or T over a range: they carry the absolute error of
