@@ -799,6 +799,31 @@ def cases_t(rng):
                 df = (v1 / n1 + v2 / n2) ** 2 / ((v1 / n1) ** 2 / (n1 - 1) + (v2 / n2) ** 2 / (n2 - 1))
                 sp = 0
             rows.append(case('t2list', data, other, [str(pooled), str(alt)], [res.statistic, res.pvalue, df, sp]))
+    # 270 to 430 degrees of freedom with t near the centre, where the t distribution takes its
+    # exact sum: data of their own seed, so that the cases above keep theirs.
+    extra = np.random.RandomState(20278)
+    for k, n in enumerate((272, 301, 347, 389, 431)):
+        alt = [0, 1, -1][k % 3]
+        name = ALTERNATIVE_NAMES[alt]
+        data = texts(extra.normal(size=n) * extra.uniform(0.5, 50) + extra.normal() * 10, 6)
+        xs = floats(data)
+        mu0 = text(xs.mean() - extra.uniform(0.8, 1.6) * xs.std(ddof=1) / math.sqrt(n), 8)
+        res = stats.ttest_1samp(xs, float(mu0), alternative=name)
+        rows.append(case('t1list', data, [mu0, str(alt)],
+                         [res.statistic, res.pvalue, xs.mean(), np.std(xs, ddof=1), str(len(xs))]))
+        other = texts(extra.normal(size=n // 2) * xs.std() + xs.mean() - extra.uniform(0.1, 0.2) * xs.std(), 6)
+        ys = floats(other)
+        for pooled in (1, 0):
+            res = stats.ttest_ind(xs, ys, equal_var=bool(pooled), alternative=name)
+            n1, n2 = len(xs), len(ys)
+            v1, v2 = xs.var(ddof=1), ys.var(ddof=1)
+            if pooled:
+                df = n1 + n2 - 2
+                sp = math.sqrt(((n1 - 1) * v1 + (n2 - 1) * v2) / df)
+            else:
+                df = (v1 / n1 + v2 / n2) ** 2 / ((v1 / n1) ** 2 / (n1 - 1) + (v2 / n2) ** 2 / (n2 - 1))
+                sp = 0
+            rows.append(case('t2list', data, other, [str(pooled), str(alt)], [res.statistic, res.pvalue, df, sp]))
     return rows
 
 

@@ -42,6 +42,11 @@ class SummaryReferenceTest : public StatWorkTest, public ::testing::WithParamInt
     const double e = std::stod(expected);
     EXPECT_NEAR(D(got), e, relative * std::abs(e) + absolute_ * scale) << expected;
   }
+  // The t tests' p-values keep their relative digits on either backend, to 1e-13 absolute.
+  static void NearP(const DecimalNumber& got, const std::string& expected) {
+    const double e = std::stod(expected);
+    EXPECT_NEAR(D(got), e, 5e-11 * e + 1e-13) << expected;
+  }
   // Interval ends: t* is relative to the margin, which may far exceed an end near 0.
   void Ends(const DecimalNumber& lower, const DecimalNumber& upper, const Field& out, double scale) const {
     const double l = std::stod(out[0]), u = std::stod(out[1]), margin = (u - l) / 2;
@@ -236,7 +241,7 @@ TEST_P(SummaryReferenceTest, TTestsAgreeWithSciPy) {
       r.freq = {"main", ""};
       ASSERT_EQ(StaOneSampleTTest(1, &r), 0);
       Near(r.t, out[0], scale);
-      Near(r.p, out[1], kTailScale);
+      NearP(r.p, out[1]);
       Near(r.meanOut, out[2], scale);
       Near(r.sxOut, out[3], scale);
       Exact(r.nOut, out[4]);
@@ -254,7 +259,7 @@ TEST_P(SummaryReferenceTest, TTestsAgreeWithSciPy) {
       // Welch's fractional degrees of freedom go through the t distribution's continued fraction.
       const double relative = 5e-11;
       Near(r.t, out[0], scale);
-      Near(r.p, out[1], kTailScale);
+      NearP(r.p, out[1]);
       Near(r.df, out[2], 1, relative);
       Near(r.sp, out[3], scale);
       if (r.pooled) Exact(r.df, out[2]);
