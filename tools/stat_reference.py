@@ -331,6 +331,13 @@ def rows_inverse_tails(rng):
         with mpmath.workdps(40):
             rows.append(('ttailrel', [x, str(df)], value(mpmath.exp(t_log_tail(x, df)))))
 
+    # The exact sum near the centre for 270 to 430 degrees of freedom, where its terms once kept
+    # only 13 digits: tails and a range whose relative digits the t tests' p-values carry.
+    for x, df in (('1.6', 272), ('1.7', 301), ('1.65', 347), ('1.55', 389), ('1.7', 430), ('1.2', 430)):
+        with mpmath.workdps(40):
+            rows.append(('ttailrel', [x, str(df)], value(mpmath.exp(t_log_tail(x, df)))))
+    rows.append(('tcdrel', ['0.888012', '1.05914', '272'], value(t_interval('0.888012', '1.05914', '272'))))
+
     # The F inverse on the same search: small areas and areas near 1.
     for i in range(30):
         n, d = (int(v) for v in grid(rng, 1, 300, 2, log=True))
@@ -746,6 +753,14 @@ def cases_z(rng):
         z = (xs.mean() - float(mu0)) / (float(sigma) / math.sqrt(len(xs)))
         rows.append(case('zt1list', data, [mu0, sigma, str(alt)],
                          [z, p_alt(z, alt), xs.mean(), np.std(xs, ddof=1), str(len(xs))]))
+    # p1 - p2 that cancels to about two of 13 digits.
+    x1, x2, n1, n2 = 163, 409, 345, 865
+    pooled = Fraction(x1 + x2, n1 + n2)
+    with mpmath.workdps(40):
+        d = Fraction(x1 * n2 - x2 * n1, n1 * n2)
+        spread = pooled * (1 - pooled) * (Fraction(1, n1) + Fraction(1, n2))
+        z = (mpmath.mpf(d.numerator) / d.denominator) / mpmath.sqrt(mpmath.mpf(spread.numerator) / spread.denominator)
+    rows.append(case('zprop2', [str(x1), str(x2), str(n1), str(n2), '-1'], [float(z), p_alt(float(z), -1), float(pooled)]))
     return rows
 
 
@@ -773,6 +788,31 @@ def cases_t(rng):
         ys = floats(other)
         if ys.std() == 0:
             continue
+        for pooled in (1, 0):
+            res = stats.ttest_ind(xs, ys, equal_var=bool(pooled), alternative=name)
+            n1, n2 = len(xs), len(ys)
+            v1, v2 = xs.var(ddof=1), ys.var(ddof=1)
+            if pooled:
+                df = n1 + n2 - 2
+                sp = math.sqrt(((n1 - 1) * v1 + (n2 - 1) * v2) / df)
+            else:
+                df = (v1 / n1 + v2 / n2) ** 2 / ((v1 / n1) ** 2 / (n1 - 1) + (v2 / n2) ** 2 / (n2 - 1))
+                sp = 0
+            rows.append(case('t2list', data, other, [str(pooled), str(alt)], [res.statistic, res.pvalue, df, sp]))
+    # 270 to 430 degrees of freedom with t near the centre, where the t distribution takes its
+    # exact sum: data of their own seed, so that the cases above keep theirs.
+    extra = np.random.RandomState(20278)
+    for k, n in enumerate((272, 301, 347, 389, 431)):
+        alt = [0, 1, -1][k % 3]
+        name = ALTERNATIVE_NAMES[alt]
+        data = texts(extra.normal(size=n) * extra.uniform(0.5, 50) + extra.normal() * 10, 6)
+        xs = floats(data)
+        mu0 = text(xs.mean() - extra.uniform(0.8, 1.6) * xs.std(ddof=1) / math.sqrt(n), 8)
+        res = stats.ttest_1samp(xs, float(mu0), alternative=name)
+        rows.append(case('t1list', data, [mu0, str(alt)],
+                         [res.statistic, res.pvalue, xs.mean(), np.std(xs, ddof=1), str(len(xs))]))
+        other = texts(extra.normal(size=n // 2) * xs.std() + xs.mean() - extra.uniform(0.1, 0.2) * xs.std(), 6)
+        ys = floats(other)
         for pooled in (1, 0):
             res = stats.ttest_ind(xs, ys, equal_var=bool(pooled), alternative=name)
             n1, n2 = len(xs), len(ys)

@@ -1,10 +1,13 @@
 // Tails of the normal, chi-square, t and F distributions in logarithmic form.
 #include "apps/stat/engine/sta_log_tails.h"
 
+#include <optional>
+
 #include "apps/stat/engine/sta_checks.h"
 #include "apps/stat/engine/sta_normal_plot.h"
 #include "apps/stat/engine/sta_number.h"
 #include "apps/stat/engine/sta_special.h"
+#include "numtext/decimal_backend.h"
 #include "numtext/decimal_func.h"
 #include "numtext/decimal_round.h"
 
@@ -333,8 +336,15 @@ bool StaTIsFarTail(const StaTTailSetup& s, const DecimalNumber& t) {
 
 namespace {
 
-// The exact sum's tail, with c = cos(arctan(|t|/sqrt(n))), so that n/(n + t^2) = c^2.
+// The exact sum's tail, with c = cos(arctan(|t|/sqrt(n))), so that n/(n + t^2) = c^2. Its
+// some n/2 steps and the closing 1/2 - v each round; at 13 digits they left 3E-12 of the tail
+// near n = 300 (1E-10 of a tail of 0.04), so from 60 on the sum runs on the handheld's
+// 15-digit routines. Below, 13 digits keep the tail to some 1E-13, at half the cost of an
+// inverse's search.
 uint16_t ExactSum(const DecimalNumber& t, const DecimalNumber& n, DecimalNumber* out, DecimalNumber* cosine) {
+  static const DecimalNumber kFifteenDigitsFrom = C("60");
+  std::optional<BcdBackendScope> fifteenDigits;
+  if (GreaterEqual(n, kFifteenDigitsFrom)) fifteenDigits.emplace();
   const DecimalNumber one = StaDigit(1);
   const DecimalNumber half = C("0.5");
   const DecimalNumber T = Abs(t);

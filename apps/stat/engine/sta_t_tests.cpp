@@ -7,6 +7,7 @@
 #include "apps/stat/engine/sta_chi_t.h"
 #include "apps/stat/engine/sta_number.h"
 #include "numtext/decimal_arith.h"
+#include "numtext/decimal_backend.h"
 
 using namespace sta_ops;
 
@@ -30,6 +31,17 @@ uint16_t TailP(StatAlternative alternative, const DecimalNumber& t, const Decima
   }
 }
 
+// mean1 - mean2 with each mean formed as sum/n on the handheld's 15 digits: a mean rounded to
+// 13 digits keeps 1E-12 of its size, which close means leave beside their difference (8E-11 of
+// a p-value near df 300). Without the sums (summary statistics entered) the means as given.
+DecimalNumber MeanDifference(const DecimalNumber& mean1, const DecimalNumber* sum1, const DecimalNumber& n1,
+                             const DecimalNumber& mean2, const DecimalNumber* sum2, const DecimalNumber& n2) {
+  const BcdBackendScope fifteenDigits;
+  const DecimalNumber a = sum1 != nullptr ? *sum1 / n1 : mean1;
+  const DecimalNumber b = sum2 != nullptr ? *sum2 / n2 : mean2;
+  return a - b;
+}
+
 // The larger of a and b times √(1 + (smaller/larger)²): √(a² + b²) without squaring large
 // values; 53 when it would pass the range limit.
 uint16_t Hypot(const DecimalNumber& a, const DecimalNumber& b, DecimalNumber* out) {
@@ -45,9 +57,9 @@ uint16_t Hypot(const DecimalNumber& a, const DecimalNumber& b, DecimalNumber* ou
 }  // namespace
 
 uint16_t StaOneSampleTTest(uint32_t dataSource, StatOneSampleTTestParams* r) {
-  DecimalNumber mean, sx;
+  DecimalNumber mean, sx, sum;
   if (dataSource != 0) {
-    if (uint16_t code = StaSampleMeanSd(&r->n, r->list, r->freq, r->freqSwitch, &mean, &sx)) return code;
+    if (uint16_t code = StaSampleMeanSd(&r->n, r->list, r->freq, r->freqSwitch, &mean, &sx, &sum)) return code;
     r->meanOut = mean;
     r->sxOut = sx;
     r->nOut = r->n;
@@ -65,7 +77,8 @@ uint16_t StaOneSampleTTest(uint32_t dataSource, StatOneSampleTTestParams* r) {
     if (uint16_t code = StaFinishStrict(&r->sxOut)) return code;
   }
   const DecimalNumber se = sx / Sqrt(r->n);
-  r->t = GreaterEqual(se, StaDigit(1)) ? mean / se - r->mu0 / se : (mean - r->mu0) / se;
+  const DecimalNumber difference = MeanDifference(mean, dataSource != 0 ? &sum : nullptr, r->n, r->mu0, nullptr, r->n);
+  r->t = IsError(difference) ? mean / se - r->mu0 / se : difference / se;
   BcdNormalize(&r->t);
   StaCheckFinite(&r->t);
   if (IsError(r->t)) return kStaCalculation;
@@ -75,10 +88,10 @@ uint16_t StaOneSampleTTest(uint32_t dataSource, StatOneSampleTTestParams* r) {
 }
 
 uint16_t StaTwoSampleTTest(uint32_t dataSource, StatTwoSampleTTestParams* r) {
-  DecimalNumber mean1, mean2, sx1, sx2;
+  DecimalNumber mean1, mean2, sx1, sx2, sum1, sum2;
   if (dataSource != 0) {
-    if (uint16_t code = StaSampleMeanSd(&r->n1, r->list1, r->freq1, r->freqSwitch1, &mean1, &sx1)) return code;
-    if (uint16_t code = StaSampleMeanSd(&r->n2, r->list2, r->freq2, r->freqSwitch2, &mean2, &sx2)) return code;
+    if (uint16_t code = StaSampleMeanSd(&r->n1, r->list1, r->freq1, r->freqSwitch1, &mean1, &sx1, &sum1)) return code;
+    if (uint16_t code = StaSampleMeanSd(&r->n2, r->list2, r->freq2, r->freqSwitch2, &mean2, &sx2, &sum2)) return code;
     r->mean1Out = mean1;
     r->sx1Out = sx1;
     r->n1Out = r->n1;
@@ -108,12 +121,15 @@ uint16_t StaTwoSampleTTest(uint32_t dataSource, StatTwoSampleTTestParams* r) {
     }
   }
   const DecimalNumber limit = StaRangeLimit();
+  const bool sums = dataSource != 0;
+  const DecimalNumber difference =
+      MeanDifference(mean1, sums ? &sum1 : nullptr, r->n1, mean2, sums ? &sum2 : nullptr, r->n2);
   DecimalNumber t, df;
   if (r->pooled != 0) {
     df = r->n1 + r->n2 - StaDigit(2);
     DecimalNumber sp;
     if (uint16_t code = Hypot(sx1 * Sqrt((r->n1 - one) / df), sx2 * Sqrt((r->n2 - one) / df), &sp)) return code;
-    const DecimalNumber m = GreaterEqual(sp, one) ? mean1 / sp - mean2 / sp : (mean1 - mean2) / sp;
+    const DecimalNumber m = IsError(difference) ? mean1 / sp - mean2 / sp : difference / sp;
     if (IsError(m)) return kStaCalculation;
     const DecimalNumber q = Sqrt(one / r->n1 + one / r->n2);
     if (Greater(m, q * limit)) return kStaCalculation;
@@ -126,7 +142,7 @@ uint16_t StaTwoSampleTTest(uint32_t dataSource, StatTwoSampleTTestParams* r) {
     const DecimalNumber a = sx1 / Sqrt(r->n1), b = sx2 / Sqrt(r->n2);
     DecimalNumber se;
     if (uint16_t code = Hypot(a, b, &se)) return code;
-    t = GreaterEqual(se, one) ? mean1 / se - mean2 / se : (mean1 - mean2) / se;
+    t = IsError(difference) ? mean1 / se - mean2 / se : difference / se;
     if (IsError(t)) return kStaCalculation;
     // Welch's degrees of freedom from the share w of the first sample's variance.
     const DecimalNumber w = Square(a / se);

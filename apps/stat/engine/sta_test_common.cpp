@@ -200,7 +200,7 @@ uint16_t StaSummarizeWeightedList(const StatListRef& list, const StatListRef& fr
 }
 
 uint16_t StaSampleMeanSd(DecimalNumber* n, const StatListRef& list, const StatListRef& freq, uint16_t freqSwitch,
-                         DecimalNumber* mean, DecimalNumber* sd) {
+                         DecimalNumber* mean, DecimalNumber* sd, DecimalNumber* sum) {
   uint32_t count = 0;
   if (McsGetListLength(list.folder, list.name, &count) != kMcsOk) return kStaInsufficientMemory;
   if (count == 0) return kStaInvalidDimension;
@@ -216,6 +216,7 @@ uint16_t StaSampleMeanSd(DecimalNumber* n, const StatListRef& list, const StatLi
   *n = s.n;
   *mean = s.mean;
   *sd = s.sampleSd;
+  if (sum != nullptr) *sum = s.sum;
   if (IsError(s.n)) return CodeOf(s.n);
   if (freqSwitch != 0) {
     if (uint16_t code = StaCheckPositiveInteger(s.n)) return code;

@@ -33,8 +33,9 @@ uint16_t StaSummarizeWeightedList(const StatListRef& list, const StatListRef& fr
 // 9 for a frequency list of another length; the code of an error value in n, of n that is not
 // a positive integer, or 4 carried in the mean or deviation. Other errors of the mean or
 // deviation (53 for one datum) stay in the values with the answer 0.
+// sum, when given, receives the (weighted) sum of which the mean is the quotient.
 uint16_t StaSampleMeanSd(DecimalNumber* n, const StatListRef& list, const StatListRef& freq, uint16_t freqSwitch,
-                         DecimalNumber* mean, DecimalNumber* sd);
+                         DecimalNumber* mean, DecimalNumber* sd, DecimalNumber* sum = nullptr);
 
 // Σ (x - x̄)(y - ȳ), times f under a nonzero freqSwitch (each f a non-negative integer).
 uint16_t StaSumCrossDeviations(const StatListRef& x, const StatListRef& y, const StatListRef& freq,

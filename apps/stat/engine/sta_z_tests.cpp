@@ -175,7 +175,10 @@ uint16_t StaTwoPropZTest(uint32_t, StatTwoPropZTestParams* r) {
   if (uint16_t code = WriteProportion(r->x2 / r->n2, &r->pHat2)) return code;
   const DecimalNumber one = StaDigit(1);
   const DecimalNumber spread = r->pHat * (one - r->pHat) * (one / r->n1 + one / r->n2);
-  r->z = (r->pHat1 - r->pHat2) / Sqrt(spread);
+  // p1 - p2 formed from the counts, exact where the products are: the rounded proportions
+  // cancel to a few of their 13 digits when they lie close.
+  const DecimalNumber difference = (r->x1 * r->n2 - r->x2 * r->n1) / (r->n1 * r->n2);
+  r->z = difference / Sqrt(spread);
   if (uint16_t code = StaFinishStrict(&r->z)) return code;
   if (uint16_t code = ComplementP(r->alternative, r->z, &r->p)) return code;
   return StaFinishPValue(&r->p);

@@ -136,6 +136,8 @@ const std::map<std::string, Function>& Functions() {
        {[](const V& a, DecimalNumber* r) { return StaInvFCD(a[0], a[1], a[2], r); }, kRelative, false, 0, true}},
       {"ttailrel",
        {[](const V& a, DecimalNumber* r) { return StaTUpperTail(a[0], a[1], r); }, kRelative, false, 0, true}},
+      {"tcdrel",
+       {[](const V& a, DecimalNumber* r) { return StaTCDValue(a[0], a[1], a[2], r); }, kRelative, true, 0, true}},
       {"tcrit",
        {[](const V& a, DecimalNumber* r) {
           StatTParams record = {};

@@ -42,6 +42,11 @@ class SummaryReferenceTest : public StatWorkTest, public ::testing::WithParamInt
     const double e = std::stod(expected);
     EXPECT_NEAR(D(got), e, relative * std::abs(e) + absolute_ * scale) << expected;
   }
+  // The t tests' p-values keep their relative digits on either backend, to 1e-13 absolute.
+  static void NearP(const DecimalNumber& got, const std::string& expected) {
+    const double e = std::stod(expected);
+    EXPECT_NEAR(D(got), e, 5e-11 * e + 1e-13) << expected;
+  }
   // Interval ends: t* is relative to the margin, which may far exceed an end near 0.
   void Ends(const DecimalNumber& lower, const DecimalNumber& upper, const Field& out, double scale) const {
     const double l = std::stod(out[0]), u = std::stod(out[1]), margin = (u - l) / 2;
@@ -160,7 +165,8 @@ TEST_P(SummaryReferenceTest, ZTestsAndIntervalsAgreeWithSciPy) {
       StatTwoPropZTestParams r{};
       r.x1 = v(0), r.x2 = v(1), r.n1 = v(2), r.n2 = v(3), r.alternative = alt(in[4]);
       ASSERT_EQ(StaTwoPropZTest(0, &r), 0);
-      Near(r.z, out[0]);
+      // p1 - p2 may cancel to a few digits: z keeps its relative digits all the same.
+      EXPECT_NEAR(D(r.z), std::stod(out[0]), 5e-11 * std::abs(std::stod(out[0])) + 1e-13) << out[0];
       Near(r.p, out[1]);
       Near(r.pHat, out[2]);
     } else if (c.kind == "zint1") {
@@ -210,7 +216,7 @@ TEST_P(SummaryReferenceTest, ZTestsAndIntervalsAgreeWithSciPy) {
     }
     ++checked;
   }
-  EXPECT_EQ(checked, 360);
+  EXPECT_EQ(checked, 361);
 }
 
 // The t tests' p-values are 1 - T(-|t|, |t|) or T over a range: they carry the absolute error of
@@ -235,7 +241,7 @@ TEST_P(SummaryReferenceTest, TTestsAgreeWithSciPy) {
       r.freq = {"main", ""};
       ASSERT_EQ(StaOneSampleTTest(1, &r), 0);
       Near(r.t, out[0], scale);
-      Near(r.p, out[1], kTailScale);
+      NearP(r.p, out[1]);
       Near(r.meanOut, out[2], scale);
       Near(r.sxOut, out[3], scale);
       Exact(r.nOut, out[4]);
@@ -253,7 +259,7 @@ TEST_P(SummaryReferenceTest, TTestsAgreeWithSciPy) {
       // Welch's fractional degrees of freedom go through the t distribution's continued fraction.
       const double relative = 5e-11;
       Near(r.t, out[0], scale);
-      Near(r.p, out[1], kTailScale);
+      NearP(r.p, out[1]);
       Near(r.df, out[2], 1, relative);
       Near(r.sp, out[3], scale);
       if (r.pooled) Exact(r.df, out[2]);
