@@ -368,8 +368,13 @@ AppWindow* WizardMaker(const UiRect& rect, AppFrame* frame, int32_t mode, AppWin
   return new StatWizardWindow(rect, frame, mode >= 0 && mode <= 3 ? mode : 0);
 }
 
-AppWindow* ViewMaker(const UiRect& rect, AppFrame* frame, int32_t mode, AppWindow*) {
-  return new StatCalcView(rect, frame, mode == 1 ? 1 : 0);
+AppWindow* ViewMaker(const UiRect& rect, AppFrame* frame, int32_t mode, AppWindow* active) {
+  auto* view = new StatCalcView(rect, frame, mode == 1 ? 1 : 0);
+  // The results take the pane beside the window that asked for them. The window they push out
+  // (the sheet beside its chart) waits as their owner and takes the pane back when they close:
+  // released there, the sheet would be gone, and its chart cut off from its cells.
+  if (AppWindow* beside = frame ? frame->OtherPane(active) : nullptr) view->SetOwner(beside);
+  return view;
 }
 
 const char* ArgText(uint16_t command, int index, bool help) { return StatParamEntryText(command, index, help); }
