@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "cas/algebra/arith.h"
@@ -34,6 +35,7 @@
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/number_leaves.h"
+#include "cas/core/tree_bytes.h"
 #include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
 #include "cas/core/tree_walk.h"
@@ -1037,17 +1039,32 @@ ExprNode* CasTrigSimplify(ExprNode* t, int mode) {
   ExprNode* current = BottomUp<TrigIdentitiesStep>(t);
   int best = CasExprCost(current);
   current = KeepSmaller(current, Guarded(ExpandedIdentities, CasCopyTree(current)), &best);
+  // The expansion often gives back the collected tree byte for byte (a result already
+  // collected and expanded): its combination is then the one made of the collected tree.
+  std::string collectedBytes, combinedBytes;
+  bool combinedKnown = false;
   {
     ExprNode* collected = Guarded(mode == 2 ? CollectedPlain : Collected, CasCopyTree(current));
     ExprNode* combined = collected ? Guarded(CasCombineTree, CasCopyTree(collected)) : nullptr;
+    if (collected) {
+      CasTreeToBytes(collected, &collectedBytes);
+      if (combined) CasTreeToBytes(combined, &combinedBytes);
+      combinedKnown = true;
+    }
     current = KeepSmaller(current, collected, &best);
     current = KeepSmaller(current, combined, &best);
   }
   {
     ExprNode* expanded = Guarded(CasTExpandCore, CasCopyTree(current));
     ExprNode* combined = nullptr;
-    if (expanded && CasExprCost(expanded) <= 1500 && (mode != 0 || !CasTreesEqual(expanded, current)))
-      combined = Guarded(CasCombineTree, CasCopyTree(expanded));
+    if (expanded && CasExprCost(expanded) <= 1500 && (mode != 0 || !CasTreesEqual(expanded, current))) {
+      std::string expandedBytes;
+      if (combinedKnown) CasTreeToBytes(expanded, &expandedBytes);
+      if (combinedKnown && expandedBytes == collectedBytes)
+        combined = combinedBytes.empty() ? nullptr : CasTreeFromBytes(combinedBytes);
+      else
+        combined = Guarded(CasCombineTree, CasCopyTree(expanded));
+    }
     current = KeepSmaller(current, expanded, &best);
     current = KeepSmaller(current, combined, &best);
   }
