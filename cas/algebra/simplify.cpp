@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cas/algebra/arith.h"
+#include "cas/algebra/calc_memo.h"
 #include "cas/algebra/complex_forms.h"
 #include "cas/algebra/complex_numeric.h"
 #include "cas/algebra/expand.h"
@@ -204,7 +205,11 @@ ExprNode* Guarded(Pass fn, ExprNode* t) {
 
 ExprNode* FactorExactly(ExprNode* t) { return Exactly(t, CasFactorCore); }
 ExprNode* FactorCandidate(ExprNode* t) { return Guarded(FactorExactly, t); }
-ExprNode* SquareFreeExactly(ExprNode* t) { return Exactly(t, CasSquareFreeQuotient); }
+// Simplify's passes meet the same sums again (the sum-factoring pass runs twice, and the
+// light variants once more): each is made square-free once per calculation.
+ExprNode* SquareFreeExactly(ExprNode* t) {
+  return CasMemoTree(CasMemoStep::kSquareFreeQuotient, t, [](ExprNode* u) { return Exactly(u, CasSquareFreeQuotient); });
+}
 ExprNode* RationalCandidate(ExprNode* t) {
   int best = 1 << 30;
   return CasPickSimplerRational(t, &best);
