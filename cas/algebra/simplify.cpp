@@ -308,8 +308,17 @@ ExprNode* AbsPasses(ExprNode* t) { return BottomUp<AbsProductStep>(BottomUp<AbsP
 
 // --- Sum factoring ---
 
+// A name plus an integer (x + 1, x - 2): monic, linear and primitive, it is its own
+// square-free form, which is never smaller than it.
+bool NamePlusInteger(const ExprNode* t) {
+  if (t->argc != 2) return false;
+  const ExprNode* a = CasFirst(t);
+  const ExprNode* b = CasGetArg(t, 1);
+  return (a->op == kOpName && b->op == kOpInteger) || (a->op == kOpInteger && b->op == kOpName);
+}
+
 ExprNode* SumFactorNode(ExprNode* t) {
-  if (t->op != kOpSum || HasInfinity(t)) return t;
+  if (t->op != kOpSum || HasInfinity(t) || NamePlusInteger(t)) return t;
   int best = CasExprCost(t);
   return KeepSmaller(t, Guarded(SquareFreeExactly, CasCopyTree(t)), &best);
 }
