@@ -37,8 +37,6 @@ const OpenFault kOpenFaults[] = {
      "differs from a whole redraw in its KeyGrid after the Variable Manager opened over Verify"},
     {"redraw", "dialog \"Variable Manager\"",
      "differs from a whole redraw on row 39 after Escape closed its View menu"},
-    {"redraw", "frame of window 241",
-     "differs from a whole redraw on the status line's top row (2,228)-(159,228)"},
     {"text", "UiProgressBar id 0 (2,229)-(128,237)",
      "text \"[4]2%\" cut by UiProgressBar"},
     {"layout", "dialog \"3D Format\"",
