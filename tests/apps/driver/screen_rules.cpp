@@ -183,8 +183,6 @@ const OpenFault kOpenFaults[] = {
      "differs from a whole redraw, first at (89,116) over DiffEqCanvas in window 239"},
     {"text", "window 239",
      "text \"1[5]\" cut by DiffEqCanvas in window 239"},
-    {"redraw", "window 241",
-     "differs from a whole redraw over the results page's lines and scroll bar, drawn after a store change, when the page was refilled by calls straight to the window (the form switched twice, the kind set)"},
     {"layout", "window 242",
      "UiCheckBox \"Help\" in window 242 overlaps UiPrompt \"Output>>\" in window 242"},
     {"redraw", "window 242",
