@@ -974,12 +974,19 @@ ExprNode* CasFactorMultiPolyLead(ExprNode* f, const std::vector<const ExprNode*>
 
 namespace {
 
-// A binomial c1·M1 + c2·M2 whose exponents share a divisor g > 1 is
-// c1·U^g + c2·W^g with U and W monomials: the factors of the one-variable
-// c1·t^g + c2, each written homogeneously in U and W, are its factors (the
-// ones of more than two terms factored again). The point search would find
-// them only through the many modular factors of a high-degree image: x^24 - y^2
-// lifted subsets of two dozen of them. Null when f is no such binomial.
+// A binomial c1·M1 + c2·M2 is, past its monomial content, c1·U^g + c2·W^g
+// with U and W monomials in disjoint names and g the divisor its exponents
+// share: the factors of the one-variable c1·t^g + c2, each written
+// homogeneously in U and W, are its factors (the ones of more than two terms
+// factored again). With g = 1 the binomial itself is irreducible: as a
+// polynomial x^a - α in one name x of U over the other names' fractions, α is
+// no p-th power for a prime p dividing a (some exponent of α is not a multiple
+// of p) nor in -4·K^4, so it stays whole over that field, and its coefficients
+// in x share no factor. The point search would find the same only through the
+// many modular factors of a high-degree image: x^24 - y^2 lifted subsets of
+// two dozen of them, and x^2 + y^211, whose image y^211 + 1 splits off y + 1,
+// lifted that pair through 211 powers of y in each of its factorisations.
+// Null when f is no binomial.
 ExprNode* SplitBinomialPowers(const CasMultiPoly& f, const ExprNode* variables,
                               const std::vector<const ExprNode*>& vars) {
   if (f.terms.size() != 2) return nullptr;
@@ -994,12 +1001,17 @@ ExprNode* SplitBinomialPowers(const CasMultiPoly& f, const ExprNode* variables,
     w[j] = e2[j] - low[j];
     g = std::gcd(g, std::gcd(u[j], w[j]));
   }
-  if (g < 2) return nullptr;
   // c1·t^g + c2: primitive as f is, and square-free with both terms there.
   ExprNode* list = CasNewNode(kOpList, 0);
   CasAppendArg(list, CasMakeTermAt(g, CasIntegerFromBigInt(c1.Dup())));
   CasAppendArg(list, CasMakeTermAt(0, CasIntegerFromBigInt(c2.Dup())));
-  ExprNode* factors = CasFactorIntPoly(list, false, nullptr);
+  ExprNode* factors = nullptr;
+  if (g > 1) {
+    factors = CasFactorIntPoly(list, false, nullptr);
+  } else {
+    factors = CasNewNode(kOpList, 0);
+    CasAppendArg(factors, list);
+  }
   if (!factors || factors->op != kOpList) {
     CasFreeTree(factors);
     return nullptr;

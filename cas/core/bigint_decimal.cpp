@@ -2,6 +2,7 @@
 #include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/number_leaves.h"
+#include "numtext/decimal_builtin.h"
 #include "numtext/decimal_round.h"
 
 DecimalNumber BigIntToDecimal(BigInt* a, int* code) {
@@ -18,22 +19,23 @@ DecimalNumber BigIntToDecimal(BigInt* a, int* code) {
     BigIntFree(a);
     return sum;
   }
-  DigitString* digits = BigIntToBase100(a);
-  DecimalNumber power;
-  DecimalNumber hundred;
-  BcdFromDigit(&power, 1);
-  BcdFromShort(100, &hundred);
-  *code = 0;
-  for (int i = 0; i < digits->count && *code == 0; ++i) {
-    DecimalNumber digit;
-    BcdFromShort(digits->Bytes()[i], &digit);
-    const DecimalNumber term = CasBcdMulChecked(digit, power, code);
-    if (*code) break;
-    sum = CasBcdAddChecked(sum, term, code);
-    if (*code == 0 && i + 1 < digits->count) power = CasBcdMulChecked(power, hundred, code);
+  // The first fifteen digits, the rest cut off, as the handheld's operations chop. Summing
+  // digit pairs times powers of 100 on the backend came to the same or a unit of the
+  // fifteenth digit below, at three operations a pair: some 750 for 255!, which a
+  // distribution graph divides by at each of its points.
+  DigitString* pairs = BigIntToBase100(a);
+  const uint8_t* pair = pairs->Bytes();
+  const int top = pairs->count - 1;
+  const int length = 2 * top + (pair[top] >= 10 ? 2 : 1);
+  char digits[16] = {};
+  int placed = 0;
+  for (int i = top; i >= 0 && placed < 15; --i) {
+    if (i < top || pair[i] >= 10) digits[placed++] = static_cast<char>('0' + pair[i] / 10);
+    if (placed < 15) digits[placed++] = static_cast<char>('0' + pair[i] % 10);
   }
-  DigitStringFree(digits);
-  if (*code == 0 && negative) BcdNegate(&sum);
+  DigitStringFree(pairs);
+  *code = 0;
+  BcdFromDigitText(digits, length, negative, &sum);
   return sum;
 }
 

@@ -154,6 +154,11 @@ struct CasGlobals {
   int treeDepth = 0;          // levels the recursive walkers have entered (depth_guard.h)
   bool sortingFlag = false;   // set while a factor list is sorted
   CasIntegrationState integration;
+  // k! on the handheld's routines for k below factorialsMade, each product made from the one
+  // before as CasBcdFactorial's loop makes it (number_leaves.cpp); 449! is the last below the
+  // decimal range.
+  DecimalNumber factorials[450];
+  int factorialsMade = 0;
 };
 
 extern CasGlobals g_cas;

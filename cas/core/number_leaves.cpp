@@ -1,12 +1,17 @@
 // Checked decimal operations over the decimal layer, and the infinity leaves.
 #include "cas/core/number_leaves.h"
 
+#include <iterator>
+
 #include "cas/core/cas_error.h"
+#include "cas/core/cas_globals.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/expr_node.h"
 #include "numtext/decimal_func.h"
 #include "numtext/decimal_round.h"
 #include "numtext/decimal_arith.h"
+#include "numtext/decimal_backend.h"
+#include "numtext/decimal_handheld.h"
 
 namespace {
 
@@ -211,12 +216,30 @@ DecimalNumber CasBcdFloor(DecimalNumber x) {
 
 DecimalNumber CasBcdFactorial(const DecimalNumber& x) {
   const int16_t n = CasBcdToShortChecked(x);
+  // A distribution graph asks k! at each of its points, up to a thousand of them: on the
+  // handheld's routines the products made are kept, so that a call multiplies only past the
+  // largest asked before, with the same digits. Any other table computes afresh.
+  const bool keep = BcdGetOpsTable() == &BcdHandheldOpsTable;
+  DecimalNumber* made = g_cas.factorials;
+  int& count = g_cas.factorialsMade;
+  constexpr int kKept = static_cast<int>(std::size(g_cas.factorials));
   DecimalNumber product = CasDecimalOne();
-  for (int k = 2; k <= n; ++k) {
+  int k = 2;
+  if (keep) {
+    if (count == 0) {
+      made[0] = made[1] = product;
+      count = 2;
+    }
+    if (n < count) return made[n < 0 ? 0 : n];
+    product = made[count - 1];
+    k = count;
+  }
+  for (; k <= n; ++k) {
     const DecimalNumber factor = Small(static_cast<int16_t>(k));
     BcdMultiply(&product, &factor);
     const DecimalKind kind = BcdClassify(&product);
     if (kind != kDecimalFinite && !(kind == kDecimalError && BcdGetError(&product) == 0)) CasThrow(kCasOverflow);
+    if (keep && k == count && k < kKept) made[count++] = product;
   }
   return product;
 }

@@ -201,9 +201,11 @@ TEST_F(FactorMultiTest, ASpentBudgetLeavesThePolynomialWholeOrEndsTheFactorComma
 namespace { inline namespace TLX_UNITY_ID {
 
 // A binomial whose exponents share a divisor splits by the factors of the
-// one-variable binomial, written in its two monomials: the point search found
-// the same factors of x^24 - y^2 only after lifting subsets of two dozen
-// modular factors of its image, a large share of the work budget each time.
+// one-variable binomial, written in its two monomials, and one whose exponents
+// share none stays whole: the point search found the same factors of
+// x^24 - y^2 only after lifting subsets of two dozen modular factors of its
+// image, and lifted the y + 1 of x^2 + y^211's image through every power of y
+// before it gave up, a large share of the work budget each time.
 TEST_F(FactorMultiTest, BinomialsOfPowersSplitByTheOneVariableBinomial) {
   struct Case {
     const char* f;
@@ -217,6 +219,10 @@ TEST_F(FactorMultiTest, BinomialsOfPowersSplitByTheOneVariableBinomial) {
       {"4*x^4-9*y^2*z^6", "-(3*y*z^3-2*x^2)*(3*y*z^3+2*x^2)"},
       {"x^4*y^2-x^2", "x^2*(x*y-1)*(x*y+1)"},
       {"x^2*y^4+1", "x^2*y^4+1"},
+      {"x^2+y^211", "x^2+y^211"},
+      {"x^3*y^2-5*z^7", "x^3*y^2-5*z^7"},
+      {"x^5*y^2+x^2*y^9", "x^2*y^2*(x^3+y^7)"},
+      {"x^7-y^7", "-(y-x)*(x^6+x^5*y+x^4*y^2+x^3*y^3+x^2*y^4+x*y^5+y^6)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.f);

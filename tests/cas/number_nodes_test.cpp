@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "bigint_gmp.h"
 #include "cas/core/bigint.h"
@@ -13,6 +14,8 @@
 #include "cas/core/number_leaves.h"
 #include "cas/core/text_out.h"
 #include "engine_fixture.h"
+#include "numtext/decimal_arith.h"
+#include "numtext/decimal_backend.h"
 #include "numtext/decimal_builtin.h"
 #include "numtext/decimal_round.h"
 
@@ -123,6 +126,9 @@ TEST_F(NumberNodesTest, CountedOutputRefusesThe15360thByte) {
   EXPECT_EQ(CasOutCount(), 0);
 }
 
+// The first fifteen digits of the integer, the rest cut off, on every backend and at every
+// size a big integer takes (up to 612 digits): a sum of digit pairs on the backend came out a
+// unit of the fifteenth digit below, or overflowed a backend computing on doubles.
 TEST_F(NumberNodesTest, BigIntToDecimalAgreesWithGmp) {
   std::mt19937 rng(11);
   ASSERT_EQ(Run([&] {
@@ -130,24 +136,15 @@ TEST_F(NumberNodesTest, BigIntToDecimalAgreesWithGmp) {
                 RandomMpz(want_, rng, i < 200 ? 6 : 254);
                 int code = -1;
                 const DecimalNumber d = BigIntToDecimal(FromMpz(want_), &code);
-                if (code != 0 && mpz_sizeinbase(want_, 10) > 300) {
-                  // A backend computing on doubles cannot reach such values.
-                  EXPECT_EQ(code, kCasOverflow);
-                  continue;
-                }
                 ASSERT_EQ(code, 0);
                 ASSERT_EQ(BcdClassify(&d), kDecimalFinite);
                 DecimalToMpz(got_, d, ulp_);
-                // Twelve digits are exact on every backend; beyond them the
-                // sum may lose a unit of the 12th digit (ulp_ counts the 15th).
-                mpz_sub(got_, got_, want_);
+                // |want| - |got| lies in [0, ulp) (ulp_ counts the 15th digit).
                 mpz_abs(got_, got_);
-                if (mpz_cmpabs_ui(want_, 999999999999ul) <= 0) {
-                  EXPECT_EQ(mpz_sgn(got_), 0) << mpz_get_str(nullptr, 10, want_);
-                } else {
-                  mpz_mul_ui(ulp_, ulp_, 1000);
-                  EXPECT_LE(mpz_cmp(got_, ulp_), 0) << mpz_get_str(nullptr, 10, want_);
-                }
+                mpz_abs(want_, want_);
+                mpz_sub(got_, want_, got_);
+                EXPECT_GE(mpz_sgn(got_), 0) << mpz_get_str(nullptr, 10, want_);
+                EXPECT_LT(mpz_cmp(got_, ulp_), 0) << mpz_get_str(nullptr, 10, want_);
               }
             }),
             0);
@@ -457,6 +454,29 @@ TEST_F(NumberNodesTest, FloorFactorialAndBytePowers) {
   EXPECT_TRUE(CasBcdIsOne(CasBcdPowByte(Dec("7", 0), 0)));
   const DecimalNumber huge = CasBcdPowByte(Dec("1", 500), 2);
   EXPECT_EQ(BcdClassify(&huge), kDecimalPlusInfinity);
+}
+
+// The factorials kept on the handheld's routines are the products the loop makes afresh, in
+// whatever order they are asked, and 450! overflows however far the kept ones reach.
+TEST_F(NumberNodesTest, KeptFactorialsAreTheProductsMadeAfresh) {
+  BcdBackendScope handheld;
+  std::vector<DecimalNumber> fresh(450);
+  fresh[0] = fresh[1] = Dec("1", 0);
+  for (int k = 2; k < 450; ++k) {
+    fresh[k] = fresh[k - 1];
+    DecimalNumber factor;
+    BcdFromShort(static_cast<int16_t>(k), &factor);
+    BcdMultiply(&fresh[k], &factor);
+  }
+  for (const int n : {300, 7, 0, 449, 120, 301, 2}) {
+    SCOPED_TRACE(n);
+    DecimalNumber asked;
+    BcdFromShort(static_cast<int16_t>(n), &asked);
+    DecimalNumber got{};
+    ASSERT_EQ(Run([&] { got = CasBcdFactorial(asked); }), 0);
+    EXPECT_EQ(std::memcmp(got.bytes, fresh[n].bytes, sizeof got.bytes), 0);
+  }
+  EXPECT_EQ(Run([] { CasBcdFactorial(Dec("45", 2)); }), kCasOverflow);
 }
 
 TEST_F(NumberNodesTest, ConstantsAreCutNotRounded) {

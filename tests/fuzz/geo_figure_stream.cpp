@@ -27,11 +27,9 @@
 #include "apps/geometry/figures/geo_valued_relations.h"
 #include "apps/geometry/plots/geo_view_transform.h"
 #include "app/startup/startup.h"
-#include "cas/core/cas_error.h"
-#include "cas/core/engine_services.h"
-#include "cas/core/cas_settings.h"
 #include "storage/mcs_image.h"
 #include "storage/stream_file.h"
+#include "storage/sys_services.h"
 #include "ui/lcd_screen.h"
 #include "ui/ui_object.h"
 #include "ui/var_stream.h"
@@ -41,7 +39,10 @@ namespace {
 constexpr int kStepBudget = 20000;
 int steps = 0;
 
-int StepBudget() { return ++steps > kStepBudget ? kCasBreak : 0; }
+// The user's break once the budget is spent, where the handheld's break key is: the store's
+// interrupt query, which the engine asks as the plots' stepping does. A break the engine alone
+// saw failed every later point of a plot, which stepped on to its end: a fifth of a second.
+uint16_t StepBudget() { return ++steps > kStepBudget ? 1 : 0; }
 
 // A small screen with one visible object to draw on, made once.
 UiObject* DrawingTarget() {
@@ -50,7 +51,7 @@ UiObject* DrawingTarget() {
   if (!root) {
     McsFormat();
     InstallHandheldSoftware();
-    CasSetBreakPolls(StepBudget, nullptr);
+    SysSetInterruptSource(StepBudget);
     screen = new LcdScreen(nullptr, UiRect::Of(0, 0, 63, 47));
     root = new UiObject(UiRect::Of(0, 0, 63, 47));
     root->status |= kUiVisible | kUiTopLevel;

@@ -108,12 +108,14 @@ DecimalNumber Bounded(const DecimalNumber& x) {
 // The summed cumulative distributions add one density per integer from lower to x, up to 65536
 // of them as their scheme allows; each costs a logarithm of the gamma function, which the
 // handheld's routines run in their interpreter, so a wide span alone outlasts the fuzzer's time
-// limit. The span is kept to a thousand terms here; an x that is no number or lies beyond the
-// 16-bit range is left as it is, for the kernels to refuse.
+// limit. Below a mode no term may be left out, and a density there runs a deviance series of up
+// to 25 divisions: a binomial and a Poisson sum of some 800 such terms took 0.2 s in a release
+// build. The span is kept to 250 terms here; an x that is no number or lies beyond the 16-bit
+// range is left as it is, for the kernels to refuse.
 DecimalNumber SummedUpper(const DecimalNumber& lower, const DecimalNumber& x) {
   DecimalNumber zero = {}, top, start = lower, span, end;
   BcdFromInt(32767, &top);
-  BcdFromInt(1000, &span);
+  BcdFromInt(250, &span);
   if (BcdClassify(&x) != kDecimalFinite || BcdClassify(&lower) != kDecimalFinite) return x;
   if (BcdCompare(&x, &top) == 4) return x;
   if (BcdCompare(&start, &zero) == 2) start = zero;

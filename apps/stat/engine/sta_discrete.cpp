@@ -2,6 +2,7 @@
 #include "apps/stat/engine/sta_discrete.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -52,12 +53,31 @@ uint16_t CheckInputs(std::initializer_list<const DecimalNumber*> inputs) {
   return 0;
 }
 
+// Where the summation scheme's last sum of one kind of member ended: the member's first
+// record, the backend's table it computed on, the next k and the record, sum and code reached.
+template <typename Record>
+struct SumRun {
+  bool valid = false;
+  const BcdOpsTable* table = nullptr;
+  uint16_t (*kernel)(uint32_t, Record*) = nullptr;
+  Record first{};
+  int32_t next = 0;
+  bool ended = false;  // the falling rule ended it after the term at next - 1
+  Record record{};
+  DecimalNumber out;
+  uint16_t code = 0;
+};
+
 // The summation scheme: out = the sum of the member's probabilities from lower to upper.
 // set(record, x) puts the value into the member's record; the counter is 32-bit, so an upper
 // bound of 32767 ends like any other. falling(record), when given, tells whether the terms from
 // the one just summed (at record.x - 1) on never grow: once such a term leaves the sum as it
 // was, every later one does too, and the sum ends there with the same digits. A span of
 // thousands of terms past a mode then costs a few dozen.
+// A cumulative graph asks the sums from one lower bound to each of a thousand upper bounds in
+// turn, each the one before plus a term: a sum of the same member from the same lower bound,
+// on the same backend, continues where the last one stopped when its upper bound is no
+// smaller, adding the same terms in the same order, so its digits are those of a sum afresh.
 template <typename Record>
 uint16_t SumScheme(const DecimalNumber& lower, const DecimalNumber& upper, Record record,
                    uint16_t (*kernel)(uint32_t, Record*), bool poll, DecimalNumber* out,
@@ -80,11 +100,38 @@ uint16_t SumScheme(const DecimalNumber& lower, const DecimalNumber& upper, Recor
   }
   record.angleUnit = StupGetFlag(kStupFlagAngleUnit);
   record.x = x;
-  const DecimalNumber one = One();
+  static SumRun<Record> run;
+  const bool same = run.valid && run.table == BcdGetOpsTable() && run.kernel == kernel &&
+                    std::memcmp(&run.first, &record, sizeof record) == 0;
+  if (same && run.ended && run.next - 1 <= high) {
+    *out = run.out;
+    return run.code;
+  }
+  int32_t k = low;
   uint16_t code = 0;
-  for (int32_t k = low; k <= high; ++k) {
+  if (same && !run.ended && run.next <= int32_t{high} + 1) {
+    k = run.next;
+    record = run.record;
+    *out = run.out;
+    code = run.code;
+  } else {
+    run.valid = true;
+    run.table = BcdGetOpsTable();
+    run.kernel = kernel;
+    run.first = record;
+  }
+  const DecimalNumber one = One();
+  bool ended = false;
+  for (; k <= high; ++k) {
     if (poll) {
-      if (uint16_t interrupt = StaPollInterrupt()) return interrupt;
+      if (uint16_t interrupt = StaPollInterrupt()) {
+        run.next = k;
+        run.ended = false;
+        run.record = record;
+        run.out = *out;
+        run.code = code;
+        return interrupt;
+      }
     }
     code = kernel(0, &record);
     BcdAddExact(&record.x, &one);
@@ -92,9 +139,16 @@ uint16_t SumScheme(const DecimalNumber& lower, const DecimalNumber& upper, Recor
     BcdAddExact(out, &record.probability);
     if (falling != nullptr && code == 0 && BcdClassify(out) == kDecimalFinite && Equal(*out, before) &&
         falling(record)) {
+      ended = true;
+      ++k;
       break;
     }
   }
+  run.next = k;
+  run.ended = ended;
+  run.record = record;
+  run.out = *out;
+  run.code = code;
   return code;
 }
 
@@ -711,7 +765,10 @@ uint16_t StaBinomialCDSum(const DecimalNumber& lower, const DecimalNumber& x, co
   StatBinomialParams record = {};
   record.n = n;
   record.p = p;
-  const uint16_t code = SumScheme(lower, x, record, &StaBinomialPD, true, out);
+  // The term at x + 1 is the one at x times (n - x) p / ((x + 1) q): no larger from
+  // x + 1 >= (n + 1) p on.
+  const uint16_t code = SumScheme(lower, x, record, &StaBinomialPD, true, out,
+                                  +[](const StatBinomialParams& r) { return GreaterEqual(r.x, (r.n + One()) * r.p); });
   // The terms rounded one by one leave their rounding in the sum; where the sum can be formed
   // as one fraction it is.
   int32_t low = 0, high = 0;

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "apps/app_data_fixture.h"
 #include "apps/stat/engine/sta_number.h"
@@ -287,6 +291,42 @@ TEST_P(StaDiscreteTest, APendingInterruptEndsTheLoops) {
     EXPECT_EQ(StaInvPoissonCD(N("0.6"), N("30"), &out), 1) << k;
     InterruptAfter::Install(k);
     EXPECT_EQ(StaInvHypergeoCD(N("0.9"), N("10"), N("12"), N("40"), &out), 1) << k;
+  }
+}
+
+// A summed cumulative probability continues the last sum of the same member and lower bound
+// (a cumulative graph asks a thousand upper bounds in turn): every answer has the digits of
+// the sum made afresh, whatever order the bounds come in, past a mode's end of the sum too.
+TEST_P(StaDiscreteTest, ContinuedSumsHaveTheDigitsOfFreshOnes) {
+  struct Row {
+    int family;  // 0 geometric, 1 Poisson, 2 binomial of 120 trials
+    const char* parameter;
+    const char* lower;
+  };
+  const Row rows[] = {{0, "0.3", "5"}, {1, "2.5", "0"}, {1, "40", "3"}, {2, "0.3", "2"}};
+  const char* const uppers[] = {"200", "5", "6", "7", "30", "31", "150", "151", "4", "60", "61"};
+  auto sum = [](const Row& row, const char* lower, const char* upper, DecimalNumber* out) {
+    const DecimalNumber l = N(lower);
+    if (row.family == 0) return StaGeoCD(&l, N(upper), N(row.parameter), out);
+    if (row.family == 1) return StaPoissonCD(&l, N(upper), N(row.parameter), out);
+    return StaBinomialCD(&l, N(upper), N("120"), N(row.parameter), out);
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.parameter) + " from " + row.lower);
+    std::vector<DecimalNumber> fresh;
+    std::vector<uint16_t> freshCodes;
+    for (const char* upper : uppers) {
+      DecimalNumber apart;
+      sum(row, "1", "3", &apart);  // another lower bound: the next sum starts afresh
+      fresh.emplace_back();
+      freshCodes.push_back(sum(row, row.lower, upper, &fresh.back()));
+    }
+    for (size_t i = 0; i < std::size(uppers); ++i) {
+      SCOPED_TRACE(uppers[i]);
+      DecimalNumber continued;
+      EXPECT_EQ(sum(row, row.lower, uppers[i], &continued), freshCodes[i]);
+      EXPECT_EQ(std::memcmp(continued.bytes, fresh[i].bytes, sizeof continued.bytes), 0);
+    }
   }
 }
 
