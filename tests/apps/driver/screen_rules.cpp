@@ -77,8 +77,6 @@ const OpenFault kOpenFaults[] = {
      "UiPrompt \"Default\": its text is 41 wide"},
     {"text", "dialog \"Graph Format\"",
      "text \"[D]efault\" cut by UiPrompt \"Default\""},
-    {"redraw", "dialog \"Graph Plot Type\"",
-     "differs from a whole redraw, first at (123,34) over StyleDialog"},
     {"layout", "dialog \"Hex san\"",
      "UiTextButton \"<Output>\" overlaps UiTextButton \"Decimal\""},
     {"redraw", "dialog \"Hex san\"",
