@@ -103,8 +103,6 @@ const OpenFault kOpenFaults[] = {
      "text \"o[t]her\" cut by UiTextButton \"other\""},
     {"layout", "dialog \"View Window\"",
      "UiIcon overlaps UiIcon"},
-    {"redraw", "dialog \"invNormCDf\"",
-     "differs from a whole redraw, first at (114,76) over UiTextView \"probability value (0 ?? Area ?? 1)\""},
     {"redraw", "frame",
      "differs from a whole redraw, first at (2,2) over UiMenuBar"},
     {"redraw", "frame of window 203",
