@@ -32,7 +32,7 @@ struct OpenFault {
 };
 const OpenFault kOpenFaults[] = {
     {"layout", "KeyboardNotebook id 0 (0,131)-(159,228)",
-     "UiTextButton \"All\": its text meets UiListBox"},
+     "UiComboBox id 3000 overlaps KeyButton id 3000: the catalog's form list, open, over the keys below it"},
     {"redraw", "KeyboardNotebook id 0 (0,131)-(159,228)",
      "differs from a whole redraw in its KeyGrid after the Variable Manager opened over Verify"},
     {"redraw", "dialog \"Variable Manager\"",
