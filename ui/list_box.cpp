@@ -313,7 +313,8 @@ UiComboBox::UiComboBox(const UiRect& rect, uint16_t objectId, const ListItemSour
   const int l = rect.left, t = rect.top, r = rect.right, b = rect.bottom;
   drop_ = new UiIcon(UiRect::Of(r - 10, t, r, t + 10), UiComboDropImage(), 1000, 0x8010, 12, true);
   value_ = new UiTextButton(UiRect::Of(l, t, r - 10, t + 10), nullptr, 0, 0x2042);
-  list_ = new UiListBox(UiRect::Of(l, t + 10, r, b), source, 1001, 0x8042);
+  // The list opens below the value's frame, not on its bottom row, where the value's text reaches.
+  list_ = new UiListBox(UiRect::Of(l, t + kClosedHeight, r, b), source, 1001, 0x8042);
   list_->Select(0);
   for (UiObject* child : {static_cast<UiObject*>(drop_), static_cast<UiObject*>(value_), static_cast<UiObject*>(list_)}) {
     child->RemoveStatus(kUiCanFocus);

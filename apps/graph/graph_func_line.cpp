@@ -104,24 +104,23 @@ class ChoiceDialog : public Dialog {
   std::vector<UiRadioButton*> buttons_;
 };
 
-// The style dialog draws each style's sample right of its button.
+// The style dialog shows each style's sample right of its button, as a picture of its own so
+// that every redraw of the dialog draws it.
 class StyleDialog : public ChoiceDialog {
  public:
   explicit StyleDialog(int style) : ChoiceDialog(740, 6) {
     static const int kMessages[6] = {699, 732, 741, 742, 743, 744};
-    for (int i = 0; i < 6; ++i) AddChoice(i, kMessages[i], 1280 + i, i == style);
-  }
-  void Draw() override {
-    ChoiceDialog::Draw();
-    UiScreen* s = UiGetScreen();
-    if (!s || !(status & kUiVisible)) return;
-    s->BeginDraw(this);
-    for (UiRadioButton* b : Buttons()) {
-      const int y = (b->realRect.top + b->realRect.bottom) / 2 - 4;
-      s->DrawBitmap(this, UiPoint{UiClamp16(realRect.right - 31 - 2), UiClamp16(y)}, GraphStyleSample(b->id - 1280),
-                    false, kUiOr);
+    for (int i = 0; i < 6; ++i) {
+      AddChoice(i, kMessages[i], 1280 + i, i == style);
+      const UiRadioButton* b = Buttons().back();
+      const UiBitmap* sample = GraphStyleSample(i);
+      if (!sample) continue;
+      const int x = realRect.right - 31 - 2, y = (b->realRect.top + b->realRect.bottom) / 2 - 4;
+      auto* picture = new UiIcon(UiRect::Of(x, y, x + sample->width - 1, y + sample->height - 1), sample, 0,
+                                 kUiCtlBare, 12, false);
+      picture->RemoveStatus(kUiCanFocus);
+      Add(picture, false);
     }
-    s->EndDraw();
   }
 };
 

@@ -705,6 +705,8 @@ void DistributionDialog::ShowHelpFor(const UiObject* control) {
   }
   const char* help = StaDistArgText(distCommand_, index, true);
   help_->SetText(help ? help : "");
+  // The focus moves while the dialog is already drawn: nothing else draws the new help.
+  help_->RepaintNow();
 }
 
 std::string DistributionDialog::HelpText() const {

@@ -132,15 +132,28 @@ UiRect LayoutPreferredRect(const UiObject* object) {
 // --- the field panels' rows ----------------------------------------------------------
 
 void FieldBoxRowLayout::Layout(const UiRect& frame) {
+  // The labels before fields make one column as wide as the widest of them, so that the fields
+  // line up; a row whose field would then run past the frame shares its room out as before.
+  constexpr int kSpacing = 4;
+  int labels = 0;
+  for (const auto& cells : rows_)
+    if (cells.size() == 2) labels = std::max<int>(labels, cells[0].object->realRect.Width());
   LayoutColumn column(frame);
   for (const auto& cells : rows_) {
     if (cells.empty()) continue;
     int height = 1;
     for (const Cell& cell : cells) height = std::max<int>(height, cell.object->realRect.Height());
-    auto* row = new LayoutRow(UiRect::Of(frame.left, frame.top, frame.right, frame.top + height - 1));
+    auto* row = new LayoutRow(UiRect::Of(frame.left, frame.top, frame.right, frame.top + height - 1), kSpacing);
+    const bool aligned = cells.size() == 2 && frame.left + 3 * kSpacing + labels + cells[1].object->realRect.Width() - 1 <=
+                                                   frame.right;
     for (const Cell& cell : cells) {
       auto* item = new LayoutControlItem(cell.object);
-      item->SetFixed((cell.flags & kCellFlag) != 0);
+      item->SetFixed(aligned || (cell.flags & kCellFlag) != 0);
+      if (aligned && &cell == &cells[0]) {
+        UiRect r = item->Current();
+        r.right = UiClamp16(r.left + labels - 1);
+        item->SetCurrent(r);
+      }
       row->Append(item);
     }
     column.Append(row);

@@ -32,7 +32,7 @@ struct OpenFault {
 };
 const OpenFault kOpenFaults[] = {
     {"layout", "KeyboardNotebook id 0 (0,131)-(159,228)",
-     "UiTextButton \"All\": its text meets UiListBox"},
+     "UiComboBox id 3000 overlaps KeyButton id 3000: the catalog's form list, open, over the keys below it"},
     {"redraw", "KeyboardNotebook id 0 (0,131)-(159,228)",
      "differs from a whole redraw in its KeyGrid after the Variable Manager opened over Verify"},
     {"redraw", "dialog \"Variable Manager\"",
@@ -73,8 +73,6 @@ const OpenFault kOpenFaults[] = {
      "UiPrompt \"Default\": its text is 41 wide"},
     {"text", "dialog \"Graph Format\"",
      "text \"[D]efault\" cut by UiPrompt \"Default\""},
-    {"redraw", "dialog \"Graph Plot Type\"",
-     "differs from a whole redraw, first at (123,34) over StyleDialog"},
     {"layout", "dialog \"Hex san\"",
      "UiTextButton \"<Output>\" overlaps UiTextButton \"Decimal\""},
     {"redraw", "dialog \"Hex san\"",
@@ -101,8 +99,6 @@ const OpenFault kOpenFaults[] = {
      "text \"o[t]her\" cut by UiTextButton \"other\""},
     {"layout", "dialog \"View Window\"",
      "UiIcon overlaps UiIcon"},
-    {"redraw", "dialog \"invNormCDf\"",
-     "differs from a whole redraw, first at (114,76) over UiTextView \"probability value (0 ?? Area ?? 1)\""},
     {"redraw", "frame",
      "differs from a whole redraw, first at (2,2) over UiMenuBar"},
     {"redraw", "frame of window 203",

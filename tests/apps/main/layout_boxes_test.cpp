@@ -152,9 +152,27 @@ TEST_F(LayoutBoxesTest, AFieldDialogLaysItsRowsOutThroughTheBoxes) {
   // The label of the first row is flexible: its cell takes a share of the free room, so the
   // field starts further right than the label's own width.
   EXPECT_GT(first->realRect.left, labelA->realRect.right + 4);
+  EXPECT_EQ(first->realRect.left, second->realRect.left) << "the fields line up right of the longest label";
   EXPECT_EQ(first->realRect.Width(), 60) << "controls keep their size";
   panel->Layout();
   EXPECT_EQ(first->realRect.top, frame.top + 3) << "a second layout gives the same places";
+  UiGetObjectManager()->Remove(dialog, false);
+  delete dialog;
+}
+
+TEST_F(LayoutBoxesTest, AFieldTooWideForTheLabelColumnStaysInItsPanel) {
+  AppMainInstall();
+  auto* dialog = new FieldDialog(UiRect::Of(10, 40, 149, 140), "Set", 0);
+  UiGetObjectManager()->AddTopLevel(dialog, true);
+  FieldPanel* panel = dialog->Panel();
+  auto* narrow = new NumberField(30, "1", 0);
+  panel->AddRow("A much longer label", narrow, 0);
+  const int wide = panel->realRect.Width() - 30;
+  auto* field = new NumberField(wide, "2", 0);
+  panel->AddRow("B", field, 0);
+  panel->Layout();
+  EXPECT_LE(field->realRect.right, panel->realRect.right) << "past the panel's edge";
+  EXPECT_EQ(field->realRect.Width(), wide);
   UiGetObjectManager()->Remove(dialog, false);
   delete dialog;
 }
