@@ -115,7 +115,11 @@ void IconFaceButton::Draw() {
   const Brush ink{1, 1, 0};
   if (separator_) s->Line(this, r.right, r.top, r.right, r.bottom, ink, 1, kUiReplace);
   s->Line(this, r.left, r.bottom, r.right, r.bottom, ink, 1, kUiReplace);
-  if (parent && r.left == parent->realRect.left) {
+  // The corner point is the bar's own, where the button begins the row: a face always begins
+  // its drop button, so the edge that counts is that of the row holding the button. Anywhere
+  // else the column is the button before's last, drawn in ink there on every redraw.
+  const UiObject* row = parent && parent->type == IconDropButton::kType ? parent->parent : parent;
+  if (row && r.left == row->realRect.left) {
     const uint8_t c = pressed ? 1 : colours[0];
     s->Rectangle(this, UiRect::Of(r.left, r.bottom, r.left, r.bottom), Brush{c, c, Brush::kFill}, 0, kUiReplace);
   }

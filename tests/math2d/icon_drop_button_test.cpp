@@ -145,18 +145,13 @@ TEST_F(IconDropButtonTest, AStandardButtonIsFaceAndArrowSideBySide) {
   delete b;
 }
 
+// The square in the middle of the face, the arrow's triangle in the middle of its side left
+// of the separator line, and the bottom line: without its first point where the button begins
+// its row (the bar's corner), whole where the button follows another, whose last column that
+// point is.
 TEST_F(IconDropButtonTest, TheButtonDrawsItsIconAndTheArrow) {
   const auto list = MakeList(icons, 2, 10, 0);
-  auto* b = Place(list, 10, 20, 2, IconDropButton::kColumnsFixed);
-  UiScreen* s = UiGetScreen();
-  s->Invalidate(b->realRect);
-  s->BeginDraw(b);
-  b->Draw();
-  s->EndDraw();
-  // The square in the middle of the face, the arrow's triangle in the middle
-  // of its side left of the separator line, the bottom line without its first
-  // point (the face's corner on the button's left edge).
-  const std::string expected =
+  const std::string body =
       "...............................X\n"
       "...............................X\n"
       "...............................X\n"
@@ -171,9 +166,25 @@ TEST_F(IconDropButtonTest, TheButtonDrawsItsIconAndTheArrow) {
       "...............................X\n"
       "...............................X\n"
       "...............................X\n"
-      "...............................X\n"
-      ".XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX\n";
-  EXPECT_EQ(Picture(*s, b->realRect), expected);
+      "...............................X\n";
+  const struct {
+    int x;
+    const char* bottom;
+  } cases[] = {
+      {0, ".XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX\n"},
+      {10, "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX\n"},
+  };
+  for (const auto& c : cases) {
+    auto* b = Place(list, c.x, 20, 2, IconDropButton::kColumnsFixed);
+    UiScreen* s = UiGetScreen();
+    s->Invalidate(b->realRect);
+    s->BeginDraw(b);
+    b->Draw();
+    s->EndDraw();
+    EXPECT_EQ(Picture(*s, b->realRect), body + c.bottom) << "at x " << c.x;
+    sink->Remove(b, false);
+    delete b;
+  }
 }
 
 TEST_F(IconDropButtonTest, ThePaletteHasTheFixedCountOfColumnsOrRows) {

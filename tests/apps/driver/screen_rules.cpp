@@ -135,8 +135,6 @@ const OpenFault kOpenFaults[] = {
      "differs from a whole redraw, first at (130,228) over AppFrame"},
     {"layout", "frame of window 227",
      "UiTextButton \"No regression available\": its text is 128 wide"},
-    {"redraw", "frame of window 230",
-     "differs from a whole redraw, first at (76,30) over IconFaceButton"},
     {"layout", "frame of window 231",
      "UiTextButton \"Container w/o replacement:\": its text is 151 wide"},
     {"text", "frame of window 231",
