@@ -146,44 +146,41 @@ TEST_F(IconDropButtonTest, AStandardButtonIsFaceAndArrowSideBySide) {
 }
 
 // The square in the middle of the face, the arrow's triangle in the middle of its side left
-// of the separator line, and the bottom line: without its first point where the button begins
-// its row (the bar's corner), whole where the button follows another, whose last column that
-// point is.
+// of the separator line, and the bottom line. The first column: blank but for the bottom line
+// of a button alone, and without its bottom point there; a line of ink where the button
+// follows another, whose last column it shares, so that either drawn again leaves it so.
 TEST_F(IconDropButtonTest, TheButtonDrawsItsIconAndTheArrow) {
   const auto list = MakeList(icons, 2, 10, 0);
-  const std::string body =
-      "...............................X\n"
-      "...............................X\n"
-      "...............................X\n"
-      "...............................X\n"
-      "...............................X\n"
-      "...............................X\n"
-      ".........XXX..........XXXXXXX..X\n"
-      ".........X.X...........XXXXX...X\n"
-      ".........XXX............XXX....X\n"
-      ".........................X.....X\n"
-      "...............................X\n"
-      "...............................X\n"
-      "...............................X\n"
-      "...............................X\n"
-      "...............................X\n";
+  const char* const rest[16] = {
+      "..............................X", "..............................X", "..............................X",
+      "..............................X", "..............................X", "..............................X",
+      "........XXX..........XXXXXXX..X", "........X.X...........XXXXX...X", "........XXX............XXX....X",
+      "........................X.....X", "..............................X", "..............................X",
+      "..............................X", "..............................X", "..............................X",
+      "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX"};
   const struct {
-    int x;
-    const char* bottom;
+    bool follows;
+    const char* first;  // the first column, top to bottom
   } cases[] = {
-      {0, ".XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX\n"},
-      {10, "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX\n"},
+      {false, "................"},
+      {true, "XXXXXXXXXXXXXXXX"},
   };
   for (const auto& c : cases) {
-    auto* b = Place(list, c.x, 20, 2, IconDropButton::kColumnsFixed);
+    IconDropButton* before = c.follows ? Place(list, 10, 20, 2, IconDropButton::kColumnsFixed) : nullptr;
+    auto* b = Place(list, before ? before->realRect.right : 10, 20, 2, IconDropButton::kColumnsFixed);
     UiScreen* s = UiGetScreen();
     s->Invalidate(b->realRect);
     s->BeginDraw(b);
     b->Draw();
     s->EndDraw();
-    EXPECT_EQ(Picture(*s, b->realRect), body + c.bottom) << "at x " << c.x;
-    sink->Remove(b, false);
-    delete b;
+    std::string expected;
+    for (int y = 0; y < 16; ++y) expected += std::string(1, c.first[y]) + rest[y] + "\n";
+    EXPECT_EQ(Picture(*s, b->realRect), expected) << (c.follows ? "following another" : "alone");
+    for (IconDropButton* o : {b, before})
+      if (o) {
+        sink->Remove(o, false);
+        delete o;
+      }
   }
 }
 
