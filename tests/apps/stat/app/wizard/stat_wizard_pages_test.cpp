@@ -635,6 +635,9 @@ TEST_F(WizardPagesTest, CalculationViewSwitchesTheLinearFormAndPastesResiduals) 
     EXPECT_EQ(static_cast<int>(StatCalcReadKind()), view->Kind());
   }
   EXPECT_EQ(view->Kind(), first);
+  // The switches went straight to the window: what they posted (the page's redraw) is handled
+  // here, as the message loop handles it before the next input.
+  UiGetMessageQueue()->ProcessPending();
   // Only Residuals on: only the residual list is pasted.
   Script("list\tsystem\\\\xE4\\x63\t0.5,-0.25,0.125\n");
   for (uint16_t id : {StatCalcView::kLabelsId, StatCalcView::kResultsId}) {
