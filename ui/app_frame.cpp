@@ -440,8 +440,16 @@ void AppFrame::AttachActiveBars() {
 }
 
 void AppFrame::RedrawBars() {
-  if (Visible(this) && UiGetScreen()) {
-    UiGetScreen()->Invalidate(BarsRect());
+  UiScreen* s = UiGetScreen();
+  if (Visible(this) && s) {
+    s->Invalidate(BarsRect());
+    // The status line along the bottom is the active window's too, its top row reaching the
+    // frame's right edge; the busy indicator's corner below it stays as it is.
+    if (UiStatusLine* line = ActiveStatusLine()) {
+      const UiRect& r = line->realRect;
+      s->Invalidate(r);
+      s->Invalidate(UiRect::Of(r.left, r.top, realRect.right, r.top));
+    }
     Draw();
   }
 }

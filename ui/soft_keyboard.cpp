@@ -140,8 +140,13 @@ int FrameSoftKeyboard::Show() {
 }
 
 void FrameSoftKeyboard::Hide() {
-  if (AppFrame* frame = CurrentAppFrame()) frame->RestoreFromKeyboard();
+  AppFrame* frame = CurrentAppFrame();
+  const bool wasShown = IsShown() != 0;
+  if (frame) frame->RestoreFromKeyboard();
   SoftKeyboard::Hide();
+  // The windows have the panel's room again: the frame paints its own parts of the area, the
+  // active window's border among them, which the panel's layout had none of.
+  if (frame && wasShown) frame->RedrawApplicationArea();
 }
 
 SoftKeyboard* SoftKeyboardFactory::CreateKeyboard() {

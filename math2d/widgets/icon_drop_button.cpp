@@ -115,7 +115,17 @@ void IconFaceButton::Draw() {
   const Brush ink{1, 1, 0};
   if (separator_) s->Line(this, r.right, r.top, r.right, r.bottom, ink, 1, kUiReplace);
   s->Line(this, r.left, r.bottom, r.right, r.bottom, ink, 1, kUiReplace);
-  if (parent && r.left == parent->realRect.left) {
+  // A face that begins its drop button where the button before ends shares that column with
+  // it: the border of the two, in ink as the button before draws its last column, so that
+  // whichever of the two is drawn again leaves it so. Elsewhere the corner point is blank.
+  bool shared = false;
+  if (parent && r.left == parent->realRect.left && parent->type == IconDropButton::kType && parent->parent)
+    for (const UiObject* o = parent->parent->firstChild; o && !shared; o = o->next)
+      shared = o != parent && (o->status & kUiVisible) && o->realRect.right == r.left &&
+               o->realRect.top <= r.bottom && r.top <= o->realRect.bottom;
+  if (shared) {
+    s->Line(this, r.left, r.top, r.left, r.bottom, ink, 1, kUiReplace);
+  } else if (parent && r.left == parent->realRect.left) {
     const uint8_t c = pressed ? 1 : colours[0];
     s->Rectangle(this, UiRect::Of(r.left, r.bottom, r.left, r.bottom), Brush{c, c, Brush::kFill}, 0, kUiReplace);
   }

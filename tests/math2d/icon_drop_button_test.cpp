@@ -145,35 +145,43 @@ TEST_F(IconDropButtonTest, AStandardButtonIsFaceAndArrowSideBySide) {
   delete b;
 }
 
+// The square in the middle of the face, the arrow's triangle in the middle of its side left
+// of the separator line, and the bottom line. The first column: blank but for the bottom line
+// of a button alone, and without its bottom point there; a line of ink where the button
+// follows another, whose last column it shares, so that either drawn again leaves it so.
 TEST_F(IconDropButtonTest, TheButtonDrawsItsIconAndTheArrow) {
   const auto list = MakeList(icons, 2, 10, 0);
-  auto* b = Place(list, 10, 20, 2, IconDropButton::kColumnsFixed);
-  UiScreen* s = UiGetScreen();
-  s->Invalidate(b->realRect);
-  s->BeginDraw(b);
-  b->Draw();
-  s->EndDraw();
-  // The square in the middle of the face, the arrow's triangle in the middle
-  // of its side left of the separator line, the bottom line without its first
-  // point (the face's corner on the button's left edge).
-  const std::string expected =
-      "...............................X\n"
-      "...............................X\n"
-      "...............................X\n"
-      "...............................X\n"
-      "...............................X\n"
-      "...............................X\n"
-      ".........XXX..........XXXXXXX..X\n"
-      ".........X.X...........XXXXX...X\n"
-      ".........XXX............XXX....X\n"
-      ".........................X.....X\n"
-      "...............................X\n"
-      "...............................X\n"
-      "...............................X\n"
-      "...............................X\n"
-      "...............................X\n"
-      ".XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX\n";
-  EXPECT_EQ(Picture(*s, b->realRect), expected);
+  const char* const rest[16] = {
+      "..............................X", "..............................X", "..............................X",
+      "..............................X", "..............................X", "..............................X",
+      "........XXX..........XXXXXXX..X", "........X.X...........XXXXX...X", "........XXX............XXX....X",
+      "........................X.....X", "..............................X", "..............................X",
+      "..............................X", "..............................X", "..............................X",
+      "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX"};
+  const struct {
+    bool follows;
+    const char* first;  // the first column, top to bottom
+  } cases[] = {
+      {false, "................"},
+      {true, "XXXXXXXXXXXXXXXX"},
+  };
+  for (const auto& c : cases) {
+    IconDropButton* before = c.follows ? Place(list, 10, 20, 2, IconDropButton::kColumnsFixed) : nullptr;
+    auto* b = Place(list, before ? before->realRect.right : 10, 20, 2, IconDropButton::kColumnsFixed);
+    UiScreen* s = UiGetScreen();
+    s->Invalidate(b->realRect);
+    s->BeginDraw(b);
+    b->Draw();
+    s->EndDraw();
+    std::string expected;
+    for (int y = 0; y < 16; ++y) expected += std::string(1, c.first[y]) + rest[y] + "\n";
+    EXPECT_EQ(Picture(*s, b->realRect), expected) << (c.follows ? "following another" : "alone");
+    for (IconDropButton* o : {b, before})
+      if (o) {
+        sink->Remove(o, false);
+        delete o;
+      }
+  }
 }
 
 TEST_F(IconDropButtonTest, ThePaletteHasTheFixedCountOfColumnsOrRows) {
