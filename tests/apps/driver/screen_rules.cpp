@@ -215,8 +215,6 @@ const OpenFault kOpenFaults[] = {
      "DiffEqSheetRow in window 235 overlaps DiffEqSheetRow in window 235"},
     {"text", "window 235",
      "text \"x[i]:\" cut by UiTextButton \"xi:\" in window 235"},
-    {"text", "window 236",
-     "text \"[F]V\" cut by UiPrompt \"FV\" in window 236"},
     {"redraw", "window 239",
      "differs from a whole redraw, first at (89,116) over DiffEqCanvas in window 239"},
     {"layout", "window 241",
