@@ -40,7 +40,7 @@ int TextHeight(const char* text, const UiFont* font) {
 }
 
 // Where a text of w x h goes in client: left (+1), right-aligned or centred;
-// vertically centred when it fits, else at the top.
+// vertically centred.
 UiPoint PlaceText(const UiRect& client, int w, int h, uint16_t style) {
   int x;
   if (style & kUiCtlLeft) {
@@ -50,7 +50,10 @@ UiPoint PlaceText(const UiRect& client, int w, int h, uint16_t style) {
   } else {
     x = client.left + (client.Width() - w) / 2;
   }
-  const int y = client.Height() >= h ? client.top + (client.Height() - h) / 2 : client.top;
+  // A text taller than its control is centred too, rounded up: the font's blank top row goes
+  // first, so that a descender keeps its last row.
+  const int spare = client.Height() - h;
+  const int y = client.top + (spare >= 0 ? spare / 2 : (spare - 1) / 2);
   UiPoint p;
   p.SetClamped(x, y);
   return p;

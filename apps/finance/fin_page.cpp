@@ -251,6 +251,28 @@ void FinCalcPage::LayoutDates(int32_t dateFormat) {
   datesLaidOutFor_ = f;
 }
 
+void FinCalcPage::Draw() {
+  if (status & kUiVisible) HideCutRows();
+  UiWindow::Draw();
+}
+
+void FinCalcPage::HideCutRows() {
+  if (!parent) return;
+  const UiRect& area = parent->clientRect;
+  for (UiObject* c = firstChild; c; c = c->next) {
+    // Pointers are only compared: a row deleted since it was hidden is never reached.
+    const auto mine = std::find(cutRows_.begin(), cutRows_.end(), c);
+    const bool whole = area.ContainsRect(c->realRect);
+    if (mine != cutRows_.end() && whole) {
+      c->AddStatus(kUiVisible);
+      cutRows_.erase(mine);
+    } else if ((c->status & kUiVisible) && !whole) {
+      c->RemoveStatus(kUiVisible);
+      cutRows_.push_back(c);
+    }
+  }
+}
+
 void FinCalcPage::Resize(const UiRect& rect) {
   UiWindow::Resize(rect);
   for (const FinFieldEntry* e = FieldTable(); e && e->id != kFinTableEnd; ++e) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "apps/finance/fin_catalog.h"
 #include "apps/finance/fin_history.h"
@@ -84,6 +85,8 @@ class FinCalcPage : public UiWindow {
   int16_t Message(UiMessage& message) override;
   void Resize(const UiRect& rect) override;
   UiObject* FocusTarget() override;
+  // A row the scrolled area's edge cuts through is hidden first (see HideCutRows).
+  void Draw() override;
 
   // The page's own operations.
   // 1 when *result holds the solved value (or the page wrote its results itself).
@@ -145,6 +148,11 @@ class FinCalcPage : public UiWindow {
   int32_t helpHeldBy_ = kFinTableEnd;
 
  private:
+  // A row (prompt or field) the area's edge cuts through is hidden until it scrolls in
+  // whole: half a letter reads as another one, and a field half shown takes no taps the user
+  // can aim. Only the rows it hid itself are shown again.
+  void HideCutRows();
+  std::vector<UiObject*> cutRows_;
   int32_t kind_;
   FinHistory* history_;
   FinPageHost* host_;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "apps/finance/fin_format.h"
 #include "apps/finance/fin_history.h"

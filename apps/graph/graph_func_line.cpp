@@ -259,16 +259,21 @@ void GraphFuncLine::Draw() {
   s->DrawBitmap(this, UiPoint{UiClamp16(realRect.left + 2), UiClamp16(mid - 3)}, GraphSelectionBox(selected_ != 0),
                 false, kUiReplace);
   const UiTextColours ink{1, 0, 0};
+  // A line the sheet's edge cuts through keeps its label out of sight until it scrolls in
+  // whole: half a name reads as another one.
+  const auto label = [&](int y, const char* text) {
+    const UiFont* font = EditorLabelFont();
+    if (font && y >= clipRect.top && y + font->height - 1 <= clipRect.bottom)
+      s->DrawText(this, UiPoint{UiClamp16(realRect.left + 8 + 3), UiClamp16(y)}, text, ink, font, -1);
+  };
   const int mainMid = Parametric() ? (main_->realRect.top + main_->realRect.bottom) / 2 : mid;
-  s->DrawText(this, UiPoint{UiClamp16(realRect.left + 8 + 3), UiClamp16(mainMid - 4)}, label_.Text(), ink,
-              EditorLabelFont(), -1);
+  label(mainMid - 4, label_.Text());
   if (Parametric()) {
     // The rule between the two fields.
     const int rule = main_->realRect.bottom + 1;
     s->Line(this, main_->realRect.left, rule, realRect.right - kStyleWidth - 1, rule, Brush{1, 1, 0}, 1, kUiReplace);
     const int secondMid = (second_->realRect.top + second_->realRect.bottom) / 2;
-    s->DrawText(this, UiPoint{UiClamp16(realRect.left + 8 + 3), UiClamp16(secondMid - 4)}, secondLabel_.Text(), ink,
-                EditorLabelFont(), -1);
+    label(secondMid - 4, secondLabel_.Text());
   }
   if (mainHas_ || (Parametric() && secondHas_))
     s->DrawBitmap(this, UiPoint{UiClamp16(realRect.right - kStyleWidth + 1), UiClamp16(mid - 4)},

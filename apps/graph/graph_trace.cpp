@@ -164,6 +164,7 @@ void GraphPlotter::CreateReadoutFields(const GraphTraceState& record) {
         new NumberReadout(owner->ReadoutRect(k), "", GraphWindow::kReadoutId, GraphWindow::kReadoutStyle);
     c->Add(owner->readouts[k], false);
   }
+  owner->PlaceReadouts();
 }
 
 void GraphPlotter::EndTraceDisplay() {

@@ -97,7 +97,9 @@ UiRect GraphWindow::ReadoutRect(int index) const {
   if (!canvas) return UiRect{};
   const PlotArea a = canvas->VisibleArea();
   const UiPoint o = canvas->Origin();
-  const int part = index == 3 && titleLine ? 2 : index % 2;
+  // The title takes the whole row unless field 3 holds its left half (the parameter's
+  // read-out); then it keeps to field 4's own half.
+  const int part = index == 3 && titleLine && !readouts[2] ? 2 : index % 2;
   return NumberReadout::RowRect(o.x + a.left, o.x + a.right, o.y + a.bottom, index / 2, part);
 }
 

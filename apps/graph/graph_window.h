@@ -133,8 +133,10 @@ class GraphWindow : public AppModeWindow {
   // The edit line's text replaced and redrawn.
   void SetEditText(const char* text);
   // Where read-out field index (0 to 3) goes on the canvas (field 4 over the whole row while
-  // the title line shows).
+  // the title line shows and field 3 is absent).
   UiRect ReadoutRect(int index) const;
+  // Every read-out field at its ReadoutRect.
+  void PlaceReadouts();
 
   // --- Fields, in their order (the mode is the AppModeWindow's) ----------
   int32_t redrawOnShow = 1;
@@ -173,7 +175,6 @@ class GraphWindow : public AppModeWindow {
   void RestoreModifyPicture();
   // Draw Shade (3197): the dialog until its region is drawn or it is cancelled.
   void DrawShadeCommand();
-  void PlaceReadouts();
   UiRect CanvasRect() const;
   UiRect EditLineRect() const;
 };

@@ -66,7 +66,15 @@ int NumberReadout::ShownDigits() const {
 
 std::string NumberReadout::GetText() const {
   if (label_.empty()) return plain_;
-  return label_ + (hasNumber_ ? NumberText(number_, ShownDigits()) : std::string());
+  if (!hasNumber_) return label_;
+  // Fewer digits while the text is wider than the field: a sign, a point or an exponent
+  // would push the last digits past its edge, where they would be cut.
+  const int room = clientRect.Width() - 1;
+  int digits = ShownDigits();
+  std::string text = label_ + NumberText(number_, digits);
+  while (digits > 1 && room > 0 && UiMeasureText(text.c_str(), GetFont(), -1) > room)
+    text = label_ + NumberText(number_, --digits);
+  return text;
 }
 
 void NumberReadout::Compose() {

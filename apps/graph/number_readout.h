@@ -23,7 +23,8 @@ class NumberReadout : public UiTextButton {
   void SetNumber(const DecimalNumber& value, int digits);
   void SetLabelAndNumber(const char* label, const DecimalNumber& value, int digits);
   // The plain text without a label; else the label and the number's text (a value that is
-  // not finite as its full text, "Error" when that has 39 characters or more).
+  // not finite as its full text, "Error" when that has 39 characters or more), with fewer
+  // digits where the field is too narrow for them.
   std::string GetText() const;
   bool HasNumber() const { return hasNumber_; }
 

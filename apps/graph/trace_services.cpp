@@ -411,6 +411,7 @@ NumberReadout* ReadoutField(GraphWindow* owner, int k) {
     owner->readouts[k] =
         new NumberReadout(owner->ReadoutRect(k), "", GraphWindow::kReadoutId, GraphWindow::kReadoutStyle);
     owner->Canvas()->Add(owner->readouts[k], false);
+    if (k == 2) owner->PlaceReadouts();
   }
   return owner->readouts[k];
 }

@@ -346,6 +346,20 @@ void GeoViewTransform::ForwardTarget(UiSavedArea* area, bool client) {
 // ---- labels
 
 UiRect GeoViewTransform::LabelBox(const GeoPoint& p, const char* text, int32_t code, int32_t d) const {
+  UiRect box = PlacedLabelBox(p, text, code, d);
+  // A label that reaches past an edge of the view is moved back inside it, whole, rather
+  // than drawn with its letters cut; one that lies wholly outside stays there, not drawn.
+  const UiRect view = TargetRect();
+  if (box.IsEmpty() || !box.Overlaps(view)) return box;
+  int dx = 0, dy = 0;
+  if (box.right > view.right) dx = view.right - box.right;
+  if (box.left + dx < view.left) dx = view.left - box.left;
+  if (box.bottom > view.bottom) dy = view.bottom - box.bottom;
+  if (box.top + dy < view.top) dy = view.top - box.top;
+  return BoxOf(box.left + dx, box.top + dy, box.right + dx, box.bottom + dy);
+}
+
+UiRect GeoViewTransform::PlacedLabelBox(const GeoPoint& p, const char* text, int32_t code, int32_t d) const {
   if (code == kGeoLabelAutomatic) code = LabelPositionInView(p);
   int w = 0, h = 0;
   if (target_) target_->TextExtent(text ? text : "", &w, &h);

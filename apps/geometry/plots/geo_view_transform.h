@@ -126,7 +126,8 @@ class GeoViewTransform {
 
   // ---- labels
   // The box of text placed by code (8 chooses LabelPositionInView) at
-  // distance d from p's screen point; any other code gives an empty box.
+  // distance d from p's screen point, moved inside the target rectangle when it
+  // reaches past an edge; any other code gives an empty box.
   UiRect LabelBox(const GeoPoint& p, const char* text, int32_t code, int32_t d) const;
   // The text in its box when the box meets the target rectangle; true when
   // drawn.
@@ -155,6 +156,8 @@ class GeoViewTransform {
   int32_t LineWidth() const;
 
  private:
+  // The box as placed by code, before it is kept inside the target rectangle.
+  UiRect PlacedLabelBox(const GeoPoint& p, const char* text, int32_t code, int32_t d) const;
   void FitStretchTo(const GeoRect& view, const UiRect& rect);
 
   UiObject* target_ = nullptr;

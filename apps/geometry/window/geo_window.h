@@ -208,6 +208,8 @@ class GeoWindow : public AppWindow, public AppFocusClient, public GeoMeasureHost
   // A panel at the screen point (its right edge there when rightAlign is
   // set), not yet on the canvas.
   GeoMeasurePanel* CreateMeasurePanel(UiPoint at, const MbString& caption, const MbString& value, bool rightAlign);
+  // A new value panel moved inside the canvas's left edge and clear of the panels shown.
+  void KeepPanelApart(UiObject* panel) const;
   const std::vector<UiObject*>& TransientMarks() const { return transientMarks_; }
   void ClearTransientMarks();
   void CheckViewChange();

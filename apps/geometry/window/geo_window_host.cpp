@@ -80,6 +80,28 @@ GeoMeasurePanel* GeoWindow::CreateMeasurePanel(UiPoint at, const MbString& capti
   return panel;
 }
 
+void GeoWindow::KeepPanelApart(UiObject* panel) const {
+  // Inside the canvas from its left edge, so that no letter is cut there; and below every
+  // panel it would cover (boxes close together, a point's two rows), so that no two values
+  // are printed over each other. Each step down passes one panel: as many steps as panels.
+  const UiRect& area = canvas_->clientRect;
+  if (panel->realRect.left < area.left) panel->MoveBy(area.left - panel->realRect.left, 0);
+  for (size_t step = 0; step <= transientMarks_.size(); ++step) {
+    const UiObject* under = nullptr;
+    for (const UiObject* other : transientMarks_) {
+      const UiRect& a = panel->realRect;
+      const UiRect& b = other->realRect;
+      if (std::min(a.right, b.right) > std::max(a.left, b.left) &&
+          std::min(a.bottom, b.bottom) > std::max(a.top, b.top)) {
+        under = other;
+        break;
+      }
+    }
+    if (!under) return;
+    panel->MoveBy(0, under->realRect.bottom - panel->realRect.top);
+  }
+}
+
 void GeoWindow::ShowValuePanels() {
   ClearTransientMarks();
   GeoDocument* doc = Document();
@@ -121,6 +143,7 @@ void GeoWindow::ShowValuePanels() {
       }
     }
     for (GeoMeasurePanel* panel : made) {
+      KeepPanelApart(panel);
       canvas_->Add(panel, false);
       transientMarks_.push_back(panel);
     }

@@ -112,11 +112,14 @@ void SprdCellViewPanel::Layout() {
   for (UiObject* child : rows) {
     if (!child) continue;
     UiRect place = child->realRect;
-    const int height = place.Height();
+    int height = place.Height();
     int width = r.Width();
     if (child->type == 15) {
       auto* box = static_cast<UiCheckBox*>(child);
       width = UiMeasureText(box->Text(), font, -1) + 12;
+      // The box was made before its caption: it grows to the height a box with a caption
+      // has, or its letters would be cut to the empty box's four rows.
+      if (box->Text() && *box->Text()) height = std::max(height, UiCheckBox(0, 0, box->Text(), 0, 0).realRect.Height());
     }
     place = UiRect::Of(r.left, y, r.left + width - 1, y + height - 1);
     const UiRect& now = child->realRect;

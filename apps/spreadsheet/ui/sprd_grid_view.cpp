@@ -955,11 +955,34 @@ void SprdGridView::DrawCell(UiScreen* s, const SprdCell& cell, const UiRect& rec
   } else {
     x = rect.left + 1;
   }
-  UiPoint at;
-  at.SetClamped(x, rect.top + (rect.Height() - h) / 2);
+  const int y = rect.top + (rect.Height() - h) / 2;
   const UiRect savedClip = clipRect;
   clipRect.IntersectWith(rect);
-  s->DrawText(this, at, text, UiTextColours{1, 0, UiTextColours::kPaper}, font, -1);
+  const UiRect shown = clipRect;
+  // Whole letters only: a row the view cuts through shows no text, and a text wider than the
+  // part of its cell in view starts at that part's left edge and ends in the ellipsis there.
+  if (!shown.IsEmpty() && y >= shown.top && y + h - 1 <= shown.bottom) {
+    const UiTextColours colours{1, 0, UiTextColours::kPaper};
+    if (x < shown.left || x + w - 1 > shown.right) {
+      x = std::max<int>(x, shown.left);
+      bool cut = false;
+      const int kept = UiFitTextBytes(text, font, shown.right - x + 1, &cut);
+      UiPoint at;
+      at.SetClamped(x, y);
+      if (kept > 0) s->DrawText(this, at, text, colours, font, kept);
+      static const char kEllipsis[] = {static_cast<char>(kUiEllipsisCode >> 8),
+                                       static_cast<char>(kUiEllipsisCode & 0xFF), '\0'};
+      const int e = TextWidthIn(s, kEllipsis, font);
+      if (cut && shown.right - x + 1 >= e) {
+        at.SetClamped(shown.right - e + 1, y);
+        s->DrawText(this, at, kEllipsis, colours, font, -1);
+      }
+    } else {
+      UiPoint at;
+      at.SetClamped(x, y);
+      s->DrawText(this, at, text, colours, font, -1);
+    }
+  }
   clipRect = savedClip;
 }
 

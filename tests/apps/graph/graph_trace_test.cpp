@@ -143,19 +143,21 @@ TEST_F(GraphTraceTest, DerivativeStepAndSlopesOfXSquared) {
   }
 }
 
-TEST_F(GraphTraceTest, TheDerivativeReadoutShowsSixDigitsAndTheCoordinatesNine) {
+// Each read-out shows as many of its digits (nine behind "xc=", six behind "dy/dx=") as its
+// half of the row holds: the slope's wide label leaves room for four.
+TEST_F(GraphTraceTest, EachReadoutShowsTheDigitsItsHalfOfTheRowHolds) {
   StupSetFlag(22, 1);
   Push(0x108, "x^2");
   window->operationState = 5;
   ASSERT_EQ(p->StartTrace(3008, -1), 0);
   GraphTraceState* t = p->trace;
-  t->x = Num("0.123456789012");
-  t->y = Num("0.987654321098");
-  t->dydx = Num("0.246913578024");
+  t->x = Num("1.234567");
+  t->y = Num("9.876543");
+  t->dydx = Num("2.4691357");
   p->ShowReadouts(*t);
-  EXPECT_EQ(Readout(0), "xc=0.123456789");
-  EXPECT_EQ(Readout(1), "yc=0.987654321");
-  EXPECT_EQ(Readout(3), "dy/dx=0.246914");
+  EXPECT_EQ(Readout(0), "xc=1.234567");
+  EXPECT_EQ(Readout(1), "yc=9.876543");
+  EXPECT_EQ(Readout(3), "dy/dx=2.469");
 }
 
 TEST_F(GraphTraceTest, InequalityLabelsFollowTheCommand) {

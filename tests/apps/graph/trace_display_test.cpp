@@ -15,6 +15,7 @@
 #include "graph_window_fixture.h"
 #include "storage/setup_flags.h"
 #include "ui/ui_font.h"
+#include "ui/ui_font.h"
 
 namespace { inline namespace TLX_UNITY_ID {
 
@@ -123,8 +124,10 @@ TEST_F(TraceDisplayTest, TheReadoutFieldsByReadoutKind) {
   // "xc=" is 19 pixels or wider in the label font: room for 6 digits.
   first->SetLabelAndNumber("xc=", Num("1.23456789012"), 0);
   EXPECT_EQ(first->GetText(), "xc=" + Text(Num("1.23457")));
+  // Nine digits asked for where the field holds eight: the text keeps to the field, never cut.
   first->SetLabelAndNumber("xc=", Num("1.23456789012"), 9);
-  EXPECT_EQ(first->GetText(), "xc=" + Text(Num("1.23456789")));
+  EXPECT_EQ(first->GetText(), "xc=" + Text(Num("1.2345679")));
+  EXPECT_LE(UiMeasureText(first->GetText().c_str(), first->GetFont(), -1), first->clientRect.Width() - 1);
 }
 
 TEST_F(TraceDisplayTest, EndingTheTraceDisplayRemovesCursorPointerAndFields) {

@@ -170,7 +170,9 @@ StatEditorPane::StatEditorPane(const UiRect& rect, UiObject* owner, int widthMod
   const UiRect r = realRect;
   grid_ = new StatListGrid(UiRect::Of(r.left, r.top, r.right, r.bottom - 16), widthMode, column, row);
   Add(grid_, false);
-  prompt_ = new UiTextButton(UiRect::Of(r.left, r.bottom - 13, r.left + 44, r.bottom), promptText_, kPromptId, 0x8040);
+  // Filled: a shorter prompt ("list=" after "[   1]=") paints over the longer one's letters.
+  prompt_ = new UiTextButton(UiRect::Of(r.left, r.bottom - 13, r.left + 44, r.bottom), promptText_, kPromptId,
+                             0x8040 | kUiFrameFilled);
   prompt_->SetFont(UiGetFont(kCellFont));
   prompt_->RemoveStatus(kUiCanFocus);
   Add(prompt_, false);

@@ -443,8 +443,10 @@ void StatListGrid::PlaceChildren() {
     formulaCells_[i]->Resize(shown ? UiRect::Of(L + 27 + P * i, B - 19, L + 25 + P * (i + 1), B - 11) : UiRect{});
     for (int j = 0; j < kRowSlots; ++j) {
       const bool fits = shown && j < VisibleRows() && 9 * j + 12 < H - 20 && 9 * j + 21 <= H - 20;
-      const int bottom = T + 21 + 9 * j - (9 * j + 21 == H - 20 ? 1 : 0);
-      cells_[i][j]->Resize(fits ? UiRect::Of(L + 27 + P * i, T + 12 + 9 * j, L + 25 + P * (i + 1), bottom) : UiRect{});
+      // Each cell keeps to its own nine rows: a cell sharing its last row with the next one
+      // painted it (the cursor's mark) where a whole redraw lets the next cell paint it.
+      cells_[i][j]->Resize(fits ? UiRect::Of(L + 27 + P * i, T + 12 + 9 * j, L + 25 + P * (i + 1), T + 20 + 9 * j)
+                                : UiRect{});
     }
   }
   for (int j = 0; j < kRowSlots; ++j) {

@@ -1,6 +1,7 @@
 // The wizard's page base, type page and input page.
 #include "apps/stat/app/wizard/stat_wizard_pages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -267,8 +268,11 @@ void StatWizardTypePage::UpdateModeRow() {
     UiObject* focus = UiGetObjectManager()->CurrentInputTarget();
     modeRow_->AttachTo(this);
     if (focus && Contains(focus)) UiGetObjectManager()->SetFocus(focus);
+    // The row comes and goes with the command: the page shows it, or its place, at once.
+    PostRedraw();
   } else if (!show && modeRow_->Adopted()) {
     modeRow_->DetachFrom(this);
+    PostRedraw();
   }
   if (sheetMode_) inputMode_ = kStatInputVariable;
 }
@@ -853,15 +857,21 @@ void StatWizardTwoWayAnovaPage::BuildSizeStage() {
                                   {40, {{3, 3}, {3, 4}, {3, 5}, {3, 6}}},
                                   {53, {{4, 4}}}};
   UiRadioButton* chosen = nullptr;
+  // A row goes no higher than the row above it ends: the buttons are taller than the first
+  // rows' spacing.
+  int top = T;
   for (const SizeRow& r : kRows) {
-    int x = L + 5;
+    top = std::max(T + r.y, top);
+    int x = L + 5, bottom = top;
     for (const auto& [a, b] : r.sizes) {
       const std::string text = std::to_string(a) + "\xEE\x10" + std::to_string(b);
-      auto* button = new UiRadioButton(x, T + r.y, text.c_str(), static_cast<uint16_t>(b + 10 * a + 500), 0xA000);
+      auto* button = new UiRadioButton(x, top, text.c_str(), static_cast<uint16_t>(b + 10 * a + 500), 0xA000);
       AddToEnd(button, false);
       if (a == a_ && b == b_) chosen = button;
       x = button->realRect.right + 5;
+      bottom = std::max<int>(bottom, button->realRect.bottom);
     }
+    top = bottom + 1;
   }
   if (chosen) chosen->style |= kUiCtlPressed;
   CheckScrollBars();

@@ -204,6 +204,12 @@ void StatWizardWindow::Layout() {
   StatUiAlign(close_, clientRect, 15, 5, 5);
   StatUiAlign(help_, clientRect, 14, 5, 5);
   StatUiAlign(paste_, clientRect, 14, 5, 5);
+  // The middle buttons give way to any of the right-hand ones that a page shows ("Output>>"
+  // is wider than "Next>>").
+  for (UiObject* middle : {static_cast<UiObject*>(help_), static_cast<UiObject*>(paste_)})
+    for (UiObject* right : {next_, output_, close_})
+      if (middle && right && middle->realRect.right >= right->realRect.left)
+        middle->MoveBy(right->realRect.left - 2 - middle->realRect.right, 0);
   if (paste_->realRect.left - back_->realRect.right < 2) {
     const UiRect between = Rect(back_->realRect.right, paste_->realRect.top, close_->realRect.left,
                                 paste_->realRect.bottom);

@@ -57,7 +57,7 @@ TEST_F(StatEditorTest, ObjectsCarryTheirIdsAndRectangles) {
     for (int j = 0; j < 3; ++j) {
       EXPECT_EQ(g->Cell(i, j)->id, 261 + 41 * i + j);
       EXPECT_EQ(g->Cell(i, j)->realRect,
-                UiRect::Of(r.left + 27 + P * i, r.top + 12 + 9 * j, r.left + 25 + P * (i + 1), r.top + 21 + 9 * j));
+                UiRect::Of(r.left + 27 + P * i, r.top + 12 + 9 * j, r.left + 25 + P * (i + 1), r.top + 20 + 9 * j));
     }
   }
   // Rows that do not fit the height get no rectangle.
