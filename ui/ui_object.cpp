@@ -404,6 +404,14 @@ void UiDrawTextAt(UiObject* object, UiPoint point, const char* text, const UiTex
   s->DrawText(object, at, text, colours, font, count);
 }
 
+void UiDrawWholeGlyphsAt(UiObject* object, UiPoint point, const char* text, const UiTextColours& colours,
+                         const UiFont* font, int count) {
+  UiScreen* s = UiGetScreen();
+  if (!s || !object) return;
+  s->DrawWholeGlyphs(object, UiPoint::Sum(point, UiPoint{object->clientRect.left, object->clientRect.top}), text,
+                     colours, font, count);
+}
+
 void UiObject::TextExtent(const char* text, int* width, int* height) const {
   *width = *height = 0;
   UiScreen* s = Screen();

@@ -187,6 +187,10 @@ void UiPasteText(UiObject* source, UiObject* target, const char* text);
 // Draws text for object with its top-left at point relative to the client rect.
 void UiDrawTextAt(UiObject* object, UiPoint point, const char* text, const UiTextColours& colours,
                   const UiFont* font, int count);
+// The same with only whole glyphs (UiScreen::DrawWholeGlyphs): for texts that scroll past
+// their object's edges.
+void UiDrawWholeGlyphsAt(UiObject* object, UiPoint point, const char* text, const UiTextColours& colours,
+                         const UiFont* font, int count);
 // Deletes "Deliver" of "@APLWORK" and stores a non-empty text there (type 5,
 // its zero, padded to 4 bytes): 0, 4 when memory is full, 104 for an empty
 // text or another store error.

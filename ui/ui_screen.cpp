@@ -485,6 +485,32 @@ void UiScreen::DrawText(UiObject* object, UiPoint point, const char* text, UiTex
   ForEachPiece(object, box, [&](const UiRect& piece) { RenderText(point, text, colours, font, count, piece); });
 }
 
+void UiScreen::DrawWholeGlyphs(UiObject* object, UiPoint point, const char* text, UiTextColours colours,
+                               const UiFont* font, int count) {
+  if (!text) return;
+  if (!font) font = UiGetDefaultFont();
+  const UiRect clip = drawingIntoBitmap_ ? bitmapExtent_ : object ? object->clipRect : screenRect_;
+  // Runs of glyphs that are whole (or wholly outside, which draws nothing) go out as they are.
+  int x = point.x, at = 0, limit = count, runStart = -1, runX = 0;
+  auto flush = [&](int end) {
+    if (runStart >= 0 && end > runStart)
+      DrawText(object, UiPoint{UiClamp16(runX), point.y}, text + runStart, colours, font, end - runStart);
+    runStart = -1;
+  };
+  uint16_t code;
+  for (int start = at; UiNextTextCode(text, &at, &limit, &code); start = at) {
+    const UiFont* range = UiResolveGlyph(font, &code);
+    const UiRect ink = GlyphInk(range, code, x, point.y);
+    if (ink.IsEmpty() || !ink.Overlaps(clip) || clip.ContainsRect(ink)) {
+      if (runStart < 0) runStart = start, runX = x;
+    } else {
+      flush(start);
+    }
+    x += range->GlyphWidth(code);
+  }
+  flush(at);
+}
+
 void UiScreen::PolygonFill(UiObject* object, const UiRect& bounds, const uint32_t* points, int count,
                            uint8_t colour) {
   if (!points || count < 3) return;

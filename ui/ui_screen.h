@@ -109,6 +109,10 @@ class UiScreen {
   virtual void MoveRectSaved(UiObject* object, const UiRect& rect, UiPoint point);
   virtual void DrawText(UiObject* object, UiPoint point, const char* text, UiTextColours colours, const UiFont* font,
                         int count);
+  // DrawText of only the glyphs whose ink lies wholly inside the clip DrawText cuts by: a
+  // glyph that would be cut is left out, so a text that does not fit shows whole letters.
+  void DrawWholeGlyphs(UiObject* object, UiPoint point, const char* text, UiTextColours colours, const UiFont* font,
+                       int count);
   virtual int TextHeight(const char* text, const UiFont* font);
   // Sum of the widths of up to count bytes (-1: the whole text), each byte a
   // one-byte code; a byte no range holds measures as the fallback box.

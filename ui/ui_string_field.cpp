@@ -349,7 +349,9 @@ void UiStringField::ShowCaret() {
     caret->SetEnabled(true);
     caret->Attach(this, UiCaret::kThickBar, params);
   }
-  caret->Place(UiPoint{caretX_, caretY_}, 0, -1);
+  // The bar's two columns end just left of the caret x, where the next letter starts: the
+  // letter's first column keeps its ink.
+  caret->Place(UiPoint{static_cast<int16_t>(caretX_ - 1), caretY_}, 0, -1);
 }
 
 // Only a caret that exists: after the window system stopped there is none to

@@ -16,6 +16,7 @@
 #include "cas/core/app_text.h"
 #include "cas/core/cas_memory.h"
 #include "cas/core/cas_settings.h"
+#include "math2d/edit/math_edit_box.h"
 #include "math2d/edit/math_edit_control.h"
 #include "numtext/decimal_complex.h"
 #include "numtext/decimal_round.h"
@@ -319,10 +320,11 @@ NumSolveWindow::NumSolveWindow(const UiRect& rect, AppFrame* frame) : AppWindow(
   prompt_ = new UiPrompt(left + 2, top + 1, MsgGetText(126), 0, 0x8041);
   prompt_->RemoveStatus(0x40);
   Add(prompt_, false);
-  equation_ = new MathEditControl(UiRect::Of(left + 2, top + kEquationTop, clientRect.right - 2,
-                                             top + kEquationTop + kEquationHeight),
-                                  true, kEquationId, false, 0, 500, 500);
-  Add(equation_, false);
+  equationBox_ = new MathEditBox(
+      UiRect::Of(left + 2, top + kEquationTop, clientRect.right - 2, top + kEquationTop + kEquationHeight), 0,
+      kEquationId, 0, false, 0, 500, 500);
+  equation_ = equationBox_->GetControl();
+  Add(equationBox_, false);
   uint8_t* data = nullptr;
   uint32_t size = 0;
   uint8_t kind = 0;
@@ -339,7 +341,7 @@ NumSolveWindow::NumSolveWindow(const UiRect& rect, AppFrame* frame) : AppWindow(
 NumSolveWindow::~NumSolveWindow() { McsDeleteVariable(kWork, kNamesList); }
 
 int NumSolveWindow::RowTop() const {
-  const int bottom = equation_ ? equation_->realRect.bottom - clientRect.top : kEquationTop + kEquationHeight;
+  const int bottom = equationBox_ ? equationBox_->realRect.bottom - clientRect.top : kEquationTop + kEquationHeight;
   return std::max(bottom, kEquationTop + kEquationHeight) + 5;
 }
 
@@ -398,6 +400,8 @@ void NumSolveWindow::EquationChanged() {
 
 void NumSolveWindow::RebuildRows(bool showErrors) {
   RemoveRows();
+  // The window is drawn anew with the rows, whatever they become.
+  UiPostRedraw(this);
   const std::string text = EquationText(equation_);
   rowsText_ = text;
   if (text.empty()) return;

@@ -14,6 +14,7 @@
 #include "ui/app_window.h"
 #include "ui/ui_string_field.h"
 
+class MathEditBox;
 class MathEditControl;
 class UiRadioButton;
 class UiTextButton;
@@ -103,7 +104,9 @@ class NumSolveWindow : public AppWindow {
   void OnFieldSignal(NumSolveValueField* field, uint16_t signal);
   int RowTop() const;
 
+  // The equation's control, in a box that scrolls it sideways once it outgrows the window.
   MathEditControl* equation_ = nullptr;
+  MathEditBox* equationBox_ = nullptr;
   UiPrompt* prompt_ = nullptr;
   std::vector<Row> rows_;
   NumSolveValueField* lower_ = nullptr;

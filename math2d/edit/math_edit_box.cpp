@@ -72,7 +72,9 @@ void MathEditFrame::CopyFrom(MathEditControl* other) {
 
 void MathEditFrame::ClipControl() {
   if (!control) return;
-  control->clipRect = UiRect::Intersection(control->realRect, clientRect);
+  // The frame's own clip too: a frame scrolled partly out of its window shows only that part
+  // of its control.
+  control->clipRect = UiRect::Intersection(control->realRect, UiRect::Intersection(clientRect, clipRect));
 }
 
 void MathEditFrame::MoveControl(int dx) {

@@ -654,13 +654,20 @@ void MathEditControl::DrawSelection(bool inUpdate) {
 
 void MathEditControl::ShowCursorGlyph() {
   if (!IsEditable() || !(status & kUiVisible) || !UiCaretExists()) return;
+  // The one caret is the focused control's (or, while a drag holds the pen over it, the drop
+  // target's): a control without the focus whose cursor is set keeps the place, and takes the
+  // caret from no other.
+  if ((!CurrentMode() || CurrentMode()->Kind() == EditMode::kInactive) && !(status & kUiInputOwner)) return;
   if (UiCaretOwner() != this) TakeCaret(this);
   UiCaret* caret = UiCaretAcquire();
   const UiPoint top = ToScreen(caretLine.top);
   const int height = caretLine.bottom.y - caretLine.top.y;
   // The caret's bar starts a pixel left of and a pixel below the point it is
-  // given, and covers one row less than the height it is given.
-  caret->Place(UiPoint{static_cast<int16_t>(top.x + 2), static_cast<int16_t>(top.y - 1)}, 1, height + 1);
+  // given, and covers one row less than the height it is given. Its two
+  // columns are the two left of the next letter's first (a text starts a
+  // pixel right of its node's edge): the trailing blank columns of the letter
+  // before, never the ink of the one after.
+  caret->Place(UiPoint{top.x, static_cast<int16_t>(top.y - 1)}, 1, height + 1);
 }
 
 void MathEditControl::HideCursorGlyph() {

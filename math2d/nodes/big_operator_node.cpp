@@ -217,8 +217,8 @@ void SumNode::Draw(UiObject* target, int16_t fromItem) {
   Upper()->Draw(target, 0);
   Variable()->Draw(target, 0);
   if (target)
-    UiDrawTextAt(target, UiPoint{SaturateAdd(signPos.x, 1), signPos.y}, "=", UiTextColours{},
-                 UiGetFont(TextNode::kMathFontId), -1);
+    UiDrawWholeGlyphsAt(target, UiPoint{SaturateAdd(signPos.x, 1), signPos.y}, "=", UiTextColours{},
+                        UiGetFont(TextNode::kMathFontId), -1);
 }
 
 void SumNode::DrawSymbol(UiObject* target) {
@@ -379,8 +379,8 @@ void IntegralNode::Draw(UiObject* target, int16_t fromItem) {
   Upper()->Draw(target, 0);
   Variable()->Draw(target, 0);
   if (target)
-    UiDrawTextAt(target, UiPoint{SaturateAdd(dPos.x, 1), SaturateAdd(dPos.y, 1)}, "d", UiTextColours{},
-                 UiGetFont(TextNode::kMathFontId), -1);
+    UiDrawWholeGlyphsAt(target, UiPoint{SaturateAdd(dPos.x, 1), SaturateAdd(dPos.y, 1)}, "d", UiTextColours{},
+                        UiGetFont(TextNode::kMathFontId), -1);
 }
 
 void IntegralNode::DrawSymbol(UiObject* target) {

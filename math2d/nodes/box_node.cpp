@@ -45,7 +45,7 @@ void DrawNodePoint(UiObject* target, int32_t x, int32_t y) {
 void nodelayout::DrawHandedText(UiObject* target, UiPoint p, const char* text, const UiFont* font) {
   if (!target) return;
   if (!font) font = UiGetFont(TextNode::kMathFontId);
-  UiDrawTextAt(target, UiPoint{SaturateAdd(p.x, 1), p.y}, text, UiTextColours{}, font, -1);
+  UiDrawWholeGlyphsAt(target, UiPoint{SaturateAdd(p.x, 1), p.y}, text, UiTextColours{}, font, -1);
 }
 
 // --- layout -----------------------------------------------------------------

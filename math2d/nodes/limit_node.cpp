@@ -118,8 +118,8 @@ void LimitNode::PlaceContents(const UiPoint& inner) {
 void LimitNode::Draw(UiObject* target, int16_t fromItem) {
   if (fromItem != 0) return;
   if (target)
-    UiDrawTextAt(target, UiPoint{SaturateAdd(limPos.x, 1), limPos.y}, "lim", UiTextColours{},
-                 UiGetFont(TextNode::kMathFontId), -1);
+    UiDrawWholeGlyphsAt(target, UiPoint{SaturateAdd(limPos.x, 1), limPos.y}, "lim", UiTextColours{},
+                        UiGetFont(TextNode::kMathFontId), -1);
   BodyFrame()->Draw(target, 0);
   Variable()->Draw(target, 0);
   Point()->Draw(target, 0);

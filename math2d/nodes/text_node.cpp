@@ -157,8 +157,8 @@ void TextNode::Draw(UiObject* target, int16_t) {
   const int32_t visible = VisibleByteLength();
   if (visible > 0) {
     // The text's first column lies one pixel right of the node's left edge.
-    UiDrawTextAt(target, UiPoint{Clamp16(bounds.left + 1), Clamp16(bounds.top + 1)}, text_.Text(), UiTextColours{},
-                 Font(), visible);
+    UiDrawWholeGlyphsAt(target, UiPoint{Clamp16(bounds.left + 1), Clamp16(bounds.top + 1)}, text_.Text(),
+                        UiTextColours{}, Font(), visible);
   } else if (text_.ByteLength() == 0 && emptyStyle_ == kEmptyBox) {
     target->FillRectAt(PlaceholderBox(), Brush{}, 1, kUiReplace);
   }

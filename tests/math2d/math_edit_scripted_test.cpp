@@ -105,22 +105,27 @@ TEST_F(ScriptedEditTest, OnlyTheLastEditedControlOfAFrameCanUndo) {
   UiGetObjectManager()->DestroyChild(frame, false);
 }
 
-TEST_F(ScriptedEditTest, TheCaretStandsOnePixelRightOfTheCaretLine) {
+// The caret's two columns are the two left of where the next letter starts (a text starts a
+// pixel right of the caret line): the blank columns after the letter before it.
+TEST_F(ScriptedEditTest, TheCaretStandsInTheTwoColumnsBeforeTheNextLetter) {
   MathEditControl* c = Make(UiRect::Of(10, 10, 100, 30));
   Focus(c);
   Type("ab");
   ASSERT_EQ(UiCaretOwner(), c);
   const UiLine line = c->caretLine;
-  const int x = c->clientRect.left + line.top.x + 1;
+  const int next = c->clientRect.left + line.top.x + 1;
   const int top = c->clientRect.top + line.top.y;
   const int height = line.bottom.y - line.top.y;
   ASSERT_GT(height, 2);
   UiScreen& s = *UiGetScreen();
-  for (int y = top; y < top + height; ++y) EXPECT_TRUE(s.GetPixel(x, y)) << "row " << y;
-  EXPECT_FALSE(s.GetPixel(x, top + height));
-  EXPECT_FALSE(s.GetPixel(x, top - 1));
-  // The column left of it, past the text, stays white.
-  EXPECT_FALSE(s.GetPixel(x - 1, top + height / 2));
+  for (int y = top; y < top + height; ++y) {
+    EXPECT_TRUE(s.GetPixel(next - 2, y)) << "row " << y;
+    EXPECT_TRUE(s.GetPixel(next - 1, y)) << "row " << y;
+  }
+  EXPECT_FALSE(s.GetPixel(next - 1, top + height));
+  EXPECT_FALSE(s.GetPixel(next - 1, top - 1));
+  // The column where a next letter would start stays white.
+  EXPECT_FALSE(s.GetPixel(next, top + height / 2));
 }
 
 TEST_F(ScriptedEditTest, ASelectionOverATextAndAFractionInvertsExactlyItsBox) {

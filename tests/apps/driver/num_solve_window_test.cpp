@@ -25,6 +25,7 @@
 #include "ui/app_frame.h"
 #include "ui/mb_string.h"
 #include "ui/object_manager.h"
+#include "ui/ui_caret.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_message.h"
 #include "ui/ui_status_line.h"
@@ -418,6 +419,47 @@ TEST_F(NumSolveTest, TheWorkListGoesWithTheWindowAndClearAllResetsTheBounds) {
     EXPECT_EQ(own->RowCount(), 2);
   }
   EXPECT_EQ(McsFindVariable("@APLWORK", "num_vlst"), 0x30);
+}
+
+// An equation wider than the window scrolls in its field as it is typed: the caret stays on the
+// screen, inside the window.
+TEST_F(NumSolveTest, ALongEquationScrollsSoTheCaretStaysInView) {
+  ASSERT_TRUE(Script("open\t203\nwinbutton\t217\ntype\tabc+def+ghi+jkl+mno+pqr+stu+vwx+yz=12345\n"));
+  auto* w = dynamic_cast<NumSolveWindow*>(driver.Frame()->FindWindowByNumber(217));
+  ASSERT_NE(w, nullptr);
+  ASSERT_GT(w->Equation()->realRect.Width(), w->clientRect.Width()) << "the equation is wider than the window";
+  ASSERT_TRUE(UiCaretExists());
+  const UiCaret* caret = UiCaretAcquire();
+  EXPECT_TRUE(caret->Placed());
+  EXPECT_TRUE(w->clipRect.ContainsRect(caret->Shape())) << "the caret off the window";
+}
+
+// The caret at the start of a text stands left of its first letter, not on it: with the bar taken
+// away, no ink was under it inside the field (the equation field and x's value field).
+TEST_F(NumSolveTest, TheCaretCoversNoInkOfTheText) {
+  const char* const kScripts[] = {
+      "open\t203\nwinbutton\t217\ntype\t0=x-1\nkey\tLEFT\nkey\tLEFT\nkey\tLEFT\nkey\tLEFT\nkey\tLEFT\n",
+      "open\t203\nwinbutton\t217\ntype\tx=0.5\ntool\t1\nbox\tnone\ntype\t0.25\nkey\tLEFT\nkey\tLEFT\n"
+      "key\tLEFT\nkey\tLEFT\n",
+  };
+  for (const char* script : kScripts) {
+    SCOPED_TRACE(script);
+    driver.Stop();
+    std::string failure;
+    ASSERT_TRUE(driver.Start(&failure)) << failure;
+    ASSERT_TRUE(Script(script));
+    ASSERT_TRUE(UiCaretExists());
+    UiCaret* caret = UiCaretAcquire();
+    ASSERT_TRUE(caret->Placed());
+    ASSERT_NE(UiCaretOwner(), nullptr);
+    const UiRect bar = UiRect::Intersection(caret->Shape(), UiCaretOwner()->clientRect);
+    caret->Hide();
+    std::string ink;
+    for (int y = bar.top; y <= bar.bottom; ++y)
+      for (int x = bar.left; x <= bar.right; ++x)
+        if (UiGetScreen()->GetPixel(x, y)) ink += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
+    EXPECT_EQ(ink, "");
+  }
 }
 
 TEST_F(NumSolveTest, MainsWindowButtonOpensIt) {
