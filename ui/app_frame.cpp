@@ -798,6 +798,11 @@ void AppFrame::RedrawApplicationArea() {
   InvalidateApplicationArea();
   s->BeginDraw(this);
   DrawFrame(true);
+  // The area's last row is the status line's top row: the paint above took it, so the
+  // frame's own bars there are drawn again (the windows, each a top level of its own, are
+  // no part of the frame's paint and stay as they are).
+  for (UiObject* c = LastChild(); c; c = c->previous)
+    if (!(c->status & kUiTopLevel) && c->clipRect.Overlaps(s->InvalidRect())) c->Draw();
   DrawActiveBorder();
   s->EndDraw();
 }

@@ -129,8 +129,14 @@ void SoftKeyboard::Toggle() {
 }
 
 int FrameSoftKeyboard::Show() {
-  if (AppFrame* frame = CurrentAppFrame()) frame->ShrinkForKeyboard();
-  return SoftKeyboard::Show();
+  AppFrame* frame = CurrentAppFrame();
+  const bool wasShrunk = frame && frame->IsKeyboardLayout();
+  if (frame) frame->ShrinkForKeyboard();
+  const int shown = SoftKeyboard::Show();
+  // The window above gave up its lower rows (perhaps after drawing itself at its old size on
+  // the way): the frame paints what now lies between it and the keyboard.
+  if (frame && !wasShrunk && frame->IsKeyboardLayout()) frame->RedrawApplicationArea();
+  return shown;
 }
 
 void FrameSoftKeyboard::Hide() {

@@ -95,6 +95,7 @@ void ToolBar::ShowPage(int i) {
     if (Page(k) != page && Page(k)->parent == this) UiObject::Remove(Page(k), false);
   switchIcon_->SetBitmap(SwitchImageFor(i));
   UiWindow::Add(page, false);
+  pagesHidden_ = false;
   pageIndex_ = static_cast<int16_t>(i);
   CheckSendSignal(i == 0 ? 10 : 9);
 }
@@ -186,11 +187,22 @@ void ToolBar::TogglePage() {
 }
 
 void ToolBar::HidePages() {
-  for (int k = 0; k < PageCount(); ++k) UiObject::Remove(Page(k), false);
+  for (int k = 0; k < PageCount(); ++k)
+    if (Page(k)->parent == this) UiObject::Remove(Page(k), false);
   pageIndex_ = -1;
+  pagesHidden_ = true;
   if (!switchIcon_) return;
   switchIcon_->SetBitmap(ToolBarSwitchImage(2));
   switchIcon_->SetStyle(switchIcon_->style & static_cast<uint16_t>(~kUiCtlEnabled));
+}
+
+void ToolBar::ShowPagesAgain() {
+  if (!pagesHidden_) return;
+  pagesHidden_ = false;
+  UiWindow::Add(firstPage_, false);
+  pageIndex_ = 0;
+  if (HasChildren(secondPage_)) SetSwitchActive();
+  else SetSwitchInactive();
 }
 
 void ToolBar::SetSwitchActive() {
@@ -254,6 +266,11 @@ int16_t AppToolBar::Message(UiMessage& m) {
   laterPages_.clear();
   for (AppViewWindow* page : old) MoveButtons(page);
   AppViewWindow* shown = firstPage_;
+  if (pagesHidden_) {
+    // The pages stay off, the buttons spread on them for when one is shown again.
+    for (AppViewWindow* page : old) delete page;
+    return result;
+  }
   if (HasChildren(secondPage_)) {
     // The page shown before, or the second when the new spread has fewer pages.
     if (pageIndex_ > 0 && !HasChildren(Page(pageIndex_))) pageIndex_ = 1;

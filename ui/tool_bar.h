@@ -38,7 +38,12 @@ class ToolBar : public AppViewWindow {
   virtual void ShowSecondPage();
   // The next page that has buttons, after the last one the first.
   void TogglePage();
+  // Takes every page off the bar (something else stands in their place, as the sheet's
+  // reference keypad does) until a page is shown again; a resize keeps them off.
   void HidePages();
+  bool PagesHidden() const { return pagesHidden_; }
+  // The first page back after HidePages.
+  void ShowPagesAgain();
   void SetSwitchActive();
   void SetSwitchInactive();
   // Empties both pages' child lists without touching the buttons, which are
@@ -65,6 +70,7 @@ class ToolBar : public AppViewWindow {
   const UiBitmap* SwitchImageFor(int i) const;
 
   int16_t pageIndex_ = -1;
+  bool pagesHidden_ = false;
   UiIcon* switchIcon_ = nullptr;
   AppViewWindow* firstPage_ = nullptr;
   AppViewWindow* secondPage_ = nullptr;

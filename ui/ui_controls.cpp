@@ -422,8 +422,7 @@ int16_t ChoiceMessage(UiControl* c, UiMessage& m, Choose choose, bool exeChooses
 UiRect RadioRect(int x, int y, const char* text) {
   const UiFont* font = UiGetFont(4);
   const int w = text && *text ? TextWidth(text, font) + 11 : 7;
-  const int h = std::max(TextHeight("A", font), 7) + 4;
-  return UiRect::Of(x, y, x + w - 1, y + h - 1);
+  return UiRect::Of(x, y, x + w - 1, y + UiRadioButton::Height() - 1);
 }
 
 UiRect CheckBoxRect(int x, int y, const char* text) {
@@ -441,6 +440,8 @@ UiRadioButton::UiRadioButton(const UiRect& rect, const char* text, uint16_t obje
 
 UiRadioButton::UiRadioButton(int x, int y, const char* text, uint16_t objectId, uint16_t styleBits)
     : UiRadioButton(RadioRect(x, y, text), text, objectId, styleBits) {}
+
+int UiRadioButton::Height() { return std::max(TextHeight("A", UiGetFont(4)), 7) + 4; }
 
 void UiRadioButton::SetSelected(bool on) {
   if (on == IsSelected()) return;
@@ -520,12 +521,14 @@ UiTextButton::UiTextButton(int x, int y, const char* text, uint16_t objectId, ui
       UiTextHolder(text, (styleBits & kUiCtlCopyText) != 0, fontId) {
   const int frame = styleBits & 0x1F;
   const int h = TextHeight(text, GetFont()) + (frame == kUiFrameThin ? 2 : frame == kUiFrameWide ? 10 : 0);
-  realRect.right = static_cast<int16_t>(x + TextWidth(text, GetFont()) + 2);
+  realRect.right = static_cast<int16_t>(x + FittedWidth(text, fontId) - 1);
   realRect.bottom = static_cast<int16_t>(y + h - 1);
   clipRect = realRect;
   InitButton();
   InitClientRect();
 }
+
+int UiTextButton::FittedWidth(const char* text, int fontId) { return TextWidth(text, UiGetFont(fontId)) + 3; }
 
 void UiTextButton::InitButton() {
   type = 17;

@@ -98,6 +98,8 @@ class UiRadioButton : public UiControl, public UiTextHolder {
  public:
   UiRadioButton(const UiRect& rect, const char* text, uint16_t id, uint16_t style);
   UiRadioButton(int x, int y, const char* text, uint16_t id, uint16_t style);
+  // The height the constructor above gives every button: the step of a column of them.
+  static int Height();
 
   int16_t Message(UiMessage& message) override;
   void Draw() override;
@@ -126,6 +128,9 @@ class UiTextButton : public UiObject, public UiTextHolder {
   UiTextButton(const UiRect& rect, const char* text, uint16_t id, uint16_t style);
   UiTextButton(int x, int y, int width, const char* text, uint16_t id, uint16_t style, int fontId = 6);
   UiTextButton(int x, int y, const char* text, uint16_t id, uint16_t style, int fontId = 6);
+  // The width the constructor above gives a text: the text and its margins, all of which a
+  // filled button paints, so a control beside it starts this far right of its x.
+  static int FittedWidth(const char* text, int fontId = 6);
 
   int16_t Message(UiMessage& message) override;
   void Draw() override;

@@ -167,6 +167,17 @@ AppWindow* AppOpenWindow(int number, intptr_t value, int focus) {
   if (!frame) return nullptr;
   AppWindow* active = frame->Active();
   AppWindow* other = frame->OtherPane(active);
+  // A window waiting off screen as the owner of the one that took its pane (the sheet behind
+  // the statistics results) comes back to that pane: a second one built beside it would read
+  // the document before the first wrote its changes back.
+  for (AppWindow* holder : {other, active}) {
+    AppWindow* waiting = holder ? holder->Owner() : nullptr;
+    if (!waiting || InFrame(frame, waiting) || !IsWanted(waiting, t)) continue;
+    frame->CloseWindow(holder);
+    active = frame->Active();
+    other = frame->OtherPane(active);
+    break;
+  }
   if (IsWanted(active, t)) return active;
 
   // The whole way is decided before anything changes, so that a window that cannot be

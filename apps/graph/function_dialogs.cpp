@@ -121,7 +121,7 @@ DynamicGraphSetupDialog::DynamicGraphSetupDialog() : Dialog(2, 1, MsgGetText(749
   const int indent = L + 12;
   int widest = 0;
   for (int message : {752, 717, 715, 802}) widest = std::max(widest, UiTextWidthInFont(MsgGetText(message), 6));
-  const int colon = indent + widest + 2, left = colon + UiTextWidthInFont(":", 6) + 2;
+  const int colon = indent + widest + 2, left = colon + UiTextButton::FittedWidth(":");
   const int firstRow = T + 30;
   static constexpr int kRowMessages[4] = {752, 717, 715, 802};
   // Children go in front of each other: the last row first.

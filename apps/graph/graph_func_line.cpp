@@ -74,7 +74,8 @@ void WriteAttr(const std::string& name, int index, const void* bytes, int count)
 class ChoiceDialog : public Dialog {
  public:
   ChoiceDialog(int titleMessage, int rows)
-      : Dialog(UiRect::Of(5, 30, 154, 30 + 40 + rows * 10 + 18), MsgGetText(titleMessage), nullptr, 2, kKeyboardKind) {
+      : Dialog(UiRect::Of(5, 30, 154, 30 + 40 + rows * UiRadioButton::Height() + 18), MsgGetText(titleMessage), nullptr,
+               2, kKeyboardKind) {
     const int left = clientRect.left, bottom = clientRect.bottom;
     auto* ok = new UiPrompt(UiRect::Of(left + 30, bottom - 15, left + 69, bottom - 3), MsgGetText(93), 1002,
                             kButtonStyle);
@@ -86,7 +87,7 @@ class ChoiceDialog : public Dialog {
     Add(cancel, false);
   }
   void AddChoice(int row, int message, int id, bool on) {
-    auto* button = new UiRadioButton(clientRect.left + 5, clientRect.top + 3 + row * 10, MsgGetText(message),
+    auto* button = new UiRadioButton(clientRect.left + 5, clientRect.top + 3 + row * UiRadioButton::Height(), MsgGetText(message),
                                      static_cast<uint16_t>(id), kOptionStyle);
     Add(button, false);
     if (on) button->SetSelected(true);

@@ -190,7 +190,7 @@ void ValueDialog::Build(const std::vector<const char*>& labels, const std::vecto
   int widest = 0;
   for (const char* l : labels) widest = std::max(widest, UiTextWidthInFont(l ? l : "", kLabelFont));
   int left = L + 4 + widest + 3;
-  if (colons) left += UiTextWidthInFont(":", kLabelFont) + 2;
+  if (colons) left += UiTextButton::FittedWidth(":", kLabelFont);
   // Children are added in front of each other: the last row first.
   for (int row = static_cast<int>(labels.size()) - 1; row >= 0; --row) {
     const int y = T + 7 + 14 * row;
@@ -199,7 +199,7 @@ void ValueDialog::Build(const std::vector<const char*>& labels, const std::vecto
                                      static_cast<int16_t>(maximum), true);
     Add(field, false);
     fields_.insert(fields_.begin(), field);
-    if (colons) Add(Label(left - UiTextWidthInFont(":", kLabelFont) - 2, y, ":"), false);
+    if (colons) Add(Label(left - UiTextButton::FittedWidth(":", kLabelFont), y, ":"), false);
     Add(Label(L + 4, y, labels[row]), false);
   }
   AddButtons(this);
@@ -291,7 +291,7 @@ TableInputDialog::TableInputDialog() : Dialog(1, 1, MsgGetText(kMsgTableInput), 
   const int labels[3] = {kMsgStart, kMsgEnd, kMsgStep};
   int widest = 0;
   for (int l : labels) widest = std::max(widest, UiTextWidthInFont(MsgGetText(l), kLabelFont));
-  const int colon = L + 4 + widest + 3, left = colon + UiTextWidthInFont(":", kLabelFont) + 2;
+  const int colon = L + 4 + widest + 3, left = colon + UiTextButton::FittedWidth(":", kLabelFont);
   for (int row = 2; row >= 0; --row) {
     const int y = T + 7 + 15 * row;
     fields_[row] = new SelectAllField(UiRect::Of(left, y - 2, R - 4, y - 2 + kFieldHeight),

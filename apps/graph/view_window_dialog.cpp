@@ -272,7 +272,7 @@ void ViewWindowDialog::BuildPage() {
     const char* text = MsgGetText(rows[k].message);
     widest = std::max(widest, UiTextWidthInFont(text ? text : "", 6) + (rows[k].indented ? 10 : 0));
   }
-  const int colon = L + 5 + widest + 2, left = colon + UiTextWidthInFont(":", 6) + 2;
+  const int colon = L + 5 + widest + 2, left = colon + UiTextButton::FittedWidth(":");
   fields_.assign(static_cast<size_t>(count), nullptr);
   labels_.assign(static_cast<size_t>(count), nullptr);
   for (int k = count - 1; k >= 0; --k) {

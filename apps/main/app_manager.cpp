@@ -35,6 +35,18 @@ bool ButtonTarget(int number, int* window, int32_t* mode) {
   }
 }
 
+// A window waiting off screen as the owner of a pane's window (the sheet behind the statistics
+// results) is open too: the window opener brings it back rather than a second one being built.
+bool IsWaiting(const AppFrame* frame, int number) {
+  for (const AppWindow* pane : {frame->Upper(), frame->Lower()}) {
+    const AppWindow* owner = pane ? pane->Owner() : nullptr;
+    if (owner && owner->type == number && owner != frame->Upper() && owner != frame->Lower() &&
+        owner != frame->BaseWindow())
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 AppWindow* AppStartMainWindow(AppFrame* frame) {
@@ -60,7 +72,7 @@ int AppManager::CreateMainWindow(int number) {
   AppFrame* frame = CurrentAppFrame();
   if (!frame) return 0;
   AppWindow* active = frame->Active();
-  if (frame->IsWindowOpen(asked)) {
+  if (frame->IsWindowOpen(asked) || IsWaiting(frame, asked)) {
     AppOpenWindowThroughHook(asked, 0, 1);
     return 0;
   }

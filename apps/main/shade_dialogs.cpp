@@ -160,9 +160,14 @@ DrawShadeDialog::DrawShadeDialog(const char* lower, const char* upper, const cha
   cancel->RemoveStatus(kUiCanFocus);
   Add(ok, false);
   Add(cancel, false);
+  // The fields start right of the widest label: a label paints its whole width, and one
+  // reaching a field's frame would wipe that column on every whole redraw.
+  int column = L + 67;
+  for (int message : {1535, 1536, 1537, 1538, 1539})
+    column = std::max(column, L + 4 + UiTextButton::FittedWidth(MsgGetText(message)));
   // Children go in front of each other: the pattern row, then the fields from the last.
   const int patternRow = T + 20 + 4 * 15;
-  patterns_ = new UiDropDownList(UiRect::Of(L + 67, patternRow, L + 67 + 45, patternRow + 60), kPatternListId, 2);
+  patterns_ = new UiDropDownList(UiRect::Of(column, patternRow, column + 45, patternRow + 60), kPatternListId, 2);
   patterns_->signalMask |= 1 << kSignalPress | 1 << kSignalExe;
   for (int k = kPatterns - 1; k >= 0; --k)
     patterns_->Add(new UiIcon(0, 0, PatternBitmap(k), static_cast<uint16_t>(kFirstPatternId + k), 0, false), false);
@@ -172,7 +177,7 @@ DrawShadeDialog::DrawShadeDialog(const char* lower, const char* upper, const cha
   Add(Label(L + 4, patternRow, MsgGetText(1535)), false);
   for (int k = 3; k >= 0; --k) {
     const int y = T + 20 + k * 15;
-    fields_[k] = new UiStringField(UiRect::Of(L + 67, y - 2, L + 67 + 78, y + 11), texts[k] ? texts[k] : "",
+    fields_[k] = new UiStringField(UiRect::Of(column, y - 2, L + 67 + 78, y + 11), texts[k] ? texts[k] : "",
                                    static_cast<uint16_t>(kLowerId + k), kFieldStyle, kFieldBytes, true);
     Add(fields_[k], false);
     Add(Label(L + 4, y, MsgGetText(kLabels[k])), false);

@@ -16,6 +16,7 @@ enum class CasMemoStep : uint8_t {
   kFactorForIntegration = 4,  // the factoring of a denominator for partial fractions
   kIntegral = 5,        // an integrand's antiderivative and leftover (the integrator's pair entry)
   kSquareFreeFactors = 6,  // the irreducible factors of a square-free sum
+  kSquareFreeQuotient = 7,  // simplify's square-free candidate for a sum
 };
 
 // One asking of a step: its key (the step, its input and the engine state it may read)

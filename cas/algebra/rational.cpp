@@ -292,6 +292,13 @@ void CasCommonDenominator(ExprNode* sum, ExprNode** num, ExprNode** den) {
     ExprNode* tn = nullptr;
     ExprNode* td = nullptr;
     CasSplitNumDenDeep(CasPopFirstArg(sum), &tn, &td);
+    // Two whole terms: no gcd to cancel and no cofactor to multiply by (a polynomial's
+    // terms one after the other paid a gcd of 1 and 1 each).
+    if (IsIntegerOne(d) && IsIntegerOne(td)) {
+      CasFreeTree(td);
+      n = CasAdd(CasEvalAndExpand(n), CasEvalAndExpand(tn));
+      continue;
+    }
     ExprNode* g = CasCancelGcd(&d, &td);  // d and td are now the cofactors D' and d'
     n = CasAdd(CasEvalAndExpand(CasMul(CasCopyTree(td), n)), CasEvalAndExpand(CasMul(CasCopyTree(d), tn)));
     d = CasMul(d, td);

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "cas/algebra/arith.h"
+#include "cas/algebra/calc_memo.h"
 #include "cas/algebra/complex_forms.h"
 #include "cas/algebra/complex_numeric.h"
 #include "cas/algebra/expand.h"
@@ -34,6 +36,7 @@
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/number_leaves.h"
+#include "cas/core/tree_bytes.h"
 #include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
 #include "cas/core/tree_walk.h"
@@ -202,7 +205,11 @@ ExprNode* Guarded(Pass fn, ExprNode* t) {
 
 ExprNode* FactorExactly(ExprNode* t) { return Exactly(t, CasFactorCore); }
 ExprNode* FactorCandidate(ExprNode* t) { return Guarded(FactorExactly, t); }
-ExprNode* SquareFreeExactly(ExprNode* t) { return Exactly(t, CasSquareFreeQuotient); }
+// Simplify's passes meet the same sums again (the sum-factoring pass runs twice, and the
+// light variants once more): each is made square-free once per calculation.
+ExprNode* SquareFreeExactly(ExprNode* t) {
+  return CasMemoTree(CasMemoStep::kSquareFreeQuotient, t, [](ExprNode* u) { return Exactly(u, CasSquareFreeQuotient); });
+}
 ExprNode* RationalCandidate(ExprNode* t) {
   int best = 1 << 30;
   return CasPickSimplerRational(t, &best);
@@ -301,8 +308,17 @@ ExprNode* AbsPasses(ExprNode* t) { return BottomUp<AbsProductStep>(BottomUp<AbsP
 
 // --- Sum factoring ---
 
+// A name plus an integer (x + 1, x - 2): monic, linear and primitive, it is its own
+// square-free form, which is never smaller than it.
+bool NamePlusInteger(const ExprNode* t) {
+  if (t->argc != 2) return false;
+  const ExprNode* a = CasFirst(t);
+  const ExprNode* b = CasGetArg(t, 1);
+  return (a->op == kOpName && b->op == kOpInteger) || (a->op == kOpInteger && b->op == kOpName);
+}
+
 ExprNode* SumFactorNode(ExprNode* t) {
-  if (t->op != kOpSum || HasInfinity(t)) return t;
+  if (t->op != kOpSum || HasInfinity(t) || NamePlusInteger(t)) return t;
   int best = CasExprCost(t);
   return KeepSmaller(t, Guarded(SquareFreeExactly, CasCopyTree(t)), &best);
 }
@@ -1037,17 +1053,32 @@ ExprNode* CasTrigSimplify(ExprNode* t, int mode) {
   ExprNode* current = BottomUp<TrigIdentitiesStep>(t);
   int best = CasExprCost(current);
   current = KeepSmaller(current, Guarded(ExpandedIdentities, CasCopyTree(current)), &best);
+  // The expansion often gives back the collected tree byte for byte (a result already
+  // collected and expanded): its combination is then the one made of the collected tree.
+  std::string collectedBytes, combinedBytes;
+  bool combinedKnown = false;
   {
     ExprNode* collected = Guarded(mode == 2 ? CollectedPlain : Collected, CasCopyTree(current));
     ExprNode* combined = collected ? Guarded(CasCombineTree, CasCopyTree(collected)) : nullptr;
+    if (collected) {
+      CasTreeToBytes(collected, &collectedBytes);
+      if (combined) CasTreeToBytes(combined, &combinedBytes);
+      combinedKnown = true;
+    }
     current = KeepSmaller(current, collected, &best);
     current = KeepSmaller(current, combined, &best);
   }
   {
     ExprNode* expanded = Guarded(CasTExpandCore, CasCopyTree(current));
     ExprNode* combined = nullptr;
-    if (expanded && CasExprCost(expanded) <= 1500 && (mode != 0 || !CasTreesEqual(expanded, current)))
-      combined = Guarded(CasCombineTree, CasCopyTree(expanded));
+    if (expanded && CasExprCost(expanded) <= 1500 && (mode != 0 || !CasTreesEqual(expanded, current))) {
+      std::string expandedBytes;
+      if (combinedKnown) CasTreeToBytes(expanded, &expandedBytes);
+      if (combinedKnown && expandedBytes == collectedBytes)
+        combined = combinedBytes.empty() ? nullptr : CasTreeFromBytes(combinedBytes);
+      else
+        combined = Guarded(CasCombineTree, CasCopyTree(expanded));
+    }
     current = KeepSmaller(current, expanded, &best);
     current = KeepSmaller(current, combined, &best);
   }

@@ -79,12 +79,18 @@ bool LiveBit(CasRef r) {
   const size_t i = r >> 2;
   return (i >> 6) < M().live.size() && (M().live[i >> 6] >> (i & 63)) & 1;
 }
-void SetLiveBit(CasRef r, bool on) {
+// Every allocation and free under an open mark sets or clears a bit: the common case is
+// inlined, the growth of the map kept out of the way.
+[[gnu::noinline]] void GrowLiveBits(size_t word) {
+  auto& live = M().live;
+  live.resize(word + 1 + live.size() / 2, 0);
+}
+[[gnu::always_inline]] inline void SetLiveBit(CasRef r, bool on) {
   const size_t i = r >> 2;
   auto& live = M().live;
   if ((i >> 6) >= live.size()) {
     if (!on) return;
-    live.resize((i >> 6) + 1 + live.size() / 2, 0);
+    GrowLiveBits(i >> 6);
   }
   if (on)
     live[i >> 6] |= uint64_t{1} << (i & 63);
@@ -98,7 +104,7 @@ void SetLiveBit(CasRef r, bool on) {
 // calculation would otherwise log every allocation of it, host memory that
 // grows with the work done rather than with the engine memory in use. Open
 // marks keep their places among the entries that remain.
-void CompactLog() {
+[[gnu::noinline]] void CompactLog() {
   Marks& m = M();
   std::vector<CasRef>& log = m.log;
   // Newest first: the first entry met of a live address keeps it, and its

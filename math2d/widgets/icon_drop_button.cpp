@@ -371,7 +371,10 @@ void IconDropButton::Build(const IconChoice* choices, uint8_t fixedCount, uint8_
   layout_ = layout;
   ScanChoices();
   const UiRect& r = realRect;
-  arrow_ = new IconFaceButton(ClampedRect(r.right - 11, r.top, r.right, r.bottom), IconDropArrowBitmap(), kArrowId);
+  // The arrow begins right of the face's last column: a face picture as wide as the face
+  // ends in a frame column there, which an arrow drawn over it (pressed or released) would
+  // take away until a whole redraw painted the face again.
+  arrow_ = new IconFaceButton(ClampedRect(r.right - 10, r.top, r.right, r.bottom), IconDropArrowBitmap(), kArrowId);
   face_ = new IconFaceButton(ClampedRect(r.left, r.top, r.right - 11, r.bottom), nullptr, kFaceId);
   face_->SetSeparator(false);
   Add(arrow_, false);

@@ -124,7 +124,8 @@ TEST_F(IconDropButtonTest, AStandardButtonIsFaceAndArrowSideBySide) {
   EXPECT_EQ(face.right, 60);
   EXPECT_EQ(face.top, 50);
   EXPECT_EQ(face.bottom, 65);
-  EXPECT_EQ(arrow.left, 60);
+  // The arrow starts right of the face's last column, which the face's picture may fill.
+  EXPECT_EQ(arrow.left, 61);
   EXPECT_EQ(arrow.right, 71);
   EXPECT_EQ(arrow.bottom, 65);
   EXPECT_FALSE(b->Face()->Separator());

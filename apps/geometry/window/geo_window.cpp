@@ -109,6 +109,10 @@ GeoWindow::~GeoWindow() {
     DeleteControl(measureBox_);
     DeleteControl(measureKindButton_);
     DeleteControl(animationIndicator_);
+    if (viewToolsAside_) {
+      DeleteControl(toolButtons_[0]);
+      toolButtons_[0] = nullptr;
+    }
     measureBox_ = nullptr;
     measureKindButton_ = nullptr;
     animationIndicator_ = nullptr;
@@ -332,6 +336,11 @@ void GeoWindow::EnterAnimationUi() {
   if (measureKindButton_) row->Remove(measureKindButton_, false);
   DeleteControl(animationIndicator_);
   animationIndicator_ = nullptr;
+  // The animation menu takes the view tools' place on the first page: they step aside.
+  if (toolButtons_[0] && toolButtons_[0]->parent == row) {
+    row->Remove(toolButtons_[0], false);
+    viewToolsAside_ = 1;
+  }
   DeleteAnimationControls();
   UiRect menu = RowRect(0, 0, 28, 14);
   animationMenuButton_ = new IconDropButton(menu, GeoAnimationChoices(), 2, IconDropButton::kColumnsFixed, kUiCtlEnabled);
@@ -362,6 +371,8 @@ void GeoWindow::LeaveAnimationUi() {
   for (UiObject* control : {static_cast<UiObject*>(animationMenuButton_), static_cast<UiObject*>(animationCloseButton_),
                             static_cast<UiObject*>(stepSlider_)})
     if (control && control->parent) control->parent->Remove(control, false);
+  if (viewToolsAside_ && toolButtons_[0]) row->Add(toolButtons_[0], false);
+  viewToolsAside_ = 0;
   if (measureBox_) row->Add(measureBox_, false);
   if (measureKindButton_) row->Add(measureKindButton_, false);
   animationUiMode_ = 0;
@@ -431,6 +442,9 @@ void GeoWindow::UpdateMeasureText() {
 void GeoWindow::SetPanel(UiObject* panel) {
   UiObject* row = Row();
   if (row && panel != panel_) {
+    // Where the old selector stood the row shows through until the box covers it again:
+    // the row is drawn there once the box has its place, corners and all.
+    const UiRect freed = panel_ ? panel_->clipRect : UiRect::Of(0, 0, -1, -1);
     if (panel_) DeleteControl(panel_);
     panel_ = panel;
     if (panel_) {
@@ -446,6 +460,12 @@ void GeoWindow::SetPanel(UiObject* panel) {
       hoverKind_ = 0;
     }
     LayoutMeasureArea();
+    if (UiScreen* s = UiGetScreen(); s && !freed.IsEmpty() && (row->status & kUiVisible)) {
+      s->Invalidate(freed);
+      s->BeginDraw(row);
+      row->Draw();
+      s->EndDraw();
+    }
     UpdateMeasurementMenu();
   }
   if (panel_ && (panel_->status & kUiVisible) && panel_->id == 2068) {

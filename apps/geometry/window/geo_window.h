@@ -456,6 +456,9 @@ class GeoWindow : public AppWindow, public AppFocusClient, public GeoMeasureHost
   ShortRef hoverPartner_;
   int32_t hoverKind_ = 0;
   uint8_t animationUiMode_ = 0;
+  // 1 while the view tools, which share the first page with the measurement box on a full
+  // row, are out of the row for the animation controls that take their place.
+  uint8_t viewToolsAside_ = 0;
   uint8_t animationRunning_ = 0;
   uint8_t readoutBusy_ = 0;
   int32_t lastFunctionKind_ = 17;

@@ -37,6 +37,7 @@
 #include "ui/ui_menu.h"
 #include "ui/ui_message.h"
 #include "ui/ui_screen.h"
+#include "ui/ui_font.h"
 #include "ui/ui_status_line.h"
 #include "ui/field_panel.h"
 #include "ui/value_fields.h"
@@ -403,7 +404,13 @@ bool SprdGraphWindow::IsUndoStep() const {
 
 void SprdGraphWindow::SetStatusText(const char* text) {
   status_ = MbString(text ? text : "");
-  if (auto* line = dynamic_cast<UiStatusLine*>(StatusLine())) line->SetItemText(1, status_.Text());
+  auto* line = dynamic_cast<UiStatusLine*>(StatusLine());
+  if (!line) return;
+  // The line ends where the frame's own buttons begin: a longer text (a regression's formula,
+  // "No regression available") ends in the overflow mark, beside a pixel of paper each side.
+  const UiTextButton* item = line->FindItem(1);
+  const int room = item ? item->realRect.Width() - 2 : 0;
+  line->SetItemText(1, room > 0 ? UiFitText(status_.Text(), item->GetFont(), room).Text() : status_.Text());
 }
 
 MbString SprdGraphWindow::StatusText() const { return status_; }

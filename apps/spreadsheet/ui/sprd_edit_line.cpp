@@ -312,10 +312,10 @@ void SprdSetBarKeypad(ToolBar* bar, bool on) {
   SprdRefKeypad* shown = SprdBarKeypad(bar);
   if (on == (shown != nullptr)) return;
   if (on) {
-    // Kept in front of the bar's pages, which stay beneath it: the bar makes its pages anew
-    // after a resize, and they must not come back over the keys. The pages are windows of
-    // their own, so the keypad must be one too: only then is it linked before them (the pen
-    // finds the first child under it) and given the screen where it covers them.
+    // The keypad stands in the pages' place: they leave the bar (a resize keeps them off),
+    // so no button lies under a key and the pen finds the keys alone. A window of its own,
+    // kept in front, as the pages are.
+    bar->HidePages();
     auto* keypad = new SprdRefKeypad(bar->clientRect);
     keypad->AddStatus(kUiKeptInFront | kUiTopLevel);
     bar->UiWindow::Add(keypad, true);
@@ -323,6 +323,7 @@ void SprdSetBarKeypad(ToolBar* bar, bool on) {
   }
   bar->RemoveAndPurge(shown);
   delete shown;
+  bar->ShowPagesAgain();
   if (UiGetScreen() && (bar->status & kUiVisible)) UiPostRedraw(bar);
 }
 

@@ -128,6 +128,24 @@ ExprNode* SplitPowers(ExprNode* t) {
 
 bool TermHoldsSinAndCos(const ExprNode* t) { return HasOp(t, kSin) && HasOp(t, kCos); }
 
+bool IsRationalLeaf(const ExprNode* t) { return t->op == kOpInteger || t->op == kOpFraction; }
+
+// c·sin(k·x) or c·cos(k·x) with rational c and k, in radians: no identity, collection,
+// expansion or combination makes it smaller, so the trigonometric pass over an answer
+// gives it back as it was (that pass was nearly all the time of ∫sin(x) and ∫cos(2·x)).
+bool IsLoneCircularTerm(const ExprNode* g, const ExprNode* x) {
+  if (CasGetAngleUnit() != 1) return false;
+  const ExprNode* f = g;
+  if (g->op == kOpProduct) {
+    if (g->argc != 2 || !IsRationalLeaf(CasFirst(g))) return false;
+    f = CasGetArg(g, 1);
+  }
+  if ((f->op != kSin && f->op != kCos) || f->argc != 1) return false;
+  const ExprNode* u = CasFirst(f);
+  if (u->op == kOpName) return CasTreesEqual(u, x);
+  return u->op == kOpProduct && u->argc == 2 && IsRationalLeaf(CasFirst(u)) && CasTreesEqual(CasGetArg(u, 1), x);
+}
+
 }  // namespace
 
 ExprNode* CasIntegrateToPair(ExprNode* f, ExprNode* x) {
@@ -531,7 +549,7 @@ ExprNode* CasIntegralSymbolic(ExprNode* node) {
   bool changed = false;
   g = CasRewriteInverseTrig(g, &changed);
   if (changed) g = CasEval(g);
-  if (n != 4 && (CasContainsOp3(g, kSin, kCos, kTan) || CasExprCost(g) < 100)) {
+  if (n != 4 && !IsLoneCircularTerm(g, x) && (CasContainsOp3(g, kSin, kCos, kTan) || CasExprCost(g) < 100)) {
     ExprNode* h = CasTCollectTree(CasTrigSimplify(C(g), 1));
     if (!CasIsErrorNode(h) && CasExprCost(h) < CasExprCost(g) + 5) {
       CasFreeTree(g);

@@ -427,6 +427,10 @@ bool AppDriver::Start(std::string* failure) {
   breakRequested_ = false;
   frame_ = new AppFrame(UiRect::Of(0, 0, 159, 239), AppFrame::kAppWholeToolRow);
   manager->Add(frame_, false);
+  // Shown as the viewer shows its frame, so that a window opened over the bare frame (its
+  // set-up dialog first) finds the frame's bars on the screen.
+  screen_->Invalidate(screen_->ScreenRect());
+  manager->Draw();
   Settle();
   return true;
 }

@@ -71,6 +71,8 @@ class GraphFuncLineTest : public ::testing::Test {
       lines.push_back(line);
       top = line->realRect.bottom + 1;
     }
+    // On the screen as an editor shows its lines, so that a step's drawing meets them there.
+    page->RepaintNow();
     Focus(lines[0]->MainField());
   }
   void Focus(MathEditControl* field) {

@@ -31,18 +31,23 @@ struct Shown {
   int index;
   int end;
   bool scrolled;  // inside a list, whose items move past its edges and are clipped there
+  // An unfolded drop-down list or inside one: it lies over its neighbours until it folds, as
+  // an open menu does.
+  bool open;
 };
 
 // A tree deeper than this is not walked further (a window system's trees are a few deep).
 constexpr int kDepthBudget = 32;
 
-void Collect(const UiObject* o, bool scrolled, std::vector<Shown>* out, int depth) {
+void Collect(const UiObject* o, bool scrolled, bool open, std::vector<Shown>* out, int depth) {
   if (depth > kDepthBudget) return;
   for (const UiObject* c = o->firstChild; c; c = c->next) {
     if (!(c->status & kUiVisible) || c->clipRect.IsEmpty()) continue;
     const size_t at = out->size();
-    out->push_back({c, static_cast<int>(at), 0, scrolled});
-    Collect(c, scrolled || dynamic_cast<const UiItemListBase*>(c) != nullptr, out, depth + 1);
+    const auto* dropDown = dynamic_cast<const UiDropDownList*>(c);
+    const bool opened = open || (dropDown && dropDown->Unfolded());
+    out->push_back({c, static_cast<int>(at), 0, scrolled, opened});
+    Collect(c, scrolled || dynamic_cast<const UiItemListBase*>(c) != nullptr, opened, out, depth + 1);
     (*out)[at].end = static_cast<int>(out->size());
   }
 }
@@ -117,7 +122,7 @@ std::vector<LayoutFault> LayoutFaults(const UiObject* top) {
   std::vector<LayoutFault> faults;
   if (!top || !(top->status & kUiVisible)) return faults;
   std::vector<Shown> shown;
-  Collect(top, false, &shown, 0);
+  Collect(top, false, false, &shown, 0);
   UiScreen* s = UiGetScreen();
   const bool dialog = !dynamic_cast<const AppFrame*>(top) && !dynamic_cast<const AppWindow*>(top);
 
@@ -132,6 +137,7 @@ std::vector<LayoutFault> LayoutFaults(const UiObject* top) {
       const Shown& b = *byLeft[j];
       // An object holds its children; only objects side by side must keep apart.
       if ((b.index >= a.index && b.index < a.end) || (a.index >= b.index && a.index < b.end)) continue;
+      if (a.open != b.open) continue;
       if (Overlap(a.object->clipRect, b.object->clipRect))
         faults.push_back({a.object, b.object, LayoutDescribe(a.object) + " overlaps " + LayoutDescribe(b.object)});
     }
@@ -149,7 +155,7 @@ std::vector<LayoutFault> LayoutFaults(const UiObject* top) {
     UiRect ink = o->clipRect;
     ink.right = static_cast<int16_t>(std::min<int>(ink.right, o->realRect.left + width));
     for (const Shown& f : shown) {
-      if (&f == &e || f.end > f.index + 1 || Label(f.object) || dynamic_cast<const UiTitleBar*>(f.object) ||
+      if (&f == &e || f.end > f.index + 1 || f.open != e.open || Label(f.object) || dynamic_cast<const UiTitleBar*>(f.object) ||
           dynamic_cast<const UiMenuBar*>(f.object))
         continue;
       if (Meet(ink, f.object->clipRect))

@@ -214,10 +214,10 @@ void StatCalcView::ResultLine(const char* label, const char* text, bool, int rel
   s->MoveBy(L + 65 - s->realRect.right, 0);
   UiTextButton* l = Text(L, line_, label);
   l->MoveBy(s->realRect.left - 1 - l->realRect.right, 0);
-  UiTextButton* blank = Text(L + 65, line_, "               ");
   UiTextButton* v = Text(L + 65, line_, text);
-  // The value in front of the blanks that clear its place (a later child is drawn first).
-  for (UiTextButton* t : {s, l, v, blank}) resultsPage_->AddToEnd(t, false);
+  // Every line is made anew with the page (Rebuild), which is drawn whole: no blanks under a
+  // value to clear an older one, which reached under the page's scroll bar.
+  for (UiTextButton* t : {s, l, v}) resultsPage_->AddToEnd(t, false);
   line_ += v->realRect.Height() + 3;
   if (!values_.empty()) values_ += ",";
   values_ += text && *text ? text : "Undefined";
@@ -338,8 +338,11 @@ int16_t StatCalcView::Message(UiMessage& m) {
         const int to = kind_ == 3 ? 14 : 3;
         StatCalcWrite(static_cast<uint32_t>(to), 0);
         StupSetFlag(kStupFlagLinearForm, to == 14 ? 1 : 0);
-        StatCalcParams params;
-        params.Load();
+        // Refilled from the copy of the values shown: the coefficients' variables hold them
+        // under the names of the form left, so loaded again as the new form they gave its a
+        // the old a (y=a+b·x with the slope as a), and the page stored them back so.
+        StatCalcParams params = copy_;
+        params.kind = static_cast<int16_t>(to);
         SetCalcKind(params, 0);
       }
       return 0;
@@ -368,8 +371,13 @@ AppWindow* WizardMaker(const UiRect& rect, AppFrame* frame, int32_t mode, AppWin
   return new StatWizardWindow(rect, frame, mode >= 0 && mode <= 3 ? mode : 0);
 }
 
-AppWindow* ViewMaker(const UiRect& rect, AppFrame* frame, int32_t mode, AppWindow*) {
-  return new StatCalcView(rect, frame, mode == 1 ? 1 : 0);
+AppWindow* ViewMaker(const UiRect& rect, AppFrame* frame, int32_t mode, AppWindow* active) {
+  auto* view = new StatCalcView(rect, frame, mode == 1 ? 1 : 0);
+  // The results take the pane beside the window that asked for them. The window they push out
+  // (the sheet beside its chart) waits as their owner and takes the pane back when they close:
+  // released there, the sheet would be gone, and its chart cut off from its cells.
+  if (AppWindow* beside = frame ? frame->OtherPane(active) : nullptr) view->SetOwner(beside);
+  return view;
 }
 
 const char* ArgText(uint16_t command, int index, bool help) { return StatParamEntryText(command, index, help); }
