@@ -1,8 +1,10 @@
 // The Setup menu's dialogs and the reset of the set-up data.
 #include "program/prg_setup_dialogs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <utility>
 #include <cstring>
 
 #include "cas/commands/finance/fin_services.h"
@@ -24,14 +26,24 @@
 #include "ui/app_window.h"
 #include "ui/object_manager.h"
 #include "ui/ui_controls.h"
+#include "ui/ui_font.h"
 #include "ui/ui_item_list.h"
 #include "ui/ui_message_window.h"
 #include "ui/ui_notebook.h"
+#include "ui/ui_screen.h"
 
 namespace {
 
 constexpr int kRowHeight = 14;
 constexpr int kListLeft = 72;
+// A label, or a heading, above a row's controls: a text the user reads, not a control.
+constexpr int kLabelHeight = 10;
+constexpr uint16_t kLabelStyle = 0x4000 | kUiCtlLeft;
+constexpr uint16_t kHeadingStyle = 0x4000;
+// A list on a row of its own starts under its label's text, a little in.
+constexpr int kStackedListIndent = 12;
+// What a folded list takes beside its text: the frame and the arrow.
+constexpr int kListChrome = 14;
 constexpr uint16_t kSelectionSignal = 13;
 constexpr uint16_t kChoiceSignalMask = 0x2000;  // signal 13: the choice changed
 constexpr int kPresFileCount = 20;
@@ -63,6 +75,17 @@ class SetupChoiceList : public UiDropDownList {
     return result;
   }
 };
+
+// The width of the widest entry of a list, as its folded face shows it.
+int WidestEntry(UiDropDownList* list) {
+  int widest = 0;
+  for (UiObject* c = list->firstChild; c; c = c->next)
+    if (c->type == 17) {
+      auto* item = static_cast<UiTextButton*>(c);
+      if (item->Text()) widest = std::max(widest, UiMeasureText(item->Text(), item->GetFont(), -1));
+    }
+  return widest;
+}
 
 uint16_t FlagIndex(uint8_t value, uint16_t count) { return value < count ? value : SetupFormatDialog::kNone; }
 
@@ -169,19 +192,29 @@ void SetupFormatDialog::Select(UiDropDownList* list, uint16_t index) {
 
 void SetupFormatDialog::AddLabel(int message) {
   const UiRect& area = container_->clientRect;
-  auto* label =
-      new UiPrompt(UiRect::Of(area.left + 4, row_, area.right - 4, row_ + 10), MsgGetText(message), 0, 0x0081);
-  label->RemoveStatus(kUiCanFocus);
-  Put(label);
+  Put(new UiTextButton(UiRect::Of(area.left + 4, row_, area.right - 4, row_ + kLabelHeight - 1), MsgGetText(message),
+                       0, kHeadingStyle));
   row_ += kRowHeight;
 }
 
 UiDropDownList* SetupFormatDialog::Place(int labelMessage, UiDropDownList* list) {
   const UiRect& area = container_->clientRect;
-  auto* label = new UiPrompt(UiRect::Of(area.left + 4, row_, area.left + kListLeft - 2, row_ + 10),
-                             MsgGetText(labelMessage), 0, 0x0081);
-  label->RemoveStatus(kUiCanFocus);
+  const char* text = MsgGetText(labelMessage);
+  auto* label = new UiTextButton(UiRect::Of(area.left + 4, row_, area.right - 4, row_ + kLabelHeight - 1), text, 0,
+                                 kLabelStyle);
+  // A label wider than its column, or an entry wider than the list beside it, puts the
+  // list on a row of its own under the label, as wide as the page allows.
+  const int besideWidth = area.right - 4 - (area.left + kListLeft) + 1;
+  const bool beside = UiMeasureText(text, label->GetFont(), -1) <= kListLeft - 6 &&
+                      WidestEntry(list) <= besideWidth - kListChrome;
+  if (beside) {
+    label->Resize(UiRect::Of(area.left + 4, row_, area.left + kListLeft - 2, row_ + kLabelHeight - 1));
+  } else {
+    row_ += kLabelHeight + 1;
+  }
   Put(label);
+  const int left = beside ? area.left + kListLeft : area.left + kStackedListIndent;
+  list->Resize(UiRect::Of(left, row_, area.right - 4, list->realRect.bottom - list->realRect.top + row_));
   list->signalMask |= kChoiceSignalMask;
   Put(list);
   list->SelectIndex(-1);
@@ -209,10 +242,15 @@ UiDropDownList* SetupFormatDialog::AddTextChoice(int labelMessage, uint16_t id, 
 
 UiCheckBox* SetupFormatDialog::AddCheck(int message, uint16_t id) {
   const UiRect& area = container_->clientRect;
-  auto* box = new UiCheckBox(UiRect::Of(area.left + 8, row_, area.right - 4, row_ + 10), MsgGetText(message), id,
-                             kUiCtlEnabled);
+  const UiRect row = UiRect::Of(area.left + 8, row_, area.right - 4, row_ + 10);
+  auto* box = new UiCheckBox(row, MsgGetText(message), id, kUiCtlEnabled);
+  // A text longer than the row is broken onto as many lines as it takes.
+  const int room = row.Width() - UiCheckBoxImage(false, true)->width - 2;
+  const int more = static_cast<int>(UiBreakTextLines(box->Text(), box->GetFont(), room).size()) - 1;
+  const int lineHeight = box->GetFont() ? box->GetFont()->height : UiFontHeight(5);
+  if (more > 0) box->Resize(UiRect::Of(row.left, row.top, row.right, row.bottom + more * lineHeight));
   Put(box);
-  row_ += kRowHeight - 2;
+  row_ += kRowHeight - 2 + more * lineHeight;
   return box;
 }
 
@@ -221,12 +259,16 @@ void SetupFormatDialog::AddButtons() {
     int message;
     uint16_t id;
   } kButtons[] = {{100, kSetId}, {94, kCancelId}, {2109, kDefaultId}};
-  const int row = 3 * 39 + 2 * 8;
-  const int left = clientRect.left + (clientRect.Width() - row) / 2 - 1;
+  // Each button as wide as the widest of the three texts needs.
+  int width = 39;
+  for (const auto& b : kButtons) width = std::max(width, UiTextWidthInFont(MsgGetText(b.message), 3) + 5);
+  const int gap = std::min(8, (clientRect.Width() - 4 - 3 * width) / 2);
+  const int row = 3 * width + 2 * gap;
+  const int left = clientRect.left + (clientRect.Width() - row) / 2;
   const int top = clientRect.bottom - 16;
   for (int i = 0; i < 3; ++i) {
-    const int x = left + i * (39 + 8);
-    Add(new UiPrompt(UiRect::Of(x, top, x + 38, clientRect.bottom - 3), MsgGetText(kButtons[i].message),
+    const int x = left + i * (width + gap);
+    Add(new UiPrompt(UiRect::Of(x, top, x + width - 1, clientRect.bottom - 3), MsgGetText(kButtons[i].message),
                      kButtons[i].id, 0x8080),
         false);
   }
@@ -532,9 +574,11 @@ AdvancedFormatDialog::AdvancedFormatDialog() : SetupFormatDialog(1631) {
   AddLabel(1596);
   AddChoice(1587, kTransformList, kTransforms);
   transformBox_ = AddDisplay(kTransformDisplay);
+  transformBottom_ = transformBox_->realRect.bottom;
   AddLabel(1597);
   AddChoice(1593, kFftList, kFftScalings);
   fftBox_ = AddDisplay(kFftDisplay);
+  fftBottom_ = fftBox_->realRect.bottom;
   AddCheck(1595, kPositiveBox);
   AddButtons();
   const int field = StupGetFlag35Field(0);
@@ -558,6 +602,36 @@ void AdvancedFormatDialog::ShowFormula(MathResultBox* box, const char* text) {
   // A text the engine cannot show as mathematics stays plain text.
   if (!shown) control->SetText(MbString(text), true);
   box->RepaintNow();
+  FollowDisplays();
+}
+
+int16_t AdvancedFormatDialog::Message(UiMessage& m) {
+  // A display that took its formula's height tells its dialog.
+  constexpr uint16_t kDisplayResized = 3848;
+  if (m.type == kDisplayResized) FollowDisplays();
+  return SetupFormatDialog::Message(m);
+}
+
+void AdvancedFormatDialog::FollowDisplays() {
+  bool moved = false;
+  for (auto [box, bottom] : {std::pair{transformBox_, &transformBottom_}, std::pair{fftBox_, &fftBottom_}}) {
+    if (!box) continue;
+    const int dy = box->realRect.bottom - *bottom;
+    if (dy == 0) continue;
+    for (UiObject* c = firstChild; c; c = c->next) {
+      if (c == box || c->realRect.top <= *bottom || c->id == kSetId || c->id == kCancelId || c->id == kDefaultId)
+        continue;
+      const UiRect& r = c->realRect;
+      c->Resize(UiRect::Of(r.left, r.top + dy, r.right, r.bottom + dy));
+    }
+    if (box == transformBox_) fftBottom_ += dy;
+    *bottom = box->realRect.bottom;
+    moved = true;
+  }
+  if (UiScreen* s = UiGetScreen(); moved && s && (status & kUiVisible)) {
+    s->Invalidate(clientRect);
+    Draw();
+  }
 }
 
 void AdvancedFormatDialog::RefreshFormulas() {
@@ -605,8 +679,9 @@ GeometryFormatDialog::GeometryFormatDialog() : SetupFormatDialog(1679) {
   AddCheck(1208, kGridBox);
   previewBox_ = new UiPrompt(UiRect::Of(clientRect.left + 8, clientRect.bottom - 40, clientRect.right - 8,
                                         clientRect.bottom - 26),
-                             "", kPreview, 0x2000 | kUiFrameThin);
-  previewBox_->RemoveStatus(kUiCanFocus);
+                             "", kPreview, 0x2000 | kUiFrameThin | kUiCtlEnabled);
+  // A text to read: drawn as an enabled prompt (a disabled one is struck through), never pressed.
+  previewBox_->RemoveStatus(kUiCanFocus | kUiPenInput);
   Add(previewBox_, false);
   AddButtons();
   // A list option holds the chosen entry's id, the index + 1.

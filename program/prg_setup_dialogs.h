@@ -151,6 +151,7 @@ class AdvancedFormatDialog : public SetupFormatDialog {
   static const char* FftFormula(uint16_t index);
   MathResultBox* TransformDisplay() const { return transformBox_; }
   MathResultBox* FftDisplay() const { return fftBox_; }
+  int16_t Message(UiMessage& m) override;
 
  protected:
   void Apply() override;
@@ -161,8 +162,12 @@ class AdvancedFormatDialog : public SetupFormatDialog {
   MathResultBox* AddDisplay(uint16_t id);
   void ShowFormula(MathResultBox* box, const char* text);
   void RefreshFormulas();
+  // Moves the rows under a display that its formula made taller or shorter.
+  void FollowDisplays();
   MathResultBox* transformBox_ = nullptr;
   MathResultBox* fftBox_ = nullptr;
+  int transformBottom_ = 0;
+  int fftBottom_ = 0;
 };
 
 class GeometryFormatDialog : public SetupFormatDialog {

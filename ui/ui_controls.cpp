@@ -2,7 +2,11 @@
 #include "ui/ui_controls.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
 
+#include "ui/mb_string.h"
 #include "ui/object_manager.h"
 #include "ui/ui_font.h"
 #include "ui/ui_screen.h"
@@ -79,20 +83,35 @@ void PopOwner(UiObject* o) {
   if (ObjectManager* m = UiGetObjectManager()) m->PopInputOwner(o);
 }
 
-// Draws an indicator image with its text after it, both centred on the rect's middle row.
+// Draws an indicator image with its text after it, both centred on the rect's middle row; a
+// text wider than its room in a rect that holds several lines is broken onto them from the top
+// (the indicator beside the first), and what still does not fit ends in the overflow mark.
 void DrawIndicator(UiObject* o, const UiBitmap* image, const char* text, const UiFont* font, bool enabled) {
   UiScreen* s = Screen();
   s->Rectangle(o, o->realRect, Brush{o->colours[0], o->colours[0], Brush::kFill}, 0, kUiReplace);
-  const int middle = (o->realRect.top + o->realRect.bottom) / 2;
+  const int room = o->realRect.right - (o->realRect.left + image->width + 2) + 1;
+  const int h = text && *text ? TextHeight(text, font) : image->height;
+  const std::vector<UiTextLine> lines = text && *text ? UiBreakTextLines(text, font, room) : std::vector<UiTextLine>{};
+  const int shown = std::max(1, std::min<int>(static_cast<int>(lines.size()), o->realRect.Height() / std::max(h, 1)));
+  const int middle = shown > 1 ? o->realRect.top + h / 2 : (o->realRect.top + o->realRect.bottom) / 2;
   UiPoint at;
   at.SetClamped(o->realRect.left, middle - image->height / 2);
   s->DrawBitmap(o, at, image, false, kUiReplace);
-  if (!text || !*text) return;
-  const int w = TextWidth(text, font), h = TextHeight(text, font);
-  UiPoint tp;
-  tp.SetClamped(o->realRect.left + image->width + 2, middle - h / 2);
-  s->DrawText(o, tp, text, UiTextColours{o->colours[2], o->colours[0], 0}, font, -1);
-  if (!enabled) s->Line(o, tp.x, middle, tp.x + w - 2, middle, Brush{o->colours[2], o->colours[2], 0}, 1, kUiReplace);
+  if (lines.empty()) return;
+  for (int i = 0; i < shown; ++i) {
+    const UiTextLine& line = lines[static_cast<size_t>(i)];
+    // The last line shown ends in the overflow mark when more follows or it is too wide.
+    const bool last = i == shown - 1;
+    const MbString fitted = UiFitText(std::string(text + line.start, text + (last ? std::strlen(text) : line.start + line.bytes)).c_str(),
+                                      font, room);
+    const char* drawn = fitted.Text();
+    const int w = TextWidth(drawn, font);
+    UiPoint tp;
+    tp.SetClamped(o->realRect.left + image->width + 2, middle - h / 2 + i * h);
+    s->DrawText(o, tp, drawn, UiTextColours{o->colours[2], o->colours[0], 0}, font, -1);
+    const int through = tp.y + h / 2;
+    if (!enabled) s->Line(o, tp.x, through, tp.x + w - 2, through, Brush{o->colours[2], o->colours[2], 0}, 1, kUiReplace);
+  }
 }
 
 }  // namespace

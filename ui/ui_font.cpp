@@ -173,3 +173,39 @@ MbString UiFitText(const char* text, const UiFont* font, int width) {
   if (cut) fitted.Append(MbString::FromChar(kUiEllipsisCode));
   return fitted;
 }
+
+std::vector<UiTextLine> UiBreakTextLines(const char* text, const UiFont* font, int width) {
+  std::vector<UiTextLine> lines;
+  if (!text) return lines;
+  if (!font) font = UiGetDefaultFont();
+  int start = 0, used = 0, at = 0, limit = -1;
+  int lastSpace = -1, usedAtSpace = 0;
+  uint16_t code;
+  for (int before = 0; UiNextTextCode(text, &at, &limit, &code); before = at) {
+    if (code == 0x0A) {
+      lines.push_back({start, before - start});
+      start = at, used = 0, lastSpace = -1;
+      continue;
+    }
+    const int w = UiResolveGlyph(font, &code)->GlyphWidth(code);
+    if (used + w > width && before > start) {
+      if (code == ' ') {
+        lines.push_back({start, before - start});
+        start = at, used = 0, lastSpace = -1;
+        continue;
+      }
+      if (lastSpace >= start) {
+        lines.push_back({start, lastSpace - start});
+        used -= usedAtSpace;
+        start = lastSpace + 1, lastSpace = -1;
+      } else {
+        lines.push_back({start, before - start});
+        start = before, used = 0, lastSpace = -1;
+      }
+    }
+    if (code == ' ') lastSpace = before, usedAtSpace = used + w;
+    used += w;
+  }
+  if (at > start || lines.empty()) lines.push_back({start, at - start});
+  return lines;
+}

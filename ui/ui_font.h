@@ -2,6 +2,8 @@
 // installed-font table and the font lookups by id.
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 
 class MbString;
@@ -104,5 +106,14 @@ constexpr uint16_t kUiEllipsisCode = 0xEE8F;
 // Answers the bytes of text kept; *cut (may be null) tells whether the
 // ellipsis follows them. A null text keeps nothing and is not cut.
 int UiFitTextBytes(const char* text, const UiFont* font, int width, bool* cut);
+// A text broken into lines of at most width pixels in font: after the last space that
+// lets a line fit (the space itself dropped), else before the character that would not fit
+// (a line holds one character at least), and at every line feed. Each line is its first
+// byte and its byte count.
+struct UiTextLine {
+  int start;
+  int bytes;
+};
+std::vector<UiTextLine> UiBreakTextLines(const char* text, const UiFont* font, int width);
 // The fitted text itself: the kept prefix, followed by the ellipsis when cut.
 MbString UiFitText(const char* text, const UiFont* font, int width);

@@ -93,11 +93,14 @@ void UiProgressBar::Draw() {
     const int x = (clientRect.left + clientRect.right) / 2 - w / 2;
     const int y = (clientRect.top + clientRect.bottom) / 2 - h / 2;
     const UiPoint at{static_cast<int16_t>(x), static_cast<int16_t>(y)};
-    const UiRect saved = clipRect;
-    auto draw = [&](uint8_t colour, const UiRect* cut) {
-      if (cut) clipRect = UiRect::Intersection(saved, *cut);
-      s->DrawText(this, at, text, UiTextColours{colour, 0, 0}, font_, -1);
-      clipRect = saved;
+    const UiRect& all = clipRect;
+    // The part over the indicator in colour 3, the rest in colour 2: each band of the one text.
+    auto draw = [&](uint8_t colour, const UiRect* band) {
+      if (band) {
+        s->DrawTextBand(this, at, text, UiTextColours{colour, 0, 0}, font_, UiRect::Intersection(all, *band));
+      } else {
+        s->DrawText(this, at, text, UiTextColours{colour, 0, 0}, font_, -1);
+      }
     };
     const UiRect& ind = indicatorRect_;
     if (colours[2] == colours[3]) {
@@ -108,8 +111,8 @@ void UiProgressBar::Draw() {
       } else if (ind.right > x + w) {
         draw(colours[3], nullptr);
       } else {
-        const UiRect filled = UiRect::Of(x, saved.top, ind.right, saved.bottom);
-        const UiRect empty = UiRect::Of(ind.right, saved.top, x + w, saved.bottom);
+        const UiRect filled = UiRect::Of(x, all.top, ind.right, all.bottom);
+        const UiRect empty = UiRect::Of(ind.right, all.top, x + w, all.bottom);
         draw(colours[3], &filled);
         draw(colours[2], &empty);
       }
@@ -119,8 +122,8 @@ void UiProgressBar::Draw() {
       } else if (ind.top < y) {
         draw(colours[3], nullptr);
       } else {
-        const UiRect filled = UiRect::Of(saved.left, ind.top, saved.right, y + h);
-        const UiRect empty = UiRect::Of(saved.left, y, saved.right, ind.top);
+        const UiRect filled = UiRect::Of(all.left, ind.top, all.right, y + h);
+        const UiRect empty = UiRect::Of(all.left, y, all.right, ind.top);
         draw(colours[3], &filled);
         draw(colours[2], &empty);
       }

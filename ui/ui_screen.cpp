@@ -511,6 +511,18 @@ void UiScreen::DrawWholeGlyphs(UiObject* object, UiPoint point, const char* text
   flush(at);
 }
 
+void UiScreen::DrawTextBand(UiObject* object, UiPoint point, const char* text, UiTextColours colours,
+                            const UiFont* font, const UiRect& band) {
+  if (!text || !object || !(object->status & kUiVisible)) return;
+  if (!font) font = UiGetDefaultFont();
+  const int w = TextWidth(text, font, -1), h = TextHeight(text, font);
+  if (w <= 0 || h <= 0) return;
+  if (UiGlobals().cutGlyphWatcher) WatchCutGlyphs(object, point, text, font, -1, object->clipRect);
+  const UiRect box = UiRect::Intersection(UiRect::Of(point.x, point.y, point.x + w - 1, point.y + h - 1), band);
+  if (box.IsEmpty()) return;
+  ForEachPiece(object, box, [&](const UiRect& piece) { RenderText(point, text, colours, font, -1, piece); });
+}
+
 void UiScreen::PolygonFill(UiObject* object, const UiRect& bounds, const uint32_t* points, int count,
                            uint8_t colour) {
   if (!points || count < 3) return;

@@ -113,6 +113,10 @@ class UiScreen {
   // glyph that would be cut is left out, so a text that does not fit shows whole letters.
   void DrawWholeGlyphs(UiObject* object, UiPoint point, const char* text, UiTextColours colours, const UiFont* font,
                        int count);
+  // The part of a text within a band of the object (the rest left as it is): a text drawn
+  // in two colours, one band each. The glyphs are whole to the eye, so the band is no cut.
+  void DrawTextBand(UiObject* object, UiPoint point, const char* text, UiTextColours colours, const UiFont* font,
+                    const UiRect& band);
   virtual int TextHeight(const char* text, const UiFont* font);
   // Sum of the widths of up to count bytes (-1: the whole text), each byte a
   // one-byte code; a byte no range holds measures as the fallback box.

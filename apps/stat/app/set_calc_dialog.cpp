@@ -138,7 +138,9 @@ SetCalcDialog::~SetCalcDialog() { delete calc_; }
 void SetCalcDialog::AddRow(int row, int message, UiObject* control) {
   const int L = clientRect.left, T = clientRect.top;
   const int top = T + 2 + kRowHeight * row;
-  auto* label = new UiTextButton(Rect(L + 7, top, L + 49, top + 12), MsgGetText(message), 0, kLabelStyle);
+  // The label takes the row up to its control, which starts further right on some rows.
+  auto* label = new UiTextButton(Rect(L + 7, top, control->realRect.left - 2, top + 12), MsgGetText(message), 0,
+                                 kLabelStyle);
   label->RemoveStatus(kUiCanFocus);
   Add(label, false);
   Add(control, false);

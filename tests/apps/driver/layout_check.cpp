@@ -13,6 +13,7 @@
 #include "ui/object_manager.h"
 #include "ui/ui_dialog_window.h"
 #include "ui/ui_font.h"
+#include "ui/ui_controls.h"
 #include "ui/ui_item_list.h"
 #include "ui/ui_menu.h"
 #include "ui/ui_object.h"
@@ -56,6 +57,24 @@ const UiTextHolder* Label(const UiObject* o) {
   const auto* holder = dynamic_cast<const UiTextHolder*>(o);
   return holder && holder->Text() && *holder->Text() && !(o->status & kUiCanFocus) && !o->firstChild ? holder
                                                                                                       : nullptr;
+}
+
+// How wide an indicator control's text reaches with the indicator, broken onto the lines its
+// height holds (the rest would end in the overflow mark: as wide as the control takes it);
+// -1 for any other object.
+int IndicatorTextExtent(const UiObject* o, const UiTextHolder* label) {
+  const bool check = dynamic_cast<const UiCheckBox*>(o) != nullptr;
+  if (!check && !dynamic_cast<const UiRadioButton*>(o)) return -1;
+  const UiBitmap* image = check ? UiCheckBoxImage(false, true) : UiRadioImage(false, true);
+  const UiFont* font = label->GetFont();
+  const int room = o->realRect.Width() - image->width - 2;
+  const std::vector<UiTextLine> lines = UiBreakTextLines(label->Text(), font, room);
+  const int fit = std::max(1, o->realRect.Height() / std::max<int>(font ? font->height : 1, 1));
+  if (static_cast<int>(lines.size()) > fit) return o->realRect.Width() + 1;
+  int widest = 0;
+  for (const UiTextLine& line : lines)
+    widest = std::max(widest, UiMeasureText(label->Text() + line.start, font, line.bytes));
+  return image->width + 2 + widest;
 }
 
 bool Meet(const UiRect& a, const UiRect& b) {
@@ -142,8 +161,14 @@ std::vector<LayoutFault> LayoutFaults(const UiObject* top) {
       if (Meet(ink, f.object->clipRect))
         faults.push_back({o, f.object, LayoutDescribe(o) + ": its text meets " + LayoutDescribe(f.object)});
     }
-    if (!dynamic_cast<const UiStringField*>(o) && width > o->realRect.Width())
+    if (dynamic_cast<const UiStringField*>(o)) continue;
+    if (const int wrapped = IndicatorTextExtent(o, label); wrapped >= 0) {
+      // A check box or radio button breaks its text onto the lines its height holds.
+      if (wrapped > o->realRect.Width())
+        faults.push_back({o, nullptr, LayoutDescribe(o) + ": its text takes " + std::to_string(wrapped) + " wide"});
+    } else if (width > o->realRect.Width()) {
       faults.push_back({o, nullptr, LayoutDescribe(o) + ": its text is " + std::to_string(width) + " wide"});
+    }
   }
   return faults;
 }
