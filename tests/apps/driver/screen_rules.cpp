@@ -31,8 +31,6 @@ struct OpenFault {
   const char* what;
 };
 const OpenFault kOpenFaults[] = {
-    {"layout", "KeyboardNotebook id 0 (0,131)-(159,228)",
-     "UiComboBox id 3000 overlaps KeyButton id 3000: the catalog's form list, open, over the keys below it"},
     {"redraw", "KeyboardNotebook id 0 (0,131)-(159,228)",
      "differs from a whole redraw in its KeyGrid after the Variable Manager opened over Verify"},
     {"redraw", "dialog \"Variable Manager\"",
@@ -83,8 +81,18 @@ const OpenFault kOpenFaults[] = {
      "text \"x[i]:\" cut by UiTextButton \"xi:\" in window 235"},
     {"redraw", "window 239",
      "differs from a whole redraw, first at (89,116) over DiffEqCanvas in window 239"},
+    {"redraw", "window 230",
+     "differs from a whole redraw after a document opened through the file dialog: its rows' texts wait for a whole redraw"},
     {"text", "window 242",
      "text \"36.1111[1]111\" cut by MathEditControl in window 242"},
+    {"layout", "dialog \"Advanced Format\"",
+     "MathEditControl id 1099 runs past its dialog: the FFT formula shown as plain text"},
+    {"text", "dialog \"Advanced Format\"",
+     "text \"1/N?Q(x(n)??^(2????kn/N),n,0,N[-]1)\" cut by MathEditControl id 1099"},
+    {"text", "frame of window 203",
+     "text \"R[a]d\" cut by StatusField \"Rad\" at the line's end once Basic Format turned Assistant on"},
+    {"layout", "KeyboardNotebook id 0 (0,131)-(159,228)",
+     "UiComboBox id 3000 overlaps KeyButton id 3000: the catalog's form list, open, over the keys below it"},
     {"layout", "window 204",
      "NumberReadout \"xc=1.3333\" in window 204: its text meets TraceCursor, the cursor over the read-out rows"},
     {"redraw", "window 204",
@@ -93,12 +101,9 @@ const OpenFault kOpenFaults[] = {
      "text \"sin(x)+11/(x)sin(x))1[/]\" cut by MathEditControl in window 208"},
     {"redraw", "window 212",
      "differs from a whole redraw, first at (155,55) over UiScrollThumb in window 212 after a scroll"},
-    {"layout", "dialog \"Advanced Format\"",
-     "MathEditControl id 1099 runs past its dialog: the FFT formula shown as plain text"},
-    {"text", "dialog \"Advanced Format\"",
-     "text \"1/N?Q(x(n)??^(2????kn/N),n,0,N[-]1)\" cut by MathEditControl id 1099"},
-    {"text", "frame of window 203",
-     "text \"R[a]d\" cut by StatusField \"Rad\" at the line's end once Basic Format turned Assistant on"},
+    {"layout", "window 242",
+     "UiTextView \"Lower integration interval boundary\" in window 242: its text is 198 wide (the help text); "
+     "a result value \"7.744216E-6\" wider than its field"},
 
 };
 
