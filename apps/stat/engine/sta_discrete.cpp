@@ -120,16 +120,20 @@ uint16_t SumScheme(const DecimalNumber& lower, const DecimalNumber& upper, Recor
     run.kernel = kernel;
     run.first = record;
   }
+  // Where the sum stands, for a later sum of the same kind to carry on from.
+  auto remember = [&](bool ended) {
+    run.next = k;
+    run.ended = ended;
+    run.record = record;
+    run.out = *out;
+    run.code = code;
+  };
   const DecimalNumber one = One();
   bool ended = false;
   for (; k <= high; ++k) {
     if (poll) {
       if (uint16_t interrupt = StaPollInterrupt()) {
-        run.next = k;
-        run.ended = false;
-        run.record = record;
-        run.out = *out;
-        run.code = code;
+        remember(false);
         return interrupt;
       }
     }
@@ -144,11 +148,7 @@ uint16_t SumScheme(const DecimalNumber& lower, const DecimalNumber& upper, Recor
       break;
     }
   }
-  run.next = k;
-  run.ended = ended;
-  run.record = record;
-  run.out = *out;
-  run.code = code;
+  remember(ended);
   return code;
 }
 
