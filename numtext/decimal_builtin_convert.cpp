@@ -373,6 +373,15 @@ bool ScaleTable(uint64_t f, int e2, int t, uint64_t* q, int* half) {
 
 #define TLX_ALWAYS_INLINE [[gnu::always_inline]] inline
 
+// The exponent of a word (negative: at or above the sign's 5000): its four BCD digits, a
+// nibble above 9 counting by its value, as ExponentOfWord reads them.
+TLX_ALWAYS_INLINE int WordExponent(uint16_t word, bool negative) {
+  const uint32_t magnitude = negative ? word - bcd_bytes::kNegativeBit : word;
+  const uint32_t pairs = ((magnitude >> 4) & 0x0F0F) * 10 + (magnitude & 0x0F0F);
+  const int value = static_cast<int>((pairs >> 8) * 100 + (pairs & 0xFF));
+  return value <= 5000 ? value - 1000 : value - 6000;
+}
+
 TLX_ALWAYS_INLINE double ToDouble(const uint8_t* bytes, bool wide, uint16_t word, bool exactOnly = false) {
   using namespace bcd_bytes;
   if (word == 0) return 0.0;
@@ -381,11 +390,7 @@ TLX_ALWAYS_INLINE double ToDouble(const uint8_t* bytes, bool wide, uint16_t word
   const uint64_t tail = wide ? Load4(bytes + 8) : 0;
   if (tail != 0 && HasBadNibble(tail)) return std::nan("");
   const bool negative = word >= kNegativeBit;
-  const uint32_t magnitude = negative ? word - kNegativeBit : word;
-  // The word's four BCD digits (a nibble above 9 counting by its value), as ExponentOfWord reads them.
-  const uint32_t pairs = ((magnitude >> 4) & 0x0F0F) * 10 + (magnitude & 0x0F0F);
-  const int value = static_cast<int>((pairs >> 8) * 100 + (pairs & 0xFF));
-  const int exponent = value <= 5000 ? value - 1000 : value - 6000;
+  const int exponent = WordExponent(word, negative);
   const uint64_t m = Bcd16ToBinary(packed);
   double v;
   if (tail == 0) {
@@ -457,18 +462,23 @@ round:
   return r;
 }
 
-TLX_ALWAYS_INLINE void Put(const Digits13& r, uint8_t* bytes, int size) {
-  // Bytes 0-7 as one big-endian word: the first digit, then twelve in BCD,
-  // then 0; the groups of four digits are independent of each other.
-  const uint64_t v = r.digits;
-  const uint64_t packed = (v / k1e12) << 56 | uint64_t{kBcd4[v / 100000000 % 10000]} << 40 |
-                          uint64_t{kBcd4[v / 10000 % 10000]} << 24 | uint64_t{kBcd4[v % 10000]} << 8;
-  const uint64_t stored = __builtin_bswap64(packed);
+// Thirteen BCD digits (nibbles 12 to 0) into bytes 0-6, the tag nibble and the rest up to
+// the exponent word cleared, then the word.
+TLX_ALWAYS_INLINE void PutBcd13(uint64_t bcd, int exponent, bool negative, uint8_t* bytes, int size) {
+  const uint64_t stored = __builtin_bswap64(bcd << 8);  // the first byte most significant
   std::memcpy(bytes, &stored, 8);
   for (int i = 8; i < size - 2; ++i) bytes[i] = 0;
-  const uint16_t word = static_cast<uint16_t>(kBcd4[r.exponent + 1000] + (r.negative ? bcd_bytes::kNegativeBit : 0));
+  const uint16_t word = static_cast<uint16_t>(kBcd4[exponent + 1000] + (negative ? bcd_bytes::kNegativeBit : 0));
   bytes[size - 2] = static_cast<uint8_t>(word);
   bytes[size - 1] = static_cast<uint8_t>(word >> 8);
+}
+
+TLX_ALWAYS_INLINE void Put(const Digits13& r, uint8_t* bytes, int size) {
+  // The first digit, then twelve in BCD; the groups of four digits are independent of each other.
+  const uint64_t v = r.digits;
+  const uint64_t bcd = (v / k1e12) << 48 | uint64_t{kBcd4[v / 100000000 % 10000]} << 32 |
+                       uint64_t{kBcd4[v / 10000 % 10000]} << 16 | uint64_t{kBcd4[v % 10000]};
+  PutBcd13(bcd, r.exponent, r.negative, bytes, size);
 }
 
 }  // namespace
@@ -510,10 +520,7 @@ TLX_ALWAYS_INLINE bool ReadCoefficient(const uint8_t* bytes, bool wide, uint16_t
   }
   const uint64_t packed = Load8(bytes) & 0x0FFFFFFFFFFFFFFFull;
   if (HasBadNibble(packed)) return false;
-  const uint32_t magnitude = c->negative ? word - kNegativeBit : word;
-  const uint32_t pairs = ((magnitude >> 4) & 0x0F0F) * 10 + (magnitude & 0x0F0F);
-  const int value = static_cast<int>((pairs >> 8) * 100 + (pairs & 0xFF));
-  const int exponent = value <= 5000 ? value - 1000 : value - 6000;
+  const int exponent = WordExponent(word, c->negative);
   if (exponent > kExactExponentLimit || exponent < -kExactExponentLimit) return false;
   c->m = Bcd16ToBinary(packed);
   c->scale = exponent - 14;
@@ -647,6 +654,166 @@ TLX_ALWAYS_INLINE void ExactSum(Coefficient a, Coefficient b, bool subtract, Dig
 
 }  // namespace
 
+// --- the 12-byte sum and product straight from the packed digits ---
+//
+// The sum never leaves BCD: the two coefficients are aligned as nibbles, added or subtracted
+// a word at a time and rounded on the nibbles, with the same digits as the exact sum above.
+// The product is the double product's 13 digits wherever the exact product's rounding settles
+// them, and is left to the doubles where it does not.
+
+namespace {
+
+constexpr u128 Words(uint64_t hi, uint64_t lo) { return u128{hi} << 64 | lo; }
+// The carry (or borrow) into nibbles 1 to 31: each tells that the nibble below overflowed.
+constexpr u128 kNibbleCarries = Words(0x1111111111111111ull, 0x1111111111111110ull);
+
+// a + b on 32 BCD nibbles, nibble 31 of both 0: each nibble is added with 6 more, so that a
+// decimal carry is a binary one; the nibbles that did not carry give their 6 back.
+TLX_ALWAYS_INLINE u128 BcdSum(u128 a, u128 b) {
+  const u128 t1 = a + Words(0x0666666666666666ull, 0x6666666666666666ull);
+  const u128 t2 = t1 + b;
+  const u128 noCarry = ~(t2 ^ t1 ^ b) & kNibbleCarries;
+  return t2 - ((noCarry >> 2) | (noCarry >> 3));
+}
+
+// a - b on 32 BCD nibbles, a >= b: a nibble that borrowed holds its digit plus 16, 6 too many.
+TLX_ALWAYS_INLINE u128 BcdDifference(u128 a, u128 b) {
+  const u128 d = a - b;
+  const u128 borrowed = (a ^ b ^ d) & kNibbleCarries;
+  return d - ((borrowed >> 2) | (borrowed >> 3));
+}
+
+// 13 BCD digits plus one; 10^13 comes out as 1 in nibble 13.
+TLX_ALWAYS_INLINE uint64_t BcdIncrement(uint64_t q) {
+  const uint64_t t1 = q + 0x0006666666666666ull, t2 = t1 + 1;
+  const uint64_t noCarry = ~(t2 ^ t1 ^ 1) & 0x0011111111111110ull;
+  return t2 - ((noCarry >> 2) | (noCarry >> 3));
+}
+
+// A finite 12-byte operand with its leading zero digits moved out: fifteen digits in nibbles
+// 14 to 0, the top one not 0 (all 0 for a zero), and the exponent of the top digit.
+struct Packed {
+  uint64_t digits;
+  int exponent;
+  bool negative;
+};
+
+// Refuses what ReadCoefficient refuses.
+TLX_ALWAYS_INLINE bool ReadPacked(const uint8_t* bytes, uint16_t word, Packed* p) {
+  using namespace bcd_bytes;
+  p->negative = word >= kNegativeBit;
+  p->digits = 0;
+  p->exponent = 0;
+  if (word == 0) return true;
+  const uint64_t packed = Load8(bytes) & 0x0FFFFFFFFFFFFFFFull;
+  if (HasBadNibble(packed)) return false;
+  const int exponent = WordExponent(word, p->negative);
+  if (exponent > kExactExponentLimit || exponent < -kExactExponentLimit) return false;
+  if (packed != 0) {
+    const int lead = (std::countl_zero(packed) - 4) >> 2;
+    p->digits = packed << (4 * lead);
+    p->exponent = exponent - lead;
+  }
+  return true;
+}
+
+// a + b (b's sign flipped when subtracting) into out, exactly and then rounded half to even to
+// 13 digits, as ExactAdd gives it; false where ExactAdd is.
+TLX_ALWAYS_INLINE bool PackedSum(const uint8_t* a, uint16_t wordA, const uint8_t* b, uint16_t wordB, bool subtract,
+                                 uint8_t* out, int size) {
+  Packed x, y;
+  if (!ReadPacked(a, wordA, &x) || !ReadPacked(b, wordB, &y)) return false;
+  y.negative = y.negative != subtract;
+  // x the larger in magnitude (the normalised digits order as their values).
+  if (x.digits == 0 || (y.digits != 0 && (y.exponent > x.exponent ||
+                                          (y.exponent == x.exponent && y.digits > x.digits)))) {
+    std::swap(x, y);
+  }
+  if (x.digits == 0) {
+    std::memset(out, 0, size);
+    return true;
+  }
+  // x's top digit in nibble 30, nibble 31 for the carry, and 16 nibbles below x's last digit:
+  // y keeps every digit for gaps up to 16. Beyond that y is below a unit of x's last digit and
+  // stands in as half that unit: with a gap of 2 or more the sum keeps at least 14 of x's
+  // digits, so its rounding unit is 10 of x's units or more, and no rounding boundary lies
+  // between the true sum and the stand-in one.
+  const u128 top = u128{x.digits} << 64;
+  const int gap = x.exponent - y.exponent;
+  u128 low = 0;
+  if (y.digits != 0) low = gap <= 16 ? (u128{y.digits} << 64) >> (4 * gap) : u128{5} << 60;
+  const u128 r = x.negative == y.negative ? BcdSum(top, low) : BcdDifference(top, low);
+  if (r == 0) {
+    std::memset(out, 0, size);
+    return true;
+  }
+  const uint64_t high = static_cast<uint64_t>(r >> 64);
+  const int zeros = high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<uint64_t>(r));
+  const int lead = (127 - zeros) >> 2;  // the nibble of the sum's top digit
+  int exponent = x.exponent + lead - 30;
+  uint64_t q;
+  if (lead >= 13) {
+    // 13 digits down from the top, the next one decides with the rest as a sticky part.
+    const int cut = 4 * (lead - 13);
+    const u128 kept = r >> cut;
+    q = static_cast<uint64_t>(kept >> 4);
+    const unsigned next = static_cast<unsigned>(kept) & 15;
+    const bool rest = (r & ((u128{1} << cut) - 1)) != 0;
+    if (next > 5 || (next == 5 && (rest || (q & 1)))) {
+      q = BcdIncrement(q);
+      if (q >> 52) {
+        q >>= 4;
+        ++exponent;
+      }
+    }
+  } else {
+    q = static_cast<uint64_t>(r) << (4 * (12 - lead));
+  }
+  PutBcd13(q, exponent, x.negative, out, size);
+  return true;
+}
+
+// floor(2^100 / 10^k): the reciprocals of the two units a product of two 15-digit
+// coefficients is cut at.
+constexpr uint64_t kReciprocal16 = static_cast<uint64_t>((u128{1} << 100) / 10000000000000000ull);
+constexpr uint64_t kReciprocal17 = static_cast<uint64_t>((u128{1} << 100) / 100000000000000000ull);
+
+// a * b into out as the double product's 13 digits: the exact product of the coefficients is
+// cut to 13 digits, and where it lies farther from the midpoint between two 13-digit numbers
+// than the three roundings of the doubles can move it (each 2^-53 of the value), the double
+// product rounds to the same 13 digits. False near a midpoint, for zeros, and where an operand
+// or the product comes near the edges of the double range: the doubles decide there.
+TLX_ALWAYS_INLINE bool PackedProduct(const uint8_t* a, uint16_t wordA, const uint8_t* b, uint16_t wordB,
+                                     uint8_t* out, int size) {
+  Packed x, y;
+  if (!ReadPacked(a, wordA, &x) || !ReadPacked(b, wordB, &y) || x.digits == 0 || y.digits == 0) return false;
+  const u128 p = u128{Bcd16ToBinary(x.digits)} * Bcd16ToBinary(y.digits);  // 29 or 30 digits
+  const bool thirty = p >= kPow10W[29];
+  int exponent = x.exponent + y.exponent + (thirty ? 1 : 0);
+  if (exponent > 300 || exponent < -300) return false;
+  const uint64_t unit = thirty ? kPow10U[17] : kPow10U[16];
+  // p < 2^100: its top 64 bits times the reciprocal give the quotient or up to two below it.
+  uint64_t q = static_cast<uint64_t>((u128{static_cast<uint64_t>(p >> 36)} * (thirty ? kReciprocal17 : kReciprocal16)) >> 64);
+  u128 rest = p - u128{q} * unit;
+  while (rest >= unit) {
+    rest -= unit;
+    ++q;
+  }
+  const uint64_t twice = static_cast<uint64_t>(rest) * 2;
+  const uint64_t fromMidpoint = twice > unit ? twice - unit : unit - twice;
+  // Twice the distance to the midpoint against 2^-50 of p, more than six times 2^-53.
+  if (fromMidpoint <= static_cast<uint64_t>(p >> 50) + 1) return false;
+  if (twice > unit) ++q;
+  if (q == k1e13) {
+    q = k1e12;
+    ++exponent;
+  }
+  Put(Digits13{q, exponent, x.negative != y.negative}, out, size);
+  return true;
+}
+
+}  // namespace
+
 bool ExactAdd(const uint8_t* a, uint16_t wordA, const uint8_t* b, uint16_t wordB, bool wide, bool subtract,
               Digits13* out) {
   Coefficient ca, cb;
@@ -673,15 +840,12 @@ template <char kOp>
 bool FiniteArithmetic(DecimalNumber* a, const DecimalNumber* b) {
   using namespace bcd_convert;
   if constexpr (kOp == '+' || kOp == '-') {
-    Digits13 sum;
-    if (ExactAdd(a->bytes, bcd_bytes::Word(a), b->bytes, bcd_bytes::Word(b), false, kOp == '-', &sum)) {
-      if (sum.digits == 0) {
-        std::memset(a->bytes, 0, sizeof a->bytes);
-      } else {
-        Put(sum, a->bytes, sizeof a->bytes);
-      }
+    if (PackedSum(a->bytes, bcd_bytes::Word(a), b->bytes, bcd_bytes::Word(b), kOp == '-', a->bytes, sizeof a->bytes))
       return true;
-    }
+  }
+  if constexpr (kOp == '*') {
+    if (PackedProduct(a->bytes, bcd_bytes::Word(a), b->bytes, bcd_bytes::Word(b), a->bytes, sizeof a->bytes))
+      return true;
   }
   const double x = ToDouble(a->bytes, false, bcd_bytes::Word(a));
   const double y = ToDouble(b->bytes, false, bcd_bytes::Word(b));
