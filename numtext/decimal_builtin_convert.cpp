@@ -464,13 +464,16 @@ round:
 
 // Thirteen BCD digits (nibbles 12 to 0) into bytes 0-6, the tag nibble and the rest up to
 // the exponent word cleared, then the word.
-TLX_ALWAYS_INLINE void PutBcd13(uint64_t bcd, int exponent, bool negative, uint8_t* bytes, int size) {
+TLX_ALWAYS_INLINE void PutBcd13Word(uint64_t bcd, uint16_t word, uint8_t* bytes, int size) {
   const uint64_t stored = __builtin_bswap64(bcd << 8);  // the first byte most significant
   std::memcpy(bytes, &stored, 8);
   for (int i = 8; i < size - 2; ++i) bytes[i] = 0;
-  const uint16_t word = static_cast<uint16_t>(kBcd4[exponent + 1000] + (negative ? bcd_bytes::kNegativeBit : 0));
   bytes[size - 2] = static_cast<uint8_t>(word);
   bytes[size - 1] = static_cast<uint8_t>(word >> 8);
+}
+TLX_ALWAYS_INLINE void PutBcd13(uint64_t bcd, int exponent, bool negative, uint8_t* bytes, int size) {
+  PutBcd13Word(bcd, static_cast<uint16_t>(kBcd4[exponent + 1000] + (negative ? bcd_bytes::kNegativeBit : 0)), bytes,
+               size);
 }
 
 TLX_ALWAYS_INLINE void Put(const Digits13& r, uint8_t* bytes, int size) {
@@ -663,47 +666,54 @@ TLX_ALWAYS_INLINE void ExactSum(Coefficient a, Coefficient b, bool subtract, Dig
 
 namespace {
 
-constexpr u128 Words(uint64_t hi, uint64_t lo) { return u128{hi} << 64 | lo; }
-// The carry (or borrow) into nibbles 1 to 31: each tells that the nibble below overflowed.
-constexpr u128 kNibbleCarries = Words(0x1111111111111111ull, 0x1111111111111110ull);
+// The carry (or borrow) into nibbles 1 to 15: each tells that the nibble below overflowed.
+constexpr uint64_t kNibbleCarries = 0x1111111111111110ull;
 
-// a + b on 32 BCD nibbles, nibble 31 of both 0: each nibble is added with 6 more, so that a
+// a + b on 16 BCD nibbles, nibble 15 of both 0: each nibble is added with 6 more, so that a
 // decimal carry is a binary one; the nibbles that did not carry give their 6 back.
-TLX_ALWAYS_INLINE u128 BcdSum(u128 a, u128 b) {
-  const u128 t1 = a + Words(0x0666666666666666ull, 0x6666666666666666ull);
-  const u128 t2 = t1 + b;
-  const u128 noCarry = ~(t2 ^ t1 ^ b) & kNibbleCarries;
+TLX_ALWAYS_INLINE uint64_t BcdSum(uint64_t a, uint64_t b) {
+  const uint64_t t1 = a + 0x0666666666666666ull, t2 = t1 + b;
+  const uint64_t noCarry = ~(t2 ^ t1 ^ b) & kNibbleCarries;
   return t2 - ((noCarry >> 2) | (noCarry >> 3));
 }
 
-// a - b on 32 BCD nibbles, a >= b: a nibble that borrowed holds its digit plus 16, 6 too many.
-TLX_ALWAYS_INLINE u128 BcdDifference(u128 a, u128 b) {
-  const u128 d = a - b;
-  const u128 borrowed = (a ^ b ^ d) & kNibbleCarries;
+// a - b - borrow on 16 BCD nibbles, a >= b + borrow: a nibble that borrowed holds its digit
+// plus 16, 6 too many.
+TLX_ALWAYS_INLINE uint64_t BcdDifference(uint64_t a, uint64_t b, bool borrow) {
+  const uint64_t d = a - b - borrow;
+  const uint64_t borrowed = (a ^ b ^ d) & kNibbleCarries;
   return d - ((borrowed >> 2) | (borrowed >> 3));
 }
 
-// 13 BCD digits plus one; 10^13 comes out as 1 in nibble 13.
-TLX_ALWAYS_INLINE uint64_t BcdIncrement(uint64_t q) {
-  const uint64_t t1 = q + 0x0006666666666666ull, t2 = t1 + 1;
-  const uint64_t noCarry = ~(t2 ^ t1 ^ 1) & 0x0011111111111110ull;
-  return t2 - ((noCarry >> 2) | (noCarry >> 3));
+// a where pick, else b, by masks: the compiler keeps a branch for a plain choice between
+// two values, which over varied operands is mispredicted half the time.
+TLX_ALWAYS_INLINE uint64_t Select(bool pick, uint64_t a, uint64_t b) {
+#if defined(__x86_64__)
+  asm("test %[pick], %[pick]\n\tcmovne %[a], %[b]" : [b] "+r"(b) : [pick] "r"(pick), [a] "r"(a) : "cc");
+  return b;
+#else
+  const uint64_t mask = uint64_t{0} - pick;
+  return (a & mask) | (b & ~mask);
+#endif
 }
 
+
 // A finite 12-byte operand with its leading zero digits moved out: fifteen digits in nibbles
-// 14 to 0, the top one not 0 (all 0 for a zero), and the exponent of the top digit.
+// 14 to 0, the top one not 0, and the exponent of the top digit; a zero has digits 0 and an
+// exponent below every other, so that it orders as the smallest magnitude.
 struct Packed {
   uint64_t digits;
   int exponent;
   bool negative;
 };
+constexpr int kZeroExponent = -1000;
 
 // Refuses what ReadCoefficient refuses.
 TLX_ALWAYS_INLINE bool ReadPacked(const uint8_t* bytes, uint16_t word, Packed* p) {
   using namespace bcd_bytes;
   p->negative = word >= kNegativeBit;
   p->digits = 0;
-  p->exponent = 0;
+  p->exponent = kZeroExponent;
   if (word == 0) return true;
   const uint64_t packed = Load8(bytes) & 0x0FFFFFFFFFFFFFFFull;
   if (HasBadNibble(packed)) return false;
@@ -717,59 +727,113 @@ TLX_ALWAYS_INLINE bool ReadPacked(const uint8_t* bytes, uint16_t word, Packed* p
   return true;
 }
 
+// The exponent of a word as the high byte's part plus the low byte's, each from a table: the
+// same as WordExponent within the exact range, and outside it wherever WordExponent is.
+struct ExponentTables {
+  int16_t high[256], low[256];
+  constexpr ExponentTables() : high(), low() {
+    for (int byte = 0; byte < 256; ++byte) {
+      low[byte] = static_cast<int16_t>((byte >> 4) * 10 + (byte & 15));
+      const int magnitude = byte >= 0x50 ? byte - 0x50 : byte;
+      const int hundreds = ((magnitude >> 4) * 10 + (magnitude & 15)) * 100;
+      high[byte] = static_cast<int16_t>(hundreds - (hundreds >= 5000 ? 6000 : 1000));
+    }
+  }
+};
+constexpr ExponentTables kExponentTables;
+
+// Both operands when they are what nearly every operand is: non-zero, a top digit not 0, BCD
+// digits, exponents within the exact range. One branch for both, and no normalising.
+TLX_ALWAYS_INLINE bool ReadPlainPair(const uint8_t* a, uint16_t wordA, const uint8_t* b, uint16_t wordB, Packed* x,
+                                     Packed* y) {
+  const uint64_t pa = Load8(a) & 0x0FFFFFFFFFFFFFFFull, pb = Load8(b) & 0x0FFFFFFFFFFFFFFFull;
+  x->digits = pa;
+  y->digits = pb;
+  x->exponent = kExponentTables.high[wordA >> 8] + kExponentTables.low[wordA & 0xFF];
+  y->exponent = kExponentTables.high[wordB >> 8] + kExponentTables.low[wordB & 0xFF];
+  x->negative = wordA >= bcd_bytes::kNegativeBit;
+  y->negative = wordB >= bcd_bytes::kNegativeBit;
+  const uint64_t bad = (pa & ((pa << 1) | (pa << 2))) | (pb & ((pb << 1) | (pb << 2)));
+  constexpr unsigned kSpan = 2 * kExactExponentLimit;
+  // A zero word reads as exponent -1000, outside the range.
+  return ((bad & 0x8888888888888888ull) == 0) & ((std::min(pa, pb) >> 56) != 0) &
+         (static_cast<unsigned>(x->exponent + kExactExponentLimit) <= kSpan) &
+         (static_cast<unsigned>(y->exponent + kExactExponentLimit) <= kSpan);
+}
+
+// The rest: zeros, leading zeros, and the operands refused.
+[[gnu::noinline]] bool ReadPackedPair(const uint8_t* a, uint16_t wordA, const uint8_t* b, uint16_t wordB, Packed* x,
+                                      Packed* y) {
+  return ReadPacked(a, wordA, x) && ReadPacked(b, wordB, y);
+}
+
 // a + b (b's sign flipped when subtracting) into out, exactly and then rounded half to even to
-// 13 digits, as ExactAdd gives it; false where ExactAdd is.
+// 13 digits, as ExactAdd gives it; false where ExactAdd is. The steps that depend on the
+// operands' values are selections, not branches: over varied operands a mispredicted branch
+// costs more than the work of both sides.
 TLX_ALWAYS_INLINE bool PackedSum(const uint8_t* a, uint16_t wordA, const uint8_t* b, uint16_t wordB, bool subtract,
                                  uint8_t* out, int size) {
   Packed x, y;
-  if (!ReadPacked(a, wordA, &x) || !ReadPacked(b, wordB, &y)) return false;
+  if (!ReadPlainPair(a, wordA, b, wordB, &x, &y)) [[unlikely]] {
+    Packed otherX, otherY;  // apart, so that x and y can stay in registers
+    if (!ReadPackedPair(a, wordA, b, wordB, &otherX, &otherY)) return false;
+    x = otherX;
+    y = otherY;
+  }
   y.negative = y.negative != subtract;
-  // x the larger in magnitude (the normalised digits order as their values).
-  if (x.digits == 0 || (y.digits != 0 && (y.exponent > x.exponent ||
-                                          (y.exponent == x.exponent && y.digits > x.digits)))) {
-    std::swap(x, y);
+  // The larger magnitude (exponent first, then the normalised digits) is the big operand.
+  const bool swap = (y.exponent > x.exponent) | ((y.exponent == x.exponent) & (y.digits > x.digits));
+  const bool differ = x.negative != y.negative;
+  const uint64_t swapped = (x.digits ^ y.digits) & (uint64_t{0} - swap);
+  const uint64_t big = x.digits ^ swapped, small = y.digits ^ swapped;
+  const bool negative = x.negative != (swap & differ);
+  const int toY = y.exponent - x.exponent, swapMask = -static_cast<int>(swap);
+  const int bigExponent = x.exponent + (toY & swapMask);
+  const int gap = (-toY ^ swapMask) - swapMask;  // toY when swapped, else -toY
+  // The big operand's digits in nibbles 14 to 0, nibble 15 for the carry; the small one shifted
+  // by the gap, the digits shifted out kept aside. A sum keeps its top 13 digits and the next in
+  // the word, and so does a difference with a gap of 2 or more (it loses one digit at most): the
+  // digits aside only make the rest beyond the next digit non-zero, and a difference borrow one
+  // unit of nibble 0 for them. A difference with a gap of 1 may lose every digit: the big one
+  // moves up into nibble 15, the small one stays, and no digit is set aside.
+  uint64_t r, aside;
+  int topExponent;  // the exponent of nibble 15
+  if (differ & (gap == 1)) [[unlikely]] {
+    r = BcdDifference(big << 4, small, false);
+    aside = 0;
+    topExponent = bigExponent;
+  } else {
+    const int shift = std::min(gap, 15);  // 15 nibbles: all of the small operand aside
+    const uint64_t low = small >> (4 * shift);
+    aside = small & ((uint64_t{1} << (4 * shift)) - 1);
+    r = Select(differ, BcdDifference(big, low, aside != 0), BcdSum(big, low));
+    topExponent = bigExponent + 1;
   }
-  if (x.digits == 0) {
-    std::memset(out, 0, size);
-    return true;
-  }
-  // x's top digit in nibble 30, nibble 31 for the carry, and 16 nibbles below x's last digit:
-  // y keeps every digit for gaps up to 16. Beyond that y is below a unit of x's last digit and
-  // stands in as half that unit: with a gap of 2 or more the sum keeps at least 14 of x's
-  // digits, so its rounding unit is 10 of x's units or more, and no rounding boundary lies
-  // between the true sum and the stand-in one.
-  const u128 top = u128{x.digits} << 64;
-  const int gap = x.exponent - y.exponent;
-  u128 low = 0;
-  if (y.digits != 0) low = gap <= 16 ? (u128{y.digits} << 64) >> (4 * gap) : u128{5} << 60;
-  const u128 r = x.negative == y.negative ? BcdSum(top, low) : BcdDifference(top, low);
   if (r == 0) {
     std::memset(out, 0, size);
     return true;
   }
-  const uint64_t high = static_cast<uint64_t>(r >> 64);
-  const int zeros = high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<uint64_t>(r));
-  const int lead = (127 - zeros) >> 2;  // the nibble of the sum's top digit
-  int exponent = x.exponent + lead - 30;
+  const int lead = (63 - std::countl_zero(r)) >> 2;  // the nibble of the top digit
   uint64_t q;
+  int exponent;
   if (lead >= 13) {
-    // 13 digits down from the top, the next one decides with the rest as a sticky part.
+    // 13 digits down from the top; the next one decides, with the rest as a sticky part: up
+    // above 5, and at 5 when the rest is not 0 or the last digit is odd. Adding 4 to the next
+    // digit, or 5 when a 5 would tip over, carries into the 13 digits exactly when they round
+    // up, perhaps into a new top digit (then the 13 are 10^12).
     const int cut = 4 * (lead - 13);
-    const u128 kept = r >> cut;
-    q = static_cast<uint64_t>(kept >> 4);
-    const unsigned next = static_cast<unsigned>(kept) & 15;
-    const bool rest = (r & ((u128{1} << cut) - 1)) != 0;
-    if (next > 5 || (next == 5 && (rest || (q & 1)))) {
-      q = BcdIncrement(q);
-      if (q >> 52) {
-        q >>= 4;
-        ++exponent;
-      }
-    }
+    const uint64_t rest = ((r & ((uint64_t{1} << cut) - 1)) | aside) != 0;
+    const uint64_t odd = (r >> (cut + 4)) & 1;
+    const uint64_t rounded = BcdSum(r, (4 + (rest | odd)) << cut);
+    const int top = (63 - std::countl_zero(rounded)) >> 2;
+    q = rounded >> (4 * (top - 12));
+    exponent = topExponent + top - 15;
   } else {
-    q = static_cast<uint64_t>(r) << (4 * (12 - lead));
+    q = r << (4 * (12 - lead));
+    exponent = topExponent + lead - 15;
   }
-  PutBcd13(q, exponent, x.negative, out, size);
+  const uint16_t word = kBcd4[exponent + 1000];
+  PutBcd13Word(q, static_cast<uint16_t>(word + (negative ? bcd_bytes::kNegativeBit : 0)), out, size);
   return true;
 }
 
@@ -836,8 +900,9 @@ void PutDigits(const Digits13& r, uint8_t* bytes, int size) { Put(r, bytes, size
 
 namespace {
 
+// Each operation on its own, so that each saves only the registers it uses.
 template <char kOp>
-bool FiniteArithmetic(DecimalNumber* a, const DecimalNumber* b) {
+[[gnu::noinline]] bool FiniteArithmetic(DecimalNumber* a, const DecimalNumber* b) {
   using namespace bcd_convert;
   if constexpr (kOp == '+' || kOp == '-') {
     if (PackedSum(a->bytes, bcd_bytes::Word(a), b->bytes, bcd_bytes::Word(b), kOp == '-', a->bytes, sizeof a->bytes))
