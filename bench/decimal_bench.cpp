@@ -261,7 +261,7 @@ BENCHMARK(BM_DoubleToDigits)->Name("double_to_digits/direct")->Arg(2)->Arg(-30)-
 BENCHMARK(BM_DoubleToDigitsText)->Name("double_to_digits/text")->Arg(2)->Arg(-30)->Arg(100)->Arg(-300);
 
 int main(int argc, char** argv) {
-  if (!getenv("NOCHECK") && (!PeerSqrtIsRight() || !TableIsRight())) return 1;
+  if (!PeerSqrtIsRight() || !TableIsRight()) return 1;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
