@@ -669,8 +669,9 @@ namespace {
 // The carry (or borrow) into nibbles 1 to 15: each tells that the nibble below overflowed.
 constexpr uint64_t kNibbleCarries = 0x1111111111111110ull;
 
-// a + b on 16 BCD nibbles, nibble 15 of both 0: each nibble is added with 6 more, so that a
-// decimal carry is a binary one; the nibbles that did not carry give their 6 back.
+// a + b on 16 BCD nibbles: each nibble is added with 6 more, so that a decimal carry is a binary
+// one, and the nibbles that did not carry give their 6 back; nibble 15 is added plainly (b's
+// is 0, and the sum there stays below 10).
 TLX_ALWAYS_INLINE uint64_t BcdSum(uint64_t a, uint64_t b) {
   const uint64_t t1 = a + 0x0666666666666666ull, t2 = t1 + b;
   const uint64_t noCarry = ~(t2 ^ t1 ^ b) & kNibbleCarries;
@@ -761,24 +762,18 @@ TLX_ALWAYS_INLINE bool ReadPlainPair(const uint8_t* a, uint16_t wordA, const uin
          (static_cast<unsigned>(y->exponent + kExactExponentLimit) <= kSpan);
 }
 
-// The rest: zeros, leading zeros, and the operands refused.
-[[gnu::noinline]] bool ReadPackedPair(const uint8_t* a, uint16_t wordA, const uint8_t* b, uint16_t wordB, Packed* x,
-                                      Packed* y) {
-  return ReadPacked(a, wordA, x) && ReadPacked(b, wordB, y);
-}
-
 // a + b (b's sign flipped when subtracting) into out, exactly and then rounded half to even to
-// 13 digits, as ExactAdd gives it; false where ExactAdd is. The steps that depend on the
-// operands' values are selections, not branches: over varied operands a mispredicted branch
-// costs more than the work of both sides.
+// 13 digits, as ExactAdd gives it; false where ExactAdd is, and for any operands that are not
+// plain when kPlainOnly. The steps that depend on the operands' values are selections, not
+// branches: over varied operands a mispredicted branch costs more than the work of both sides.
+template <bool kPlainOnly>
 TLX_ALWAYS_INLINE bool PackedSum(const uint8_t* a, uint16_t wordA, const uint8_t* b, uint16_t wordB, bool subtract,
                                  uint8_t* out, int size) {
   Packed x, y;
-  if (!ReadPlainPair(a, wordA, b, wordB, &x, &y)) [[unlikely]] {
-    Packed otherX, otherY;  // apart, so that x and y can stay in registers
-    if (!ReadPackedPair(a, wordA, b, wordB, &otherX, &otherY)) return false;
-    x = otherX;
-    y = otherY;
+  if constexpr (kPlainOnly) {
+    if (!ReadPlainPair(a, wordA, b, wordB, &x, &y)) return false;
+  } else {
+    if (!ReadPacked(a, wordA, &x) || !ReadPacked(b, wordB, &y)) return false;
   }
   y.negative = y.negative != subtract;
   // The larger magnitude (exponent first, then the normalised digits) is the big operand.
@@ -813,26 +808,20 @@ TLX_ALWAYS_INLINE bool PackedSum(const uint8_t* a, uint16_t wordA, const uint8_t
     std::memset(out, 0, size);
     return true;
   }
+  // The top digit moved up into nibble 15: 13 digits down to nibble 3, the next one in nibble 2
+  // decides, with the rest as a sticky part: up above 5, and at 5 when the rest is not 0 or the
+  // last digit is odd. Adding 4 to it, or 5 when a 5 would tip over, carries into the 13 digits
+  // exactly when they round up; thirteen 9s carry into nibble 15 as 10, which is 10^12 with an
+  // exponent one higher. The words of both exponents are read meanwhile.
   const int lead = (63 - std::countl_zero(r)) >> 2;  // the nibble of the top digit
-  uint64_t q;
-  int exponent;
-  if (lead >= 13) {
-    // 13 digits down from the top; the next one decides, with the rest as a sticky part: up
-    // above 5, and at 5 when the rest is not 0 or the last digit is odd. Adding 4 to the next
-    // digit, or 5 when a 5 would tip over, carries into the 13 digits exactly when they round
-    // up, perhaps into a new top digit (then the 13 are 10^12).
-    const int cut = 4 * (lead - 13);
-    const uint64_t rest = ((r & ((uint64_t{1} << cut) - 1)) | aside) != 0;
-    const uint64_t odd = (r >> (cut + 4)) & 1;
-    const uint64_t rounded = BcdSum(r, (4 + (rest | odd)) << cut);
-    const int top = (63 - std::countl_zero(rounded)) >> 2;
-    q = rounded >> (4 * (top - 12));
-    exponent = topExponent + top - 15;
-  } else {
-    q = r << (4 * (12 - lead));
-    exponent = topExponent + lead - 15;
-  }
-  const uint16_t word = kBcd4[exponent + 1000];
+  const int exponent = topExponent + lead - 15;
+  const uint16_t same = kBcd4[exponent + 1000], above = kBcd4[exponent + 1001];
+  const uint64_t aligned = r << (4 * (15 - lead));
+  const uint64_t rest = ((aligned & 0xFF) | aside) != 0;
+  const uint64_t rounded = BcdSum(aligned, (4 + (rest | ((aligned >> 12) & 1))) << 8);
+  const bool over = (rounded >> 60) > 9;
+  const uint64_t q = Select(over, uint64_t{1} << 48, rounded >> 12);
+  const uint16_t word = static_cast<uint16_t>(Select(over, above, same));
   PutBcd13Word(q, static_cast<uint16_t>(word + (negative ? bcd_bytes::kNegativeBit : 0)), out, size);
   return true;
 }
@@ -850,7 +839,9 @@ constexpr uint64_t kReciprocal17 = static_cast<uint64_t>((u128{1} << 100) / 1000
 TLX_ALWAYS_INLINE bool PackedProduct(const uint8_t* a, uint16_t wordA, const uint8_t* b, uint16_t wordB,
                                      uint8_t* out, int size) {
   Packed x, y;
-  if (!ReadPacked(a, wordA, &x) || !ReadPacked(b, wordB, &y) || x.digits == 0 || y.digits == 0) return false;
+  if (!ReadPlainPair(a, wordA, b, wordB, &x, &y) &&
+      (!ReadPacked(a, wordA, &x) || !ReadPacked(b, wordB, &y) || x.digits == 0 || y.digits == 0))
+    return false;
   const u128 p = u128{Bcd16ToBinary(x.digits)} * Bcd16ToBinary(y.digits);  // 29 or 30 digits
   const bool thirty = p >= kPow10W[29];
   int exponent = x.exponent + y.exponent + (thirty ? 1 : 0);
@@ -905,7 +896,8 @@ template <char kOp>
 [[gnu::noinline]] bool FiniteArithmetic(DecimalNumber* a, const DecimalNumber* b) {
   using namespace bcd_convert;
   if constexpr (kOp == '+' || kOp == '-') {
-    if (PackedSum(a->bytes, bcd_bytes::Word(a), b->bytes, bcd_bytes::Word(b), kOp == '-', a->bytes, sizeof a->bytes))
+    if (PackedSum<false>(a->bytes, bcd_bytes::Word(a), b->bytes, bcd_bytes::Word(b), kOp == '-', a->bytes,
+                         sizeof a->bytes))
       return true;
   }
   if constexpr (kOp == '*') {
@@ -932,12 +924,21 @@ template <char kOp>
   return true;
 }
 
+// Two plain operands take the short way, in a function that calls nothing else on it.
+template <char kOp>
+bool Sum(DecimalNumber* a, const DecimalNumber* b) {
+  if (bcd_convert::PackedSum<true>(a->bytes, bcd_bytes::Word(a), b->bytes, bcd_bytes::Word(b), kOp == '-', a->bytes,
+                                   sizeof a->bytes))
+    return true;
+  return FiniteArithmetic<kOp>(a, b);
+}
+
 }  // namespace
 
 bool BcdBuiltinFiniteArithmetic(char op, DecimalNumber* a, const DecimalNumber* b) {
   switch (op) {
-    case '+': return FiniteArithmetic<'+'>(a, b);
-    case '-': return FiniteArithmetic<'-'>(a, b);
+    case '+': return Sum<'+'>(a, b);
+    case '-': return Sum<'-'>(a, b);
     case '*': return FiniteArithmetic<'*'>(a, b);
     case '/': return FiniteArithmetic<'/'>(a, b);
     default: return false;
