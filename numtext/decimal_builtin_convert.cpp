@@ -669,9 +669,9 @@ namespace {
 // The carry (or borrow) into nibbles 1 to 15: each tells that the nibble below overflowed.
 constexpr uint64_t kNibbleCarries = 0x1111111111111110ull;
 
-// a + b on 16 BCD nibbles: each nibble is added with 6 more, so that a decimal carry is a binary
-// one, and the nibbles that did not carry give their 6 back; nibble 15 is added plainly (b's
-// is 0, and the sum there stays below 10).
+// a + b on 16 BCD nibbles, nibble 15 of both 0 (it takes the carry): each nibble is added with
+// 6 more, so that a decimal carry is a binary one; the nibbles that did not carry give their 6
+// back.
 TLX_ALWAYS_INLINE uint64_t BcdSum(uint64_t a, uint64_t b) {
   const uint64_t t1 = a + 0x0666666666666666ull, t2 = t1 + b;
   const uint64_t noCarry = ~(t2 ^ t1 ^ b) & kNibbleCarries;
@@ -684,6 +684,13 @@ TLX_ALWAYS_INLINE uint64_t BcdDifference(uint64_t a, uint64_t b, bool borrow) {
   const uint64_t d = a - b - borrow;
   const uint64_t borrowed = (a ^ b ^ d) & kNibbleCarries;
   return d - ((borrowed >> 2) | (borrowed >> 3));
+}
+
+// 13 BCD digits plus one; 10^13 comes out as 1 in nibble 13.
+TLX_ALWAYS_INLINE uint64_t BcdIncrement(uint64_t q) {
+  const uint64_t t1 = q + 0x0006666666666666ull, t2 = t1 + 1;
+  const uint64_t noCarry = ~(t2 ^ t1 ^ 1) & 0x0011111111111110ull;
+  return t2 - ((noCarry >> 2) | (noCarry >> 3));
 }
 
 // a where pick, else b, by masks: the compiler keeps a branch for a plain choice between
@@ -810,17 +817,17 @@ TLX_ALWAYS_INLINE bool PackedSum(const uint8_t* a, uint16_t wordA, const uint8_t
   }
   // The top digit moved up into nibble 15: 13 digits down to nibble 3, the next one in nibble 2
   // decides, with the rest as a sticky part: up above 5, and at 5 when the rest is not 0 or the
-  // last digit is odd. Adding 4 to it, or 5 when a 5 would tip over, carries into the 13 digits
-  // exactly when they round up; thirteen 9s carry into nibble 15 as 10, which is 10^12 with an
-  // exponent one higher. The words of both exponents are read meanwhile.
+  // last digit is odd. The 13 digits plus one are made meanwhile, and so are the words of both
+  // exponents: thirteen 9s plus one are 10^12 with an exponent one higher.
   const int lead = (63 - std::countl_zero(r)) >> 2;  // the nibble of the top digit
   const int exponent = topExponent + lead - 15;
   const uint16_t same = kBcd4[exponent + 1000], above = kBcd4[exponent + 1001];
   const uint64_t aligned = r << (4 * (15 - lead));
+  const uint64_t kept = aligned >> 12, next = (aligned >> 8) & 15;
   const uint64_t rest = ((aligned & 0xFF) | aside) != 0;
-  const uint64_t rounded = BcdSum(aligned, (4 + (rest | ((aligned >> 12) & 1))) << 8);
-  const bool over = (rounded >> 60) > 9;
-  const uint64_t q = Select(over, uint64_t{1} << 48, rounded >> 12);
+  uint64_t q = Select(next + (rest | (kept & 1)) > 5, BcdIncrement(kept), kept);
+  const bool over = (q >> 52) != 0;
+  q >>= 4 * over;
   const uint16_t word = static_cast<uint16_t>(Select(over, above, same));
   PutBcd13Word(q, static_cast<uint16_t>(word + (negative ? bcd_bytes::kNegativeBit : 0)), out, size);
   return true;
