@@ -789,9 +789,11 @@ TLX_ALWAYS_INLINE bool PackedSum(const uint8_t* a, uint16_t wordA, const uint8_t
   const uint64_t swapped = (x.digits ^ y.digits) & (uint64_t{0} - swap);
   const uint64_t big = x.digits ^ swapped, small = y.digits ^ swapped;
   const bool negative = x.negative != (swap & differ);
-  const int toY = y.exponent - x.exponent, swapMask = -static_cast<int>(swap);
-  const int bigExponent = x.exponent + (toY & swapMask);
-  const int gap = (-toY ^ swapMask) - swapMask;  // toY when swapped, else -toY
+  // By the exponents alone (equal ones give the same either way), so that the shift below need
+  // not wait for the digits' comparison.
+  const bool yAbove = y.exponent > x.exponent;
+  const int bigExponent = yAbove ? y.exponent : x.exponent;
+  const int gap = yAbove ? y.exponent - x.exponent : x.exponent - y.exponent;
   // The big operand's digits in nibbles 14 to 0, nibble 15 for the carry; the small one shifted
   // by the gap, the digits shifted out kept aside. A sum keeps its top 13 digits and the next in
   // the word, and so does a difference with a gap of 2 or more (it loses one digit at most): the
