@@ -295,6 +295,7 @@ TEST(DecimalConvert, HardSumsAndProductsMatchTheGeneralDispatch) {
       case 2: b.bytes[1 + one(7)] |= 0xA0; break;            // a digit that is no BCD
       case 3: SetWord(&a, static_cast<uint16_t>(0x1A00 + one(2) * 0x5000)); break;  // an exponent word that is none
       case 4: b = a; break;                                  // x - x, x + x, x * x
+      case 5: SetWord(&a, static_cast<uint16_t>(0x09A5 + one(2) * 0x5000)); break;  // one read as exponent 5
       default: break;
     }
     for (int k = 0; k < 3; ++k) ExpectSameAsTheGeneralDispatch(a, b, kOps[k].first, kOps[k].second);
