@@ -693,8 +693,9 @@ TLX_ALWAYS_INLINE uint64_t BcdIncrement(uint64_t q) {
   return t2 - ((noCarry >> 2) | (noCarry >> 3));
 }
 
-// a where pick, else b, by masks: the compiler keeps a branch for a plain choice between
-// two values, which over varied operands is mispredicted half the time.
+// a where pick, else b, without a branch: the compiler makes a branch of many a plain choice
+// between two values, which over varied operands is mispredicted half the time. A conditional
+// move on x86-64, masks elsewhere.
 TLX_ALWAYS_INLINE uint64_t Select(bool pick, uint64_t a, uint64_t b) {
 #if defined(__x86_64__)
   asm("test %[pick], %[pick]\n\tcmovne %[a], %[b]" : [b] "+r"(b) : [pick] "r"(pick), [a] "r"(a) : "cc");
@@ -704,7 +705,6 @@ TLX_ALWAYS_INLINE uint64_t Select(bool pick, uint64_t a, uint64_t b) {
   return (a & mask) | (b & ~mask);
 #endif
 }
-
 
 // A finite 12-byte operand with its leading zero digits moved out: fifteen digits in nibbles
 // 14 to 0, the top one not 0, and the exponent of the top digit; a zero has digits 0 and an
