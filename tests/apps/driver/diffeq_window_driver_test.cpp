@@ -108,8 +108,9 @@ TEST_F(DiffEqDriverTest, ModifyChosenFromTheMenuShowsItsButtonPressedOnThePageIn
 }
 
 TEST_F(DiffEqDriverTest, ClearAllAsksAndOnlyAYesClears) {
-  ASSERT_TRUE(Script("open\t239\n"));
-  Graph()->AddInitialCondition(DecimalNumber(1), DecimalNumber(1), false);
+  // The condition is added as a user adds one (Modify's tap), so the screen shows it.
+  ASSERT_TRUE(Script("open\t239\nmenu\tAnalysis>Modify\npen\t100,60\n"));
+  ASSERT_EQ(Graph()->Count(), 1);
   ASSERT_TRUE(Script("answer\t1003\ncmd\t1031\nbox\tClear All|Are you sure?\n"));
   EXPECT_EQ(Graph()->Count(), 1);
   ASSERT_TRUE(Script("answer\t1002\ncmd\t1031\n"));

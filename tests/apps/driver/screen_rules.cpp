@@ -75,8 +75,6 @@ const OpenFault kOpenFaults[] = {
      "differs from a whole redraw, first at (80,67) over TraceCursor in window 207"},
     {"redraw", "window 208",
      "differs from a whole redraw, first at (117,70) over GraphFuncLine in window 208"},
-    {"redraw", "window 239",
-     "differs from a whole redraw, first at (89,116) over DiffEqCanvas in window 239"},
     {"redraw", "window 230",
      "differs from a whole redraw after a document opened through the file dialog: its rows' texts wait for a whole redraw"},
     {"text", "window 242",
