@@ -248,3 +248,28 @@ TEST_F(DiffEqEditorDriverTest, AnInitialValueStandsOnItsLabelsLine) {
 }
 
 } }  // namespace
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// With the graph active the status line shows the set-up's fields as the editor's does (it
+// was blank but for the frame's stray pixels).
+TEST_F(DiffEqDriverTest, TheGraphShowsTheStatusLineOfTheOtherGraphWindows) {
+  ASSERT_TRUE(Script("open\t203\nwinbutton\t235\ntool\t1\n"));
+  const auto line = [] {
+    std::string rows;
+    for (int y = 229; y < 238; ++y)
+      for (int x = 2; x < 128; ++x) rows += UiGetScreen()->GetPixel(x, y) ? 'X' : '.';
+    return rows;
+  };
+  const std::string editor = line();
+  ASSERT_NE(editor.find('X'), std::string::npos);
+  AppWindow* graph = driver.Frame()->FindWindowByNumber(DiffEqGraphWindow::kNumber);
+  ASSERT_NE(graph, nullptr);
+  const UiRect r = graph->realRect;
+  ASSERT_TRUE(Script("pen\t" + std::to_string((r.left + r.right) / 2 - 20) + "," +
+                     std::to_string((r.top + r.bottom) / 2 + 10) + "\n"));
+  ASSERT_EQ(driver.Frame()->Active(), graph);
+  EXPECT_EQ(line(), editor);
+}
+
+} }  // namespace
