@@ -59,8 +59,6 @@ const OpenFault kOpenFaults[] = {
      "differs from a whole redraw, first at (54,113) over SelectAllField \"mem1\""},
     {"text", "dialog \"Variable Manager\"",
      "text \"o[t]her\" cut by UiTextButton \"other\""},
-    {"layout", "dialog \"View Window\"",
-     "UiIcon overlaps UiIcon"},
     {"redraw", "frame",
      "differs from a whole redraw, first at (2,2) over UiMenuBar"},
     {"redraw", "frame of window 203",
