@@ -59,6 +59,8 @@ TEST_F(DiffEqDriverTest, TheViewWindowDialogAppliesDefaultOnOkAndNothingOnCancel
   EXPECT_EQ(XRange(), "-3.85..3.85") << "Cancel";
   ASSERT_TRUE(Script("cmd\t1905\ntap\t0\t1034\ntap\t0\t1002\n"));
   EXPECT_EQ(XRange(), "-7.7..7.7") << "Default, then OK";
+  // The field's style list unfolded holds its entries (the rules check its scroll arrows).
+  ASSERT_TRUE(Script("cmd\t1905\ntap\t0\t5\ntap\t0\t1003\n"));
 }
 
 // The entries that show nothing on a fresh window act once there is something to act on:
