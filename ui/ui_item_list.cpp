@@ -494,11 +494,15 @@ void UiDropDownList::Toggle() {
     constexpr int kBarArrows = 22;
     const int h = first->realRect.Height(), pitch = std::max(h - 1 + spacing_, 1);
     const int room = clientRect.bottom - clientRect.top + 1;
-    int whole = room >= h ? (room - h) / pitch + 1 : 1;
-    while (whole < items && (whole - 1) * pitch + h < kBarArrows) ++whole;
-    const int fit = (whole - 1) * pitch + h;
-    if (whole < items && fit != room)
-      Resize(UiRect::Of(realRect.left, realRect.top, realRect.right, realRect.bottom + fit - room));
+    const int whole = room >= h ? (room - h) / pitch + 1 : 1;
+    if (whole < items) {
+      int shown = whole;
+      while (shown < items && (shown - 1) * pitch + h < kBarArrows) ++shown;
+      const int fit = (shown - 1) * pitch + h;
+      if (fit != room) Resize(UiRect::Of(realRect.left, realRect.top, realRect.right, realRect.bottom + fit - room));
+      // Grown to hold every item, the list needs its bar no more.
+      if (shown == items) CheckScrollBars();
+    }
   }
   ScrollToCurrent(false);
   if (m) m->PushInputOwner(this);
