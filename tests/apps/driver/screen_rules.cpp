@@ -69,8 +69,6 @@ const OpenFault kOpenFaults[] = {
      "differs from a whole redraw, first at (30,148) over GeoCanvas in window 206"},
     {"redraw", "window 207",
      "differs from a whole redraw, first at (80,67) over TraceCursor in window 207"},
-    {"redraw", "window 208",
-     "differs from a whole redraw, first at (117,70) over GraphFuncLine in window 208"},
     {"layout", "window 235",
      "DiffEqSheetRow in window 235 overlaps DiffEqSheetRow in window 235"},
     {"text", "window 235",
