@@ -196,7 +196,10 @@ std::vector<LayoutFault> LayoutFaults(const UiObject* top) {
       faults.push_back({o, top, LayoutDescribe(o) + " runs past its dialog " + LayoutDescribe(top)});
     const UiTextHolder* label = Label(o);
     if (!label || !s) continue;
-    const int width = s->TextWidth(label->Text(), label->GetFont(), -1);
+    // A button that fits its text draws a shorter one ending in the overflow mark.
+    const auto* button = dynamic_cast<const UiTextButton*>(o);
+    const int width = button ? s->TextWidth(button->ShownText().Text(), label->GetFont(), -1)
+                             : s->TextWidth(label->Text(), label->GetFont(), -1);
     // A label's text as far as it reaches from the label's left edge: the paper round it may
     // touch a field, the text may not.
     UiRect ink = o->clipRect;
