@@ -91,6 +91,7 @@ void TraceCursor::Draw() {
   if (!s || !placed_ || !(status & kUiVisible)) return;
   s->BeginDraw(this);
   DrawShape(kUiReplace);
+  if (inverted_) DrawShape(kUiInvert);
   s->EndDraw();
 }
 
@@ -103,6 +104,7 @@ int16_t TraceCursor::Message(UiMessage& m) {
       s->BeginDraw(this);
       DrawShape(kUiInvert);
       s->EndDraw();
+      inverted_ = !inverted_;
     }
     return 0;
   }

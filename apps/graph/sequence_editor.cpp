@@ -243,8 +243,7 @@ void SeqFuncLine::Draw() {
   if (j_ == 0)
     s->DrawBitmap(this, UiPoint{UiClamp16(realRect.left + 2), UiClamp16(mid - 3)}, GraphSelectionBox(selected_ != 0),
                   false, kUiReplace);
-  s->DrawText(this, UiPoint{UiClamp16(realRect.left + 8 + (j_ == 0 ? 3 : 13)), UiClamp16(mid - 4)}, label_.Text(),
-              UiTextColours{1, 0, 0}, EditorLabelFont(), -1);
+  EditorDrawLabel(this, realRect.left + 8 + (j_ == 0 ? 3 : 13), mid - 4, label_.Text());
   DrawChildren();
   s->EndDraw();
 }
