@@ -71,8 +71,6 @@ const OpenFault kOpenFaults[] = {
      "text \"Container w/o replace[m]ent:\" cut by UiTextButton \"Container w/o replacement:\""},
     {"redraw", "window 206",
      "differs from a whole redraw, first at (30,148) over GeoCanvas in window 206"},
-    {"redraw", "window 207",
-     "differs from a whole redraw, first at (80,67) over TraceCursor in window 207"},
     {"redraw", "window 208",
      "differs from a whole redraw, first at (117,70) over GraphFuncLine in window 208"},
     {"layout", "window 235",
