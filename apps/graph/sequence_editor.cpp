@@ -385,14 +385,15 @@ int16_t SeqFuncLine::Message(UiMessage& m) {
       }
       if (Store(1) != 0) {
         if (ObjectManager* manager = UiGetObjectManager()) manager->SetFocus(field_);
-        InvalidateScreenRect(realRect);
+        RepaintNow();
         return 0;
       }
       if (j_ == 0) SetSelected(1);
       hasContent_ = EditorFieldText(field_).ByteLength() > 0 ? 1 : 0;
       Relabel();
       Layout();
-      InvalidateScreenRect(realRect);
+      // Drawn now: the box and the label moved with the stored line, and nothing else paints it.
+      RepaintNow();
       SeqGraphRedrawIfShown();
       MoveFocus(kKeyDown);
       return 0;
