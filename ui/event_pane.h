@@ -174,17 +174,34 @@ class PaneDragTracker : public PenTool {
 
   virtual void Redraw() { DrawShape(); }
   virtual void DrawShape() {}
-  virtual void Show() { Redraw(); }
-  virtual void Hide() { Redraw(); }
+  // The shape is drawn inverted, so showing and hiding both draw it once; the tracker counts
+  // them to know whether it is on the screen.
+  virtual void Show() {
+    shown_ = !shown_;
+    Redraw();
+  }
+  virtual void Hide() {
+    shown_ = !shown_;
+    Redraw();
+  }
+  // A redraw of the pane paints over the shape: drawn again over the fresh content, the shape
+  // stays on the screen as the user left it, and the next Hide takes it away.
+  void DrawOverlay() override {
+    if (shown_) Redraw();
+  }
 
   bool Active() const { return track_.active; }
   UiPoint Start() const { return track_.start; }
   UiPoint Current() const { return track_.current; }
 
  protected:
-  // Copies the drag state, not the pane.
-  void CopyTrack(const PaneDragTracker& other) { track_ = other.track_; }
+  // Copies the drag state (the shape shown or not), not the pane.
+  void CopyTrack(const PaneDragTracker& other) {
+    track_ = other.track_;
+    shown_ = other.shown_;
+  }
 
  private:
   DragTrack track_;
+  bool shown_ = false;
 };

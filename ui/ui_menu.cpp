@@ -610,8 +610,11 @@ void UiPopupMenu::Draw() {
   const Brush ink{1, 1, 0};
   s->Line(this, r.left + 1, r.bottom, r.right, r.bottom, ink, 1, kUiReplace);
   s->Line(this, r.right, r.top + 1, r.right, r.bottom, ink, 1, kUiReplace);
-  s->Rectangle(this, UiRect::Of(r.right, r.top, r.right, r.top), Brush{colours[0], colours[0], Brush::kFill}, 0,
-               kUiReplace);
+  // The shadow leaves the top-right and bottom-left corners out: the menu paints them paper
+  // itself, since the windows under it are clipped by the whole rectangle and never repaint them.
+  const Brush paper{colours[0], colours[0], Brush::kFill};
+  s->Rectangle(this, UiRect::Of(r.right, r.top, r.right, r.top), paper, 0, kUiReplace);
+  s->Rectangle(this, UiRect::Of(r.left, r.bottom, r.left, r.bottom), paper, 0, kUiReplace);
   DrawChildren();
   s->EndDraw();
 }

@@ -340,6 +340,14 @@ int EditorLabelWidth(const char* text) {
   return s && text ? s->TextWidth(text, EditorLabelFont(), -1) : 0;
 }
 
+void EditorDrawLabel(UiObject* line, int x, int y, const char* text) {
+  UiScreen* s = UiGetScreen();
+  const UiFont* font = EditorLabelFont();
+  if (!s || !font || !text) return;
+  if (y < line->clipRect.top || y + font->height - 1 > line->clipRect.bottom) return;
+  s->DrawText(line, UiPoint{UiClamp16(x), UiClamp16(y)}, text, UiTextColours{1, 0, 0}, font, -1);
+}
+
 MbString EditorFieldText(MathEditControl* field) {
   MbString text;
   MathEditControlGetText(field, &text);

@@ -38,6 +38,10 @@ class EditorSheetLine : public UiWindow {
 inline constexpr int kEditorLabelFont = 1;
 const UiFont* EditorLabelFont();
 int EditorLabelWidth(const char* text);
+// Draws a line's label with its top-left at (x, y) on the screen, only when the label's rows
+// lie wholly inside the line's clip: a line the sheet's edge cuts through keeps its label out of
+// sight until it scrolls in whole, since half a name reads as another one.
+void EditorDrawLabel(UiObject* line, int x, int y, const char* text);
 // The linear text of an edit field (empty for none).
 MbString EditorFieldText(MathEditControl* field);
 

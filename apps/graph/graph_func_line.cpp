@@ -258,14 +258,7 @@ void GraphFuncLine::Draw() {
   const int mid = (realRect.top + realRect.bottom) / 2;
   s->DrawBitmap(this, UiPoint{UiClamp16(realRect.left + 2), UiClamp16(mid - 3)}, GraphSelectionBox(selected_ != 0),
                 false, kUiReplace);
-  const UiTextColours ink{1, 0, 0};
-  // A line the sheet's edge cuts through keeps its label out of sight until it scrolls in
-  // whole: half a name reads as another one.
-  const auto label = [&](int y, const char* text) {
-    const UiFont* font = EditorLabelFont();
-    if (font && y >= clipRect.top && y + font->height - 1 <= clipRect.bottom)
-      s->DrawText(this, UiPoint{UiClamp16(realRect.left + 8 + 3), UiClamp16(y)}, text, ink, font, -1);
-  };
+  const auto label = [&](int y, const char* text) { EditorDrawLabel(this, realRect.left + 8 + 3, y, text); };
   const int mainMid = Parametric() ? (main_->realRect.top + main_->realRect.bottom) / 2 : mid;
   label(mainMid - 4, label_.Text());
   if (Parametric()) {

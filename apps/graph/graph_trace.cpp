@@ -67,6 +67,15 @@ TraceCursor::~TraceCursor() {
 void TraceCursor::Place(const UiRect& rect) {
   Resize(rect);
   placed_ = true;
+  // The parent paints the place the cursor left and, with its children, the cursor at its new
+  // place; a move left to a later redraw showed the old cursor and none at the new place. The
+  // parent's layers are painted whole, so its children (the read-outs) are drawn whole too.
+  UiScreen* s = UiGetScreen();
+  if (!s || !parent || !(status & kUiVisible) || !(parent->status & kUiVisible)) return;
+  s->BeginDraw(parent);
+  s->Invalidate(parent->clipRect);
+  parent->Draw();
+  s->EndDraw();
 }
 
 void TraceCursor::DrawShape(uint8_t mode) {
@@ -91,6 +100,7 @@ void TraceCursor::Draw() {
   if (!s || !placed_ || !(status & kUiVisible)) return;
   s->BeginDraw(this);
   DrawShape(kUiReplace);
+  if (inverted_) DrawShape(kUiInvert);
   s->EndDraw();
 }
 
@@ -103,6 +113,7 @@ int16_t TraceCursor::Message(UiMessage& m) {
       s->BeginDraw(this);
       DrawShape(kUiInvert);
       s->EndDraw();
+      inverted_ = !inverted_;
     }
     return 0;
   }

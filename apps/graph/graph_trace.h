@@ -78,6 +78,9 @@ class TraceCursor : public UiObject {
 
   int32_t kind_;
   bool placed_ = false;
+  // Whether the blink shows the shape inverted now: a redraw of the canvas under the cursor
+  // draws it in the same phase, so a redraw never shows another cursor than the blink did.
+  bool inverted_ = false;
 };
 
 // The pointer picture of the graph window's pointer icon (7 x 7).

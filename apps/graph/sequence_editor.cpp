@@ -243,8 +243,7 @@ void SeqFuncLine::Draw() {
   if (j_ == 0)
     s->DrawBitmap(this, UiPoint{UiClamp16(realRect.left + 2), UiClamp16(mid - 3)}, GraphSelectionBox(selected_ != 0),
                   false, kUiReplace);
-  s->DrawText(this, UiPoint{UiClamp16(realRect.left + 8 + (j_ == 0 ? 3 : 13)), UiClamp16(mid - 4)}, label_.Text(),
-              UiTextColours{1, 0, 0}, EditorLabelFont(), -1);
+  EditorDrawLabel(this, realRect.left + 8 + (j_ == 0 ? 3 : 13), mid - 4, label_.Text());
   DrawChildren();
   s->EndDraw();
 }
@@ -386,14 +385,15 @@ int16_t SeqFuncLine::Message(UiMessage& m) {
       }
       if (Store(1) != 0) {
         if (ObjectManager* manager = UiGetObjectManager()) manager->SetFocus(field_);
-        InvalidateScreenRect(realRect);
+        RepaintNow();
         return 0;
       }
       if (j_ == 0) SetSelected(1);
       hasContent_ = EditorFieldText(field_).ByteLength() > 0 ? 1 : 0;
       Relabel();
       Layout();
-      InvalidateScreenRect(realRect);
+      // Drawn now: the box and the label moved with the stored line, and nothing else paints it.
+      RepaintNow();
       SeqGraphRedrawIfShown();
       MoveFocus(kKeyDown);
       return 0;

@@ -201,15 +201,24 @@ ScrollArrowButton::~ScrollArrowButton() {
   if (MessageQueue* q = UiGetMessageQueue()) q->KillTimer(this, kRepeatTimer);
 }
 
+void ScrollArrowButton::Repaint() {
+  UiScreen* s = UiGetScreen();
+  if (!s || !(status & kUiVisible)) return;
+  s->BeginDraw(this);
+  s->Invalidate(clipRect);
+  Draw();
+  s->EndDraw();
+}
+
 void ScrollArrowButton::Press(int32_t firstDelay) {
   pressed = true;
-  Draw();
+  Repaint();
   if (MessageQueue* q = UiGetMessageQueue()) q->SetTimer(this, kRepeatTimer, firstDelay, 9);
 }
 
 void ScrollArrowButton::Release() {
   pressed = false;
-  Draw();
+  Repaint();
   if (MessageQueue* q = UiGetMessageQueue()) q->KillTimer(this, kRepeatTimer);
 }
 
@@ -239,22 +248,27 @@ int16_t ScrollArrowButton::Message(UiMessage& m) {
 void ScrollArrowButton::SetHighlight(bool on) {
   if (highlighted == on || pressed) return;
   highlighted = on;
-  Draw();
+  Repaint();
 }
 
 void ScrollArrowButton::Draw() {
   UiScreen* s = UiGetScreen();
   if (!s || !(status & kUiVisible)) return;
   const bool inverted = IsActive();
+  // Through the object's clip and the windows in front: a box scrolled partly out of its
+  // window, or under a menu, shows no arrow outside what it shows of itself.
+  s->BeginDraw(this);
   for (int y = realRect.top; y <= realRect.bottom; ++y)
-    for (int x = realRect.left; x <= realRect.right; ++x) s->SetPixel(x, y, inverted ? 1 : 0, kUiReplace);
+    for (int x = realRect.left; x <= realRect.right; ++x) s->PutObjectPixel(this, x, y, inverted ? 1 : 0, kUiReplace);
   const uint8_t* icon = pointsLeft ? kLeftArrowIcon : kRightArrowIcon;
   const int top = (realRect.top + realRect.bottom) / 2 - 3;
   for (int row = 0; row < 7; ++row) {
     for (int col = 0; col < kArrowWidth; ++col) {
-      if (icon[row] & (0x8 >> col)) s->SetPixel(realRect.left + col, top + row, inverted ? 0 : 1, kUiReplace);
+      if (icon[row] & (0x8 >> col))
+        s->PutObjectPixel(this, realRect.left + col, top + row, inverted ? 0 : 1, kUiReplace);
     }
   }
+  s->EndDraw();
 }
 
 // --- MathEditBox --------------------------------------------------------------------------------------------
@@ -365,6 +379,8 @@ void MathEditBox::ShowLeftArrow() {
       ScrollArrowButton::kLeftId);
   Add(leftArrow, false);
   clientRect.left = static_cast<int16_t>(leftArrow->realRect.right + kArrowGap);
+  // The frame's redraw invalidates only the narrower client: the arrow's strip must be asked for.
+  if (status & kUiVisible) InvalidateScreenRect(leftArrow->realRect);
 }
 
 void MathEditBox::ShowRightArrow() {
@@ -373,6 +389,7 @@ void MathEditBox::ShowRightArrow() {
       ScrollArrowButton::kRightId);
   Add(rightArrow, false);
   clientRect.right = static_cast<int16_t>(rightArrow->realRect.left - kArrowGap);
+  if (status & kUiVisible) InvalidateScreenRect(rightArrow->realRect);
 }
 
 void MathEditBox::HideArrow(ScrollArrowButton*& arrow, bool left) {

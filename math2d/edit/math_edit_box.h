@@ -77,6 +77,8 @@ class ScrollArrowButton : public UiObject {
  private:
   void Press(int32_t firstDelay);
   void Release();
+  // Draws the arrow again at once, as its press or highlight changes.
+  void Repaint();
 };
 
 class MathEditBox : public MathEditPanel {

@@ -330,12 +330,13 @@ void GeoCanvas::Draw() {
   if (viewport_ && transform_) {
     if (redrawNeeded_ || !RestoreImage()) {
       viewport_->Redraw(*transform_);
-      DrawOverlay();
       CacheImage();
     }
     viewport_->Draw(*transform_);
   }
   DrawChildren();
+  // The tool's rubber band lies over everything the canvas shows, and never in its cached image.
+  DrawOverlay();
   screen->EndDraw();
   PostToParent(kRedrawDone);
 }

@@ -151,12 +151,10 @@ void Graph3DFunctionLine::Draw() {
   const int mid = (realRect.top + realRect.bottom) / 2;
   s->DrawBitmap(this, UiPoint{UiClamp16(realRect.left + 2), UiClamp16(mid - 3)}, GraphSelectionBox(selected_ != 0),
                 false, kUiReplace);
-  const UiTextColours ink{1, 0, 0};
   const int count = Parametric() ? 3 : 1;
   for (int i = 0; i < count; ++i) {
     const int centre = (fields_[i]->realRect.top + fields_[i]->realRect.bottom) / 2;
-    s->DrawText(this, UiPoint{UiClamp16(realRect.left + kBoxWidth + 3), UiClamp16(centre - 4)}, labels_[i].Text(), ink,
-                EditorLabelFont(), -1);
+    EditorDrawLabel(this, realRect.left + kBoxWidth + 3, centre - 4, labels_[i].Text());
   }
   DrawChildren();
   if (Parametric()) {

@@ -53,8 +53,6 @@ const OpenFault kOpenFaults[] = {
      "differs from a whole redraw, first at (130,228) over AppFrame"},
     {"redraw", "window 206",
      "differs from a whole redraw, first at (30,148) over GeoCanvas in window 206"},
-    {"redraw", "window 207",
-     "differs from a whole redraw, first at (80,67) over TraceCursor in window 207"},
     {"redraw", "window 230",
      "differs from a whole redraw after a document opened through the file dialog: its rows' texts wait for a whole redraw"},
     {"text", "window 242",
