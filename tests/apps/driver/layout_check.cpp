@@ -20,6 +20,7 @@
 #include "ui/ui_object.h"
 #include "ui/ui_screen.h"
 #include "ui/ui_string_field.h"
+#include "ui/ui_text_view.h"
 #include "ui/ui_text_holder.h"
 #include "ui/ui_title_bar.h"
 
@@ -79,8 +80,21 @@ int IndicatorTextExtent(const UiObject* o, const UiTextHolder* label) {
 }
 
 // How wide a label's text shows: the spreadsheet bar's buttons cut a text that does not fit
-// to whole glyphs followed by the overflow mark, so what they show is that cut text.
+// to whole glyphs followed by the overflow mark, so what they show is that cut text; a text
+// view that breaks its lines shows its widest line.
 int ShownTextWidth(const UiObject* o, const UiTextHolder* label, UiScreen* s) {
+  // A text view that breaks its text shows it as lines: the widest of them.
+  if (const auto* view = dynamic_cast<const UiTextView*>(o);
+      view && (view->style & (UiTextView::kWordBreak | UiTextView::kCharacterBreak))) {
+    auto* lines = const_cast<UiTextView*>(view);
+    int widest = 0;
+    for (int line = 0; line < lines->LineCount(); ++line) {
+      int length = 0;
+      const char* text = lines->LineText(line, &length);
+      if (text) widest = std::max(widest, UiMeasureText(text, label->GetFont(), length));
+    }
+    return widest;
+  }
   const int whole = s->TextWidth(label->Text(), label->GetFont(), -1);
   if (!dynamic_cast<const SprdBarTextButton*>(o) || whole <= o->clientRect.Width()) return whole;
   bool cut = false;
