@@ -47,8 +47,6 @@ const OpenFault kOpenFaults[] = {
      "differs from a whole redraw, first at (6,87) over BaseConverterDialog"},
     {"text", "dialog \"Set Calculation\"",
      "text \"[l]ist6\" cut by UiTextButton \"list6\""},
-    {"redraw", "dialog \"Sort\"",
-     "differs from a whole redraw, first at (18,74) over FocusableChoice<UiRadioButton> \"Ascending\""},
     {"layout", "dialog \"Stat Calculation\"",
      "UiTextView \"=3.5?=21?=91?=1.7078251?=1.8708287?=6?=1?=2?=3.5?=5?=6?=1?=2?=3?=4?=5?=6?=6?=1\": its tex"},
     {"layout", "dialog \"Store\"",
