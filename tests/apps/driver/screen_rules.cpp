@@ -93,8 +93,6 @@ const OpenFault kOpenFaults[] = {
      "differs from a whole redraw, first at (16,209) over GraphCanvas in window 204 after a statistics graph's trace"},
     {"text", "window 208",
      "text \"sin(x)+11/(x)sin(x))1[/]\" cut by MathEditControl in window 208"},
-    {"redraw", "window 212",
-     "differs from a whole redraw, first at (155,55) over UiScrollThumb in window 212 after a scroll"},
     {"layout", "window 242",
      "UiTextView \"Lower integration interval boundary\" in window 242: its text is 198 wide (the help text); "
      "a result value \"7.744216E-6\" wider than its field"},
