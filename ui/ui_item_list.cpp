@@ -7,6 +7,7 @@
 #include "ui/object_manager.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_dialog_keys.h"
+#include "ui/mb_string.h"
 #include "ui/ui_font.h"
 #include "ui/ui_screen.h"
 
@@ -397,6 +398,19 @@ void UiDropDownList::WithoutBarWhileFolded(Fn fn) {
   if (GetScrollMode() != mode) SetScrollMode(mode);
 }
 
+namespace {
+
+// The folded row shows the current item's text; one too wide for the row ends in the overflow
+// mark there, whole glyphs before it (the item keeps its whole text for the unfolded list).
+void ShowFitted(UiTextButton* display, const UiObject* current) {
+  if (!display || !current || current->type != 17) return;
+  const auto* item = static_cast<const UiTextButton*>(current);
+  display->SetFont(item->GetFont());
+  display->SetText(UiFitText(item->Text(), item->GetFont(), display->clientRect.Width() - 1).Text());
+}
+
+}  // namespace
+
 void UiDropDownList::FoldedLayout() {
   const UiRect r = realRect;
   UiObject::Resize(UiRect::Of(r.left, r.top, r.right, r.top + foldedHeight_ - 1));
@@ -431,6 +445,7 @@ void UiDropDownList::Resize(const UiRect& rect) {
   const UiRect a = arrow_->realRect;
   arrow_->Resize(UiRect::Of(realRect.right - 10, a.top, realRect.right, a.bottom));
   display_->Resize(UiRect::Of(clientRect.left, a.top + 1, arrow_->realRect.left - 1, a.bottom - 1));
+  ShowFitted(display_, current_);
   LayoutItems();
 }
 
@@ -460,11 +475,7 @@ void UiDropDownList::FitHeight(bool withTitle) {
 }
 
 void UiDropDownList::ShowCurrentText() {
-  if (current_ && current_->type == 17) {
-    auto* item = static_cast<UiTextButton*>(current_);
-    display_->SetText(item->Text());
-    display_->SetFont(item->GetFont());
-  }
+  ShowFitted(display_, current_);
   if ((status & kUiVisible) && Screen()) {
     Screen()->Invalidate(display_->realRect);
     display_->Draw();

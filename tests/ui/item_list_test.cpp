@@ -8,6 +8,7 @@
 #include "screen_test_util.h"
 #include "ui/object_manager.h"
 #include "ui/ui_controls.h"
+#include "ui/ui_font.h"
 #include "ui/ui_item_list.h"
 #include "ui/ui_system.h"
 #include "ui/ui_window.h"
@@ -192,6 +193,25 @@ TEST_F(ItemListTest, DropDownFoldsUnfoldsAndChooses) {
   EXPECT_STREQ(drop->Display()->Text(), "pear");
   EXPECT_EQ(window->Count(kSelected), 1);
   EXPECT_EQ(UiGetObjectManager()->TopInputOwner(), nullptr);
+}
+
+// The folded row shows a current text too wide for it cut to whole glyphs and the overflow
+// mark; the item keeps its whole text, and a wider list shows it whole again.
+TEST_F(ItemListTest, AFoldedDropDownEndsATooWideTextInTheOverflowMark) {
+  static const char* const kLong[] = {"-4.47213595", "7.744216E-6", nullptr};
+  auto* drop = new UiDropDownList(UiRect::Of(20, 20, 60, 99), kListId, kUiFrameThin);
+  drop->FillFromTexts(kLong);
+  window->Add(drop, true);
+  Pump();
+  const std::string shown = drop->Display()->Text();
+  const UiFont* font = drop->Display()->GetFont();
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown.substr(shown.size() - 2), "\xEE\x8F");
+  EXPECT_EQ(std::string(kLong[0]).rfind(shown.substr(0, shown.size() - 2), 0), 0u);
+  EXPECT_LE(UiMeasureText(shown.c_str(), font, -1), drop->Display()->clientRect.Width() - 1);
+  EXPECT_STREQ(static_cast<UiTextButton*>(drop->CurrentItem())->Text(), kLong[0]);
+  drop->Resize(UiRect::Of(20, 20, 120, drop->realRect.bottom));
+  EXPECT_STREQ(drop->Display()->Text(), kLong[0]);
 }
 
 TEST_F(ItemListTest, APressOutsideFoldsAndStillArrives) {

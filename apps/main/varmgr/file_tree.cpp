@@ -296,6 +296,18 @@ void FileTreeItem::SetTickedDeep(bool ticked) {
   if (children_->parent == this) children_->PostRedraw();
 }
 
+void FileTreeItem::RedrawWithFolders() {
+  // The outermost folder holds the others: drawing it draws every box on the way down.
+  FileTreeItem* top = this;
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    FileTree* list = top->List();
+    FileTreeItem* folder = list ? list->ParentItem() : nullptr;
+    if (!folder) break;
+    top = folder;
+  }
+  top->Redraw();
+}
+
 void FileTreeItem::SetSelected(bool selected) {
   if (selected_ == selected) return;
   selected_ = selected;
@@ -452,7 +464,7 @@ int16_t FileTreeItem::Message(UiMessage& m) {
       } else if ((press_ & kPressCheck) || wasSelected) {
         SetTickedDeep(!IsTicked());
         tickChanged_ = true;
-        Redraw();
+        RedrawWithFolders();
       }
       if (manager) manager->PushInputOwner(this);
       return kUiResultDone;
@@ -472,7 +484,7 @@ int16_t FileTreeItem::Message(UiMessage& m) {
       if ((press_ & kPressCheck) && tickChanged_) {
         SetTickedDeep(!IsTicked());
         tickChanged_ = false;
-        Redraw();
+        RedrawWithFolders();
       }
       return kUiResultDone;
     case kUiMsgCommand: {
@@ -515,13 +527,13 @@ int16_t FileTreeItem::OnKey(uint16_t key) {
   switch (key) {
     case '*':
       SetTickedDeep(!IsTicked());
-      Redraw();
+      RedrawWithFolders();
       PostTick();
       return kUiResultDone;
     case '+':
     case '-':
       SetTickedDeep(key == '+');
-      Redraw();
+      RedrawWithFolders();
       PostTick();
       return kUiResultDone;
     case kKeyFirst:

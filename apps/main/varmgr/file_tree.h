@@ -99,6 +99,8 @@ class FileTreeItem : public UiControl, public UiTextHolder, public VarMgrItem {
 
   // The user's tick: the item and every item below it.
   void SetTickedDeep(bool ticked);
+  // Draws the item again with the folders above it, whose boxes show their contents' ticks.
+  void RedrawWithFolders();
   void SetLockMark(bool locked);
   FileTree* ChildList() const { return children_; }
   // The list holding the item, or null.

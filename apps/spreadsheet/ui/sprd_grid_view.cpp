@@ -273,6 +273,11 @@ void SprdRangePickTool::PenLeave(uint32_t point) {
 
 SprdColumnWidthTool::~SprdColumnWidthTool() {
   if (lineShown_) InvertLine();
+  if (tracking_) ReleasePen();
+}
+
+void SprdColumnWidthTool::ReleasePen() {
+  if (ObjectManager* m = UiGetObjectManager()) m->PopInputOwner(grid_);
 }
 
 void SprdColumnWidthTool::InvertLine() {
@@ -293,6 +298,10 @@ void SprdColumnWidthTool::PenDown(const PaneEvent& event) {
   column_ = grid_->ColumnEdgeAt(p);
   if (column_ < 1) return;
   tracking_ = true;
+  // The edge follows the pen wherever it goes until it is lifted, off the sheet too: the
+  // window system would otherwise hand the rest of the drag to nobody once the pen left the
+  // sheet, leaving the line drawn and the width as it was.
+  if (ObjectManager* m = UiGetObjectManager()) m->PushInputOwner(grid_);
   InvertLine();
 }
 
@@ -307,6 +316,7 @@ void SprdColumnWidthTool::PenUp(const PaneEvent& event) {
   if (tracking_) {
     if (lineShown_) InvertLine();
     tracking_ = false;
+    ReleasePen();
     if (column_ >= 1) {
       const int x = grid_->ToScreen(event.Point()).x;
       grid_->SetColumnWidth(column_, grid_->CellRect(1, column_).Width() + x - startX_);

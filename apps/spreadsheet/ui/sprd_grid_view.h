@@ -151,6 +151,7 @@ class SprdColumnWidthTool : public SprdGridTool {
 
  private:
   void InvertLine();
+  void ReleasePen();
   int column_ = -1;
   int startX_ = 0;
   int currentX_ = 0;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "apps/spreadsheet/ui/sprd_bar_text_button.h"
 #include "ui/app_frame.h"
 #include "ui/app_window.h"
 #include "ui/object_manager.h"
@@ -124,6 +125,23 @@ int TextViewExtent(const UiObject* o) {
   return widest + 4;
 }
 
+// How wide a label's text shows: a button that fits its text, and the spreadsheet bar's
+// buttons, cut a text that does not fit to whole glyphs followed by the overflow mark, so
+// what they show is that cut text.
+int ShownTextWidth(const UiObject* o, const UiTextHolder* label, UiScreen* s) {
+  const auto* button = dynamic_cast<const UiTextButton*>(o);
+  if (button && button->FitsText()) return s->TextWidth(button->ShownText().Text(), label->GetFont(), -1);
+  const int whole = s->TextWidth(label->Text(), label->GetFont(), -1);
+  if (!dynamic_cast<const SprdBarTextButton*>(o) || whole <= o->clientRect.Width()) return whole;
+  bool cut = false;
+  const int room = o->clientRect.Width() - 1;  // the button keeps a one-pixel margin
+  const int kept = UiFitTextBytes(label->Text(), label->GetFont(), room, &cut);
+  static const char kEllipsis[] = {static_cast<char>(kUiEllipsisCode >> 8), static_cast<char>(kUiEllipsisCode & 0xFF),
+                                   '\0'};
+  return 1 + UiMeasureText(label->Text(), label->GetFont(), kept) +
+         (cut ? s->TextWidth(kEllipsis, label->GetFont(), -1) : 0);
+}
+
 bool Meet(const UiRect& a, const UiRect& b) {
   return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
@@ -196,10 +214,7 @@ std::vector<LayoutFault> LayoutFaults(const UiObject* top) {
       faults.push_back({o, top, LayoutDescribe(o) + " runs past its dialog " + LayoutDescribe(top)});
     const UiTextHolder* label = Label(o);
     if (!label || !s) continue;
-    // A button that fits its text draws a shorter one ending in the overflow mark.
-    const auto* button = dynamic_cast<const UiTextButton*>(o);
-    const int width = button ? s->TextWidth(button->ShownText().Text(), label->GetFont(), -1)
-                             : s->TextWidth(label->Text(), label->GetFont(), -1);
+    const int width = ShownTextWidth(o, label, s);
     // A label's text as far as it reaches from the label's left edge: the paper round it may
     // touch a field, the text may not.
     UiRect ink = o->clipRect;

@@ -441,25 +441,23 @@ TEST_F(VerifyTest, TheFileCommandsSaveAndOpenThroughTheFileDialog) {
   SetRow(0, "x^2-1");
   SetRow(1, "(x-1)*(x+1)");
   window->SetMode(0);
-  UiMessage m;
   DialogSteps::Set("prov", 1006);
-  m.type = VerifyCommand(1041);
-  window->Message(m);
+  EXPECT_TRUE(Run("menu\tFile>Save\n"));
   uint8_t type = 0;
   ASSERT_EQ(McsFindVariable("main", "prov", &type, nullptr, nullptr, nullptr), kMcsOk);
   EXPECT_EQ(type, 78);
   EXPECT_EQ(window->Name(), "prov");
   EXPECT_EQ(window->Folder(), "main");
 
-  // Open: the Clear All question answered OK. (Clear All brought the soft keyboard up, over
-  // the buttons of a dialog that fills the application area.)
-  window->ClearAll();
+  // Open: the Clear All question answered OK. The rows were emptied first, from the menu as a
+  // user does it, so the screen shows empty rows until the document fills them again.
+  EXPECT_TRUE(Run("answer\t1002\nmenu\tEdit>Clear All\nbox\tClear All|Are you sure?\nanswer\t1002\n"));
+  EXPECT_EQ(Texts(), std::vector<std::string>{""});
+  // Clear All brought the soft keyboard up, over the buttons of a dialog that fills the
+  // application area: the user puts it away with its key (F2 in the viewer).
   SoftKeyboardHide();
-  Run("answer\t1002\n");
   DialogSteps::Set("prov", 1002);
-  m.type = VerifyCommand(1040);
-  window->Message(m);
-  EXPECT_TRUE(Run("box\tClear All|Are you sure?\n"));
+  EXPECT_TRUE(Run("menu\tFile>Open\nbox\tClear All|Are you sure?\n"));
   EXPECT_EQ(Texts(), (std::vector<std::string>{"x^2-1", "(x-1)*(x+1)"}));
   EXPECT_EQ(window->Mode(), 0);
 
@@ -470,22 +468,19 @@ TEST_F(VerifyTest, TheFileCommandsSaveAndOpenThroughTheFileDialog) {
   ASSERT_EQ(McsDeleteVariable("main", "prov"), kMcsOk);
   ASSERT_EQ(McsWriteVariable("main", "prov", 78, static_cast<uint32_t>(bytes.size()), bytes.data()), kMcsOk);
   window->SetMode(1);
-  Run("answer\t1002\n");
   DialogSteps::Set("prov", 1002);
-  window->Message(m);
-  EXPECT_TRUE(Run("box\tERROR!|Invalid Data Type\n"));
+  EXPECT_TRUE(Run("answer\t1002\nmenu\tFile>Open\nbox\tERROR!|Invalid Data Type\n"));
   EXPECT_EQ(Texts(), (std::vector<std::string>{"x^2-1", "(x-1)*(x+1)"}));
   EXPECT_EQ(window->Mode(), 1);
 
   // Cancel changes nothing.
   DialogSteps::Set(nullptr, 1003);
-  m.type = VerifyCommand(1038);
-  window->Message(m);
-  EXPECT_TRUE(Run("box\tnone\n"));
+  EXPECT_TRUE(Run("tool\t1\nbox\tnone\n"));
   EXPECT_EQ(Texts(), (std::vector<std::string>{"x^2-1", "(x-1)*(x+1)"}));
 
   // When the system asks the windows to close, the named document takes the rows.
   SetRow(1, "x+2");
+  UiMessage m;
   m.type = kUiMsgQuitRequest;
   window->Message(m);
   VerifyDocument stored;

@@ -246,8 +246,12 @@ StatListGrid* StatEditorWindow::Grid() const { return pane_ ? pane_->Grid() : nu
 StatStatusLine* StatEditorWindow::Status() const { return dynamic_cast<StatStatusLine*>(StatusLine()); }
 
 void StatEditorWindow::Resize(const UiRect& rect) {
+  const UiRect before = realRect;
   AppWindow::Resize(rect);
   if (pane_) pane_->Resize(clientRect);
+  // The grid, its bar and the entry line moved with the new size (the keyboard coming up
+  // under a dialog, say): the window draws itself again, or the old rows stay on the screen.
+  if (realRect != before && (status & kUiVisible)) UiPostRedraw(this);
 }
 
 ToolBar* StatEditorWindow::CreateToolBar() {

@@ -268,6 +268,8 @@ void StatEditorWindow::Sort(bool ascending) {
   }
   Grid()->FocusCurrentCell(false);
   Grid()->Layout();
+  // The sorted lists show their new order at once, not only where a later redraw reaches.
+  Grid()->Redraw();
   pane_->RefreshEntryLine();
 }
 

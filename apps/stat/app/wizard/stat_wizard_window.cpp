@@ -148,7 +148,7 @@ StatWizardWindow::StatWizardWindow(const UiRect& rect, AppFrame* frame, int star
   help_->signalMask |= (1 << 9) | (1 << 10);
   AddButton(next_);
   AddButton(help_);
-  helpText_ = new UiTextView(Rect(0, 0, 10, 10), kHelpTextId, 2, "", 1000);
+  helpText_ = new UiTextView(Rect(0, 0, 10, 10), kHelpTextId, 2 | UiTextView::kWordBreak, "", 1000);
   helpText_->SetScrollMode(kUiScrollVerticalAuto);
   Resize(rect);
 }

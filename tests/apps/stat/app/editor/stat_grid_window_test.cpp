@@ -112,10 +112,12 @@ TEST_F(StatEditorTest, MovesStopAtTheEdges) {
   WriteList("system", StatSystemListName(1), {1});
   Script("open\t212\npress\t212\t261\nkey\t608\n");
   EXPECT_EQ(Grid()->CurrentColumn(), 1);
-  // The last data row: Down stays there; the formula row is never a data row.
+  // The last data row: Down stays there; the formula row is never a data row. (The cursor is
+  // put there directly, past what keys reach in a test, and the window drawn as after a jump.)
   Grid()->SetCurrent(1, 9999);
   Grid()->EnsureVisible(true);
   Grid()->FocusCurrentCell(true);
+  Editor()->RepaintNow();
   Script("key\t607\n");
   EXPECT_EQ(Grid()->CurrentRow(), 9999);
   for (int j = 0; j < StatListGrid::kRowSlots; ++j) EXPECT_LE(std::atoi(TextOf(Grid()->RowLabel(j)).c_str()), 9999);
@@ -124,6 +126,7 @@ TEST_F(StatEditorTest, MovesStopAtTheEdges) {
   Grid()->SetCurrent(99, 0);
   Grid()->EnsureVisible(true);
   Grid()->FocusCurrentCell(true);
+  Editor()->RepaintNow();
   Script("key\t609\n");
   EXPECT_EQ(Grid()->CurrentColumn(), 99);
 }

@@ -27,6 +27,7 @@
 #include "ui/app_frame.h"
 #include "ui/object_manager.h"
 #include "ui/ui_controls.h"
+#include "ui/ui_font.h"
 #include "ui/ui_item_list.h"
 #include "ui/ui_text_view.h"
 
@@ -242,6 +243,15 @@ TEST_F(WizardPagesTest, WindowHelpButtonsAndIcons) {
   EXPECT_TRUE(Wizard()->HelpShown());
   EXPECT_EQ(std::string(Wizard()->HelpTextControl()->Text() ? Wizard()->HelpTextControl()->Text() : ""),
             MsgGetText(1969));
+  // The help text, far wider than its view, is read as lines that each fit the view.
+  UiTextView* view = Wizard()->HelpTextControl();
+  EXPECT_GT(view->LineCount(), 2);
+  for (int line = 0; line < view->LineCount(); ++line) {
+    int length = 0;
+    const char* text = view->LineText(line, &length);
+    ASSERT_NE(text, nullptr);
+    EXPECT_LE(UiMeasureText(text, view->GetFont(), length), view->clientRect.Width() - 4) << line;
+  }
   UiRect r = Wizard()->realRect;
   r.bottom = static_cast<int16_t>(r.top + 97);
   Wizard()->Resize(r);
