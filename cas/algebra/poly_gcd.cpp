@@ -3,6 +3,7 @@
 // and the cancellation of fractions.
 #include "cas/algebra/poly_gcd.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "cas/algebra/arith.h"
 #include "cas/algebra/collect.h"
 #include "cas/algebra/expand.h"
+#include "cas/algebra/factor_multi.h"
 #include "cas/algebra/kernels.h"
 #include "cas/algebra/numeric_compare.h"
 #include "cas/algebra/term_list.h"
@@ -147,8 +149,222 @@ void PseudoReduce(Sparse& a, const Sparse& b, int m, int n, Sparse* q, bool* err
   }
 }
 
+// --- The remainder sequence in integer arithmetic ---
+//
+// Lists whose coefficients are integer polynomials in names run the sequence
+// on exact integer polynomials (the main variable's exponent first), where a
+// step costs integer operations instead of the simplifier's work on trees. The
+// sequence's polynomials are the same either way, so its result, sign
+// included, is the one the tree arithmetic gives.
+
+using Multi = CasMultiPoly;
+using Exps = std::vector<int>;
+
+int MainDegree(const Multi& a) { return a.terms.empty() ? -1 : a.terms.rbegin()->first[0]; }
+
+void AddInto(Multi& a, const Exps& e, CasBig c) {
+  if (c.IsZero()) return;
+  auto [it, inserted] = a.terms.try_emplace(e, std::move(c));
+  if (inserted) return;
+  it->second = it->second + c;
+  if (it->second.IsZero()) a.terms.erase(it);
+}
+
+bool Overflowed(const Multi& a) {
+  for (const auto& [e, c] : a.terms)
+    if (BigIntIsSpecial(c.Get())) return true;
+  return false;
+}
+
+// The coefficient of the main variable's power k, as a polynomial with that exponent 0.
+Multi MainCoeff(const Multi& a, int k) {
+  Multi r;
+  r.count = a.count;
+  Exps low(static_cast<size_t>(a.count), 0);
+  low[0] = k;
+  for (auto it = a.terms.lower_bound(low); it != a.terms.end() && it->first[0] == k; ++it) {
+    Exps e = it->first;
+    e[0] = 0;
+    r.terms.emplace(std::move(e), it->second);
+  }
+  return r;
+}
+
+// a·x^k (x the main variable).
+Multi ShiftMain(const Multi& a, int k) {
+  Multi r;
+  r.count = a.count;
+  for (const auto& [e, c] : a.terms) {
+    Exps f = e;
+    f[0] += k;
+    r.terms.emplace(std::move(f), c);
+  }
+  return r;
+}
+
+// a / d known to divide exactly; false when a leading term does not divide.
+bool DivideExactly(const Multi& a, const Multi& d, Multi* q) {
+  q->count = a.count;
+  q->terms.clear();
+  if (d.terms.empty()) return false;
+  Multi r = a;
+  const auto& [de, dc] = *d.terms.rbegin();
+  while (!r.terms.empty()) {
+    CasCheckBreak();
+    const auto& [re, rc] = *r.terms.rbegin();
+    Exps e(re.size());
+    for (size_t i = 0; i < re.size(); ++i) {
+      e[i] = re[i] - de[i];
+      if (e[i] < 0) return false;
+    }
+    BigInt* rem = nullptr;
+    CasBig c(BigIntDivMod(rc.Dup(), dc.Dup(), &rem));
+    const bool exact = BigIntCompareByte(rem, 0) == 0 && !BigIntIsSpecial(rem);
+    BigIntFree(rem);
+    if (!exact || BigIntIsSpecial(c.Get())) return false;
+    for (const auto& [te, tc] : d.terms) {
+      Exps f = te;
+      for (size_t i = 0; i < f.size(); ++i) f[i] += e[i];
+      AddInto(r, f, -(tc * c));
+    }
+    AddInto(*q, e, std::move(c));
+  }
+  return true;
+}
+
+// lc(b)^(deg a − deg b + 1)·a mod b in the main variable (deg a ≥ deg b ≥ 1).
+Multi PseudoRemainderMulti(const Multi& a, const Multi& b) {
+  const int n = MainDegree(b);
+  const Multi v = MainCoeff(b, n);
+  const bool monic = v.terms.size() == 1 && v.terms.begin()->second.IsOne() &&
+                     std::all_of(v.terms.begin()->first.begin(), v.terms.begin()->first.end(), [](int e) { return e == 0; });
+  Multi r = a;
+  for (int k = MainDegree(a) - n; k >= 0; --k) {
+    CasCheckBreak();
+    if (MainDegree(r) == n + k) {
+      const Multi h = MainCoeff(r, n + k);
+      r = CasMultiSub(monic ? r : CasMultiMul(v, r), CasMultiMul(h, ShiftMain(b, k)));
+    } else if (!monic) {
+      r = CasMultiMul(v, r);
+    }
+  }
+  return r;
+}
+
+// The names of the coefficients of list, appended to names (no repeats); false for any other kernel.
+bool CoefficientNames(const ExprNode* list, std::vector<ExprNode*>* names) {
+  bool ok = true;
+  CasTermWalk walk;
+  for (ExprNode* t = CasPolyExprFirstTerm(list, &walk); t && ok; t = CasPolyExprNextTerm(&walk)) {
+    ExprNode* kernels = CasKernels(CasTermCoeff(t));
+    CasForEachArg(kernels, [&](const ExprNode* k) {
+      if (k->op != kOpName) {
+        ok = false;
+        return;
+      }
+      for (const ExprNode* n : *names)
+        if (CasTreesEqual(n, k)) return;
+      names->push_back(CasCopyTree(k));
+    });
+    CasFreeTree(kernels);
+  }
+  return ok;
+}
+
+bool ListToMulti(const ExprNode* list, const std::vector<const ExprNode*>& names, Multi* out) {
+  out->count = static_cast<int>(names.size()) + 1;
+  out->terms.clear();
+  CasTermWalk walk;
+  for (ExprNode* t = CasPolyExprFirstTerm(list, &walk); t; t = CasPolyExprNextTerm(&walk)) {
+    const int k = BigIntToInt(CasLeafBigInt(CasTermExponent(t)));
+    Multi c;
+    if (!CasMultiPolyFromExpr(CasTermCoeff(t), names, &c)) return false;
+    for (auto& [e, v] : c.terms) {
+      Exps f(static_cast<size_t>(out->count), 0);
+      f[0] = k;
+      for (size_t i = 0; i < e.size(); ++i) f[i + 1] = e[i];
+      AddInto(*out, f, v);
+    }
+  }
+  return true;
+}
+
+ExprNode* MultiToList(const Multi& a, const std::vector<const ExprNode*>& names) {
+  ExprNode* list = CasNewNode(kOpList, 0);
+  auto it = a.terms.rbegin();
+  while (it != a.terms.rend()) {
+    const int k = it->first[0];
+    Multi c;
+    c.count = a.count - 1;
+    for (; it != a.terms.rend() && it->first[0] == k; ++it)
+      c.terms.emplace(Exps(it->first.begin() + 1, it->first.end()), it->second);
+    CasAppendArg(list, CasMakeTermAt(k, CasMultiPolyToExpr(c, names)));
+  }
+  return list;
+}
+
+// The loop below on integer polynomials: true with *out (a list) when a and b
+// (borrowed) qualify and no integer overflowed; *out is CasPolyOne() where the
+// loop gives it.
+bool IntegerSubresultantLoop(const ExprNode* a, const ExprNode* b, ExprNode** out) {
+  std::vector<ExprNode*> owned;
+  const bool names = CoefficientNames(a, &owned) && CoefficientNames(b, &owned);
+  std::vector<const ExprNode*> vars(owned.begin(), owned.end());
+  Multi pa, pb;
+  const bool ok = names && ListToMulti(a, vars, &pa) && ListToMulti(b, vars, &pb);
+  auto finish = [&](bool result) {
+    for (ExprNode* n : owned) CasFreeTree(n);
+    return result;
+  };
+  if (!ok) return finish(false);
+  Multi one;
+  one.count = pa.count;
+  one.terms.emplace(Exps(static_cast<size_t>(pa.count), 0), CasBig::Of(1));
+  auto power = [&](const Multi& x, int k) {
+    Multi p = one;
+    for (int i = 0; i < k; ++i) p = CasMultiMul(p, x);
+    return p;
+  };
+  Multi g = one;
+  Multi h = one;
+  int delta = MainDegree(pa) - MainDegree(pb);
+  for (;;) {
+    CasCheckBreak();
+    Multi r = PseudoRemainderMulti(pa, pb);
+    if (Overflowed(r)) return finish(false);
+    if (r.terms.empty()) {
+      *out = MultiToList(pb, vars);
+      return finish(true);
+    }
+    if (MainDegree(r) == 0) {
+      *out = CasPolyOne();
+      return finish(true);
+    }
+    Multi q;
+    if (!DivideExactly(r, CasMultiMul(g, power(h, delta)), &q)) return finish(false);
+    g = MainCoeff(pb, MainDegree(pb));
+    if (delta == 1) {
+      h = g;
+    } else if (delta > 1) {
+      Multi next;
+      if (!DivideExactly(power(g, delta), power(h, delta - 1), &next)) return finish(false);
+      h = std::move(next);
+    }
+    if (Overflowed(q) || Overflowed(g) || Overflowed(h)) return finish(false);
+    pa = std::move(pb);
+    pb = std::move(q);
+    delta = MainDegree(pa) - MainDegree(pb);
+  }
+}
+
 // The subresultant remainder sequence on primitive lists of degree ≥ 2 in B.
 ExprNode* SubresultantLoop(ExprNode* a, ExprNode* b) {
+  ExprNode* fast = nullptr;
+  if (IntegerSubresultantLoop(a, b, &fast)) {
+    CasFreeTree(a);
+    CasFreeTree(b);
+    return fast;
+  }
   ExprNode* g = One();
   ExprNode* h = One();
   int delta = CasPolyExprDegree(a) - CasPolyExprDegree(b);

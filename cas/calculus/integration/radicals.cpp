@@ -58,7 +58,10 @@ bool Empty(const ExprNode* t) { return CasIntegrationLeftoverEmpty(t); }
 
 // t (borrowed) takes two real values apart by more than 1E-6 (relative above 1) at two
 // points of (0, 1): it is not constant there, so no simplification of it is free of x.
-// False whenever that cannot be seen (a value that is no real number, an error).
+// False whenever that cannot be seen (a value that is no real number, an error). The
+// points are decimals: exact fractions there made every root of the quotient a
+// radical of large integers to factor, most of the cost of the integral of x·arcsin(x),
+// for a test whose margin is far above the decimals' rounding.
 bool ClearlyNotConstant(const ExprNode* t, const ExprNode* x) {
   if (CasTryDepth() >= kCasMaxCatchLevels) return false;
   bool apart = false;
@@ -66,7 +69,7 @@ bool ClearlyNotConstant(const ExprNode* t, const ExprNode* x) {
     ExprNode* values[2] = {nullptr, nullptr};
     const int16_t points[2] = {3718, 6131};
     for (int i = 0; i < 2; ++i) {
-      ExprNode* point = CasMakeFraction(points[i], 10000);
+      ExprNode* point = CasApprox(CasMakeFraction(points[i], 10000));
       values[i] = CasApprox(CasSubstituteAndReeval(C(t), x, point));
       CasFreeTree(point);
     }
