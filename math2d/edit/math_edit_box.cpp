@@ -201,15 +201,22 @@ ScrollArrowButton::~ScrollArrowButton() {
   if (MessageQueue* q = UiGetMessageQueue()) q->KillTimer(this, kRepeatTimer);
 }
 
+void ScrollArrowButton::Redraw() {
+  UiScreen* s = UiGetScreen();
+  if (!s || !(status & kUiVisible)) return;
+  s->Invalidate(clipRect);
+  Draw();
+}
+
 void ScrollArrowButton::Press(int32_t firstDelay) {
   pressed = true;
-  Draw();
+  Redraw();
   if (MessageQueue* q = UiGetMessageQueue()) q->SetTimer(this, kRepeatTimer, firstDelay, 9);
 }
 
 void ScrollArrowButton::Release() {
   pressed = false;
-  Draw();
+  Redraw();
   if (MessageQueue* q = UiGetMessageQueue()) q->KillTimer(this, kRepeatTimer);
 }
 
@@ -239,22 +246,26 @@ int16_t ScrollArrowButton::Message(UiMessage& m) {
 void ScrollArrowButton::SetHighlight(bool on) {
   if (highlighted == on || pressed) return;
   highlighted = on;
-  Draw();
+  Redraw();
 }
 
 void ScrollArrowButton::Draw() {
   UiScreen* s = UiGetScreen();
   if (!s || !(status & kUiVisible)) return;
   const bool inverted = IsActive();
-  for (int y = realRect.top; y <= realRect.bottom; ++y)
-    for (int x = realRect.left; x <= realRect.right; ++x) s->SetPixel(x, y, inverted ? 1 : 0, kUiReplace);
+  const uint8_t paper = inverted ? 1 : 0, ink = inverted ? 0 : 1;
+  // Through the window system's clip: an arrow of a line scrolled out of its window stays
+  // inside that window instead of drawing over the bars round it.
+  s->BeginDraw(this);
+  s->Rectangle(this, realRect, Brush{paper, paper, Brush::kFill}, 0, kUiReplace);
   const uint8_t* icon = pointsLeft ? kLeftArrowIcon : kRightArrowIcon;
   const int top = (realRect.top + realRect.bottom) / 2 - 3;
   for (int row = 0; row < 7; ++row) {
     for (int col = 0; col < kArrowWidth; ++col) {
-      if (icon[row] & (0x8 >> col)) s->SetPixel(realRect.left + col, top + row, inverted ? 0 : 1, kUiReplace);
+      if (icon[row] & (0x8 >> col)) s->PutObjectPixel(this, realRect.left + col, top + row, ink, kUiReplace);
     }
   }
+  s->EndDraw();
 }
 
 // --- MathEditBox --------------------------------------------------------------------------------------------

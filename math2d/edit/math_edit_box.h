@@ -75,6 +75,8 @@ class ScrollArrowButton : public UiObject {
   bool highlighted = false;
 
  private:
+  // Drawn at once where it shows (pressed, released, highlighted).
+  void Redraw();
   void Press(int32_t firstDelay);
   void Release();
 };
