@@ -373,6 +373,15 @@ bool ScaleTable(uint64_t f, int e2, int t, uint64_t* q, int* half) {
 
 #define TLX_ALWAYS_INLINE [[gnu::always_inline]] inline
 
+// The exponent of a word (negative: at or above the sign's 5000): its four BCD digits, a
+// nibble above 9 counting by its value, as ExponentOfWord reads them.
+TLX_ALWAYS_INLINE int WordExponent(uint16_t word, bool negative) {
+  const uint32_t magnitude = negative ? word - bcd_bytes::kNegativeBit : word;
+  const uint32_t pairs = ((magnitude >> 4) & 0x0F0F) * 10 + (magnitude & 0x0F0F);
+  const int value = static_cast<int>((pairs >> 8) * 100 + (pairs & 0xFF));
+  return value <= 5000 ? value - 1000 : value - 6000;
+}
+
 TLX_ALWAYS_INLINE double ToDouble(const uint8_t* bytes, bool wide, uint16_t word, bool exactOnly = false) {
   using namespace bcd_bytes;
   if (word == 0) return 0.0;
@@ -381,11 +390,7 @@ TLX_ALWAYS_INLINE double ToDouble(const uint8_t* bytes, bool wide, uint16_t word
   const uint64_t tail = wide ? Load4(bytes + 8) : 0;
   if (tail != 0 && HasBadNibble(tail)) return std::nan("");
   const bool negative = word >= kNegativeBit;
-  const uint32_t magnitude = negative ? word - kNegativeBit : word;
-  // The word's four BCD digits (a nibble above 9 counting by its value), as ExponentOfWord reads them.
-  const uint32_t pairs = ((magnitude >> 4) & 0x0F0F) * 10 + (magnitude & 0x0F0F);
-  const int value = static_cast<int>((pairs >> 8) * 100 + (pairs & 0xFF));
-  const int exponent = value <= 5000 ? value - 1000 : value - 6000;
+  const int exponent = WordExponent(word, negative);
   const uint64_t m = Bcd16ToBinary(packed);
   double v;
   if (tail == 0) {
@@ -457,18 +462,26 @@ round:
   return r;
 }
 
-TLX_ALWAYS_INLINE void Put(const Digits13& r, uint8_t* bytes, int size) {
-  // Bytes 0-7 as one big-endian word: the first digit, then twelve in BCD,
-  // then 0; the groups of four digits are independent of each other.
-  const uint64_t v = r.digits;
-  const uint64_t packed = (v / k1e12) << 56 | uint64_t{kBcd4[v / 100000000 % 10000]} << 40 |
-                          uint64_t{kBcd4[v / 10000 % 10000]} << 24 | uint64_t{kBcd4[v % 10000]} << 8;
-  const uint64_t stored = __builtin_bswap64(packed);
+// Thirteen BCD digits (nibbles 12 to 0) into bytes 0-6, the tag nibble and the rest up to
+// the exponent word cleared, then the word.
+TLX_ALWAYS_INLINE void PutBcd13Word(uint64_t bcd, uint16_t word, uint8_t* bytes, int size) {
+  const uint64_t stored = __builtin_bswap64(bcd << 8);  // the first byte most significant
   std::memcpy(bytes, &stored, 8);
   for (int i = 8; i < size - 2; ++i) bytes[i] = 0;
-  const uint16_t word = static_cast<uint16_t>(kBcd4[r.exponent + 1000] + (r.negative ? bcd_bytes::kNegativeBit : 0));
   bytes[size - 2] = static_cast<uint8_t>(word);
   bytes[size - 1] = static_cast<uint8_t>(word >> 8);
+}
+TLX_ALWAYS_INLINE void PutBcd13(uint64_t bcd, int exponent, bool negative, uint8_t* bytes, int size) {
+  PutBcd13Word(bcd, static_cast<uint16_t>(kBcd4[exponent + 1000] + (negative ? bcd_bytes::kNegativeBit : 0)), bytes,
+               size);
+}
+
+TLX_ALWAYS_INLINE void Put(const Digits13& r, uint8_t* bytes, int size) {
+  // The first digit, then twelve in BCD; the groups of four digits are independent of each other.
+  const uint64_t v = r.digits;
+  const uint64_t bcd = (v / k1e12) << 48 | uint64_t{kBcd4[v / 100000000 % 10000]} << 32 |
+                       uint64_t{kBcd4[v / 10000 % 10000]} << 16 | uint64_t{kBcd4[v % 10000]};
+  PutBcd13(bcd, r.exponent, r.negative, bytes, size);
 }
 
 }  // namespace
@@ -510,10 +523,7 @@ TLX_ALWAYS_INLINE bool ReadCoefficient(const uint8_t* bytes, bool wide, uint16_t
   }
   const uint64_t packed = Load8(bytes) & 0x0FFFFFFFFFFFFFFFull;
   if (HasBadNibble(packed)) return false;
-  const uint32_t magnitude = c->negative ? word - kNegativeBit : word;
-  const uint32_t pairs = ((magnitude >> 4) & 0x0F0F) * 10 + (magnitude & 0x0F0F);
-  const int value = static_cast<int>((pairs >> 8) * 100 + (pairs & 0xFF));
-  const int exponent = value <= 5000 ? value - 1000 : value - 6000;
+  const int exponent = WordExponent(word, c->negative);
   if (exponent > kExactExponentLimit || exponent < -kExactExponentLimit) return false;
   c->m = Bcd16ToBinary(packed);
   c->scale = exponent - 14;
@@ -647,6 +657,227 @@ TLX_ALWAYS_INLINE void ExactSum(Coefficient a, Coefficient b, bool subtract, Dig
 
 }  // namespace
 
+// --- the 12-byte sum and product straight from the packed digits ---
+//
+// The sum never leaves BCD: the two coefficients are aligned as nibbles, added or subtracted
+// a word at a time and rounded on the nibbles, with the same digits as the exact sum above.
+// The product is the double product's 13 digits wherever the exact product's rounding settles
+// them, and is left to the doubles where it does not.
+
+namespace {
+
+// The carry (or borrow) into nibbles 1 to 15: each tells that the nibble below overflowed.
+constexpr uint64_t kNibbleCarries = 0x1111111111111110ull;
+
+// a + b on 16 BCD nibbles, nibble 15 of both 0 (it takes the carry): each nibble is added with
+// 6 more, so that a decimal carry is a binary one; the nibbles that did not carry give their 6
+// back.
+TLX_ALWAYS_INLINE uint64_t BcdSum(uint64_t a, uint64_t b) {
+  const uint64_t t1 = a + 0x0666666666666666ull, t2 = t1 + b;
+  const uint64_t noCarry = ~(t2 ^ t1 ^ b) & kNibbleCarries;
+  return t2 - ((noCarry >> 2) | (noCarry >> 3));
+}
+
+// a - b - borrow on 16 BCD nibbles, a >= b + borrow: a nibble that borrowed holds its digit
+// plus 16, 6 too many.
+TLX_ALWAYS_INLINE uint64_t BcdDifference(uint64_t a, uint64_t b, bool borrow) {
+  const uint64_t d = a - b - borrow;
+  const uint64_t borrowed = (a ^ b ^ d) & kNibbleCarries;
+  return d - ((borrowed >> 2) | (borrowed >> 3));
+}
+
+// 13 BCD digits plus one; 10^13 comes out as 1 in nibble 13.
+TLX_ALWAYS_INLINE uint64_t BcdIncrement(uint64_t q) {
+  const uint64_t t1 = q + 0x0006666666666666ull, t2 = t1 + 1;
+  const uint64_t noCarry = ~(t2 ^ t1 ^ 1) & 0x0011111111111110ull;
+  return t2 - ((noCarry >> 2) | (noCarry >> 3));
+}
+
+// a where pick, else b, without a branch: the compiler makes a branch of many a plain choice
+// between two values, which over varied operands is mispredicted half the time. A conditional
+// move on x86-64, masks elsewhere.
+TLX_ALWAYS_INLINE uint64_t Select(bool pick, uint64_t a, uint64_t b) {
+#if defined(__x86_64__)
+  asm("test %[pick], %[pick]\n\tcmovne %[a], %[b]" : [b] "+r"(b) : [pick] "r"(pick), [a] "r"(a) : "cc");
+  return b;
+#else
+  const uint64_t mask = uint64_t{0} - pick;
+  return (a & mask) | (b & ~mask);
+#endif
+}
+
+// A finite 12-byte operand with its leading zero digits moved out: fifteen digits in nibbles
+// 14 to 0, the top one not 0, and the exponent of the top digit; a zero has digits 0 and an
+// exponent below every other, so that it orders as the smallest magnitude.
+struct Packed {
+  uint64_t digits;
+  int exponent;
+  bool negative;
+};
+constexpr int kZeroExponent = -1000;
+
+// Refuses what ReadCoefficient refuses.
+TLX_ALWAYS_INLINE bool ReadPacked(const uint8_t* bytes, uint16_t word, Packed* p) {
+  using namespace bcd_bytes;
+  p->negative = word >= kNegativeBit;
+  p->digits = 0;
+  p->exponent = kZeroExponent;
+  if (word == 0) return true;
+  const uint64_t packed = Load8(bytes) & 0x0FFFFFFFFFFFFFFFull;
+  if (HasBadNibble(packed)) return false;
+  const int exponent = WordExponent(word, p->negative);
+  if (exponent > kExactExponentLimit || exponent < -kExactExponentLimit) return false;
+  if (packed != 0) {
+    const int lead = (std::countl_zero(packed) - 4) >> 2;
+    p->digits = packed << (4 * lead);
+    p->exponent = exponent - lead;
+  }
+  return true;
+}
+
+// The exponent of a word as the high byte's part plus the low byte's, each from a table: the
+// same as WordExponent within the exact range, and outside it wherever WordExponent is.
+struct ExponentTables {
+  int16_t high[256], low[256];
+  constexpr ExponentTables() : high(), low() {
+    for (int byte = 0; byte < 256; ++byte) {
+      low[byte] = static_cast<int16_t>((byte >> 4) * 10 + (byte & 15));
+      const int magnitude = byte >= 0x50 ? byte - 0x50 : byte;
+      const int hundreds = ((magnitude >> 4) * 10 + (magnitude & 15)) * 100;
+      high[byte] = static_cast<int16_t>(hundreds - (hundreds >= 5000 ? 6000 : 1000));
+    }
+  }
+};
+constexpr ExponentTables kExponentTables;
+
+// Both operands when they are what nearly every operand is: non-zero, a top digit not 0, BCD
+// digits, exponents within the exact range. One branch for both, and no normalising.
+TLX_ALWAYS_INLINE bool ReadPlainPair(const uint8_t* a, uint16_t wordA, const uint8_t* b, uint16_t wordB, Packed* x,
+                                     Packed* y) {
+  const uint64_t pa = Load8(a) & 0x0FFFFFFFFFFFFFFFull, pb = Load8(b) & 0x0FFFFFFFFFFFFFFFull;
+  x->digits = pa;
+  y->digits = pb;
+  x->exponent = kExponentTables.high[wordA >> 8] + kExponentTables.low[wordA & 0xFF];
+  y->exponent = kExponentTables.high[wordB >> 8] + kExponentTables.low[wordB & 0xFF];
+  x->negative = wordA >= bcd_bytes::kNegativeBit;
+  y->negative = wordB >= bcd_bytes::kNegativeBit;
+  const uint64_t bad = (pa & ((pa << 1) | (pa << 2))) | (pb & ((pb << 1) | (pb << 2)));
+  constexpr unsigned kSpan = 2 * kExactExponentLimit;
+  // A zero word reads as exponent -1000, outside the range.
+  return ((bad & 0x8888888888888888ull) == 0) & ((std::min(pa, pb) >> 56) != 0) &
+         (static_cast<unsigned>(x->exponent + kExactExponentLimit) <= kSpan) &
+         (static_cast<unsigned>(y->exponent + kExactExponentLimit) <= kSpan);
+}
+
+// a + b (b's sign flipped when subtracting) into out, exactly and then rounded half to even to
+// 13 digits, as ExactAdd gives it; false where ExactAdd is, and for any operands that are not
+// plain when kPlainOnly. The steps that depend on the operands' values are selections, not
+// branches: over varied operands a mispredicted branch costs more than the work of both sides.
+template <bool kPlainOnly>
+TLX_ALWAYS_INLINE bool PackedSum(const uint8_t* a, uint16_t wordA, const uint8_t* b, uint16_t wordB, bool subtract,
+                                 uint8_t* out, int size) {
+  Packed x, y;
+  if constexpr (kPlainOnly) {
+    if (!ReadPlainPair(a, wordA, b, wordB, &x, &y)) return false;
+  } else {
+    if (!ReadPacked(a, wordA, &x) || !ReadPacked(b, wordB, &y)) return false;
+  }
+  y.negative = y.negative != subtract;
+  // The larger magnitude (exponent first, then the normalised digits) is the big operand.
+  const bool swap = (y.exponent > x.exponent) | ((y.exponent == x.exponent) & (y.digits > x.digits));
+  const bool differ = x.negative != y.negative;
+  const uint64_t swapped = (x.digits ^ y.digits) & (uint64_t{0} - swap);
+  const uint64_t big = x.digits ^ swapped, small = y.digits ^ swapped;
+  const bool negative = x.negative != (swap & differ);
+  // By the exponents alone (equal ones give the same either way), so that the shift below need
+  // not wait for the digits' comparison.
+  const bool yAbove = y.exponent > x.exponent;
+  const int bigExponent = yAbove ? y.exponent : x.exponent;
+  const int gap = yAbove ? y.exponent - x.exponent : x.exponent - y.exponent;
+  // The big operand's digits in nibbles 14 to 0, nibble 15 for the carry; the small one shifted
+  // by the gap, the digits shifted out kept aside. A sum keeps its top 13 digits and the next in
+  // the word, and so does a difference with a gap of 2 or more (it loses one digit at most): the
+  // digits aside only make the rest beyond the next digit non-zero, and a difference borrow one
+  // unit of nibble 0 for them. A difference with a gap of 1 may lose every digit: the big one
+  // moves up into nibble 15, the small one stays, and no digit is set aside.
+  uint64_t r, aside;
+  int topExponent;  // the exponent of nibble 15
+  if (differ & (gap == 1)) [[unlikely]] {
+    r = BcdDifference(big << 4, small, false);
+    aside = 0;
+    topExponent = bigExponent;
+  } else {
+    const int shift = std::min(gap, 15);  // 15 nibbles: all of the small operand aside
+    const uint64_t low = small >> (4 * shift);
+    aside = small & ((uint64_t{1} << (4 * shift)) - 1);
+    r = Select(differ, BcdDifference(big, low, aside != 0), BcdSum(big, low));
+    topExponent = bigExponent + 1;
+  }
+  if (r == 0) {
+    std::memset(out, 0, size);
+    return true;
+  }
+  // The top digit moved up into nibble 15: 13 digits down to nibble 3, the next one in nibble 2
+  // decides, with the rest as a sticky part: up above 5, and at 5 when the rest is not 0 or the
+  // last digit is odd. The 13 digits plus one are made meanwhile, and so are the words of both
+  // exponents: thirteen 9s plus one are 10^12 with an exponent one higher.
+  const int lead = (63 - std::countl_zero(r)) >> 2;  // the nibble of the top digit
+  const int exponent = topExponent + lead - 15;
+  const uint16_t same = kBcd4[exponent + 1000], above = kBcd4[exponent + 1001];
+  const uint64_t aligned = r << (4 * (15 - lead));
+  const uint64_t kept = aligned >> 12, next = (aligned >> 8) & 15;
+  const uint64_t rest = ((aligned & 0xFF) | aside) != 0;
+  uint64_t q = Select(next + (rest | (kept & 1)) > 5, BcdIncrement(kept), kept);
+  const bool over = (q >> 52) != 0;
+  q >>= 4 * over;
+  const uint16_t word = static_cast<uint16_t>(Select(over, above, same));
+  PutBcd13Word(q, static_cast<uint16_t>(word + (negative ? bcd_bytes::kNegativeBit : 0)), out, size);
+  return true;
+}
+
+// floor(2^100 / 10^k): the reciprocals of the two units a product of two 15-digit
+// coefficients is cut at.
+constexpr uint64_t kReciprocal16 = static_cast<uint64_t>((u128{1} << 100) / 10000000000000000ull);
+constexpr uint64_t kReciprocal17 = static_cast<uint64_t>((u128{1} << 100) / 100000000000000000ull);
+
+// a * b into out as the double product's 13 digits: the exact product of the coefficients is
+// cut to 13 digits, and where it lies farther from the midpoint between two 13-digit numbers
+// than the three roundings of the doubles can move it (each 2^-53 of the value), the double
+// product rounds to the same 13 digits. False near a midpoint, for zeros, and where an operand
+// or the product comes near the edges of the double range: the doubles decide there.
+TLX_ALWAYS_INLINE bool PackedProduct(const uint8_t* a, uint16_t wordA, const uint8_t* b, uint16_t wordB,
+                                     uint8_t* out, int size) {
+  Packed x, y;
+  if (!ReadPlainPair(a, wordA, b, wordB, &x, &y) &&
+      (!ReadPacked(a, wordA, &x) || !ReadPacked(b, wordB, &y) || x.digits == 0 || y.digits == 0))
+    return false;
+  const u128 p = u128{Bcd16ToBinary(x.digits)} * Bcd16ToBinary(y.digits);  // 29 or 30 digits
+  const bool thirty = p >= kPow10W[29];
+  int exponent = x.exponent + y.exponent + (thirty ? 1 : 0);
+  if (exponent > 300 || exponent < -300) return false;
+  const uint64_t unit = thirty ? kPow10U[17] : kPow10U[16];
+  // p < 2^100: its top 64 bits times the reciprocal give the quotient or up to two below it.
+  uint64_t q = static_cast<uint64_t>((u128{static_cast<uint64_t>(p >> 36)} * (thirty ? kReciprocal17 : kReciprocal16)) >> 64);
+  u128 rest = p - u128{q} * unit;
+  while (rest >= unit) {
+    rest -= unit;
+    ++q;
+  }
+  const uint64_t twice = static_cast<uint64_t>(rest) * 2;
+  const uint64_t fromMidpoint = twice > unit ? twice - unit : unit - twice;
+  // Twice the distance to the midpoint against 2^-50 of p, more than six times 2^-53.
+  if (fromMidpoint <= static_cast<uint64_t>(p >> 50) + 1) return false;
+  if (twice > unit) ++q;
+  if (q == k1e13) {
+    q = k1e12;
+    ++exponent;
+  }
+  Put(Digits13{q, exponent, x.negative != y.negative}, out, size);
+  return true;
+}
+
+}  // namespace
+
 bool ExactAdd(const uint8_t* a, uint16_t wordA, const uint8_t* b, uint16_t wordB, bool wide, bool subtract,
               Digits13* out) {
   Coefficient ca, cb;
@@ -669,19 +900,18 @@ void PutDigits(const Digits13& r, uint8_t* bytes, int size) { Put(r, bytes, size
 
 namespace {
 
+// Each operation on its own, so that each saves only the registers it uses.
 template <char kOp>
-bool FiniteArithmetic(DecimalNumber* a, const DecimalNumber* b) {
+[[gnu::noinline]] bool FiniteArithmetic(DecimalNumber* a, const DecimalNumber* b) {
   using namespace bcd_convert;
   if constexpr (kOp == '+' || kOp == '-') {
-    Digits13 sum;
-    if (ExactAdd(a->bytes, bcd_bytes::Word(a), b->bytes, bcd_bytes::Word(b), false, kOp == '-', &sum)) {
-      if (sum.digits == 0) {
-        std::memset(a->bytes, 0, sizeof a->bytes);
-      } else {
-        Put(sum, a->bytes, sizeof a->bytes);
-      }
+    if (PackedSum<false>(a->bytes, bcd_bytes::Word(a), b->bytes, bcd_bytes::Word(b), kOp == '-', a->bytes,
+                         sizeof a->bytes))
       return true;
-    }
+  }
+  if constexpr (kOp == '*') {
+    if (PackedProduct(a->bytes, bcd_bytes::Word(a), b->bytes, bcd_bytes::Word(b), a->bytes, sizeof a->bytes))
+      return true;
   }
   const double x = ToDouble(a->bytes, false, bcd_bytes::Word(a));
   const double y = ToDouble(b->bytes, false, bcd_bytes::Word(b));
@@ -703,12 +933,21 @@ bool FiniteArithmetic(DecimalNumber* a, const DecimalNumber* b) {
   return true;
 }
 
+// Two plain operands take the short way, in a function that calls nothing else on it.
+template <char kOp>
+bool Sum(DecimalNumber* a, const DecimalNumber* b) {
+  if (bcd_convert::PackedSum<true>(a->bytes, bcd_bytes::Word(a), b->bytes, bcd_bytes::Word(b), kOp == '-', a->bytes,
+                                   sizeof a->bytes))
+    return true;
+  return FiniteArithmetic<kOp>(a, b);
+}
+
 }  // namespace
 
 bool BcdBuiltinFiniteArithmetic(char op, DecimalNumber* a, const DecimalNumber* b) {
   switch (op) {
-    case '+': return FiniteArithmetic<'+'>(a, b);
-    case '-': return FiniteArithmetic<'-'>(a, b);
+    case '+': return Sum<'+'>(a, b);
+    case '-': return Sum<'-'>(a, b);
     case '*': return FiniteArithmetic<'*'>(a, b);
     case '/': return FiniteArithmetic<'/'>(a, b);
     default: return false;

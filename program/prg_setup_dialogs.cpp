@@ -525,6 +525,9 @@ namespace {
 constexpr int16_t kTransforms[] = {1592, 1589, 1591, 1588, 1590, 0};
 constexpr int16_t kFftScalings[] = {1594, 1588, 1592, 0};
 constexpr int kDisplayHeight = 26;
+// Free lines between the rows of the Advanced Format dialog: its tallest pair of formulas
+// leaves room for no more.
+constexpr int kRowsApart = 1;
 
 // Command text: 0xEE53 integral, 0xEE51 sum, 0xEE50 square root, 0xEE01 the
 // imaginary unit, 0xEE02 e, 0xEE04 pi, 0xEE05 infinity. The transform of
@@ -544,8 +547,8 @@ const char* const kTransformFormulas[] = {
 };
 // The discrete transform of x(n), n = 0 to N - 1, at k under each scaling.
 const char* const kFftFormulas[] = {
-    // Data Analysis: 1/N, the positive exponent
-    "1/N\xEE\x51(x(n)\xEE\x02^(2\xEE\x04\xEE\x01kn/N),n,0,N-1)",
+    // Data Analysis: 1/N, the positive exponent (N in brackets: a name would run on into the sum)
+    "1/(N)\xEE\x51(x(n)\xEE\x02^(2\xEE\x04\xEE\x01kn/N),n,0,N-1)",
     // Pure Math: 1/sqrt(N)
     "1/\xEE\x50(N)\xEE\x51(x(n)\xEE\x02^(2\xEE\x04\xEE\x01kn/N),n,0,N-1)",
     // Signal Processing: no factor, the negative exponent
@@ -574,11 +577,9 @@ AdvancedFormatDialog::AdvancedFormatDialog() : SetupFormatDialog(1631) {
   AddLabel(1596);
   AddChoice(1587, kTransformList, kTransforms);
   transformBox_ = AddDisplay(kTransformDisplay);
-  transformBottom_ = transformBox_->realRect.bottom;
   AddLabel(1597);
   AddChoice(1593, kFftList, kFftScalings);
   fftBox_ = AddDisplay(kFftDisplay);
-  fftBottom_ = fftBox_->realRect.bottom;
   AddCheck(1595, kPositiveBox);
   AddButtons();
   const int field = StupGetFlag35Field(0);
@@ -613,20 +614,33 @@ int16_t AdvancedFormatDialog::Message(UiMessage& m) {
 }
 
 void AdvancedFormatDialog::FollowDisplays() {
+  // The rows are stacked again from the top with the least room between them: the two
+  // formulas with their headings, labels and lists take nearly the whole screen.
+  std::vector<UiObject*> rows;
+  for (UiObject* c = firstChild; c; c = c->next)
+    if (c->realRect.top >= clientRect.top && c->id != kSetId && c->id != kCancelId && c->id != kDefaultId)
+      rows.push_back(c);
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const UiObject* a, const UiObject* b) { return a->realRect.top < b->realRect.top; });
   bool moved = false;
-  for (auto [box, bottom] : {std::pair{transformBox_, &transformBottom_}, std::pair{fftBox_, &fftBottom_}}) {
-    if (!box) continue;
-    const int dy = box->realRect.bottom - *bottom;
-    if (dy == 0) continue;
-    for (UiObject* c = firstChild; c; c = c->next) {
-      if (c == box || c->realRect.top <= *bottom || c->id == kSetId || c->id == kCancelId || c->id == kDefaultId)
-        continue;
+  int next = clientRect.top + kRowsApart + 1;
+  for (size_t i = 0; i < rows.size();) {
+    // Controls that share a row move together.
+    const int top = rows[i]->realRect.top;
+    int bottom = next;
+    for (; i < rows.size() && rows[i]->realRect.top == top; ++i) {
+      UiObject* c = rows[i];
       const UiRect& r = c->realRect;
-      c->Resize(UiRect::Of(r.left, r.top + dy, r.right, r.bottom + dy));
+      const int dy = next - top;
+      if (dy != 0) {
+        c->Resize(UiRect::Of(r.left, r.top + dy, r.right, r.bottom + dy));
+        moved = true;
+      }
+      // A folded list is one line high whatever room its unfolded list takes.
+      const auto* list = dynamic_cast<const UiDropDownList*>(c);
+      bottom = std::max<int>(bottom, list && list->Display() ? list->Display()->realRect.bottom : c->realRect.bottom);
     }
-    if (box == transformBox_) fftBottom_ += dy;
-    *bottom = box->realRect.bottom;
-    moved = true;
+    next = bottom + kRowsApart + 1;
   }
   if (UiScreen* s = UiGetScreen(); moved && s && (status & kUiVisible)) {
     s->Invalidate(clientRect);

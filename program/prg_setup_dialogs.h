@@ -162,12 +162,10 @@ class AdvancedFormatDialog : public SetupFormatDialog {
   MathResultBox* AddDisplay(uint16_t id);
   void ShowFormula(MathResultBox* box, const char* text);
   void RefreshFormulas();
-  // Moves the rows under a display that its formula made taller or shorter.
+  // Stacks the rows again once a display took its formula's height.
   void FollowDisplays();
   MathResultBox* transformBox_ = nullptr;
   MathResultBox* fftBox_ = nullptr;
-  int transformBottom_ = 0;
-  int fftBottom_ = 0;
 };
 
 class GeometryFormatDialog : public SetupFormatDialog {

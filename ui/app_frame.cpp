@@ -276,6 +276,10 @@ void AppFrame::SetUpperWindow(AppWindow* window, bool draw, bool activate) {
   if (!window || (window == upper_.Get() && Visible(window))) return;
   WindowRef keep(window);
   if (mode_ == 0 || mode_ == 3 || mode_ == 4) activate = true;
+  // The keyboard layout that shows the lower window keeps the upper one off the screen: a
+  // window made active there would lie under the lower one. The keyboard gives both panes
+  // back first, as it does for a lower window placed while it hides that pane.
+  if (mode_ == 5 && activate) HideKeyboard();
   if (window != upper_.Get() && upper_ && upper_.Get() == baseWindow_.Get() && !window->Owner())
     window->SetOwner(baseWindow_.Get());
   SendRect(window, upper_ ? upper_->realRect : AppFullPaneRect());

@@ -558,6 +558,20 @@ void UiTextButton::SetFont(const UiFont* font) {
   if ((status & kUiVisible) && Screen()) Screen()->Invalidate(clientRect);
 }
 
+void UiTextButton::SetFitText(bool on) {
+  if (fitText_ == on) return;
+  fitText_ = on;
+  if ((status & kUiVisible) && Screen()) Screen()->Invalidate(clientRect);
+}
+
+MbString UiTextButton::ShownText() const {
+  const char* text = Text();
+  if (!fitText_ || !text) return MbString(text ? text : "");
+  // A left-aligned text starts a pixel in (PlaceText); the others may use the whole width.
+  const int room = clientRect.Width() - ((style & kUiCtlLeft) ? 1 : 0);
+  return UiFitText(text, GetFont(), room);
+}
+
 int16_t UiTextButton::Message(UiMessage& m) {
   const int16_t result = UiObject::Message(m);
   if ((m.type == kUiMsgFocusGained || m.type == kUiMsgFocusLost) && !(style & kUiCtlBare) && Screen() &&
@@ -581,7 +595,9 @@ void UiTextButton::Draw() {
   } else if (frame == kUiFrameThin) {
     s->Rectangle(this, realRect, Brush{1, back, Brush::kFill}, 1, kUiReplace);
   }
-  if (const char* text = Text()) {
+  if (Text()) {
+    const MbString shown = ShownText();
+    const char* text = shown.Text();
     const int w = TextWidth(text, GetFont()), h = TextHeight(text, GetFont());
     const UiPoint at = PlaceText(clientRect, w, h, style);
     const uint8_t ink = focused ? palette[3] : palette[2];

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "ui/mb_string.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_object.h"
 #include "ui/ui_text_holder.h"
@@ -141,8 +142,17 @@ class UiTextButton : public UiObject, public UiTextHolder {
   uint16_t SetText(const char* text) override;
   void SetFont(const UiFont* font) override;
 
+  // On: a text wider than the button is drawn as its longest prefix of whole characters
+  // that fits with the overflow mark after it; the stored text stays whole for the code
+  // that reads it. Off (the default): the text is drawn whole and the button's edge clips it.
+  void SetFitText(bool on);
+  bool FitsText() const { return fitText_; }
+  // The text as drawn: the stored text, or its fitted form when fitting is on.
+  MbString ShownText() const;
+
  private:
   void InitButton();
+  bool fitText_ = false;
 };
 
 // The indicator images: checked/selected and enabled bits choose among four.

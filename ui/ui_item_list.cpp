@@ -484,6 +484,26 @@ void UiDropDownList::Toggle() {
   Resize(UiRect::Of(realRect.left, realRect.top, realRect.right, realRect.top + std::max<int>(unfoldedHeight_, 12) - 1));
   if (UiScreen* s = Screen()) s->Invalidate(realRect);
   CheckScrollBars();
+  // A list that scrolls shows whole items only, and at least as many as its scroll bar's two
+  // arrows need beside them.
+  const UiObject* first = nullptr;
+  int items = 0;
+  for (const UiObject* c = firstChild; c; c = c->next)
+    if (IsItem(c)) first = first ? first : c, ++items;
+  if (first) {
+    constexpr int kBarArrows = 22;
+    const int h = first->realRect.Height(), pitch = std::max(h - 1 + spacing_, 1);
+    const int room = clientRect.bottom - clientRect.top + 1;
+    const int whole = room >= h ? (room - h) / pitch + 1 : 1;
+    if (whole < items) {
+      int shown = whole;
+      while (shown < items && (shown - 1) * pitch + h < kBarArrows) ++shown;
+      const int fit = (shown - 1) * pitch + h;
+      if (fit != room) Resize(UiRect::Of(realRect.left, realRect.top, realRect.right, realRect.bottom + fit - room));
+      // Grown to hold every item, the list needs its bar no more.
+      if (shown == items) CheckScrollBars();
+    }
+  }
   ScrollToCurrent(false);
   if (m) m->PushInputOwner(this);
   Draw();

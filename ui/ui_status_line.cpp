@@ -132,6 +132,8 @@ UiTextButton* UiStatusLine::AddItem(int width, uint16_t itemId, const char* text
   auto* item =
       new UiTextButton(UiRect::Of(left, realRect.top + 1, left + width - 1, realRect.bottom), text, itemId, kItemStyle);
   item->SetFont(font_);
+  // The line's room is shared out by FitItems; what still does not fit ends in the overflow mark.
+  item->SetFitText(true);
   AddToEnd(item, true);
   last_ = item;
   return item;

@@ -346,16 +346,20 @@ void DiffEqEditorBase::DeleteRow() {
     if (!neighbour) neighbour = SheetFocusAbove(pane_, row);
     if (model->ClearCell(n, -1)) {
       --rowCount_;
-      const int height = row->realRect.Height();
       DiffEqSheetRow* rows[kMaxRows];
       const int32_t count = pane_->Rows(rows, kMaxRows);
+      // The rows below move up to where the removed one began: rows share their border
+      // lines, so that is less than its height.
+      int dy = 0;
+      for (int32_t i = 0; i < count && dy == 0; ++i)
+        if (rows[i] != row && rows[i]->realRect.top > row->realRect.top) dy = row->realRect.top - rows[i]->realRect.top;
       pane_->Remove(row, false);
       pane_->Destroy(row);
       for (int32_t i = 0; i < count; ++i) {
         if (rows[i] == row || rows[i]->Number() <= n) continue;
         rows[i]->SetNumber(rows[i]->Number() - 1);
         rows[i]->RefreshLabels();
-        rows[i]->MoveBy(0, -height);
+        rows[i]->MoveBy(0, dy);
       }
       pane_->UpdateScrollBars();
       PostRedraw();

@@ -3,6 +3,7 @@
 #include "apps/diffeq/diffeq_graph_object.h"
 
 #include "apps/geometry/figures/geo_graph_figure.h"
+#include "apps/graph/app_status_bar.h"
 #include "apps/geometry/math/geo_function.h"
 #include "apps/geometry/plots/geo_view_transform.h"
 #include "apps/main/window_notices.h"
@@ -528,6 +529,17 @@ void DiffEqGraphObject::ShowStatus(const char* text) {
   if (!frame) return;
   AppWindow* active = frame->Active();
   if (!active || active->type != kGraphWindowNumber) return;
+  if (auto* bar = dynamic_cast<AppStatusBar*>(active->StatusLine())) {
+    // A text takes the bar's text mode; none gives the set-up's fields back.
+    if (!text || !*text) {
+      bar->LeaveTextMode();
+      return;
+    }
+    bar->EnterTextMode();
+    bar->SetItemText(AppStatusBar::kTextField, text);
+    bar->RepaintNow();
+    return;
+  }
   if (UiStatusLine* line = frame->ActiveStatusLine()) line->SetItemText(1, text ? text : "");
 }
 

@@ -12,6 +12,7 @@
 #include "apps/diffeq/diffeq_view_window.h"
 #include "apps/geometry/plots/geo_view_transform.h"
 #include "apps/geometry/window/geo_window_hooks.h"
+#include "apps/graph/app_status_bar.h"
 #include "apps/graph/editor_sheet.h"
 #include "apps/graph/graph_services.h"
 #include "apps/main/window_classes.h"
@@ -278,6 +279,12 @@ void DiffEqSaveOpenDocument(AppFrame* frame) {
 // ---- refreshes and the tool state ------------------------------------------------
 
 bool DiffEqGraphWindow::Visible() const { return (status & kUiVisible) != 0; }
+
+UiObject* DiffEqGraphWindow::CreateStatusLine() { return new AppStatusBar(0); }
+
+void DiffEqGraphWindow::SetupStatusLine(UiObject* statusLine) {
+  if (!AppStatusBar::RefreshIfBar(statusLine)) AppWindow::SetupStatusLine(statusLine);
+}
 
 void DiffEqGraphWindow::Refresh() {
   UiScreen* screen = UiGetScreen();

@@ -58,6 +58,10 @@ class DiffEqGraphWindow : public AppWindow {
   ToolBar* CreateToolBar() override;
   // The menu items signal this window.
   void BuildBars() override;
+  // The set-up's fields, as on the other graph windows; the cursor's read-out and the
+  // solver's notes take the bar's text mode while they show.
+  UiObject* CreateStatusLine() override;
+  void SetupStatusLine(UiObject* statusLine) override;
   const UiMenuLongItem* MenuItems() const override;
   void SetModel(DepNode* model) override;
 

@@ -32,6 +32,19 @@ constexpr uint32_t kCommitMemory = 51200;
 constexpr int kMaxRows = 64;
 constexpr uint16_t kFocusable = kUiCanFocus;
 
+// Whether the rows from top to bottom lie wholly inside an object's clip: a text the pane's
+// edge cuts through stays blank until it scrolls in whole, since half a name reads as another.
+bool RowsInView(const UiObject* o, int top, int bottom) { return o->clipRect.top <= top && bottom <= o->clipRect.bottom; }
+
+// A cell's label, drawn only while it is whole in view.
+class SheetLabel : public UiTextButton {
+ public:
+  using UiTextButton::UiTextButton;
+  void Draw() override {
+    if (RowsInView(this, realRect.top, realRect.bottom)) UiTextButton::Draw();
+  }
+};
+
 void Invalidate(const UiRect& rect) {
   if (UiScreen* s = UiGetScreen()) s->Invalidate(rect);
 }
@@ -96,7 +109,7 @@ DiffEqSheetCell::DiffEqSheetCell(const UiRect& rect, int32_t row, const char* te
   type = kType;
   id = static_cast<uint16_t>(row == 0 ? 1 : row);
   flags &= 0xF0;
-  labelButton_ = new UiTextButton(rect.left + 2, rect.top, label.Text(), kLabelId, kControlStyle, kLabelFont);
+  labelButton_ = new SheetLabel(rect.left + 2, rect.top, label.Text(), kLabelId, kControlStyle, kLabelFont);
   labelButton_->status &= static_cast<uint16_t>(~kFocusable);
   Add(labelButton_, false);
   edit_ = new MathEditWindow(UiRect::Of(rect.left, rect.top, rect.right - 1, rect.top + 13), 0, kEditId, false, 0);
@@ -500,8 +513,9 @@ void DiffEqSheetRow::Draw() {
     const int height = TitleHeight();
     const UiRect box = UiRect::Of(realRect.left, realRect.top, realRect.left + width + 2, realRect.top + height);
     s->Rectangle(this, box, Brush{1, 1, Brush::kFill}, 0, kUiReplace);
-    s->DrawText(this, UiPoint{static_cast<int16_t>(box.left + 1), box.top}, text.Text(), UiTextColours{0, 1, 0}, font,
-                -1);
+    if (RowsInView(this, box.top, box.top + (font ? font->height : height) - 1))
+      s->DrawText(this, UiPoint{static_cast<int16_t>(box.left + 1), box.top}, text.Text(), UiTextColours{0, 1, 0},
+                  font, -1);
   }
   DrawChildren();
   s->EndDraw();

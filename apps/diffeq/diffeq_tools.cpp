@@ -41,9 +41,10 @@ DiffEqMarker::~DiffEqMarker() {
 int16_t DiffEqMarker::Message(UiMessage& m) {
   if (m.type == kUiMsgTimer && m.data == kBlinkTimer) {
     if (parent && (parent->status & kFocusBit)) {
-      if (visible_) {
+      if (on_) {
         Erase();
       } else {
+        on_ = 1;
         Draw();
       }
     }
@@ -53,12 +54,15 @@ int16_t DiffEqMarker::Message(UiMessage& m) {
 }
 
 void DiffEqMarker::Draw() {
-  if (visible_ || (realRect.left == 0 && realRect.top == 0)) return;
+  if (!on_ || (realRect.left == 0 && realRect.top == 0)) return;
   if (!parent || !(parent->status & kFocusBit)) return;
   UiScreen* screen = UiGetScreen();
   if (!screen) return;
-  UiRect r = realRect;
-  screen->SaveArea(&saved_, &r);
+  // Drawn again over its canvas's redraw, it keeps what it saved when it first showed.
+  if (!visible_) {
+    UiRect r = realRect;
+    screen->SaveArea(&saved_, &r);
+  }
   screen->Invalidate(realRect);
   screen->BeginDraw(this);
   DrawShape();
@@ -67,6 +71,7 @@ void DiffEqMarker::Draw() {
 }
 
 void DiffEqMarker::Erase() {
+  on_ = 0;
   if (!visible_) return;
   visible_ = 0;
   if (realRect.left == 0 && realRect.top == 0) return;
@@ -82,7 +87,10 @@ void DiffEqMarker::Resize(const UiRect& rect) {
   const bool wasShown = visible_ != 0;
   if (wasShown) Erase();
   UiObject::Resize(rect);
-  if (wasShown && (status & kUiVisible)) Draw();
+  if (wasShown && (status & kUiVisible)) {
+    on_ = 1;
+    Draw();
+  }
 }
 
 void DiffEqMarker::CentreOn(UiPoint centre) { Resize(SquareAround(centre, half_)); }

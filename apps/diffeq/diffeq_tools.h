@@ -39,7 +39,10 @@ class DiffEqMarker : public UiObject {
 
  private:
   int half_;
-  uint8_t visible_ = 0;
+  uint8_t visible_ = 0;  // its picture is on the screen
+  // The blink's phase: while it is off a redraw of the canvas leaves the marker out, as the
+  // screen shows it.
+  uint8_t on_ = 1;
   UiSavedArea saved_;
 };
 

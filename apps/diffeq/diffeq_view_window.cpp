@@ -159,7 +159,9 @@ void DiffEqViewWindowDialog::BuildWindowPage(FieldPanel* page) {
   page->AddRowById(1723, ymin_, 0);
   page->AddRowById(1724, ymax_, 0);
   const int style = settings_.fieldShown == 0 ? 2 : (settings_.arrows != 0 ? 1 : 0);
-  fieldStyle_ = DropDown(kFieldWidth, kTextLine, kFieldId, kFieldStyles, style);
+  // Unfolded, the list holds its three entries as the direction's does: one line high, its
+  // scroll bar had no room between its arrows and they lay on one another.
+  fieldStyle_ = DropDown(kFieldWidth, 3 * kTextLine + 12, kFieldId, kFieldStyles, style);
   page->AddRowById(2132, fieldStyle_, 0);
   steps_ = new IntegerField(kFieldWidth, settings_.grid, kStepsId);
   steps_->SetRangeInt(1, kMaxSteps);

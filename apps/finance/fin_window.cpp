@@ -154,12 +154,15 @@ FinCashListDialog::FinCashListDialog(std::string* folder, std::string* name)
   for (const FinListItem& item : items_) texts.push_back(item.text);
   const ItemTexts source(std::move(texts));
   const int listTop = title->realRect.bottom + 5;
-  const int noteTop = okTop - 10 - 30;
-  list_ = new UiListBox(UiRect::Of(c.left + 10, listTop, c.right - 10, noteTop - 10), &source, kListId, 0x0002);
+  // The note above OK as tall as its broken lines (and the view's margins) need; the list
+  // takes the room above it.
+  auto* note = new UiTextView(UiRect::Of(c.left + 10, okTop - 40, c.right - 10, okTop - 10), 0, 0x441, MsgGetText(2141),
+                              1000);
+  const int noteTop = okTop - 6 - (note->LineCount() * note->LineHeight() + 4);
+  note->Resize(UiRect::Of(c.left + 10, noteTop, c.right - 10, okTop - 7));
+  list_ = new UiListBox(UiRect::Of(c.left + 10, listTop, c.right - 10, noteTop - 6), &source, kListId, 0x0002);
   list_->SetScrollMode(2);
   Add(list_, false);
-  auto* note = new UiTextView(UiRect::Of(c.left + 10, noteTop, c.right - 10, okTop - 10), 0, 0x441, MsgGetText(2141),
-                              1000);
   note->RemoveStatus(kUiCanFocus);
   Add(note, false);
 }

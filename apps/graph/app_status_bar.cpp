@@ -97,6 +97,8 @@ int AppStatusBar::EnterTextMode() {
   id = kTextMode;
   DestroyFields();
   AddField(180, kTextField, "");
+  // The line is narrower than the field asks: it ends at the line's end, as a last item does.
+  Layout();
   return 1;
 }
 

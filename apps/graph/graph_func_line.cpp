@@ -303,6 +303,11 @@ void GraphFuncLine::SetSelected(int flag) {
 void GraphFuncLine::SetLineStyle(int style) {
   style_ = static_cast<uint8_t>(style);
   WriteAttrByte(2, style_);
+  // The sample beside the text shows the new style at once.
+  if ((status & kUiVisible) && UiGetScreen()) {
+    InvalidateScreenRect(realRect);
+    RepaintNow();
+  }
 }
 
 void GraphFuncLine::SetType(int type) {
@@ -433,6 +438,7 @@ void GraphFuncLine::OnTap(UiPoint p) {
       Relabel();
       Layout();
       InvalidateScreenRect(realRect);
+      RepaintNow();
       Notify();
     }
   }

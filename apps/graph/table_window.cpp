@@ -163,6 +163,9 @@ void TableGridView::MakeCells(int columns, int rows, int cellWidth, int rowHeigh
       auto* cell = new UiTextButton(UiRect::Of(left + 1, top + 1, left + cellWidth - 1, top + rowHeight - 1), "", id,
                                     kCellStyle | kUiCtlCopyText);
       cell->SetFont(UiGetFont(kCellFont));
+      // A word wider than its cell ("Undefined" in a narrow column) ends in the overflow mark;
+      // the value line below shows the whole value.
+      cell->SetFitText(true);
       cells_[s][r] = cell;
       Add(cell, false);
     }

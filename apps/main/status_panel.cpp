@@ -85,11 +85,14 @@ StatusField::StatusField(const UiRect& rect, const char* text, uint16_t fieldId)
   // Not an enabled control, yet it takes the pen, and its click is a signal to the bar.
   status |= kUiPenInput;
   signalMask |= static_cast<uint16_t>(1u << kSignalClick);
+  // A text longer than the field (the graph's pointer coordinates) ends in the overflow mark.
+  SetFitText(true);
 }
 
 UiRect StatusField::TextRect() const {
-  const char* text = Text();
-  if (!text || !*text) return UiRect::Of(0, 0, -1, -1);
+  if (!Text() || !*Text()) return UiRect::Of(0, 0, -1, -1);
+  const MbString shown = ShownText();
+  const char* text = shown.Text();
   UiScreen* s = UiGetScreen();
   const int w = s ? s->TextWidth(text, GetFont(), -1) : 0;
   const int h = s ? s->TextHeight(text, GetFont()) : UiFontHeight(6);
@@ -156,7 +159,9 @@ void StatusField::Draw() {
   const uint8_t ink = pressed ? colours[0] : colours[2];
   s->BeginDraw(this);
   s->Rectangle(this, realRect, Brush{paper, paper, Brush::kFill}, 0, kUiReplace);
-  if (const char* text = Text(); text && *text) {
+  if (Text() && *Text()) {
+    const MbString shown = ShownText();
+    const char* text = shown.Text();
     const UiRect r = TextRect();
     const UiRect savedClip = clipRect;
     clipRect.IntersectWith(clientRect);

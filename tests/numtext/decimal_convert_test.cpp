@@ -198,19 +198,35 @@ TEST(DecimalConvert, EdgeDoublesGiveTheFixedDigitConversionsDigits) {
 
 namespace { inline namespace TLX_UNITY_ID {
 
-// The one-step path of the four operations leaves what the general dispatch
-// (widen, wide primitive, normalise, narrow) leaves, for any two finite operands.
+using Op = uint16_t (*)(DecimalNumber*, const DecimalNumber*);
+using Prim = void (*)(WideDecimal*, const WideDecimal*);
+constexpr std::pair<Op, Prim> kOps[] = {{BcdAdd, BcdPrimWideAdd},
+                                        {BcdSubtract, BcdPrimWideSubtract},
+                                        {BcdMultiply, BcdPrimWideMultiply},
+                                        {BcdDivide, BcdPrimWideDivide}};
+
+// a op b both ways: the one-step path, and the general dispatch (widen, wide primitive,
+// normalise, narrow).
+void ExpectSameAsTheGeneralDispatch(const DecimalNumber& a, const DecimalNumber& b, Op op, Prim prim) {
+  DecimalNumber got = a;
+  op(&got, &b);
+  WideDecimal wa, wb;
+  BcdPrimWiden(&a, &wa);
+  BcdPrimWiden(&b, &wb);
+  prim(&wa, &wb);
+  BcdPrimWideNormalize(&wa);
+  DecimalNumber want;
+  BcdPrimNarrow(&wa, &want);
+  ASSERT_EQ(Hex(got.bytes, 12), Hex(want.bytes, 12)) << Hex(a.bytes, 12) << " " << Hex(b.bytes, 12);
+}
+
+// The one-step path of the four operations leaves what the general dispatch leaves, for any
+// two finite operands.
 TEST(DecimalConvert, FiniteArithmeticMatchesTheGeneralDispatch) {
   BcdResetBackend();
   std::mt19937_64 rng(31);
   std::uniform_int_distribution<uint64_t> digits15(0, 999999999999999ull);
   std::uniform_int_distribution<int> wide(-400, 400), narrow(-20, 20), coin(0, 1);
-  using Op = uint16_t (*)(DecimalNumber*, const DecimalNumber*);
-  using Prim = void (*)(WideDecimal*, const WideDecimal*);
-  const std::pair<Op, Prim> ops[] = {{BcdAdd, BcdPrimWideAdd},
-                                     {BcdSubtract, BcdPrimWideSubtract},
-                                     {BcdMultiply, BcdPrimWideMultiply},
-                                     {BcdDivide, BcdPrimWideDivide}};
   for (int i = 0; i < 40000; ++i) {
     DecimalNumber a{}, b{};
     PutDigitsOf(a.bytes, 15, digits15(rng), 0);
@@ -218,18 +234,71 @@ TEST(DecimalConvert, FiniteArithmeticMatchesTheGeneralDispatch) {
     const bool near = i % 2 == 0;
     SetWord(&a, WordOf(near ? narrow(rng) : wide(rng), coin(rng)));
     SetWord(&b, WordOf(near ? narrow(rng) : wide(rng), coin(rng)));
-    for (const auto& [op, prim] : ops) {
-      DecimalNumber got = a;
-      op(&got, &b);
-      WideDecimal wa, wb;
-      BcdPrimWiden(&a, &wa);
-      BcdPrimWiden(&b, &wb);
-      prim(&wa, &wb);
-      BcdPrimWideNormalize(&wa);
-      DecimalNumber want;
-      BcdPrimNarrow(&wa, &want);
-      ASSERT_EQ(Hex(got.bytes, 12), Hex(want.bytes, 12)) << Hex(a.bytes, 12) << " " << Hex(b.bytes, 12);
+    for (const auto& [op, prim] : kOps) ExpectSameAsTheGeneralDispatch(a, b, op, prim);
+  }
+}
+
+// The sum works on the packed digits and the product on the exact product of the
+// coefficients: operands that carry through every digit, cancel to a few digits, fall just
+// inside and outside the digits the sum keeps exactly, round on ties and near them, with
+// leading zeros, at the edges of the exact range, zeros with any word, and digits that are no
+// BCD. Seeded, so a failure repeats.
+TEST(DecimalConvert, HardSumsAndProductsMatchTheGeneralDispatch) {
+  BcdResetBackend();
+  std::mt19937_64 rng(166);
+  std::uniform_int_distribution<uint64_t> digits15(0, 999999999999999ull), digits13(0, 9999999999999ull);
+  std::uniform_int_distribution<int> pick(0, 1 << 20);
+  const auto one = [&](int n) { return pick(rng) % n; };
+  // Coefficients of 15 digits.
+  const auto coefficient = [&]() -> uint64_t {
+    static constexpr uint64_t kExact[] = {100000000000000, 200000000000000, 250000000000000, 400000000000000,
+                                          500000000000000, 800000000000000, 125000000000000, 100000000000001,
+                                          999999999999999, 500000000000001, 499999999999999, 1};
+    static constexpr int kTails[] = {50, 25, 75, 0, 49, 51, 99, 5};
+    static constexpr int kDigitSets[][4] = {{0, 9, 9, 9}, {0, 0, 0, 9}, {4, 5, 5, 9}, {0, 5, 0, 5}};
+    switch (one(7)) {
+      case 0: return digits15(rng);
+      case 1: {  // runs of a few digits that carry, cancel and tie
+        const int* set = kDigitSets[one(4)];
+        uint64_t v = 0;
+        for (int i = 0; i < 15; ++i) v = v * 10 + set[one(4)];
+        return v;
+      }
+      case 2: return kExact[one(12)];
+      case 3: return digits13(rng) * 100 + kTails[one(8)];  // ties of the sum and product
+      case 4: return digits15(rng) / (uint64_t{1} << one(50));  // leading zeros
+      case 5: return 100000000000000 + (one(2) ? 1 : -1) * static_cast<int64_t>(one(1000));
+      default: return one(8) == 0 ? 0 : digits15(rng);
     }
+  };
+  const auto exponentWord = [&](int exponent) { return WordOf(exponent, one(2) == 1); };
+  static constexpr int kGaps[] = {0, 0, 1, 1, 2, 12, 13, 14, 15, 16, 17, 18, 28, 29, 30, 31, 40};
+  static constexpr int kEdges[] = {280, 281, 279, 150, 151, 300, 140, 160};
+  for (int i = 0; i < 100000; ++i) {
+    DecimalNumber a{}, b{};
+    PutDigitsOf(a.bytes, 15, coefficient(), 0);
+    PutDigitsOf(b.bytes, 15, coefficient(), 0);
+    int ea = one(61) - 30, eb;
+    switch (one(4)) {
+      case 0: eb = ea + one(81) - 40; break;
+      case 1:
+        ea = (one(2) ? 1 : -1) * kEdges[one(8)];
+        eb = (one(2) ? 1 : -1) * kEdges[one(8)];
+        break;
+      default: eb = ea + (one(2) ? 1 : -1) * kGaps[one(17)]; break;
+    }
+    SetWord(&a, exponentWord(ea));
+    SetWord(&b, exponentWord(eb));
+    switch (one(64)) {
+      case 0: SetWord(&b, 0); break;                         // zero by its word, digits left
+      case 1: SetWord(&a, 0); break;
+      case 2: b.bytes[1 + one(7)] |= 0xA0; break;            // a digit that is no BCD
+      case 3: SetWord(&a, static_cast<uint16_t>(0x1A00 + one(2) * 0x5000)); break;  // an exponent word that is none
+      case 4: b = a; break;                                  // x - x, x + x, x * x
+      case 5: SetWord(&a, static_cast<uint16_t>(0x09A5 + one(2) * 0x5000)); break;  // one read as exponent 5
+      default: break;
+    }
+    for (int k = 0; k < 3; ++k) ExpectSameAsTheGeneralDispatch(a, b, kOps[k].first, kOps[k].second);
   }
 }
 

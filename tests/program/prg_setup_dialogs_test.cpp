@@ -462,6 +462,21 @@ TEST_F(SetupDialogTest, AdvancedShowsTheDefiningFormulaOfTheChosenConvention) {
   Choose(d, AdvancedFormatDialog::kFftList, 0);
   Send(d, Signal(AdvancedFormatDialog::kFftList, 13));
   EXPECT_NE(shown(d->FftDisplay()), before);
+  // Every pair of formulas, as tall as they come, leaves each row whole above the buttons.
+  const int buttons = d->Find(SetupFormatDialog::kSetId, false)->realRect.top;
+  for (int t = 0; t < 5; ++t) {
+    Choose(d, AdvancedFormatDialog::kTransformList, t);
+    Send(d, Signal(AdvancedFormatDialog::kTransformList, 13));
+    for (int i = 0; i < 3; ++i) {
+      Choose(d, AdvancedFormatDialog::kFftList, i);
+      Send(d, Signal(AdvancedFormatDialog::kFftList, 13));
+      EXPECT_NE(d->FftDisplay()->GetControl()->root->Kind(), 2) << "not a plain text: " << i << " " << shown(d->FftDisplay());
+      const UiRect& fft = d->FftDisplay()->realRect;
+      EXPECT_LT(d->TransformDisplay()->realRect.bottom, fft.top) << t << " " << i;
+      EXPECT_LE(fft.right, d->clientRect.right) << t << " " << i;
+      EXPECT_LT(d->Check(AdvancedFormatDialog::kPositiveBox)->realRect.bottom, buttons - 1) << t << " " << i;
+    }
+  }
 
   Send(d, SetupFormatDialog::kDefaultSignal);
   EXPECT_EQ(d->SelectedIndex(AdvancedFormatDialog::kTransformList), 1);

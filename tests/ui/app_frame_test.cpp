@@ -270,6 +270,29 @@ TEST_F(FrameTest, KeyboardOverALowerActiveWindowAndBack) {
   EXPECT_EQ(upper->realRect, UiRect::Of(1, 132, 158, 227));
 }
 
+// A window put in place of the upper one while the keyboard shows only the lower window (the
+// editor that a graph window's tool opens beside it) is not laid under the lower window: the
+// keyboard gives both panes back, and each window has its own half.
+TEST_F(FrameTest, ReplacingTheUpperWindowUnderTheKeyboardGivesBothPanesBack) {
+  AppFrame* frame = MakeFrame();
+  auto* upper = new TestWindow(235);
+  auto* lower = new TestWindow(239);
+  frame->SetPaneWindow(nullptr, upper, true);
+  frame->SetPaneWindow(upper, lower, true);
+  frame->ShrinkForKeyboard();
+  ASSERT_EQ(frame->Mode(), 5);
+  auto* editor = new TestWindow(235);
+  frame->ReplaceWindow(upper, editor, true, true);
+  UiGetMessageQueue()->ProcessPending();
+  EXPECT_EQ(frame->Mode(), 3);
+  EXPECT_EQ(frame->Upper(), editor);
+  EXPECT_EQ(frame->Active(), editor);
+  EXPECT_TRUE(InTree(frame, editor));
+  EXPECT_TRUE(InTree(frame, lower));
+  EXPECT_EQ(editor->realRect, AppUpperPaneRect());
+  EXPECT_EQ(lower->realRect, AppLowerPaneRect());
+}
+
 TEST_F(FrameTest, ClipboardComesFromAndGoesToTheStore) {
   ClipTextItem stored("hello");
   ASSERT_TRUE(SaveClipboard(&stored));

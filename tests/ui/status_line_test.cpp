@@ -2,6 +2,8 @@
 // side, the last one stretched, the size grip and a new font.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "screen_test_util.h"
 #include "ui/object_manager.h"
 #include "ui/ui_controls.h"
@@ -106,4 +108,36 @@ TEST_F(StatusLineTest, ItemsGiveTheirSpareRoomSoEveryTextStaysWhole) {
   line->SetItemText(2, "");
   line->SetItemText(4, "Gra");
   whole("texts changed");
+}
+
+namespace { inline namespace TLX_UNITY_ID {
+int g_cutGlyphs = 0;
+void CountCut(const UiCutGlyph&) { ++g_cutGlyphs; }
+}}  // namespace
+
+// The line's texts together wider than the line: what does not fit is drawn as whole letters
+// ending in the overflow mark, and the item keeps its whole text for those who read it.
+TEST_F(StatusLineTest, AnItemTooLongForTheLineEndsInTheOverflowMark) {
+  UiStatusLine* line = Line(false);
+  line->SetFont(UiGetFont(6));
+  UiTextButton* first = line->AddItem(40, 1, "Deg");
+  const char* coordinates = "(-361.87013,0.474099723)(-361.87013,0.474099723)";
+  UiTextButton* last = line->AddItem(40, 2, coordinates);
+  Show();
+  const UiCutGlyphWatcher before = UiSetCutGlyphWatcher(&CountCut);
+  g_cutGlyphs = 0;
+  window->Draw();
+  line->SetItemText(1, "Gra");
+  line->SetItemText(2, coordinates);
+  UiSetCutGlyphWatcher(before);
+  EXPECT_EQ(g_cutGlyphs, 0) << "no letter is drawn cut";
+  EXPECT_STREQ(last->Text(), coordinates);
+  EXPECT_STREQ(first->ShownText().Text(), "Gra") << "a text that fits is drawn whole";
+  const MbString shown = last->ShownText();
+  const std::string text = shown.Text();
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ(text.substr(text.size() - 2), std::string("\xEE\x8F"));
+  EXPECT_EQ(std::string(coordinates).compare(0, text.size() - 2, text.substr(0, text.size() - 2)), 0)
+      << "a prefix of the text";
+  EXPECT_LE(UiGetScreen()->TextWidth(shown.Text(), last->GetFont(), -1), last->clientRect.Width() - 1);
 }

@@ -754,7 +754,8 @@ VarMgrWindow::VarMgrWindow()
   prompt->RemoveStatus(kUiCanFocus);
   Add(prompt, false);
   const int left = prompt->realRect.right + 2;
-  current_ = new UiItemList(UiRect::Of(left, c.top + 1, left + 67, c.top + 13), kVarMgrCurrentListId, 2);
+  // A drop-down: folded it shows the current folder alone, unfolded the folders over the rows.
+  current_ = new UiDropDownList(UiRect::Of(left, c.top + 1, left + 67, c.top + 61), kVarMgrCurrentListId, 2);
   current_->signalMask |= 0x2000;
   Add(current_, false);
   AddFrame(this, &scroll_, rows_, true, kVarMgrFolderInputId);
@@ -794,10 +795,7 @@ void VarMgrWindow::Refresh() {
 
 void VarMgrWindow::RefreshCurrentList() {
   if (!current_) return;
-  while (UiObject* child = current_->firstChild) {
-    current_->Remove(child, false);
-    delete child;
-  }
+  current_->Clear();
   char currentName[kNameBytes + 1] = {};
   McsGetCurrentFolder(currentName);
   int chosen = -1;
@@ -808,6 +806,7 @@ void VarMgrWindow::RefreshCurrentList() {
     if (name == Name8(currentName)) chosen = i;
   }
   if (chosen >= 0) current_->SelectIndex(chosen);
+  current_->Fold();
 }
 
 int VarMgrWindow::Input() {

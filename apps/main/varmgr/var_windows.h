@@ -13,7 +13,7 @@
 
 class UiScrollBar;
 class UiTextButton;
-class UiItemList;
+class UiDropDownList;
 class VarMgrRow;
 class VarMgrWindow;
 
@@ -103,7 +103,7 @@ class VarMgrWindow : public Dialog {
   int count_ = 0;
   int position_ = 0;
   bool hiddenView_ = false;
-  UiItemList* current_ = nullptr;
+  UiDropDownList* current_ = nullptr;
   UiScrollBar* scroll_ = nullptr;
   VarMgrRow* rows_[kVarMgrRows] = {};
   VarMgrVarListWindow* openList_ = nullptr;

@@ -2,6 +2,7 @@
 // regression, and the dispatch of a loaded calculation to its page.
 #include "apps/stat/app/stat_result_page.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "apps/stat/app/stat_app_globals.h"
@@ -197,7 +198,10 @@ void StatResultPage::AddLine(const char* label, const char* text, bool first, in
   if (labelText_.size() >= kColumnBytes || valueText_.size() >= kColumnBytes) return;
   labels_->SetText(labelText_.c_str());
   values_->SetText(valueText_.c_str());
-  const int height = lineCount_ * kLineHeight;
+  // The columns hold every line with the views' margins (two lines of pixels above and two
+  // below), so that the last line is drawn too.
+  const int lineHeight = std::max({kLineHeight, labels_->LineHeight(), values_->LineHeight()});
+  const int height = lineCount_ * lineHeight + 3;
   UiRect l = labels_->realRect, v = values_->realRect;
   l.bottom = static_cast<int16_t>(l.top + height);
   v.bottom = static_cast<int16_t>(v.top + height);

@@ -4,6 +4,7 @@
 // scripted pen and keys; the markers and their blinking.
 #include <gtest/gtest.h>
 
+#include "apps/graph/app_status_bar.h"
 #include "diffeq_window_fixture.h"
 #include "ui/ui_icon_selector.h"
 #include "ui/ui_menu.h"
@@ -162,8 +163,9 @@ TEST_F(DiffEqWindowTest, ReDrawPaintsTheCanvasAgainAndABreakShowsInTheStatusBar)
   EXPECT_TRUE(BoxRecorder::shown.empty()) << BoxRecorder::shown.front().text;
   UiStatusLine* line = frame->ActiveStatusLine();
   ASSERT_NE(line, nullptr);
-  ASSERT_NE(line->FindItem(1), nullptr);
-  EXPECT_EQ(std::string(line->FindItem(1)->Text()), "Break");
+  // The bar's text mode holds the note in place of the set-up's fields.
+  ASSERT_NE(line->FindItem(AppStatusBar::kTextField), nullptr);
+  EXPECT_EQ(std::string(line->FindItem(AppStatusBar::kTextField)->Text()), "Break");
 }
 
 TEST_F(DiffEqWindowTest, ZoomInAndOutScaleTheViewAboutItsCentre) {

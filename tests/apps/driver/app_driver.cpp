@@ -644,9 +644,13 @@ UiObject* AppDriver::FindControl(int number, int id, bool dialogFirst) const {
     if (UiObject* c = FrontControl(id)) return c;
   if (number == 0) return FrontControl(id);
   UiObject* owner = frame_ ? frame_->FindWindowByNumber(number) : nullptr;
-  UiObject* found = owner ? owner->Find(static_cast<uint16_t>(id), true) : nullptr;
-  // An item of a list whose ids run 1, 2, ... can carry the id of a control beside its list:
-  // the control nearest the window is meant then.
+  return owner ? NearestControl(owner, id) : nullptr;
+}
+
+UiObject* AppDriver::NearestControl(UiObject* owner, int id) {
+  UiObject* found = owner->Find(static_cast<uint16_t>(id), true);
+  // An item of a list whose ids run 1, 2, ... (or a drop-down's arrow, id 1000) can carry the
+  // id of a control beside its list: the control nearest the window is meant then.
   if (found && dynamic_cast<UiItemListBase*>(found->parent)) {
     std::vector<UiObject*> level{owner};
     while (!level.empty()) {
@@ -668,7 +672,7 @@ UiObject* AppDriver::FrontControl(int id) const {
   // A dialog that shows the soft keyboard has the keyboard's panel in front of it.
   for (UiObject* top = manager->firstChild; top; top = top->next) {
     if (top == frame_ && top != manager->firstChild) break;
-    if (UiObject* c = top->Find(static_cast<uint16_t>(id), true)) return c;
+    if (UiObject* c = NearestControl(top, id)) return c;
     if (top == frame_) break;
   }
   return nullptr;

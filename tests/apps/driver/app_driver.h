@@ -208,6 +208,8 @@ class AppDriver {
   UiObject* FindControl(int number, int id, bool dialogFirst) const;
   // The control ID of the first window in front of the frame that holds one (a dialog behind
   // the soft keyboard's panel included), else of the frame.
+  // The control with id under owner nearest to it, before a list's part of the same id.
+  static UiObject* NearestControl(UiObject* owner, int id);
   UiObject* FrontControl(int id) const;
   bool TapControl(UiObject* control);
   // A press and a release at the rectangle's centre, each handled before the next.

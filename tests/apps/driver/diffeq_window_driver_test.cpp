@@ -59,6 +59,8 @@ TEST_F(DiffEqDriverTest, TheViewWindowDialogAppliesDefaultOnOkAndNothingOnCancel
   EXPECT_EQ(XRange(), "-3.85..3.85") << "Cancel";
   ASSERT_TRUE(Script("cmd\t1905\ntap\t0\t1034\ntap\t0\t1002\n"));
   EXPECT_EQ(XRange(), "-7.7..7.7") << "Default, then OK";
+  // The field's style list unfolded holds its entries (the rules check its scroll arrows).
+  ASSERT_TRUE(Script("cmd\t1905\ntap\t0\t5\ntap\t0\t1003\n"));
 }
 
 // The entries that show nothing on a fresh window act once there is something to act on:
@@ -108,8 +110,9 @@ TEST_F(DiffEqDriverTest, ModifyChosenFromTheMenuShowsItsButtonPressedOnThePageIn
 }
 
 TEST_F(DiffEqDriverTest, ClearAllAsksAndOnlyAYesClears) {
-  ASSERT_TRUE(Script("open\t239\n"));
-  Graph()->AddInitialCondition(DecimalNumber(1), DecimalNumber(1), false);
+  // The condition is added as a user adds one (Modify's tap), so the screen shows it.
+  ASSERT_TRUE(Script("open\t239\nmenu\tAnalysis>Modify\npen\t100,60\n"));
+  ASSERT_EQ(Graph()->Count(), 1);
   ASSERT_TRUE(Script("answer\t1003\ncmd\t1031\nbox\tClear All|Are you sure?\n"));
   EXPECT_EQ(Graph()->Count(), 1);
   ASSERT_TRUE(Script("answer\t1002\ncmd\t1031\n"));
@@ -244,6 +247,31 @@ TEST_F(DiffEqEditorDriverTest, AnInitialValueStandsOnItsLabelsLine) {
   ASSERT_GE(labelBase, 0) << "the label is drawn";
   EXPECT_EQ(lowestInk(value), labelBase) << "the value's lowest row against its label's";
   EXPECT_EQ(row->realRect.Height(), rowHeight) << "the row keeps its height";
+}
+
+} }  // namespace
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// With the graph active the status line shows the set-up's fields as the editor's does (it
+// was blank but for the frame's stray pixels).
+TEST_F(DiffEqDriverTest, TheGraphShowsTheStatusLineOfTheOtherGraphWindows) {
+  ASSERT_TRUE(Script("open\t203\nwinbutton\t235\ntool\t1\n"));
+  const auto line = [] {
+    std::string rows;
+    for (int y = 229; y < 238; ++y)
+      for (int x = 2; x < 128; ++x) rows += UiGetScreen()->GetPixel(x, y) ? 'X' : '.';
+    return rows;
+  };
+  const std::string editor = line();
+  ASSERT_NE(editor.find('X'), std::string::npos);
+  AppWindow* graph = driver.Frame()->FindWindowByNumber(DiffEqGraphWindow::kNumber);
+  ASSERT_NE(graph, nullptr);
+  const UiRect r = graph->realRect;
+  ASSERT_TRUE(Script("pen\t" + std::to_string((r.left + r.right) / 2 - 20) + "," +
+                     std::to_string((r.top + r.bottom) / 2 + 10) + "\n"));
+  ASSERT_EQ(driver.Frame()->Active(), graph);
+  EXPECT_EQ(line(), editor);
 }
 
 } }  // namespace

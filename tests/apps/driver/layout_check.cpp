@@ -20,6 +20,7 @@
 #include "ui/ui_object.h"
 #include "ui/ui_screen.h"
 #include "ui/ui_string_field.h"
+#include "ui/ui_text_view.h"
 #include "ui/ui_text_holder.h"
 #include "ui/ui_title_bar.h"
 
@@ -77,6 +78,52 @@ int IndicatorTextExtent(const UiObject* o, const UiTextHolder* label) {
   for (const UiTextLine& line : lines)
     widest = std::max(widest, UiMeasureText(label->Text() + line.start, font, line.bytes));
   return image->width + 2 + widest;
+}
+
+// The blank columns at the right of the glyph of the line's last character: a measured text
+// ends there, its ink before them.
+int TrailingBlank(const char* text, int length, const UiFont* font) {
+  if (!font || length <= 0) return 0;
+  int at = 0, last = 0;
+  while (at < length) {
+    last = at;
+    at += UiCharacterBytes(text + at);
+  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text + last);
+  const uint16_t code = at - last == 2 ? static_cast<uint16_t>(bytes[0] << 8 | bytes[1]) : bytes[0];
+  const UiFont* range = font->RangeOf(code);
+  if (!range || !range->strip) return 0;
+  const int column = range->GlyphColumn(code), width = range->GlyphWidth(code);
+  int blank = 0;
+  for (int x = column + width - 1; x >= column; --x, ++blank)
+    for (int y = 0; y < range->height; ++y)
+      if (range->strip[y * range->rowBytes + x / 8] & (0x80 >> (x % 8))) return blank;
+  return blank;
+}
+
+// How wide a text view's text reaches, measured line by line as the view itself breaks it
+// (with its margins), or a width past the view when it has more lines than it shows and no
+// way to scroll to them; -1 for any other object.
+int TextViewExtent(const UiObject* o) {
+  const auto* view = dynamic_cast<const UiTextView*>(o);
+  if (!view) return -1;
+  // Reading a line may refill the view's cache of line starts; nothing the user sees changes.
+  auto* lines = const_cast<UiTextView*>(view);
+  const uint8_t scroll = view->GetScrollMode();
+  int widest = 0, used = 0;
+  for (int line = 0; line < view->LineCount(); ++line) {
+    int length = 0;
+    const char* text = lines->LineText(line, &length);
+    if (!text || length <= 0) continue;
+    used = line + 1;
+    widest = std::max(widest, UiMeasureText(text, view->GetFont(), length) - TrailingBlank(text, length, view->GetFont()));
+  }
+  // An empty line at the end (a text ending in its line break) hides nothing.
+  if (used > view->LinesPerPage() && !(scroll & (kUiScrollVertical | kUiScrollVerticalAuto)))
+    return o->clientRect.Width() + 1;
+  if (scroll & (kUiScrollHorizontal | kUiScrollHorizontalAuto)) return 0;
+  // Two pixels of margin each side.
+  return widest + 4;
 }
 
 bool Meet(const UiRect& a, const UiRect& b) {
@@ -151,7 +198,10 @@ std::vector<LayoutFault> LayoutFaults(const UiObject* top) {
       faults.push_back({o, top, LayoutDescribe(o) + " runs past its dialog " + LayoutDescribe(top)});
     const UiTextHolder* label = Label(o);
     if (!label || !s) continue;
-    const int width = s->TextWidth(label->Text(), label->GetFont(), -1);
+    // A button that fits its text draws a shorter one ending in the overflow mark.
+    const auto* button = dynamic_cast<const UiTextButton*>(o);
+    const int width = button ? s->TextWidth(button->ShownText().Text(), label->GetFont(), -1)
+                             : s->TextWidth(label->Text(), label->GetFont(), -1);
     // A label's text as far as it reaches from the label's left edge: the paper round it may
     // touch a field, the text may not.
     UiRect ink = o->clipRect;
@@ -164,7 +214,10 @@ std::vector<LayoutFault> LayoutFaults(const UiObject* top) {
         faults.push_back({o, f.object, LayoutDescribe(o) + ": its text meets " + LayoutDescribe(f.object)});
     }
     if (dynamic_cast<const UiStringField*>(o)) continue;
-    if (const int wrapped = IndicatorTextExtent(o, label); wrapped >= 0) {
+    if (const int extent = TextViewExtent(o); extent >= 0) {
+      if (extent > o->clientRect.Width())
+        faults.push_back({o, nullptr, LayoutDescribe(o) + ": its text takes " + std::to_string(extent) + " wide"});
+    } else if (const int wrapped = IndicatorTextExtent(o, label); wrapped >= 0) {
       // A check box or radio button breaks its text onto the lines its height holds.
       if (wrapped > o->realRect.Width())
         faults.push_back({o, nullptr, LayoutDescribe(o) + ": its text takes " + std::to_string(wrapped) + " wide"});

@@ -179,6 +179,22 @@ TEST_F(AppStatusBarTest, TextModeReplacesTheFieldsByOneWideField) {
   EXPECT_EQ(CasGetComplexFormat(), 2) << "the new fields take taps";
 }
 
+// The pointer's coordinates are wider than the line: the field ends where the line ends and
+// draws whole letters ending in the overflow mark, keeping the whole text.
+TEST_F(AppStatusBarTest, TheTextModeFieldEndsAtTheLineAndFitsItsText) {
+  AppStatusBar* bar = Show(0);
+  ASSERT_EQ(bar->EnterTextMode(), 1);
+  StatusField* wide = bar->Field(5);
+  ASSERT_NE(wide, nullptr);
+  EXPECT_LE(wide->realRect.right, bar->clipRect.right) << "the field reaches no further than its line";
+  const char* coordinates = "(-361.87013,0.474099723)";
+  bar->SetItemText(5, coordinates);
+  EXPECT_STREQ(wide->Text(), coordinates);
+  const std::string shown = wide->ShownText().Text();
+  EXPECT_EQ(shown.substr(shown.size() - 2), "\xEE\x8F");
+  EXPECT_LE(wide->TextRect().right, wide->clientRect.right);
+}
+
 TEST_F(AppStatusBarTest, AnAngleRecordTheMemoryLacksStillShowsTheNewUnit) {
   AppStatusBar* bar = Show(0);
   CasSetAngleUnit(1);

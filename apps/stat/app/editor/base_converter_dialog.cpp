@@ -1,6 +1,7 @@
 // The number-base converter of the list editor.
 #include "apps/stat/app/editor/base_converter_dialog.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -75,9 +76,12 @@ void DrawNow(UiObject* object) {
   s->EndDraw();
 }
 
+// A label as wide as its text, at most width.
 UiTextButton* Label(int x, int y, int width, const char* text) {
   auto* label = new UiTextButton(UiRect::Of(x, y, x + width - 1, y + 9), text, 0, 0x4041);
   label->RemoveStatus(kUiCanFocus);
+  const int wide = std::min(width, UiMeasureText(text, label->GetFont(), -1) + 2);
+  label->Resize(UiRect::Of(x, y, x + wide - 1, y + 9));
   return label;
 }
 
@@ -95,10 +99,16 @@ BaseConverterDialog::BaseConverterDialog() : Dialog(2, 1, "Hex san", nullptr, 2,
     if (KeyboardNotebook* keys = SoftKeyboardPanel()) keys->SelectPage(1);
   }
 
+  // Each text on a place of its own: the input's heading with the two bases beside it on the
+  // first line, then each output's name on a line above its field.
   const int L = clientRect.left, T = clientRect.top, R = clientRect.right;
-  Add(Label(L, T + 3, 150, "<Input>"), false);
-  decOption_ = new UiRadioButton(L + 5, T + 1, "Dec", kDecId, 0x8000);
-  hexOption_ = new UiRadioButton(L + 5, T + 11, "Hex", kHexId, 0);
+  UiTextButton* input = Label(L, T + 3, 150, "<Input>");
+  Add(input, false);
+  decOption_ = new UiRadioButton(input->realRect.right + 4, T + 1, "Dec", kDecId, 0x8000);
+  hexOption_ = new UiRadioButton(input->realRect.right + 4, T + 1, "Hex", kHexId, 0);
+  const UiRect hexAt = hexOption_->realRect;
+  hexOption_->Resize(UiRect::Of(decOption_->realRect.right + 4, hexAt.top,
+                                decOption_->realRect.right + 4 + hexAt.Width() - 1, hexAt.bottom));
   Add(decOption_, false);
   Add(hexOption_, false);
   decOption_->SetSelected(true);
@@ -107,11 +117,11 @@ BaseConverterDialog::BaseConverterDialog() : Dialog(2, 1, "Hex san", nullptr, 2,
   indicator_->RemoveStatus(kUiCanFocus);
   Add(indicator_, false);
   Add(Label(L, T + 40, 150, "<Output>"), false);
-  Add(Label(L + 2, T + 45, 50, "Decimal"), false);
-  decimal_ = new StatEntryField(UiRect::Of(L + 2, T + 55, R - 2, T + 68), kFieldId);
+  Add(Label(L + 2, T + 50, 50, "Decimal"), false);
+  decimal_ = new StatEntryField(UiRect::Of(L + 2, T + 60, R - 2, T + 73), kFieldId);
   Add(decimal_, false);
-  Add(Label(L + 2, T + 75, 100, "Hexadecimal"), false);
-  hex_ = new StatEntryField(UiRect::Of(L + 2, T + 85, R - 2, T + 98), kFieldId);
+  Add(Label(L + 2, T + 76, 100, "Hexadecimal"), false);
+  hex_ = new StatEntryField(UiRect::Of(L + 2, T + 86, R - 2, T + 99), kFieldId);
   Add(hex_, false);
   input_ = new StatEntryField(UiRect::Of(L + 2, T + 23, R - 2, T + 36), kFieldId);
   Add(input_, false);

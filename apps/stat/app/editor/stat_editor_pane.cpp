@@ -145,8 +145,9 @@ void StatEntryField::SetCursorAtByte(int position) {
 
 StatRedefineListDialog::StatRedefineListDialog() : Dialog(1, 1, MsgGetText(123), nullptr, 2, 0) {
   const UiRect c = clientRect;
-  auto* text = new UiTextView(UiRect::Of(c.left + 3, c.top + 3, c.right - 3, c.bottom - 30), 0, 0, MsgGetText(659),
-                              1000);
+  // The question is broken at words onto the lines of the area: on one line it ran far past it.
+  auto* text = new UiTextView(UiRect::Of(c.left + 3, c.top + 3, c.right - 3, c.bottom - 30), 0, UiTextView::kWordBreak,
+                              MsgGetText(659), 1000);
   text->RemoveStatus(kUiCanFocus);
   Add(text, false);
   auto* ok = new UiPrompt(UiRect::Of(c.left + 30, c.bottom - 15, c.left + 69, c.bottom - 3), MsgGetText(93), 1002,
