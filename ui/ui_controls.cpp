@@ -353,13 +353,16 @@ void UiIcon::Draw() {
     DrawControlFrame();
   }
   if (bitmap_ && bitmap_->width && bitmap_->height) {
+    // A raised tool button shows its face between the frame and the shadow's two lines: a
+    // picture centred in the client rect alone sat a pixel right and down, under the shadow.
+    UiRect face = clientRect;
+    if (RaisedToolButton()) face = UiRect::Of(realRect.left + 1, realRect.top + 1, realRect.right - 2, realRect.bottom - 2);
     UiPoint at;
-    at.SetClamped(clientRect.left + (clientRect.Width() - bitmap_->width) / 2,
-                  clientRect.top + (clientRect.Height() - bitmap_->height) / 2);
+    at.SetClamped(face.left + (face.Width() - bitmap_->width) / 2, face.top + (face.Height() - bitmap_->height) / 2);
     s->DrawBitmap(this, at, bitmap_, true, inverted ? kUiReplaceInverted : kUiReplace);
   }
   DrawChildren();
-  if (type == 30 && !(style & kUiCtlFilled)) {
+  if (RaisedToolButton()) {
     const Brush ink{1, 1, 0};
     const UiRect& r = realRect;
     s->Line(this, r.left + 1, r.top, r.right, r.top, ink, 1, kUiReplace);

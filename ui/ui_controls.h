@@ -79,8 +79,12 @@ class UiIcon : public UiControl {
   void SetPressed(bool on);
   void SetLatched(bool on);
   bool Latched() const { return (flags_ & kLatched) != 0; }
+  const UiBitmap* Bitmap() const { return bitmap_; }
 
  private:
+  // A tool button (type 30) drawn with the raised border: a shadow two pixels deep.
+  bool RaisedToolButton() const { return type == 30 && !(style & kUiCtlFilled); }
+
   static constexpr uint32_t kInvert = 1;
   static constexpr uint32_t kLatched = 2;
   const UiBitmap* bitmap_;

@@ -215,19 +215,24 @@ MainStatusBar::MainStatusBar() {
 }
 
 void MainStatusBar::Refresh() {
-  SetItemText(kStatusFieldAngle, AngleText(CasGetAngleUnit()));
-  SetItemText(kStatusFieldComplex, Text(CasGetComplexFormat() == 1 ? kMsgReal : kMsgCplx));
-  if (!CasGetSymbolicBlock()) {
-    const bool algebra = CasIsAlgMode();
-    SetItemText(kStatusFieldMode, Text(algebra ? kMsgAlg : kMsgAssist));
-    if (!algebra) {
-      // Assistant mode shows exact results only.
-      SetItemText(kStatusFieldDisplay, "");
-      CasSetDecimalMode(0);
-      return;
-    }
+  // Every text first, then the fields fitted once: fitted after each text, the longer mode
+  // text ("Assist") met the display text it empties still there, and the line drew its last
+  // field cut until the next text made room. The callers redraw the bar.
+  const auto set = [this](uint16_t id, const char* text) {
+    if (StatusField* f = Field(id)) f->SetText(text);
+  };
+  set(kStatusFieldAngle, AngleText(CasGetAngleUnit()));
+  set(kStatusFieldComplex, Text(CasGetComplexFormat() == 1 ? kMsgReal : kMsgCplx));
+  const bool algebra = CasGetSymbolicBlock() || CasIsAlgMode();
+  if (!CasGetSymbolicBlock()) set(kStatusFieldMode, Text(algebra ? kMsgAlg : kMsgAssist));
+  if (algebra) {
+    set(kStatusFieldDisplay, Text(CasGetDecimalMode() != 0 ? kMsgDecimal : kMsgStandard));
+  } else {
+    // Assistant mode shows exact results only.
+    set(kStatusFieldDisplay, "");
+    CasSetDecimalMode(0);
   }
-  SetItemText(kStatusFieldDisplay, Text(CasGetDecimalMode() != 0 ? kMsgDecimal : kMsgStandard));
+  FitItems();
 }
 
 void MainStatusBar::AfterChange() {

@@ -255,17 +255,16 @@ void ScrollArrowButton::Draw() {
   UiScreen* s = UiGetScreen();
   if (!s || !(status & kUiVisible)) return;
   const bool inverted = IsActive();
-  // Through the object's clip and the windows in front: a box scrolled partly out of its
-  // window, or under a menu, shows no arrow outside what it shows of itself.
+  const uint8_t paper = inverted ? 1 : 0, ink = inverted ? 0 : 1;
+  // Through the window system's clip: an arrow of a line scrolled out of its window stays
+  // inside that window instead of drawing over the bars round it.
   s->BeginDraw(this);
-  for (int y = realRect.top; y <= realRect.bottom; ++y)
-    for (int x = realRect.left; x <= realRect.right; ++x) s->PutObjectPixel(this, x, y, inverted ? 1 : 0, kUiReplace);
+  s->Rectangle(this, realRect, Brush{paper, paper, Brush::kFill}, 0, kUiReplace);
   const uint8_t* icon = pointsLeft ? kLeftArrowIcon : kRightArrowIcon;
   const int top = (realRect.top + realRect.bottom) / 2 - 3;
   for (int row = 0; row < 7; ++row) {
     for (int col = 0; col < kArrowWidth; ++col) {
-      if (icon[row] & (0x8 >> col))
-        s->PutObjectPixel(this, realRect.left + col, top + row, inverted ? 0 : 1, kUiReplace);
+      if (icon[row] & (0x8 >> col)) s->PutObjectPixel(this, realRect.left + col, top + row, ink, kUiReplace);
     }
   }
   s->EndDraw();

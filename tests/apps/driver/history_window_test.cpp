@@ -31,6 +31,8 @@
 #include "math2d/widgets/icon_drop_button.h"
 #include "ui/tool_bar.h"
 #include "ui/ui_menu.h"
+#include "ui/screen_test_util.h"
+#include "ui/ui_screen.h"
 #include "ui/ui_message.h"
 #include "storage/messages.h"
 
@@ -637,6 +639,28 @@ TEST_F(HistoryWindowTest, TheUpKeyPassesOverALineWhoseFieldTakesNoEditing) {
     EXPECT_EQ(w->CurrentLine(), w->Lines()[static_cast<size_t>(c.expected)]);
     EXPECT_TRUE(HistoryWindow::FieldOf(w->CurrentLine())->selectionShown) << "the whole content is selected";
   }
+}
+
+// An open menu's title is inverted within its own place on the bar: the pictures beside the
+// last title (the frame's menu and the close item) look as they did before it opened.
+TEST_F(AppDriverTest, MainsOpenMenuTitleLeavesThePicturesBesideIt) {
+  ASSERT_TRUE(Script("main\n"));
+  UiObject* bar = driver.FrontMenuBar();
+  ASSERT_NE(bar, nullptr);
+  UiObject* title = nullptr;
+  for (UiObject* c = bar->firstChild; c; c = c->next)
+    if (auto* item = dynamic_cast<UiMenuItem*>(c); item && item->Text() && std::strcmp(item->Text(), "Interactive") == 0)
+      title = c;
+  ASSERT_NE(title, nullptr);
+  UiScreen& s = *UiGetScreen();
+  // The bar right of the title, to its end.
+  const UiRect beside = UiRect::Of(title->realRect.right + 1, bar->realRect.top, bar->realRect.right, bar->realRect.bottom);
+  const std::string before = Picture(s, beside);
+  std::string expected, found;
+  ASSERT_TRUE(driver.TapMenuPath("Interactive", false, &expected, &found)) << expected << " / " << found;
+  EXPECT_NE(s.GetPixel(title->realRect.left + 1, title->realRect.top + 1), 0) << "the title is not inverted";
+  EXPECT_EQ(Picture(s, beside), before);
+  driver.CloseMenus();
 }
 
 }}  // namespace

@@ -301,7 +301,9 @@ TEST_F(CommandDialogTest, ARowShownAfterTheDialogMovedStandsInItsColumns) {
   const int fieldColumn = d->Field(800)->realRect.left - d->clientRect.left;
   UiRect moved = d->realRect;
   moved.Offset(-3, 9);
+  // Moved as the window system moves a shown window: what lay under it is drawn again.
   d->Resize(moved);
+  UiGetObjectManager()->Draw();
   AppDriver::DrainQueue();
   ASSERT_EQ(d->Field(800)->realRect.left - d->clientRect.left, fieldColumn) << "the shown rows moved along";
   std::string failure;

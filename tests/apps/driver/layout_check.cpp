@@ -16,6 +16,7 @@
 #include "ui/ui_font.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_item_list.h"
+#include "ui/list_box.h"
 #include "ui/ui_menu.h"
 #include "ui/ui_object.h"
 #include "ui/ui_screen.h"
@@ -33,8 +34,8 @@ struct Shown {
   int index;
   int end;
   bool scrolled;  // inside a list, whose items move past its edges and are clipped there
-  // An unfolded drop-down list or inside one: it lies over its neighbours until it folds, as
-  // an open menu does.
+  // An unfolded drop-down list or an open combo box, or inside one: it lies over its
+  // neighbours until it folds, as an open menu does.
   bool open;
 };
 
@@ -47,7 +48,8 @@ void Collect(const UiObject* o, bool scrolled, bool open, std::vector<Shown>* ou
     if (!(c->status & kUiVisible) || c->clipRect.IsEmpty()) continue;
     const size_t at = out->size();
     const auto* dropDown = dynamic_cast<const UiDropDownList*>(c);
-    const bool opened = open || (dropDown && dropDown->Unfolded());
+    const auto* combo = dynamic_cast<const UiComboBox*>(c);
+    const bool opened = open || (dropDown && dropDown->Unfolded()) || (combo && combo->IsOpen());
     out->push_back({c, static_cast<int>(at), 0, scrolled, opened});
     Collect(c, scrolled || dynamic_cast<const UiItemListBase*>(c) != nullptr, opened, out, depth + 1);
     (*out)[at].end = static_cast<int>(out->size());

@@ -151,6 +151,58 @@ TEST_F(ScreenPicturesTest, EveryToolButtonOfEveryWindowDrawsAPicture) {
   EXPECT_TRUE(faults.empty()) << "tool buttons without a picture:" << all;
 }
 
+// A tool picture (21 x 15 with its own frame) stands at its button's top left corner, its frame
+// on the button's frame and shadow and its whole inside in view: a button's picture drawn a
+// pixel right and down lost its last column and row of inside under the shadow, and a chooser's
+// face narrower than its picture lost the picture's right frame column under the arrow.
+TEST_F(ScreenPicturesTest, ToolPicturesShowWholeOnTheirButtonsAndChoosers) {
+  std::vector<std::string> faults;
+  UiScreen* s = UiGetScreen();
+  int checked = 0;
+  for (int number : UserWindows()) {
+    AppWindow* w = Open(number);
+    ToolBar* bar = w ? w->GetToolBar() : nullptr;
+    if (!bar) continue;
+    WalkPages(w, bar, [&](int index, UiObject* page) {
+      bar->Draw();
+      for (UiObject* b = page ? page->firstChild : nullptr; b; b = b->next) {
+        if (!(b->status & kUiVisible)) continue;
+        const UiBitmap* picture = nullptr;
+        const UiObject* shown = b;
+        bool inverted = false;
+        if (auto* drop = dynamic_cast<IconDropButton*>(b)) {
+          shown = drop->Face();
+          picture = drop->Face()->Shown();
+          inverted = drop->Face()->IsPressed();
+        } else if (auto* icon = dynamic_cast<UiIcon*>(b); icon && b->type == 30) {
+          picture = icon->Bitmap();
+          inverted = (b->style & (kUiCtlPressed | kUiCtlFramed)) != 0;
+        }
+        if (!picture || picture->width != 21 || picture->height != 15) continue;
+        ++checked;
+        const UiRect& r = shown->realRect;
+        std::string want, got;
+        for (int y = 0; y < picture->height; ++y) {
+          for (int x = 0; x < picture->width; ++x) {
+            const bool ink = ((picture->data[y * picture->RowBytes() + x / 8] >> (7 - x % 8)) & 1) != inverted;
+            want += ink ? 'X' : '.';
+            got += s->GetPixel(r.left + x, r.top + y) ? 'X' : '.';
+          }
+          want += '\n';
+          got += '\n';
+        }
+        if (want != got)
+          faults.push_back(std::to_string(number) + " page " + std::to_string(index) + ", id " + std::to_string(b->id) +
+                           ": shows\n" + got + "for\n" + want);
+      }
+    });
+  }
+  EXPECT_GT(checked, 40);
+  std::string all;
+  for (const std::string& f : faults) all += "\n" + f;
+  EXPECT_TRUE(faults.empty()) << all;
+}
+
 // The windows whose every tool button shows its command's picture from the one table
 // (ui/tool_icons): the picture's inside found drawn whole within the button.
 TEST_F(ScreenPicturesTest, ToolButtonsDrawTheirCommandsPictureFromTheTable) {

@@ -9,6 +9,7 @@
 #include "apps/driver/screen_rules.h"
 #include "ui/app_frame.h"
 #include "ui/app_window.h"
+#include "ui/list_box.h"
 #include "ui/ui_object.h"
 #include "ui/ui_screen.h"
 
@@ -70,6 +71,31 @@ TEST(LayoutRulesTest, ControlsShareABorderAtMostAndStayInTheirDialog) {
     EXPECT_EQ(faults.size(), c.faults) << (faults.empty() ? "" : faults[0].text);
     dialog.firstChild = first.next = nullptr;
     first.parent = second.parent = nullptr;
+  }
+}
+
+// An open combo box lies over the controls below it until it folds, as an open menu does; a
+// folded one keeps apart from them like any control.
+TEST_F(AppDriverTest, AnOpenComboBoxLiesOverItsNeighbours) {
+  static const char* const kTexts[] = {"one", "two", nullptr};
+  const ArrayListSource items(kTexts);
+  for (const bool open : {true, false}) {
+    SCOPED_TRACE(open ? "open" : "folded");
+    UiObject window(UiRect::Of(0, 0, 99, 99));
+    window.status |= kUiVisible;
+    // Folded, the box is its value's row; open, the list reaches down over the key.
+    UiComboBox combo(UiRect::Of(10, 10, 50, open ? 60 : 10 + UiComboBox::kClosedHeight - 1), 7, &items);
+    ASSERT_EQ(combo.IsOpen(), open);
+    UiObject key(UiRect::Of(10, open ? 30 : 15, 50, 40));
+    for (UiObject* o : {static_cast<UiObject*>(&combo), &key}) {
+      o->status |= kUiVisible;
+      o->parent = &window;
+    }
+    window.firstChild = &combo;
+    combo.next = &key;
+    EXPECT_EQ(LayoutFaults(&window).size(), open ? 0u : 1u);
+    window.firstChild = combo.next = nullptr;
+    combo.parent = key.parent = nullptr;
   }
 }
 
