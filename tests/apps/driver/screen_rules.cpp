@@ -37,8 +37,6 @@ const OpenFault kOpenFaults[] = {
      "differs from a whole redraw on row 39 after Escape closed its View menu"},
     {"text", "dialog \"Fill Sequence\"",
      "text \"[F]ill Sequence\" cut by UiTitleBar \"Fill Sequence\""},
-    {"redraw", "dialog \"Hex san\"",
-     "differs from a whole redraw, first at (6,87) over BaseConverterDialog"},
     {"layout", "dialog \"Store\"",
      "UiTextButton \"Folder:\" overlaps UiTextButton \"LIST\""},
     {"redraw", "dialog \"Store\"",

@@ -144,9 +144,15 @@ void RestoreKeyboard(int wasShown) {
 }  // namespace
 
 void BaseConverterDialog::Draw() {
+  UiScreen* s = UiGetScreen();
+  if (!s || !(status & kUiVisible)) return;
+  // The dividing line belongs to the same draw as the rest: once the outermost draw ends, the
+  // screen takes no more ink until the next invalidation, and the line would be lost.
+  s->BeginDraw(this);
   Dialog::Draw();
   const Brush ink{1, 1, 0};
   LineAt(0, 38, clientRect.right - clientRect.left, 38, ink, 1, kUiReplace);
+  s->EndDraw();
 }
 
 void BaseConverterDialog::SetIndicator(const char* text) {
