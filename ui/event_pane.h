@@ -191,6 +191,8 @@ class PaneDragTracker : public PenTool {
   }
 
   bool Active() const { return track_.active; }
+  // Whether the shape is on the screen now.
+  bool Shown() const { return shown_; }
   UiPoint Start() const { return track_.start; }
   UiPoint Current() const { return track_.current; }
 

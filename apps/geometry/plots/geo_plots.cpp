@@ -273,6 +273,7 @@ void GeoFigureViewport::GetExtent(GeoRange* x, GeoRange* y) { figures_->FigureEx
 void GeoFigureViewport::Draw(GeoViewTransform& canvas) {
   GeoViewport::Draw(canvas);
   figures_->DrawSelectionAll(canvas);
+  if (extraMarks_) extraMarks_(canvas);
 }
 
 void GeoFigureViewport::DrawCurve(GeoViewTransform& canvas) { figures_->DrawAll(canvas); }

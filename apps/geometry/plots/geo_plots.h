@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "apps/geometry/math/geo_number_array.h"
@@ -143,8 +145,11 @@ class GeoFigureViewport : public GeoViewport {
  public:
   explicit GeoFigureViewport(GeoFigureList* figures) : figures_(figures) {}
   void GetExtent(GeoRange* x, GeoRange* y) override;
-  // The background, then the figures' selection marks.
+  // The background, the figures' selection marks, then the marks of the owner (the hover).
   void Draw(GeoViewTransform& canvas) override;
+  // Draws the marks the owner shows besides the selection; not copied by Clone, whose copy
+  // may outlive the owner.
+  void SetExtraMarks(std::function<void(GeoViewTransform&)> marks) { extraMarks_ = std::move(marks); }
   void DrawCurve(GeoViewTransform& canvas) override;
   using GeoViewport::DrawCurve;
   GeoFigureViewport* Clone() const override;
@@ -152,4 +157,5 @@ class GeoFigureViewport : public GeoViewport {
 
  private:
   GeoFigureList* figures_;
+  std::function<void(GeoViewTransform&)> extraMarks_;
 };

@@ -143,6 +143,7 @@ void GeoWindow::AttachDocument() {
   doc->WriteOptions();
   doc->Store().SetListener(std::make_unique<ViewFollower>(this));
   auto* viewport = new GeoFigureViewport(&doc->Figures());
+  viewport->SetExtraMarks([this](GeoViewTransform& t) { DrawHoverMarks(t); });
   viewport->flags |= kGeoViewEqualScales;
   viewport->FitToExtent();
   canvas_->SetViewport(viewport);
@@ -539,7 +540,7 @@ void GeoWindow::ShowStatus(const char* text) {
 void GeoWindow::SelectToolById(uint16_t id) {
   MarkToolButtons(id);
   if (!canvas_) return;
-  if (PenTool* tool = MakeSelectTool(id == kToggleSelectId ? kToggleSelectId : kSelectId)) canvas_->SetTool(tool);
+  if (PenTool* tool = MakeSelectTool(id == kToggleSelectId ? kToggleSelectId : kSelectId)) SetTool(tool);
 }
 
 PenTool* GeoWindow::MakeSelectTool(uint16_t id) {

@@ -27,6 +27,7 @@ class DataStream;
 class GeoCanvas;
 class GeoDocument;
 class GeoFigure;
+class GeoViewTransform;
 class GeoWindow;
 class IconDropButton;
 class McsVarReader;
@@ -327,6 +328,8 @@ class GeoWindow : public AppWindow, public AppFocusClient, public GeoMeasureHost
   void ResetHover();
   // Mode 1 highlights, 0 draws the figure back.
   void DrawHighlight(GeoFigure* figure, int32_t mode);
+  // The hover marks as the canvas's redraw draws them, over its figures and selection.
+  void DrawHoverMarks(GeoViewTransform& canvas);
   UiPoint ModelToCanvas(const GeoPoint& p) const;
   // The select tool's stroke holds the pen for the window.
   void SetPenHolder(bool on) { penHolder_ = on ? 1 : 0; }
@@ -396,6 +399,9 @@ class GeoWindow : public AppWindow, public AppFocusClient, public GeoMeasureHost
   void TraceSelectedPoints();
   GeoFigure* HoverFigure() const;
   GeoFigure* HoverPartner() const;
+  // Whether the hovered figure shows a mark of the hover's own: not when the selection
+  // already marks it, nor where a redraw would draw no mark.
+  bool HoverMarked(GeoFigure* figure) const;
 
   // ---- parts
   GeoDocument* Document() const { return DocumentOf(); }

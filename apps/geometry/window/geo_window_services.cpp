@@ -94,10 +94,27 @@ GeoFigure* GeoWindow::HoverFigure() const { return static_cast<GeoFigure*>(hover
 
 GeoFigure* GeoWindow::HoverPartner() const { return static_cast<GeoFigure*>(hoverPartner_.Get()); }
 
-void GeoWindow::ClearHover() {
+// The marks are inverted squares: the hover draws and takes back only the marks the canvas's
+// redraw also draws for it (DrawHoverMarks), so that a redraw while a figure is hovered leaves
+// the screen as the hover's own drawing does.
+bool GeoWindow::HoverMarked(GeoFigure* figure) const {
   GeoDocument* doc = Document();
-  for (GeoFigure* f : {HoverFigure(), HoverPartner()})
-    if (f && doc && doc->Figures().Contains(f) && !f->IsSelected()) DrawHighlight(f, 0);
+  return figure && doc && doc->Figures().Contains(figure) && !figure->IsSelected() && figure->IsDefined() &&
+         figure->IsVisible();
+}
+
+void GeoWindow::DrawHoverMarks(GeoViewTransform& canvas) {
+  GeoFigure* first = HoverFigure();
+  GeoFigure* second = HoverPartner();
+  if (HoverMarked(first)) first->DrawMark(canvas, 1);
+  if (second != first && HoverMarked(second)) second->DrawMark(canvas, 1);
+}
+
+void GeoWindow::ClearHover() {
+  GeoFigure* first = HoverFigure();
+  GeoFigure* second = HoverPartner();
+  if (HoverMarked(first)) DrawHighlight(first, 0);
+  if (second != first && HoverMarked(second)) DrawHighlight(second, 0);
 }
 
 void GeoWindow::HoverAt(UiPoint p) {
@@ -113,12 +130,8 @@ void GeoWindow::HoverAt(UiPoint p) {
   hoverFigure_ = ShortRef(first);
   hoverPartner_ = ShortRef(second);
   hoverKind_ = kind;
-  if (second) {
-    DrawHighlight(first, 0);
-    DrawHighlight(second, 0);
-  } else if (first) {
-    DrawHighlight(first, kind);
-  }
+  if (HoverMarked(first)) DrawHighlight(first, second ? 0 : kind);
+  if (second != first && HoverMarked(second)) DrawHighlight(second, 0);
 }
 
 bool GeoWindow::PickFigure(UiPoint p, bool select, GeoFigure** out) {
@@ -133,7 +146,7 @@ bool GeoWindow::PickFigure(UiPoint p, bool select, GeoFigure** out) {
     ClearHover();
     hoverFigure_ = ShortRef(picked);
     hoverPartner_ = ShortRef();
-    if (picked && !picked->IsSelected()) DrawHighlight(picked, 1);
+    if (HoverMarked(picked)) DrawHighlight(picked, 1);
   }
   if (select) {
     if (picked) {

@@ -41,8 +41,6 @@ const OpenFault kOpenFaults[] = {
      "UiTextButton \"Folder:\" overlaps UiTextButton \"LIST\""},
     {"redraw", "dialog \"Store\"",
      "differs from a whole redraw, first at (54,113) over SelectAllField \"mem1\""},
-    {"redraw", "window 206",
-     "differs from a whole redraw, first at (30,148) over GeoCanvas in window 206"},
     {"text", "window 242",
      "text \"36.1111[1]111\" cut by MathEditControl in window 242"},
     {"redraw", "window 204",
