@@ -1,5 +1,6 @@
 // Powers of number leaves by the kinds of base and exponent, with the roots of
 // -1 and of unity in closed form.
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -30,6 +31,13 @@ bool IsRealKind(int kind) { return kind == kOpInteger || kind == kOpFraction || 
 ExprNode* Numeric(ExprNode* n) {
   if (n && n->op > kOpString) n->flags |= kNodeNumeric;
   return n;
+}
+
+// A positive integer among the primes of the table (below 32768).
+bool IsTablePrime(const BigInt* n) {
+  if (BigIntIsNegative(n) || n->length > 2) return false;
+  const int v = BigIntToInt(n);
+  return std::binary_search(CasPrimeTable.begin(), CasPrimeTable.end(), static_cast<uint16_t>(v));
 }
 
 // a · b with the ones left out; numbers folded, anything else the product.
@@ -286,6 +294,12 @@ ExprNode* CasPowIntegerFraction(ExprNode* n, ExprNode* e) {
   const int p = BigIntIsNegative(pb) ? -pb->Mag()[0] : pb->Mag()[0];
   const int q = qb->Mag()[0];
   const bool negativeBase = BigIntIsNegative(nb);
+  if (p == 1 && !negativeBase && IsTablePrime(nb)) {
+    // A prime's root has nothing to take out: 2^(1/2), asked for by every square root
+    // of the solver's answers, skips the factoring and the search for a shared radicand.
+    CasFreeTree(e);
+    return Numeric(CasMakePowerNode(n, CasMakeFraction(1, static_cast<int16_t>(q))));
+  }
   ExprNode* factors = CasFactorSmallPrimes(nb);
   BigInt* outside = BigIntFromByte(1);
   // Roots of one order share one radicand (2^(1/2)·3^(1/2) is 6^(1/2)), so
