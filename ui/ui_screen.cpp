@@ -341,15 +341,11 @@ void UiScreen::DrawBitmap(UiObject* object, UiPoint point, const UiBitmap* bitma
   if (!object || !bitmap || (!drawingIntoBitmap_ && !(object->status & kUiVisible))) return;
   const UiRect box = UiRect::Of(point.x, point.y, point.x + bitmap->width - 1, point.y + bitmap->height - 1);
   if (bitmap->width == 0 || bitmap->height == 0) return;
-  if (client) {
-    UiRect cut = UiRect::Intersection(box, drawingIntoBitmap_ ? bitmapExtent_ : object->clipRect);
-    if (cut.IsEmpty()) return;
-    cut.IntersectWith(object->clientRect);
-    if (cut.IsEmpty()) return;
-    RenderBitmap(point, bitmap, cut, mode);
-    return;
-  }
-  ForEachPiece(object, box, [&](const UiRect& piece) { RenderBitmap(point, bitmap, piece, mode); });
+  // Cut to the client rect, the picture still goes only where the object shows: a tool button or a
+  // graph behind a dialog drew over it.
+  const UiRect cut = client ? UiRect::Intersection(box, object->clientRect) : box;
+  if (cut.IsEmpty()) return;
+  ForEachPiece(object, cut, [&](const UiRect& piece) { RenderBitmap(point, bitmap, piece, mode); });
 }
 
 void UiScreen::TileBitmap(UiObject* object, const UiRect& rect, const UiBitmap* bitmap) {

@@ -253,7 +253,8 @@ void DiffEqViewWindowDialog::Rebuild() {
   notebook_->SelectPage(0);
   notebook_->SelectPage(remembered);
   if (screen) screen->EndDraw();
-  Panel()->Layout();
+  // No layout of the panel here: the notebook stays where the constructor put it. The row layout
+  // would move it in by its gap, past the dialog's right edge and without a redraw.
 }
 
 void DiffEqViewWindowDialog::ResetToDefault() {

@@ -2,6 +2,9 @@
 // busy indicator, checked pixel by pixel on the memory bitmap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "screen_test_util.h"
 
 namespace { inline namespace TLX_UNITY_ID {
@@ -80,6 +83,18 @@ TEST_F(ScreenTest, ViewportsOfCoveredWindows) {
   Draw([&] { screen.Rectangle(&back, back.realRect, Brush{1, 1, Brush::kFill}, 0, kUiReplace); });
   EXPECT_EQ(CountSet(screen), 50 * 50 - 21 * 21);
   EXPECT_EQ(screen.GetPixel(30, 30), 0);
+  // So does a picture, cut to the client rect or not (a tool button behind a dialog drew over it).
+  static uint8_t ink[50 * 7];
+  std::fill(std::begin(ink), std::end(ink), uint8_t{0xFF});
+  UiBitmap b;
+  b.flags = UiBitmap::kFlagBorrowed;
+  b.width = b.height = 50;
+  b.data = ink;
+  for (bool client : {true, false}) {
+    Draw([&] { screen.DrawBitmap(&back, UiPoint{10, 10}, &b, client, kUiReplace); });
+    EXPECT_EQ(screen.GetPixel(30, 30), 0) << client;
+    EXPECT_EQ(screen.GetPixel(10, 10), 1) << client;
+  }
   screen.FreeViewports(&root);
   root.firstChild = nullptr;
 }

@@ -118,11 +118,15 @@ TEST_F(DiffEqViewWindowTest, TheSolutionsFieldsFollowTheDirectionAndTheKind) {
   // A new choice of direction rebuilds the page.
   PlaneSystem(0);
   auto* d = Show(1);
+  const UiRect shown = d->Notebook()->realRect;
   d->Direction()->SelectIndex(1);
   Signal(d->Notebook()->PageClient(1), kUiMsgSignalBase + DiffEqViewWindowDialog::kDirectionId * 16 + 13);
   EXPECT_EQ(d->Minimum(), nullptr);
   EXPECT_NE(d->Maximum(), nullptr);
   EXPECT_EQ(d->Notebook()->SelectedPage(), 1);
+  // The rebuilt pages sit in the notebook where it was drawn, inside the dialog.
+  EXPECT_TRUE(d->Notebook()->realRect == shown);
+  EXPECT_TRUE(d->realRect.ContainsRect(d->Notebook()->realRect));
 }
 
 TEST_F(DiffEqViewWindowTest, AnInitialValueOnTheRangesEndIsRefusedWith2134) {
