@@ -45,17 +45,12 @@ const OpenFault kOpenFaults[] = {
      "differs from a whole redraw, first at (54,113) over SelectAllField \"mem1\""},
     {"redraw", "window 206",
      "differs from a whole redraw, first at (30,148) over GeoCanvas in window 206"},
-    {"text", "window 242",
-     "text \"36.1111[1]111\" cut by MathEditControl in window 242"},
     {"layout", "window 204",
      "NumberReadout \"xc=1.3333\" in window 204: its text meets TraceCursor, the cursor over the read-out rows"},
     {"redraw", "window 204",
      "differs from a whole redraw, first at (16,209) over GraphCanvas in window 204 after a statistics graph's trace"},
     {"text", "window 208",
      "text \"sin(x)+11/(x)sin(x))1[/]\" cut by MathEditControl in window 208"},
-    {"layout", "window 242",
-     "UiTextView \"Lower integration interval boundary\" in window 242: its text is 198 wide (the help text); "
-     "a result value \"7.744216E-6\" wider than its field"},
 
 };
 
