@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "apps/graph/graph_trace.h"
 #include "apps/graph/graph_window.h"
 #include "storage/setup_flags.h"
 #include "ui/app_frame.h"
@@ -260,6 +261,7 @@ void GraphCanvas::Draw() {
   } else {
     s->Rectangle(this, realRect, Brush{0, 0, Brush::kFill}, 0, kUiReplace);
   }
+  KeepCursorUnderReadouts();
   DrawChildren();
   s->EndDraw();
 }
@@ -270,8 +272,14 @@ void GraphCanvas::Repaint() {
   s->Invalidate(realRect);
   s->BeginDraw(this);
   PaintLayers(LayerOrigin());
+  KeepCursorUnderReadouts();
   DrawChildren();
   s->EndDraw();
+}
+
+void GraphCanvas::KeepCursorUnderReadouts() {
+  for (UiObject* c = firstChild; c; c = c->next)
+    if (auto* cursor = dynamic_cast<TraceCursor*>(c)) cursor->KeepUnderReadouts();
 }
 
 void GraphCanvas::DrawDot(int x, int y, uint8_t colour) {

@@ -1,6 +1,8 @@
 // The trace cursor and the plotter's trace display: cursor, pointer and read-out fields.
 #include "apps/graph/graph_trace.h"
 
+#include <algorithm>
+
 #include "apps/graph/graph_canvas.h"
 #include "apps/graph/graph_plotter.h"
 #include "apps/graph/graph_window.h"
@@ -64,8 +66,23 @@ TraceCursor::~TraceCursor() {
   if (MessageQueue* q = UiGetMessageQueue()) q->KillTimer(this, kTimer);
 }
 
+void TraceCursor::KeepUnderReadouts() {
+  if (!parent) return;
+  UiRect clip = UiRect::Intersection(realRect, parent->clipRect);
+  if (!(status & kUiNonClient)) clip.IntersectWith(parent->clientRect);
+  for (const UiObject* c = parent->firstChild; c; c = c->next) {
+    if (c == this || !(c->status & kUiVisible) || !dynamic_cast<const NumberReadout*>(c)) continue;
+    const UiRect& row = c->clipRect;
+    if (row.IsEmpty() || row.right < clip.left || clip.right < row.left || clip.bottom < row.top) continue;
+    // The rows lie along the plot's bottom: what of the cursor reaches into them is hidden.
+    clip.bottom = static_cast<int16_t>(std::min<int>(clip.bottom, row.top - 1));
+  }
+  clipRect = clip;
+}
+
 void TraceCursor::Place(const UiRect& rect) {
   Resize(rect);
+  KeepUnderReadouts();
   placed_ = true;
   // The parent paints the place the cursor left and, with its children, the cursor at its new
   // place; a move left to a later redraw showed the old cursor and none at the new place. The
@@ -108,6 +125,7 @@ int16_t TraceCursor::Message(UiMessage& m) {
   if (m.type == kUiMsgTimer && m.data == kTimer) {
     UiScreen* s = UiGetScreen();
     if (s && placed_ && parent && (parent->status & kFocusChain) && (status & kUiVisible)) {
+      KeepUnderReadouts();
       // Drawn again inverted, the cursor blinks.
       s->Invalidate(realRect);
       s->BeginDraw(this);

@@ -72,6 +72,10 @@ class TraceCursor : public UiObject {
   void Place(const UiRect& rect);
   int Kind() const { return kind_; }
   bool Placed() const { return placed_; }
+  // Narrows the clip to keep out of the read-out rows beside the cursor: they are drawn over
+  // the plot, and the cursor belongs to the plot. The parent calls it before it draws its
+  // children, since read-outs come and go after the cursor was placed.
+  void KeepUnderReadouts();
 
  private:
   void DrawShape(uint8_t mode);

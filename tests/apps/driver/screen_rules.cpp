@@ -45,12 +45,8 @@ const OpenFault kOpenFaults[] = {
      "differs from a whole redraw, first at (54,113) over SelectAllField \"mem1\""},
     {"redraw", "window 206",
      "differs from a whole redraw, first at (30,148) over GeoCanvas in window 206"},
-    {"layout", "window 204",
-     "NumberReadout \"xc=1.3333\" in window 204: its text meets TraceCursor, the cursor over the read-out rows"},
     {"redraw", "window 204",
      "differs from a whole redraw, first at (16,209) over GraphCanvas in window 204 after a statistics graph's trace"},
-    {"text", "window 208",
-     "text \"sin(x)+11/(x)sin(x))1[/]\" cut by MathEditControl in window 208"},
 
 };
 
