@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/line_cut.h"
 #include "ui/mb_string.h"
 #include "ui/object_manager.h"
 #include "ui/ui_font.h"
@@ -602,9 +603,11 @@ void UiTextButton::Draw() {
     const UiPoint at = PlaceText(clientRect, w, h, style);
     const uint8_t ink = focused ? palette[3] : palette[2];
     // Clipped to the client rect: the text may be wider than the button.
+    const bool cutAcross = UiLineCutAcross(*this, at.y, h);
     const UiRect savedClip = clipRect;
     clipRect.IntersectWith(clientRect);
-    s->DrawText(this, at, text, UiTextColours{ink, back, UiTextColours::kPaper}, GetFont(), -1);
+    if (!cutAcross)
+      s->DrawText(this, at, text, UiTextColours{ink, back, UiTextColours::kPaper}, GetFont(), -1);
     clipRect = savedClip;
   }
   DrawChildren();

@@ -67,8 +67,31 @@ void UiItemListBase::Place(UiObject* child, bool atEnd, bool redraw) {
     UiWindow::Add(child, false);
   }
   LayoutItems();
-  CheckScrollBars();
+  FitBars();
   if (redraw) PostRedraw();
+}
+
+void UiItemListBase::FitBars() {
+  // A bar that comes or goes narrows or widens the client rect: the items follow it, else they
+  // run under the bar and their texts are cut at its edge. Only across: a scrolled list keeps
+  // its place along.
+  CheckScrollBars();
+  FitItemsAcross();
+}
+
+void UiItemListBase::FitItemsAcross() {
+  const bool h = Horizontal();
+  bool moved = false;
+  for (UiObject* c = firstChild; c; c = c->next) {
+    if (!IsItem(c)) continue;
+    const UiRect& r = c->realRect;
+    const UiRect want = h ? UiRect::Of(r.left, clientRect.top, r.right, clientRect.bottom)
+                          : UiRect::Of(clientRect.left, r.top, clientRect.right, r.bottom);
+    if (want == r) continue;
+    c->Resize(want);
+    moved = true;
+  }
+  if (moved) ClipAgainstParents();
 }
 
 void UiItemListBase::Add(UiObject* child, bool redraw) { Place(child, false, redraw); }
@@ -79,7 +102,7 @@ UiObject* UiItemListBase::Remove(UiObject* child, bool redraw) {
   UiObject* removed = UiWindow::Remove(child, false);
   if (removed && !(removed->status & kUiNonClient) && (status & kUiVisible)) {
     LayoutItems();
-    CheckScrollBars();
+    FitBars();
   }
   if (removed && redraw) PostRedraw();
   return removed;
@@ -145,7 +168,7 @@ int UiItemListBase::Clear() {
     }
     c = after;
   }
-  CheckScrollBars();
+  FitBars();
   return seen;
 }
 
@@ -441,7 +464,8 @@ int UiDropDownList::Clear() {
 void UiDropDownList::Resize(const UiRect& rect) {
   const bool sameWidth = rect.left == realRect.left && rect.right == realRect.right;
   WithoutBarWhileFolded([&] { UiWindow::Resize(rect); });
-  if (sameWidth || !arrow_) return;
+  // The same width may still have gained or lost its bar: the items follow the client rect.
+  if (sameWidth || !arrow_) return FitItemsAcross();
   const UiRect a = arrow_->realRect;
   arrow_->Resize(UiRect::Of(realRect.right - 10, a.top, realRect.right, a.bottom));
   display_->Resize(UiRect::Of(clientRect.left, a.top + 1, arrow_->realRect.left - 1, a.bottom - 1));
@@ -494,7 +518,7 @@ void UiDropDownList::Toggle() {
   if (parent) parent->UiObject::Add(this, true);
   Resize(UiRect::Of(realRect.left, realRect.top, realRect.right, realRect.top + std::max<int>(unfoldedHeight_, 12) - 1));
   if (UiScreen* s = Screen()) s->Invalidate(realRect);
-  CheckScrollBars();
+  FitBars();
   // A list that scrolls shows whole items only, and at least as many as its scroll bar's two
   // arrows need beside them.
   const UiObject* first = nullptr;
@@ -512,7 +536,7 @@ void UiDropDownList::Toggle() {
       const int fit = (shown - 1) * pitch + h;
       if (fit != room) Resize(UiRect::Of(realRect.left, realRect.top, realRect.right, realRect.bottom + fit - room));
       // Grown to hold every item, the list needs its bar no more.
-      if (shown == items) CheckScrollBars();
+      if (shown == items) FitBars();
     }
   }
   ScrollToCurrent(false);

@@ -54,6 +54,10 @@ class UiItemListBase : public UiWindow {
   static bool IsItem(const UiObject* child) { return child && !(child->status & kUiNonClient); }
   bool Horizontal() const { return type == 163; }
   bool IsFoldedDropDown() const;
+  // Adds or removes the automatic bars, the items laid out again to the client rect they leave.
+  void FitBars();
+  // Each item as wide (a horizontal list: as high) as the client rect, where it stands along.
+  void FitItemsAcross();
   // Adds one item and lays the list out again.
   void Place(UiObject* child, bool atEnd, bool redraw);
   void PostSelection(uint16_t itemId);

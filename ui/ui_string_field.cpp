@@ -7,6 +7,7 @@
 
 #include "numtext/mbtext.h"
 #include "storage/messages.h"
+#include "ui/line_cut.h"
 #include "ui/mb_string.h"
 #include "ui/object_manager.h"
 #include "ui/ui_caret.h"
@@ -371,11 +372,12 @@ void UiStringField::Draw() {
   s->BeginDraw(this);
   s->Rectangle(this, realRect, Brush{colours[0], colours[0], Brush::kFill}, 0, kUiReplace);
   if ((style & 0x1F) == kUiFrameThin) s->Rectangle(this, realRect, Brush{1, colours[0], 0}, 1, kUiReplace);
+  const bool cutAcross = UiLineCutAcross(*this, clientRect.top + 1, lineHeight_);
   const UiRect saved = clipRect;
   clipRect.IntersectWith(clientRect);
-  if (flags_ & kSelectionShown) {
+  if (!cutAcross && (flags_ & kSelectionShown)) {
     DrawSelection();
-  } else if (Text()) {
+  } else if (!cutAcross && Text()) {
     lastVisible_ = static_cast<int16_t>(VisibleEnd(firstVisible_));
     s->DrawText(this, UiPoint{static_cast<int16_t>(clientRect.left + 1), static_cast<int16_t>(clientRect.top + 1)},
                 Text() + firstVisible_, UiTextColours{colours[2], colours[0], UiTextColours::kPaper}, GetFont(),

@@ -294,3 +294,47 @@ TEST_F(ItemListTest, AnOpenDropDownClosesOnAQuickTapADraggedReleaseEnterAndEscap
   EXPECT_EQ(UiGetObjectManager()->TopInputOwner(), nullptr);
   delete drop;
 }
+
+// An open list that needs its scroll bar narrows its items to the room beside the bar: an
+// item as wide as the whole list ran under the bar and its text was cut at the bar's edge.
+TEST_F(ItemListTest, AnOpenDropDownWithABarKeepsItsItemsBesideIt) {
+  auto* drop = new UiDropDownList(UiRect::Of(20, 20, 100, 60), kListId, kUiFrameThin);
+  drop->SetScrollMode(kUiScrollVerticalAuto);
+  drop->FillFromTexts(kFruit);
+  window->Add(drop, true);
+  Pump();
+  Tap(UiPoint::FromPacked(drop->Arrow()->realRect.Center()));
+  ASSERT_TRUE(drop->Unfolded());
+  ASSERT_NE(drop->VBar(), nullptr);
+  for (int i = 0; i < drop->ItemCount(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(drop->ItemAt(i)->realRect.left, drop->clientRect.left);
+    EXPECT_EQ(drop->ItemAt(i)->realRect.right, drop->clientRect.right);
+  }
+}
+
+// A text button that what holds it cuts across its line shows no text (half a letter reads as
+// another); one cut only beside its text, or not at all, shows it whole.
+TEST_F(ItemListTest, ATextButtonCutAcrossItsLineShowsNoText) {
+  struct Case {
+    int areaBottom;  // the holder's last row; the button stands on rows 30..41
+    bool inked;
+  };
+  for (const Case c : {Case{80, true}, Case{33, false}, Case{30, false}}) {
+    SCOPED_TRACE(c.areaBottom);
+    auto* area = new UiWindow(UiRect::Of(10, 20, 100, c.areaBottom), 0);
+    window->Add(area, true);
+    auto* button = new UiTextButton(UiRect::Of(12, 30, 90, 41), "Beginning of period", 7, 0);
+    area->Add(button, true);
+    Pump();
+    UiScreen& s = *UiGetScreen();
+    s.Invalidate(area->realRect);
+    area->Draw();
+    int ink = 0;
+    for (int y = button->clipRect.top; y <= button->clipRect.bottom; ++y)
+      for (int x = button->clipRect.left; x <= button->clipRect.right; ++x) ink += s.GetPixel(x, y);
+    EXPECT_EQ(ink > 0, c.inked);
+    window->Remove(area, true);
+    delete area;
+  }
+}

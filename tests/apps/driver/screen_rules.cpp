@@ -41,13 +41,8 @@ const OpenFault kOpenFaults[] = {
      "UiTextButton \"Folder:\" overlaps UiTextButton \"LIST\""},
     {"redraw", "dialog \"Store\"",
      "differs from a whole redraw, first at (54,113) over SelectAllField \"mem1\""},
-    {"text", "window 242",
-     "text \"36.1111[1]111\" cut by MathEditControl in window 242"},
     {"redraw", "window 204",
      "differs from a whole redraw, first at (16,209) over GraphCanvas in window 204 after a statistics graph's trace"},
-    {"layout", "window 242",
-     "UiTextView \"Lower integration interval boundary\" in window 242: its text is 198 wide (the help text); "
-     "a result value \"7.744216E-6\" wider than its field"},
 
 };
 

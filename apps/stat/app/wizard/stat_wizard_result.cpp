@@ -246,7 +246,8 @@ StatWizardRow* StatWizardResultPage::BuildRow(int k, const std::vector<std::stri
     row = new StatWizardRow();
     const int top = d.kind == 7 ? y - 2 : y;
     row->CreateLabel(L, top, label.c_str(), id, false);
-    rowPosition_ += d.kind == 7 ? 11 - 3 : 11 + 3;
+    // The separator's label box ends where the next row's begins: the two share that row only.
+    rowPosition_ += d.kind == 7 ? 11 - 2 : 11 + 3;
   } else if (d.kind == 5) {
     row = new StatMathRow(Rect(L + 3, y, L + 3 + kValueWidth, y + 40), label.c_str(), "", id);
     rowPosition_ += 40 + 3;

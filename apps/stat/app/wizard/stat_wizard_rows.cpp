@@ -203,9 +203,13 @@ StatChoiceRow::StatChoiceRow(const UiRect& rect, uint16_t id, const char* label,
 StatChoiceRow::StatChoiceRow(const UiRect& rect, uint16_t id, const char* label, const char* const* texts, int count,
                              uint16_t itemStyle)
     : StatWizardRow(new StatChoiceList(rect, id)) {
-  for (int k = 0; k < count; ++k)
-    Choice()->AddToEnd(new UiTextButton(0, 0, texts[k] ? texts[k] : "", static_cast<uint16_t>(k + 1), itemStyle),
-                       false);
+  for (int k = 0; k < count; ++k) {
+    auto* item = new UiTextButton(0, 0, texts[k] ? texts[k] : "", static_cast<uint16_t>(k + 1), itemStyle);
+    // Beside the open list's scroll bar a long value ends in the overflow mark, whole glyphs
+    // before it, as the folded row shows it.
+    item->SetFitText(true);
+    Choice()->AddToEnd(item, false);
+  }
   static_cast<UiWindow*>(control_)->SetScrollMode(kUiScrollVerticalAuto);
   if (label) CreateLabel(rect.left - kLabelColumn, rect.top, label, id, false);
 }

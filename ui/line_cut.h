@@ -1,0 +1,14 @@
+// Text lines that what holds their object cuts across.
+#pragma once
+
+#include <algorithm>
+
+#include "ui/ui_object.h"
+
+// Whether what holds `o` cuts across a text line of `height` rows starting at row `top` (a row at
+// a scrolled area's edge, the last item an open list shows part of): such a line is left undrawn,
+// since half a letter reads as another.
+inline bool UiLineCutAcross(const UiObject& o, int top, int height) {
+  return o.clipRect.top > std::max<int>(o.realRect.top, top) ||
+         o.clipRect.bottom < std::min<int>(o.realRect.bottom, top + height - 1);
+}
