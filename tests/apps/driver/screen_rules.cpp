@@ -33,14 +33,8 @@ struct OpenFault {
 const OpenFault kOpenFaults[] = {
     {"redraw", "KeyboardNotebook id 0 (0,131)-(159,228)",
      "differs from a whole redraw in its KeyGrid after the Variable Manager opened over Verify"},
-    {"redraw", "dialog \"Variable Manager\"",
-     "differs from a whole redraw on row 39 after Escape closed its View menu"},
     {"text", "dialog \"Fill Sequence\"",
      "text \"[F]ill Sequence\" cut by UiTitleBar \"Fill Sequence\""},
-    {"layout", "dialog \"Store\"",
-     "UiTextButton \"Folder:\" overlaps UiTextButton \"LIST\""},
-    {"redraw", "dialog \"Store\"",
-     "differs from a whole redraw, first at (54,113) over SelectAllField \"mem1\""},
     {"redraw", "window 204",
      "differs from a whole redraw, first at (16,209) over GraphCanvas in window 204 after a statistics graph's trace"},
 
