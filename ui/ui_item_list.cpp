@@ -519,8 +519,9 @@ void UiDropDownList::Toggle() {
   Resize(UiRect::Of(realRect.left, realRect.top, realRect.right, realRect.top + std::max<int>(unfoldedHeight_, 12) - 1));
   if (UiScreen* s = Screen()) s->Invalidate(realRect);
   FitBars();
-  // A list that scrolls shows whole items only, and at least as many as its scroll bar's two
-  // arrows need beside them.
+  // A list that scrolls shows whole items only, at least one, and at least as many as its
+  // scroll bar's two arrows need beside them. A list opened no taller than its folded row
+  // (its stored height taken while folded) has no room for even one: it grows too.
   const UiObject* first = nullptr;
   int items = 0;
   for (const UiObject* c = firstChild; c; c = c->next)
@@ -529,9 +530,9 @@ void UiDropDownList::Toggle() {
     constexpr int kBarArrows = 22;
     const int h = first->realRect.Height(), pitch = std::max(h - 1 + spacing_, 1);
     const int room = clientRect.bottom - clientRect.top + 1;
-    const int whole = room >= h ? (room - h) / pitch + 1 : 1;
+    const int whole = room >= h ? (room - h) / pitch + 1 : 0;
     if (whole < items) {
-      int shown = whole;
+      int shown = std::max(whole, 1);
       while (shown < items && (shown - 1) * pitch + h < kBarArrows) ++shown;
       const int fit = (shown - 1) * pitch + h;
       if (fit != room) Resize(UiRect::Of(realRect.left, realRect.top, realRect.right, realRect.bottom + fit - room));

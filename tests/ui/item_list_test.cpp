@@ -338,3 +338,40 @@ TEST_F(ItemListTest, ATextButtonCutAcrossItsLineShowsNoText) {
     delete area;
   }
 }
+
+// A list whose stored unfolded height is only its folded row (a dialog folds it again when it
+// selects an entry) opens tall enough for one whole item at least and, when it scrolls, for
+// both arrows of its bar: a one-item list opened with no room at all and drew a bar whose two
+// arrows lay on top of each other.
+TEST_F(ItemListTest, AnOpenDropDownShowsAWholeItemAndRoomForBothArrows) {
+  static const char* const kOne[] = {"main", nullptr};
+  static const char* const kTwo[] = {"main", "other", nullptr};
+  for (const char* const* texts : {kOne, kTwo, static_cast<const char* const*>(kFruit)}) {
+    SCOPED_TRACE(texts[0] == kFruit[0] ? "five items" : texts[1] ? "two items" : "one item");
+    auto* drop = new UiDropDownList(UiRect::Of(60, 27, 154, 87), kListId, 2);
+    drop->FillFromTexts(texts);
+    window->Add(drop, true);
+    Pump();
+    drop->Fold();
+    Tap(UiPoint::FromPacked(drop->Arrow()->realRect.Center()));
+    ASSERT_TRUE(drop->Unfolded());
+    int whole = 0;
+    for (int i = 0; i < drop->ItemCount(); ++i) {
+      const UiRect r = drop->ItemAt(i)->realRect;
+      whole += r.top >= drop->clientRect.top && r.bottom <= drop->clientRect.bottom;
+    }
+    EXPECT_GE(whole, 1);
+    if (UiVScrollBar* bar = drop->VBar()) {
+      const UiObject* up = bar->Find(900, false);
+      const UiObject* down = bar->Find(901, false);
+      ASSERT_TRUE(up && down);
+      EXPECT_LT(up->realRect.bottom, down->realRect.top) << "the arrows overlap";
+      EXPECT_GE(up->realRect.top, drop->Arrow()->realRect.bottom) << "the bar reaches into the folded row";
+      EXPECT_LE(down->realRect.bottom, drop->realRect.bottom);
+    } else {
+      EXPECT_EQ(whole, drop->ItemCount()) << "no bar, yet not every item shows";
+    }
+    window->Remove(drop, true);
+    delete drop;
+  }
+}
