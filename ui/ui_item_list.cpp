@@ -247,18 +247,27 @@ void UiItemListBase::ScrollToCurrent(bool redraw) {
   }
 }
 
+namespace {
+
+// An item too narrow for its text (beside an open list's scroll bar, say) ends it in the
+// overflow mark, whole glyphs before it, as the folded row shows it; the item keeps its text.
+UiTextButton* NewItem(const char* text, uint16_t itemId) {
+  auto* item = new UiTextButton(0, 0, text ? text : "", itemId, kItemStyle);
+  item->SetFitText(true);
+  return item;
+}
+
+}  // namespace
+
 void UiItemListBase::FillFromMessages(const int16_t* numbers) {
   SetScrollMode(kUiScrollVerticalAuto);
-  for (uint16_t i = 0; numbers && numbers[i] != 0 && i < 0xFFF; ++i) {
-    const char* text = MsgGetText(numbers[i]);
-    AddToEnd(new UiTextButton(0, 0, text ? text : "", static_cast<uint16_t>(i + 1), kItemStyle), false);
-  }
+  for (uint16_t i = 0; numbers && numbers[i] != 0 && i < 0xFFF; ++i)
+    AddToEnd(NewItem(MsgGetText(numbers[i]), static_cast<uint16_t>(i + 1)), false);
 }
 
 void UiItemListBase::FillFromTexts(const char* const* texts) {
   SetScrollMode(kUiScrollVerticalAuto);
-  for (uint16_t i = 0; texts && texts[i] && i < 0xFFF; ++i)
-    AddToEnd(new UiTextButton(0, 0, texts[i], static_cast<uint16_t>(i + 1), kItemStyle), false);
+  for (uint16_t i = 0; texts && texts[i] && i < 0xFFF; ++i) AddToEnd(NewItem(texts[i], static_cast<uint16_t>(i + 1)), false);
 }
 
 void UiItemListBase::PostSelection(uint16_t itemId) {

@@ -313,6 +313,31 @@ TEST_F(ItemListTest, AnOpenDropDownWithABarKeepsItsItemsBesideIt) {
   }
 }
 
+// An item too narrow for its text, beside the open list's bar, ends it in the overflow mark
+// (whole glyphs before it) and keeps its text; its last glyphs were drawn cut at the bar's edge.
+namespace { inline namespace TLX_UNITY_ID {
+int g_cutGlyphs = 0;
+void CountCut(const UiCutGlyph&) { ++g_cutGlyphs; }
+}}  // namespace
+
+TEST_F(ItemListTest, AnItemTooNarrowBesideTheBarEndsInTheOverflowMark) {
+  static const char* const kLong[] = {"None", "Select Picture Name", "a", "b", "c", "d", nullptr};
+  auto* drop = new UiDropDownList(UiRect::Of(60, 20, 140, 50), kListId, kUiFrameThin);
+  drop->FillFromTexts(kLong);
+  window->Add(drop, true);
+  Pump();
+  g_cutGlyphs = 0;
+  const UiCutGlyphWatcher before = UiSetCutGlyphWatcher(&CountCut);
+  Tap(UiPoint::FromPacked(drop->Arrow()->realRect.Center()));
+  UiSetCutGlyphWatcher(before);
+  ASSERT_TRUE(drop->Unfolded());
+  ASSERT_NE(drop->VBar(), nullptr);
+  auto* item = static_cast<UiTextButton*>(drop->ItemAt(1));
+  ASSERT_GT(UiMeasureText(kLong[1], item->GetFont(), -1), item->clientRect.Width()) << "the case needs a long text";
+  EXPECT_EQ(g_cutGlyphs, 0);
+  EXPECT_STREQ(item->Text(), kLong[1]);
+}
+
 // A text button that what holds it cuts across its line shows no text (half a letter reads as
 // another); one cut only beside its text, or not at all, shows it whole.
 TEST_F(ItemListTest, ATextButtonCutAcrossItsLineShowsNoText) {
