@@ -707,18 +707,23 @@ TLX_ALWAYS_INLINE uint64_t Select(bool pick, uint64_t a, uint64_t b) {
 }
 
 // A finite 12-byte operand with its leading zero digits moved out: fifteen digits in nibbles
-// 14 to 0, the top one not 0, and the exponent of the top digit; a zero has digits 0 and an
-// exponent below every other, so that it orders as the smallest magnitude.
+// 14 to 0, the top one not 0, and the exponent of the top digit plus kExponentBias; a zero has
+// digits 0 and an exponent below every other, so that it orders as the smallest magnitude.
 struct Packed {
   uint64_t digits;
   int exponent;
   bool negative;
 };
+// The plain exponents, -256 to 255, are the biased ones from 0 to 511: one test of both.
+constexpr int kExponentBias = 256;
 constexpr int kZeroExponent = -1000;
 
+inline uint16_t WordOf12(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[10] | bytes[11] << 8); }
+
 // Refuses what ReadCoefficient refuses.
-TLX_ALWAYS_INLINE bool ReadPacked(const uint8_t* bytes, uint16_t word, Packed* p) {
+TLX_ALWAYS_INLINE bool ReadPacked(const uint8_t* bytes, Packed* p) {
   using namespace bcd_bytes;
+  const uint16_t word = WordOf12(bytes);
   p->negative = word >= kNegativeBit;
   p->digits = 0;
   p->exponent = kZeroExponent;
@@ -730,13 +735,13 @@ TLX_ALWAYS_INLINE bool ReadPacked(const uint8_t* bytes, uint16_t word, Packed* p
   if (packed != 0) {
     const int lead = (std::countl_zero(packed) - 4) >> 2;
     p->digits = packed << (4 * lead);
-    p->exponent = exponent - lead;
+    p->exponent = exponent - lead + kExponentBias;
   }
   return true;
 }
 
-// The exponent of a word as the high byte's part plus the low byte's, each from a table: the
-// same as WordExponent within the exact range, and outside it wherever WordExponent is.
+// The biased exponent of a word as the high byte's part plus the low byte's, each from a
+// table: WordExponent plus the bias.
 struct ExponentTables {
   int16_t high[256], low[256];
   constexpr ExponentTables() : high(), low() {
@@ -744,50 +749,48 @@ struct ExponentTables {
       low[byte] = static_cast<int16_t>((byte >> 4) * 10 + (byte & 15));
       const int magnitude = byte >= 0x50 ? byte - 0x50 : byte;
       const int hundreds = ((magnitude >> 4) * 10 + (magnitude & 15)) * 100;
-      high[byte] = static_cast<int16_t>(hundreds - (hundreds >= 5000 ? 6000 : 1000));
+      high[byte] = static_cast<int16_t>(hundreds - (hundreds >= 5000 ? 6000 : 1000) + kExponentBias);
     }
   }
 };
 constexpr ExponentTables kExponentTables;
 
-// Both operands when they are what nearly every operand is: non-zero, a top digit not 0, BCD
-// digits, exponents within the exact range. One branch for both, and no normalising.
-TLX_ALWAYS_INLINE bool ReadPlainPair(const uint8_t* a, uint16_t wordA, const uint8_t* b, uint16_t wordB, Packed* x,
-                                     Packed* y) {
-  const uint64_t pa = Load8(a) & 0x0FFFFFFFFFFFFFFFull, pb = Load8(b) & 0x0FFFFFFFFFFFFFFFull;
-  x->digits = pa;
-  y->digits = pb;
-  x->exponent = kExponentTables.high[wordA >> 8] + kExponentTables.low[wordA & 0xFF];
-  y->exponent = kExponentTables.high[wordB >> 8] + kExponentTables.low[wordB & 0xFF];
-  x->negative = wordA >= bcd_bytes::kNegativeBit;
-  y->negative = wordB >= bcd_bytes::kNegativeBit;
-  const uint64_t bad = (pa & ((pa << 1) | (pa << 2))) | (pb & ((pb << 1) | (pb << 2)));
-  constexpr unsigned kSpan = 2 * kExactExponentLimit;
-  // A zero word reads as exponent -1000, outside the range.
-  return ((bad & 0x8888888888888888ull) == 0) & ((std::min(pa, pb) >> 56) != 0) &
-         (static_cast<unsigned>(x->exponent + kExactExponentLimit) <= kSpan) &
-         (static_cast<unsigned>(y->exponent + kExactExponentLimit) <= kSpan);
+// Both operands when they are what nearly every operand is: tag 0 (finite), a top digit not 0,
+// BCD digits, plain exponents. One branch for both, and no normalising.
+TLX_ALWAYS_INLINE bool ReadPlainPair(const uint8_t* a, const uint8_t* b, Packed* x, Packed* y) {
+  const uint64_t ra = Load8(a), rb = Load8(b);
+  x->digits = ra;
+  y->digits = rb;
+  x->exponent = kExponentTables.high[a[11]] + kExponentTables.low[a[10]];
+  y->exponent = kExponentTables.high[b[11]] + kExponentTables.low[b[10]];
+  x->negative = a[11] >= bcd_bytes::kNegativeBit >> 8;
+  y->negative = b[11] >= bcd_bytes::kNegativeBit >> 8;
+  const uint64_t bad = (ra & ((ra << 1) | (ra << 2))) | (rb & ((rb << 1) | (rb << 2)));
+  // The tag nibbles in the top nibble, the digits below it; a zero word reads as exponent -1000.
+  return (((bad & 0x0888888888888888ull) | ((ra | rb) & 0xF000000000000000ull)) == 0) &
+         ((std::min(ra, rb) >> 56) != 0) &
+         ((static_cast<unsigned>(x->exponent) | static_cast<unsigned>(y->exponent)) < 2 * kExponentBias);
 }
 
-// a + b (b's sign flipped when subtracting) into out, exactly and then rounded half to even to
-// 13 digits, as ExactAdd gives it; false where ExactAdd is, and for any operands that are not
-// plain when kPlainOnly. The steps that depend on the operands' values are selections, not
-// branches: over varied operands a mispredicted branch costs more than the work of both sides.
+// a + b (b's sign flipped when subtracting) of two 12-byte numbers into out, exactly and then
+// rounded half to even to 13 digits, as ExactAdd gives it; false where ExactAdd is, and for any
+// operands that are not plain when kPlainOnly. The steps that depend on the operands' values
+// are selections, not branches: over varied operands a mispredicted branch costs more than the
+// work of both sides.
 template <bool kPlainOnly>
-TLX_ALWAYS_INLINE bool PackedSum(const uint8_t* a, uint16_t wordA, const uint8_t* b, uint16_t wordB, bool subtract,
-                                 uint8_t* out, int size) {
+TLX_ALWAYS_INLINE bool PackedSum(const uint8_t* a, const uint8_t* b, bool subtract, uint8_t* out) {
   Packed x, y;
   if constexpr (kPlainOnly) {
-    if (!ReadPlainPair(a, wordA, b, wordB, &x, &y)) return false;
+    if (!ReadPlainPair(a, b, &x, &y)) return false;
   } else {
-    if (!ReadPacked(a, wordA, &x) || !ReadPacked(b, wordB, &y)) return false;
+    if (!ReadPacked(a, &x) || !ReadPacked(b, &y)) return false;
   }
   y.negative = y.negative != subtract;
   // The larger magnitude (exponent first, then the normalised digits) is the big operand.
-  const bool swap = (y.exponent > x.exponent) | ((y.exponent == x.exponent) & (y.digits > x.digits));
+  using i128 = __int128;
+  const bool swap = (i128{y.exponent} << 64 | y.digits) > (i128{x.exponent} << 64 | x.digits);
   const bool differ = x.negative != y.negative;
-  const uint64_t swapped = (x.digits ^ y.digits) & (uint64_t{0} - swap);
-  const uint64_t big = x.digits ^ swapped, small = y.digits ^ swapped;
+  const uint64_t big = Select(swap, y.digits, x.digits), small = Select(swap, x.digits, y.digits);
   const bool negative = x.negative != (swap & differ);
   // By the exponents alone (equal ones give the same either way), so that the shift below need
   // not wait for the digits' comparison.
@@ -798,40 +801,33 @@ TLX_ALWAYS_INLINE bool PackedSum(const uint8_t* a, uint16_t wordA, const uint8_t
   // by the gap, the digits shifted out kept aside. A sum keeps its top 13 digits and the next in
   // the word, and so does a difference with a gap of 2 or more (it loses one digit at most): the
   // digits aside only make the rest beyond the next digit non-zero, and a difference borrow one
-  // unit of nibble 0 for them. A difference with a gap of 1 may lose every digit: the big one
-  // moves up into nibble 15, the small one stays, and no digit is set aside.
-  uint64_t r, aside;
-  int topExponent;  // the exponent of nibble 15
-  if (differ & (gap == 1)) [[unlikely]] {
-    r = BcdDifference(big << 4, small, false);
-    aside = 0;
-    topExponent = bigExponent;
-  } else {
-    const int shift = std::min(gap, 15);  // 15 nibbles: all of the small operand aside
-    const uint64_t low = small >> (4 * shift);
-    aside = small & ((uint64_t{1} << (4 * shift)) - 1);
-    r = Select(differ, BcdDifference(big, low, aside != 0), BcdSum(big, low));
-    topExponent = bigExponent + 1;
-  }
+  // unit of nibble 0 for them. A difference with a gap of 1 (near) may lose every digit: the big
+  // one moves up into nibble 15, the small one stays, and no digit is set aside.
+  const bool near = differ & (gap == 1);
+  const int shift = std::min(gap, 15) - near;  // 15 nibbles: all of the small operand aside
+  const uint64_t top = Select(near, big << 4, big);
+  const uint64_t low = small >> (4 * shift);
+  const uint64_t aside = small & ((uint64_t{1} << (4 * shift)) - 1);
+  const uint64_t r = Select(differ, BcdDifference(top, low, aside != 0), BcdSum(top, low));
   if (r == 0) {
-    std::memset(out, 0, size);
+    std::memset(out, 0, 12);
     return true;
   }
   // The top digit moved up into nibble 15: 13 digits down to nibble 3, the next one in nibble 2
   // decides, with the rest as a sticky part: up above 5, and at 5 when the rest is not 0 or the
-  // last digit is odd. The 13 digits plus one are made meanwhile, and so are the words of both
-  // exponents: thirteen 9s plus one are 10^12 with an exponent one higher.
-  const int lead = (63 - std::countl_zero(r)) >> 2;  // the nibble of the top digit
-  const int exponent = topExponent + lead - 15;
-  const uint16_t same = kBcd4[exponent + 1000], above = kBcd4[exponent + 1001];
-  const uint64_t aligned = r << (4 * (15 - lead));
+  // last digit is odd. Thirteen 9s rounded up are 10^12 with an exponent one higher; that is
+  // told from the digits kept, beside their increment, and so are the words of both exponents.
+  const int zeros = std::countl_zero(r);
+  const uint64_t aligned = r << (zeros & ~3);
+  const int exponent = bigExponent - kExponentBias + 1 - near - (zeros >> 2);
+  const uint64_t same = kBcd4[exponent + 1000], above = kBcd4[exponent + 1001];
   const uint64_t kept = aligned >> 12, next = (aligned >> 8) & 15;
   const uint64_t rest = ((aligned & 0xFF) | aside) != 0;
-  uint64_t q = Select(next + (rest | (kept & 1)) > 5, BcdIncrement(kept), kept);
-  const bool over = (q >> 52) != 0;
-  q >>= 4 * over;
-  const uint16_t word = static_cast<uint16_t>(Select(over, above, same));
-  PutBcd13Word(q, static_cast<uint16_t>(word + (negative ? bcd_bytes::kNegativeBit : 0)), out, size);
+  const bool up = next + (rest | (kept & 1)) > 5;
+  const bool over = up & (kept == 0x9999999999999ull);
+  const uint64_t q = Select(over, uint64_t{1} << 48, Select(up, BcdIncrement(kept), kept));
+  const uint64_t word = Select(over, above, same) + (negative ? bcd_bytes::kNegativeBit : 0);
+  PutBcd13Word(q, static_cast<uint16_t>(word), out, 12);
   return true;
 }
 
@@ -845,15 +841,14 @@ constexpr uint64_t kReciprocal17 = static_cast<uint64_t>((u128{1} << 100) / 1000
 // than the three roundings of the doubles can move it (each 2^-53 of the value), the double
 // product rounds to the same 13 digits. False near a midpoint, for zeros, and where an operand
 // or the product comes near the edges of the double range: the doubles decide there.
-TLX_ALWAYS_INLINE bool PackedProduct(const uint8_t* a, uint16_t wordA, const uint8_t* b, uint16_t wordB,
-                                     uint8_t* out, int size) {
+TLX_ALWAYS_INLINE bool PackedProduct(const uint8_t* a, const uint8_t* b, uint8_t* out, int size) {
   Packed x, y;
-  if (!ReadPlainPair(a, wordA, b, wordB, &x, &y) &&
-      (!ReadPacked(a, wordA, &x) || !ReadPacked(b, wordB, &y) || x.digits == 0 || y.digits == 0))
+  if (!ReadPlainPair(a, b, &x, &y) &&
+      (!ReadPacked(a, &x) || !ReadPacked(b, &y) || x.digits == 0 || y.digits == 0))
     return false;
   const u128 p = u128{Bcd16ToBinary(x.digits)} * Bcd16ToBinary(y.digits);  // 29 or 30 digits
   const bool thirty = p >= kPow10W[29];
-  int exponent = x.exponent + y.exponent + (thirty ? 1 : 0);
+  int exponent = x.exponent + y.exponent - 2 * kExponentBias + (thirty ? 1 : 0);
   if (exponent > 300 || exponent < -300) return false;
   const uint64_t unit = thirty ? kPow10U[17] : kPow10U[16];
   // p < 2^100: its top 64 bits times the reciprocal give the quotient or up to two below it.
@@ -905,13 +900,10 @@ template <char kOp>
 [[gnu::noinline]] bool FiniteArithmetic(DecimalNumber* a, const DecimalNumber* b) {
   using namespace bcd_convert;
   if constexpr (kOp == '+' || kOp == '-') {
-    if (PackedSum<false>(a->bytes, bcd_bytes::Word(a), b->bytes, bcd_bytes::Word(b), kOp == '-', a->bytes,
-                         sizeof a->bytes))
-      return true;
+    if (PackedSum<false>(a->bytes, b->bytes, kOp == '-', a->bytes)) return true;
   }
   if constexpr (kOp == '*') {
-    if (PackedProduct(a->bytes, bcd_bytes::Word(a), b->bytes, bcd_bytes::Word(b), a->bytes, sizeof a->bytes))
-      return true;
+    if (PackedProduct(a->bytes, b->bytes, a->bytes, sizeof a->bytes)) return true;
   }
   const double x = ToDouble(a->bytes, false, bcd_bytes::Word(a));
   const double y = ToDouble(b->bytes, false, bcd_bytes::Word(b));
@@ -933,23 +925,28 @@ template <char kOp>
   return true;
 }
 
-// Two plain operands take the short way, in a function that calls nothing else on it.
-template <char kOp>
-bool Sum(DecimalNumber* a, const DecimalNumber* b) {
-  if (bcd_convert::PackedSum<true>(a->bytes, bcd_bytes::Word(a), b->bytes, bcd_bytes::Word(b), kOp == '-', a->bytes,
-                                   sizeof a->bytes))
-    return true;
-  return FiniteArithmetic<kOp>(a, b);
+// Two plain operands in one step, in a function that calls nothing else on the way.
+template <bool kSubtract>
+TLX_ALWAYS_INLINE uint16_t PlainSum(DecimalNumber* a, const DecimalNumber* b, BcdSumFallback otherwise) {
+  if (bcd_convert::PackedSum<true>(a->bytes, b->bytes, kSubtract, a->bytes)) return 0;
+  return otherwise(a, b);
 }
 
 }  // namespace
 
 bool BcdBuiltinFiniteArithmetic(char op, DecimalNumber* a, const DecimalNumber* b) {
   switch (op) {
-    case '+': return Sum<'+'>(a, b);
-    case '-': return Sum<'-'>(a, b);
+    case '+': return FiniteArithmetic<'+'>(a, b);
+    case '-': return FiniteArithmetic<'-'>(a, b);
     case '*': return FiniteArithmetic<'*'>(a, b);
     case '/': return FiniteArithmetic<'/'>(a, b);
     default: return false;
   }
+}
+
+uint16_t BcdBuiltinAdd(DecimalNumber* a, const DecimalNumber* b, BcdSumFallback otherwise) {
+  return PlainSum<false>(a, b, otherwise);
+}
+uint16_t BcdBuiltinSubtract(DecimalNumber* a, const DecimalNumber* b, BcdSumFallback otherwise) {
+  return PlainSum<true>(a, b, otherwise);
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <utility>
@@ -273,7 +274,8 @@ TEST(DecimalConvert, HardSumsAndProductsMatchTheGeneralDispatch) {
   };
   const auto exponentWord = [&](int exponent) { return WordOf(exponent, one(2) == 1); };
   static constexpr int kGaps[] = {0, 0, 1, 1, 2, 12, 13, 14, 15, 16, 17, 18, 28, 29, 30, 31, 40};
-  static constexpr int kEdges[] = {280, 281, 279, 150, 151, 300, 140, 160};
+  static constexpr int kEdges[] = {280, 281, 279, 150, 151, 300, 140, 160, 255, 256, 257};
+  constexpr int kEdgeCount = static_cast<int>(std::size(kEdges));
   for (int i = 0; i < 100000; ++i) {
     DecimalNumber a{}, b{};
     PutDigitsOf(a.bytes, 15, coefficient(), 0);
@@ -282,8 +284,8 @@ TEST(DecimalConvert, HardSumsAndProductsMatchTheGeneralDispatch) {
     switch (one(4)) {
       case 0: eb = ea + one(81) - 40; break;
       case 1:
-        ea = (one(2) ? 1 : -1) * kEdges[one(8)];
-        eb = (one(2) ? 1 : -1) * kEdges[one(8)];
+        ea = (one(2) ? 1 : -1) * kEdges[one(kEdgeCount)];
+        eb = (one(2) ? 1 : -1) * kEdges[one(kEdgeCount)];
         break;
       default: eb = ea + (one(2) ? 1 : -1) * kGaps[one(17)]; break;
     }
