@@ -807,8 +807,8 @@ TLX_ALWAYS_INLINE bool PackedSum(const uint8_t* a, const uint8_t* b, bool subtra
   const int shift = std::min(gap, 15) - near;  // 15 nibbles: all of the small operand aside
   const uint64_t top = Select(near, big << 4, big);
   const uint64_t low = small >> (4 * shift);
-  const uint64_t aside = small & ((uint64_t{1} << (4 * shift)) - 1);
-  const uint64_t r = Select(differ, BcdDifference(top, low, aside != 0), BcdSum(top, low));
+  const bool aside = (low << (4 * shift)) != small;  // a digit set aside is not 0
+  const uint64_t r = Select(differ, BcdDifference(top, low, aside), BcdSum(top, low));
   if (r == 0) {
     std::memset(out, 0, 12);
     return true;
@@ -819,10 +819,10 @@ TLX_ALWAYS_INLINE bool PackedSum(const uint8_t* a, const uint8_t* b, bool subtra
   // told from the digits kept, beside their increment, and so are the words of both exponents.
   const int zeros = std::countl_zero(r);
   const uint64_t aligned = r << (zeros & ~3);
-  const int exponent = bigExponent - kExponentBias + 1 - near - (zeros >> 2);
-  const uint64_t same = kBcd4[exponent + 1000], above = kBcd4[exponent + 1001];
+  const unsigned exponent = bigExponent - kExponentBias + 1000 + 1 - near - (zeros >> 2);  // plus 1000
+  const uint64_t same = kBcd4[exponent], above = kBcd4[exponent + 1];
   const uint64_t kept = aligned >> 12, next = (aligned >> 8) & 15;
-  const uint64_t rest = ((aligned & 0xFF) | aside) != 0;
+  const uint64_t rest = ((aligned & 0xFF) != 0) | aside;
   const bool up = next + (rest | (kept & 1)) > 5;
   const bool over = up & (kept == 0x9999999999999ull);
   const uint64_t q = Select(over, uint64_t{1} << 48, Select(up, BcdIncrement(kept), kept));
