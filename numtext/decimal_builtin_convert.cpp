@@ -674,7 +674,8 @@ constexpr uint64_t kNibbleCarries = 0x1111111111111110ull;
 // back.
 TLX_ALWAYS_INLINE uint64_t BcdSum(uint64_t a, uint64_t b) {
   const uint64_t t1 = a + 0x0666666666666666ull, t2 = t1 + b;
-  const uint64_t noCarry = ~(t2 ^ t1 ^ b) & kNibbleCarries;
+  // The carries' complement by one exclusive-or of t2 with what is known before it.
+  const uint64_t noCarry = (t2 ^ (t1 ^ b ^ kNibbleCarries)) & kNibbleCarries;
   return t2 - ((noCarry >> 2) | (noCarry >> 3));
 }
 
@@ -684,13 +685,6 @@ TLX_ALWAYS_INLINE uint64_t BcdDifference(uint64_t a, uint64_t b, bool borrow) {
   const uint64_t d = a - b - borrow;
   const uint64_t borrowed = (a ^ b ^ d) & kNibbleCarries;
   return d - ((borrowed >> 2) | (borrowed >> 3));
-}
-
-// 13 BCD digits plus one; 10^13 comes out as 1 in nibble 13.
-TLX_ALWAYS_INLINE uint64_t BcdIncrement(uint64_t q) {
-  const uint64_t t1 = q + 0x0006666666666666ull, t2 = t1 + 1;
-  const uint64_t noCarry = ~(t2 ^ t1 ^ 1) & 0x0011111111111110ull;
-  return t2 - ((noCarry >> 2) | (noCarry >> 3));
 }
 
 // a where pick, else b, without a branch: the compiler makes a branch of many a plain choice
@@ -815,17 +809,18 @@ TLX_ALWAYS_INLINE bool PackedSum(const uint8_t* a, const uint8_t* b, bool subtra
   }
   // The top digit moved up into nibble 15: 13 digits down to nibble 3, the next one in nibble 2
   // decides, with the rest as a sticky part: up above 5, and at 5 when the rest is not 0 or the
-  // last digit is odd. Thirteen 9s rounded up are 10^12 with an exponent one higher; that is
-  // told from the digits kept, beside their increment, and so are the words of both exponents.
+  // last digit is odd. That is rounding half up (5 added to the next digit, in BCD) but for a
+  // tie under an even last digit, told beside the addition. Thirteen 9s rounded up are 10^12
+  // with an exponent one higher; the words of both exponents are made meanwhile.
   const int zeros = std::countl_zero(r);
   const uint64_t aligned = r << (zeros & ~3);
   const unsigned exponent = bigExponent - kExponentBias + 1000 + 1 - near - (zeros >> 2);  // plus 1000
   const uint64_t same = kBcd4[exponent], above = kBcd4[exponent + 1];
-  const uint64_t kept = aligned >> 12, next = (aligned >> 8) & 15;
-  const uint64_t rest = ((aligned & 0xFF) != 0) | aside;
-  const bool up = next + (rest | (kept & 1)) > 5;
-  const bool over = up & (kept == 0x9999999999999ull);
-  const uint64_t q = Select(over, uint64_t{1} << 48, Select(up, BcdIncrement(kept), kept));
+  const uint64_t halfUp = BcdSum(aligned >> 8, 5) >> 4;  // nibble 13 for a carry out
+  const bool evenTie = ((aligned & 0x1FFF) == 0x0500) & !aside;  // the last digit's low bit is bit 12
+  const uint64_t rounded = Select(evenTie, aligned >> 12, halfUp);
+  const bool over = (rounded >> 52) != 0;
+  const uint64_t q = Select(over, uint64_t{1} << 48, rounded);
   const uint64_t word = Select(over, above, same) + (negative ? bcd_bytes::kNegativeBit : 0);
   PutBcd13Word(q, static_cast<uint16_t>(word), out, 12);
   return true;
