@@ -462,14 +462,17 @@ round:
   return r;
 }
 
-// Thirteen BCD digits (nibbles 12 to 0) into bytes 0-6, the tag nibble and the rest up to
-// the exponent word cleared, then the word.
-TLX_ALWAYS_INLINE void PutBcd13Word(uint64_t bcd, uint16_t word, uint8_t* bytes, int size) {
-  const uint64_t stored = __builtin_bswap64(bcd << 8);  // the first byte most significant
+// Thirteen BCD digits (nibbles 12 to 0; for PutNibblesWord nibbles 14 to 2, the others 0) into
+// bytes 0-6, the tag nibble and the rest up to the exponent word cleared, then the word.
+TLX_ALWAYS_INLINE void PutNibblesWord(uint64_t nibbles, uint16_t word, uint8_t* bytes, int size) {
+  const uint64_t stored = __builtin_bswap64(nibbles);  // the first byte most significant
   std::memcpy(bytes, &stored, 8);
   for (int i = 8; i < size - 2; ++i) bytes[i] = 0;
   bytes[size - 2] = static_cast<uint8_t>(word);
   bytes[size - 1] = static_cast<uint8_t>(word >> 8);
+}
+TLX_ALWAYS_INLINE void PutBcd13Word(uint64_t bcd, uint16_t word, uint8_t* bytes, int size) {
+  PutNibblesWord(bcd << 8, word, bytes, size);
 }
 TLX_ALWAYS_INLINE void PutBcd13(uint64_t bcd, int exponent, bool negative, uint8_t* bytes, int size) {
   PutBcd13Word(bcd, static_cast<uint16_t>(kBcd4[exponent + 1000] + (negative ? bcd_bytes::kNegativeBit : 0)), bytes,
@@ -810,19 +813,19 @@ TLX_ALWAYS_INLINE bool PackedSum(const uint8_t* a, const uint8_t* b, bool subtra
   // The top digit moved up into nibble 15: 13 digits down to nibble 3, the next one in nibble 2
   // decides, with the rest as a sticky part: up above 5, and at 5 when the rest is not 0 or the
   // last digit is odd. That is rounding half up (5 added to the next digit, in BCD) but for a
-  // tie under an even last digit, told beside the addition. Thirteen 9s rounded up are 10^12
-  // with an exponent one higher; the words of both exponents are made meanwhile.
+  // tie under an even last digit, told beside the addition. It is done one nibble down, where
+  // the digits lie as they are stored; thirteen 9s rounded up carry into nibble 15 and are
+  // 10^12 with an exponent one higher. The words of both exponents are made meanwhile.
   const int zeros = std::countl_zero(r);
   const uint64_t aligned = r << (zeros & ~3);
   const unsigned exponent = bigExponent - kExponentBias + 1000 + 1 - near - (zeros >> 2);  // plus 1000
   const uint64_t same = kBcd4[exponent], above = kBcd4[exponent + 1];
-  const uint64_t halfUp = BcdSum(aligned >> 8, 5) >> 4;  // nibble 13 for a carry out
+  const uint64_t down = aligned >> 4;
   const bool evenTie = ((aligned & 0x1FFF) == 0x0500) & !aside;  // the last digit's low bit is bit 12
-  const uint64_t rounded = Select(evenTie, aligned >> 12, halfUp);
-  const bool over = (rounded >> 52) != 0;
-  const uint64_t q = Select(over, uint64_t{1} << 48, rounded);
+  const uint64_t rounded = Select(evenTie, down, BcdSum(down, 0x50)) & ~uint64_t{0xFF};
+  const bool over = (rounded >> 60) != 0;
   const uint64_t word = Select(over, above, same) + (negative ? bcd_bytes::kNegativeBit : 0);
-  PutBcd13Word(q, static_cast<uint16_t>(word), out, 12);
+  PutNibblesWord(Select(over, uint64_t{1} << 56, rounded), static_cast<uint16_t>(word), out, 12);
   return true;
 }
 
