@@ -703,6 +703,13 @@ TLX_ALWAYS_INLINE uint64_t Select(bool pick, uint64_t a, uint64_t b) {
 #endif
 }
 
+// v, computed where it is written: a value made of several others that the compiler would make
+// only at its late use keeps all of them in registers meanwhile.
+TLX_ALWAYS_INLINE uint64_t Here(uint64_t v) {
+  asm("" : "+r"(v));
+  return v;
+}
+
 // A finite 12-byte operand with its leading zero digits moved out: fifteen digits in nibbles
 // 14 to 0, the top one not 0, and the exponent of the top digit plus kExponentBias; a zero has
 // digits 0 and an exponent below every other, so that it orders as the smallest magnitude.
@@ -788,7 +795,7 @@ TLX_ALWAYS_INLINE bool PackedSum(const uint8_t* a, const uint8_t* b, bool subtra
   const bool swap = (i128{y.exponent} << 64 | y.digits) > (i128{x.exponent} << 64 | x.digits);
   const bool differ = x.negative != y.negative;
   const uint64_t big = Select(swap, y.digits, x.digits), small = Select(swap, x.digits, y.digits);
-  const bool negative = x.negative != (swap & differ);
+  const uint64_t signWord = Here(x.negative != (swap & differ) ? bcd_bytes::kNegativeBit : 0);
   // By the exponents alone (equal ones give the same either way), so that the shift below need
   // not wait for the digits' comparison.
   const bool yAbove = y.exponent > x.exponent;
@@ -803,6 +810,8 @@ TLX_ALWAYS_INLINE bool PackedSum(const uint8_t* a, const uint8_t* b, bool subtra
   const bool near = differ & (gap == 1);
   const int shift = std::min(gap, 15) - near;  // 15 nibbles: all of the small operand aside
   const uint64_t top = Select(near, big << 4, big);
+  // The exponent of nibble 15, plus 1000.
+  const unsigned topExponent = Here(bigExponent - kExponentBias + 1000 + 1 - near);
   const uint64_t low = small >> (4 * shift);
   const bool aside = (low << (4 * shift)) != small;  // a digit set aside is not 0
   const uint64_t r = Select(differ, BcdDifference(top, low, aside), BcdSum(top, low));
@@ -818,13 +827,13 @@ TLX_ALWAYS_INLINE bool PackedSum(const uint8_t* a, const uint8_t* b, bool subtra
   // 10^12 with an exponent one higher. The words of both exponents are made meanwhile.
   const int zeros = std::countl_zero(r);
   const uint64_t aligned = r << (zeros & ~3);
-  const unsigned exponent = bigExponent - kExponentBias + 1000 + 1 - near - (zeros >> 2);  // plus 1000
+  const unsigned exponent = topExponent - (zeros >> 2);  // plus 1000
   const uint64_t same = kBcd4[exponent], above = kBcd4[exponent + 1];
   const uint64_t down = aligned >> 4;
   const bool evenTie = ((aligned & 0x1FFF) == 0x0500) & !aside;  // the last digit's low bit is bit 12
   const uint64_t rounded = Select(evenTie, down, BcdSum(down, 0x50)) & ~uint64_t{0xFF};
   const bool over = (rounded >> 60) != 0;
-  const uint64_t word = Select(over, above, same) + (negative ? bcd_bytes::kNegativeBit : 0);
+  const uint64_t word = Select(over, above, same) + signWord;
   PutNibblesWord(Select(over, uint64_t{1} << 56, rounded), static_cast<uint16_t>(word), out, 12);
   return true;
 }
