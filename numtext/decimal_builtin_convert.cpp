@@ -711,16 +711,17 @@ TLX_ALWAYS_INLINE uint64_t Here(uint64_t v) {
 }
 
 // A finite 12-byte operand with its leading zero digits moved out: fifteen digits in nibbles
-// 14 to 0, the top one not 0, and the exponent of the top digit plus kExponentBias; a zero has
-// digits 0 and an exponent below every other, so that it orders as the smallest magnitude.
+// 14 to 0, the top one not 0, and the exponent of the top digit plus kExponentBias, times 4 (a
+// difference of two is the shift between them in bits); a zero has digits 0 and an exponent
+// below every other, so that it orders as the smallest magnitude.
 struct Packed {
   uint64_t digits;
-  int exponent;
+  int exponent4;
   bool negative;
 };
 // The plain exponents, -256 to 255, are the biased ones from 0 to 511: one test of both.
 constexpr int kExponentBias = 256;
-constexpr int kZeroExponent = -1000;
+constexpr int kZeroExponent4 = -4000;
 
 inline uint16_t WordOf12(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[10] | bytes[11] << 8); }
 
@@ -730,7 +731,7 @@ TLX_ALWAYS_INLINE bool ReadPacked(const uint8_t* bytes, Packed* p) {
   const uint16_t word = WordOf12(bytes);
   p->negative = word >= kNegativeBit;
   p->digits = 0;
-  p->exponent = kZeroExponent;
+  p->exponent4 = kZeroExponent4;
   if (word == 0) return true;
   const uint64_t packed = Load8(bytes) & 0x0FFFFFFFFFFFFFFFull;
   if (HasBadNibble(packed)) return false;
@@ -739,21 +740,21 @@ TLX_ALWAYS_INLINE bool ReadPacked(const uint8_t* bytes, Packed* p) {
   if (packed != 0) {
     const int lead = (std::countl_zero(packed) - 4) >> 2;
     p->digits = packed << (4 * lead);
-    p->exponent = exponent - lead + kExponentBias;
+    p->exponent4 = 4 * (exponent - lead + kExponentBias);
   }
   return true;
 }
 
-// The biased exponent of a word as the high byte's part plus the low byte's, each from a
-// table: WordExponent plus the bias.
+// Four times the biased exponent of a word as the high byte's part plus the low byte's, each
+// from a table: WordExponent plus the bias, times 4.
 struct ExponentTables {
   int16_t high[256], low[256];
   constexpr ExponentTables() : high(), low() {
     for (int byte = 0; byte < 256; ++byte) {
-      low[byte] = static_cast<int16_t>((byte >> 4) * 10 + (byte & 15));
+      low[byte] = static_cast<int16_t>(4 * ((byte >> 4) * 10 + (byte & 15)));
       const int magnitude = byte >= 0x50 ? byte - 0x50 : byte;
       const int hundreds = ((magnitude >> 4) * 10 + (magnitude & 15)) * 100;
-      high[byte] = static_cast<int16_t>(hundreds - (hundreds >= 5000 ? 6000 : 1000) + kExponentBias);
+      high[byte] = static_cast<int16_t>(4 * (hundreds - (hundreds >= 5000 ? 6000 : 1000) + kExponentBias));
     }
   }
 };
@@ -765,15 +766,15 @@ TLX_ALWAYS_INLINE bool ReadPlainPair(const uint8_t* a, const uint8_t* b, Packed*
   const uint64_t ra = Load8(a), rb = Load8(b);
   x->digits = ra;
   y->digits = rb;
-  x->exponent = kExponentTables.high[a[11]] + kExponentTables.low[a[10]];
-  y->exponent = kExponentTables.high[b[11]] + kExponentTables.low[b[10]];
+  x->exponent4 = kExponentTables.high[a[11]] + kExponentTables.low[a[10]];
+  y->exponent4 = kExponentTables.high[b[11]] + kExponentTables.low[b[10]];
   x->negative = a[11] >= bcd_bytes::kNegativeBit >> 8;
   y->negative = b[11] >= bcd_bytes::kNegativeBit >> 8;
   const uint64_t bad = (ra & ((ra << 1) | (ra << 2))) | (rb & ((rb << 1) | (rb << 2)));
   // The tag nibbles in the top nibble, the digits below it; a zero word reads as exponent -1000.
   return (((bad & 0x0888888888888888ull) | ((ra | rb) & 0xF000000000000000ull)) == 0) &
          ((std::min(ra, rb) >> 56) != 0) &
-         ((static_cast<unsigned>(x->exponent) | static_cast<unsigned>(y->exponent)) < 2 * kExponentBias);
+         ((static_cast<unsigned>(x->exponent4) | static_cast<unsigned>(y->exponent4)) < 4 * 2 * kExponentBias);
 }
 
 // a + b (b's sign flipped when subtracting) of two 12-byte numbers into out, exactly and then
@@ -792,29 +793,30 @@ TLX_ALWAYS_INLINE bool PackedSum(const uint8_t* a, const uint8_t* b, bool subtra
   y.negative = y.negative != subtract;
   // The larger magnitude (exponent first, then the normalised digits) is the big operand.
   using i128 = __int128;
-  const bool swap = (i128{y.exponent} << 64 | y.digits) > (i128{x.exponent} << 64 | x.digits);
+  const bool swap = (i128{y.exponent4} << 64 | y.digits) > (i128{x.exponent4} << 64 | x.digits);
   const bool differ = x.negative != y.negative;
   const uint64_t big = Select(swap, y.digits, x.digits), small = Select(swap, x.digits, y.digits);
   const uint64_t signWord = Here(x.negative != (swap & differ) ? bcd_bytes::kNegativeBit : 0);
   // By the exponents alone (equal ones give the same either way), so that the shift below need
   // not wait for the digits' comparison.
-  const bool yAbove = y.exponent > x.exponent;
-  const int bigExponent = yAbove ? y.exponent : x.exponent;
-  const int gap = yAbove ? y.exponent - x.exponent : x.exponent - y.exponent;
+  const bool yAbove = y.exponent4 > x.exponent4;
+  const int bigExponent4 = yAbove ? y.exponent4 : x.exponent4;
+  const int gap4 = yAbove ? y.exponent4 - x.exponent4 : x.exponent4 - y.exponent4;  // in bits
   // The big operand's digits in nibbles 14 to 0, nibble 15 for the carry; the small one shifted
   // by the gap, the digits shifted out kept aside. A sum keeps its top 13 digits and the next in
   // the word, and so does a difference with a gap of 2 or more (it loses one digit at most): the
   // digits aside only make the rest beyond the next digit non-zero, and a difference borrow one
   // unit of nibble 0 for them. A difference with a gap of 1 (near) may lose every digit: the big
   // one moves up into nibble 15, the small one stays, and no digit is set aside.
-  const bool near = differ & (gap == 1);
-  const int shift = std::min(gap, 15) - near;  // 15 nibbles: all of the small operand aside
-  const uint64_t top = Select(near, big << 4, big);
+  // That one is chosen beside the shift, which need not wait for it.
+  const bool near = differ & (gap4 == 4);
+  const int shift = std::min(gap4, 60);  // 15 nibbles: all of the small operand aside
+  const uint64_t low = small >> shift;
+  const bool aside = ((low << shift) != small) & !near;  // a digit set aside is not 0
   // The exponent of nibble 15, plus 1000.
-  const unsigned topExponent = Here(bigExponent - kExponentBias + 1000 + 1 - near);
-  const uint64_t low = small >> (4 * shift);
-  const bool aside = (low << (4 * shift)) != small;  // a digit set aside is not 0
-  const uint64_t r = Select(differ, BcdDifference(top, low, aside), BcdSum(top, low));
+  const unsigned topExponent = Here((bigExponent4 >> 2) - kExponentBias + 1000 + 1 - near);
+  const uint64_t difference = BcdDifference(Select(near, big << 4, big), Select(near, small, low), aside);
+  const uint64_t r = Select(differ, difference, BcdSum(big, low));
   if (r == 0) {
     std::memset(out, 0, 12);
     return true;
@@ -855,7 +857,7 @@ TLX_ALWAYS_INLINE bool PackedProduct(const uint8_t* a, const uint8_t* b, uint8_t
     return false;
   const u128 p = u128{Bcd16ToBinary(x.digits)} * Bcd16ToBinary(y.digits);  // 29 or 30 digits
   const bool thirty = p >= kPow10W[29];
-  int exponent = x.exponent + y.exponent - 2 * kExponentBias + (thirty ? 1 : 0);
+  int exponent = ((x.exponent4 + y.exponent4) >> 2) - 2 * kExponentBias + (thirty ? 1 : 0);
   if (exponent > 300 || exponent < -300) return false;
   const uint64_t unit = thirty ? kPow10U[17] : kPow10U[16];
   // p < 2^100: its top 64 bits times the reciprocal give the quotient or up to two below it.
