@@ -467,6 +467,13 @@ round:
 TLX_ALWAYS_INLINE void PutNibblesWord(uint64_t nibbles, uint16_t word, uint8_t* bytes, int size) {
   const uint64_t stored = __builtin_bswap64(nibbles);  // the first byte most significant
   std::memcpy(bytes, &stored, 8);
+  // The rest of a 12-byte number in one store: a reader of bytes 8-11 then takes them from that
+  // store, rather than waiting for several to reach memory.
+  if (std::endian::native == std::endian::little && size == 12) {
+    const uint32_t tail = uint32_t{word} << 16;
+    std::memcpy(bytes + 8, &tail, 4);
+    return;
+  }
   for (int i = 8; i < size - 2; ++i) bytes[i] = 0;
   bytes[size - 2] = static_cast<uint8_t>(word);
   bytes[size - 1] = static_cast<uint8_t>(word >> 8);
