@@ -753,34 +753,39 @@ TLX_ALWAYS_INLINE bool ReadPacked(const uint8_t* bytes, Packed* p) {
 }
 
 // Four times the biased exponent of a word as the high byte's part plus the low byte's, each
-// from a table: WordExponent plus the bias, times 4.
-struct ExponentTables {
+// from a table: WordExponent plus the bias, times 4. Beside them, the sign of a high byte, and
+// whether a first byte is not a tag 0 with a first digit 1 to 9: tests that loads take off the
+// arithmetic units, which the sum keeps busy.
+struct PlainTables {
   int16_t high[256], low[256];
-  constexpr ExponentTables() : high(), low() {
+  uint8_t negative[256], notFirst[256];
+  constexpr PlainTables() : high(), low(), negative(), notFirst() {
     for (int byte = 0; byte < 256; ++byte) {
       low[byte] = static_cast<int16_t>(4 * ((byte >> 4) * 10 + (byte & 15)));
       const int magnitude = byte >= 0x50 ? byte - 0x50 : byte;
       const int hundreds = ((magnitude >> 4) * 10 + (magnitude & 15)) * 100;
       high[byte] = static_cast<int16_t>(4 * (hundreds - (hundreds >= 5000 ? 6000 : 1000) + kExponentBias));
+      negative[byte] = byte >= bcd_bytes::kNegativeBit >> 8;
+      notFirst[byte] = byte < 1 || byte > 9;
     }
   }
 };
-constexpr ExponentTables kExponentTables;
+constexpr PlainTables kPlainTables;
 
 // Both operands when they are what nearly every operand is: tag 0 (finite), a top digit not 0,
 // BCD digits, plain exponents. One branch for both, and no normalising.
 TLX_ALWAYS_INLINE bool ReadPlainPair(const uint8_t* a, const uint8_t* b, Packed* x, Packed* y) {
+  const PlainTables& t = kPlainTables;
   const uint64_t ra = Load8(a), rb = Load8(b);
   x->digits = ra;
   y->digits = rb;
-  x->exponent4 = kExponentTables.high[a[11]] + kExponentTables.low[a[10]];
-  y->exponent4 = kExponentTables.high[b[11]] + kExponentTables.low[b[10]];
-  x->negative = a[11] >= bcd_bytes::kNegativeBit >> 8;
-  y->negative = b[11] >= bcd_bytes::kNegativeBit >> 8;
+  x->exponent4 = t.high[a[11]] + t.low[a[10]];
+  y->exponent4 = t.high[b[11]] + t.low[b[10]];
+  x->negative = t.negative[a[11]];
+  y->negative = t.negative[b[11]];
   const uint64_t bad = (ra & ((ra << 1) | (ra << 2))) | (rb & ((rb << 1) | (rb << 2)));
-  // The tag nibbles in the top nibble, the digits below it; a zero word reads as exponent -1000.
-  return (((bad & 0x0888888888888888ull) | ((ra | rb) & 0xF000000000000000ull)) == 0) &
-         ((std::min(ra, rb) >> 56) != 0) &
+  // The digits below the top nibble; a zero word reads as exponent -1000.
+  return ((bad & 0x0888888888888888ull) == 0) & ((t.notFirst[a[0]] | t.notFirst[b[0]]) == 0) &
          ((static_cast<unsigned>(x->exponent4) | static_cast<unsigned>(y->exponent4)) < 4 * 2 * kExponentBias);
 }
 
