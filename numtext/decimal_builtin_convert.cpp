@@ -723,8 +723,8 @@ TLX_ALWAYS_INLINE uint64_t Here(uint64_t v) {
 // below every other, so that it orders as the smallest magnitude.
 struct Packed {
   uint64_t digits;
-  int exponent4;
-  bool negative;
+  int64_t exponent4;
+  uint64_t sign;  // kNegativeBit when negative, else 0: what the sign adds to the exponent word
 };
 // The plain exponents, -256 to 255, are the biased ones from 0 to 511: one test of both.
 constexpr int kExponentBias = 256;
@@ -732,17 +732,47 @@ constexpr int kZeroExponent4 = -4000;
 
 inline uint16_t WordOf12(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[10] | bytes[11] << 8); }
 
+// The digits of the larger of x and y (by exponent, then digits) into big, the other's into
+// small, and the larger one's sign into sign. On x86-64 the flags of the one 128-bit comparison
+// choose all three, without a truth value made of them and tested again for each.
+TLX_ALWAYS_INLINE void Order(const Packed& x, const Packed& y, uint64_t* big, uint64_t* small, uint64_t* sign) {
+#if defined(__x86_64__)
+  uint64_t b = x.digits, s = y.digits, g = x.sign;
+  int64_t e = x.exponent4;
+  asm("cmp %[yd], %[xd]\n\t"  // x - y on 128 bits, the exponent above the digits
+      "sbb %[ye], %[e]\n\t"
+      "cmovl %[yd], %[b]\n\t"
+      "cmovl %[xd], %[s]\n\t"
+      "cmovl %[yg], %[g]"
+      // Written before the inputs are all read: never in an input's register, though one starts
+      // with an input's value.
+      : [b] "+&r"(b), [s] "+&r"(s), [g] "+&r"(g), [e] "+&r"(e)
+      : [xd] "r"(x.digits), [yd] "r"(y.digits), [ye] "r"(y.exponent4), [yg] "r"(y.sign)
+      : "cc");
+  *big = b;
+  *small = s;
+  *sign = g;
+#else
+  using i128 = __int128;
+  const bool yBig = (i128{y.exponent4} << 64 | y.digits) > (i128{x.exponent4} << 64 | x.digits);
+  *big = Select(yBig, y.digits, x.digits);
+  *small = Select(yBig, x.digits, y.digits);
+  *sign = Select(yBig, y.sign, x.sign);
+#endif
+}
+
 // Refuses what ReadCoefficient refuses.
 TLX_ALWAYS_INLINE bool ReadPacked(const uint8_t* bytes, Packed* p) {
   using namespace bcd_bytes;
   const uint16_t word = WordOf12(bytes);
-  p->negative = word >= kNegativeBit;
+  const bool negative = word >= kNegativeBit;
+  p->sign = negative ? kNegativeBit : 0;
   p->digits = 0;
   p->exponent4 = kZeroExponent4;
   if (word == 0) return true;
   const uint64_t packed = Load8(bytes) & 0x0FFFFFFFFFFFFFFFull;
   if (HasBadNibble(packed)) return false;
-  const int exponent = WordExponent(word, p->negative);
+  const int exponent = WordExponent(word, negative);
   if (exponent > kExactExponentLimit || exponent < -kExactExponentLimit) return false;
   if (packed != 0) {
     const int lead = (std::countl_zero(packed) - 4) >> 2;
@@ -753,19 +783,21 @@ TLX_ALWAYS_INLINE bool ReadPacked(const uint8_t* bytes, Packed* p) {
 }
 
 // Four times the biased exponent of a word as the high byte's part plus the low byte's, each
-// from a table: WordExponent plus the bias, times 4. Beside them, the sign of a high byte, and
+// from a table: WordExponent plus the bias, times 4. Beside them, the sign of a high byte (as
+// Packed holds it), and
 // whether a first byte is not a tag 0 with a first digit 1 to 9: tests that loads take off the
 // arithmetic units, which the sum keeps busy.
 struct PlainTables {
   int16_t high[256], low[256];
-  uint8_t negative[256], notFirst[256];
-  constexpr PlainTables() : high(), low(), negative(), notFirst() {
+  uint16_t sign[256];
+  uint8_t notFirst[256];
+  constexpr PlainTables() : high(), low(), sign(), notFirst() {
     for (int byte = 0; byte < 256; ++byte) {
       low[byte] = static_cast<int16_t>(4 * ((byte >> 4) * 10 + (byte & 15)));
       const int magnitude = byte >= 0x50 ? byte - 0x50 : byte;
       const int hundreds = ((magnitude >> 4) * 10 + (magnitude & 15)) * 100;
       high[byte] = static_cast<int16_t>(4 * (hundreds - (hundreds >= 5000 ? 6000 : 1000) + kExponentBias));
-      negative[byte] = byte >= bcd_bytes::kNegativeBit >> 8;
+      sign[byte] = byte >= bcd_bytes::kNegativeBit >> 8 ? bcd_bytes::kNegativeBit : 0;
       notFirst[byte] = byte < 1 || byte > 9;
     }
   }
@@ -781,8 +813,8 @@ TLX_ALWAYS_INLINE bool ReadPlainPair(const uint8_t* a, const uint8_t* b, Packed*
   y->digits = rb;
   x->exponent4 = t.high[a[11]] + t.low[a[10]];
   y->exponent4 = t.high[b[11]] + t.low[b[10]];
-  x->negative = t.negative[a[11]];
-  y->negative = t.negative[b[11]];
+  x->sign = t.sign[a[11]];
+  y->sign = t.sign[b[11]];
   const uint64_t bad = (ra & ((ra << 1) | (ra << 2))) | (rb & ((rb << 1) | (rb << 2)));
   // The digits below the top nibble; a zero word reads as exponent -1000.
   return ((bad & 0x0888888888888888ull) == 0) & ((t.notFirst[a[0]] | t.notFirst[b[0]]) == 0) &
@@ -802,18 +834,17 @@ TLX_ALWAYS_INLINE bool PackedSum(const uint8_t* a, const uint8_t* b, bool subtra
   } else {
     if (!ReadPacked(a, &x) || !ReadPacked(b, &y)) return false;
   }
-  y.negative = y.negative != subtract;
-  // The larger magnitude (exponent first, then the normalised digits) is the big operand.
-  using i128 = __int128;
-  const bool swap = (i128{y.exponent4} << 64 | y.digits) > (i128{x.exponent4} << 64 | x.digits);
-  const bool differ = x.negative != y.negative;
-  const uint64_t big = Select(swap, y.digits, x.digits), small = Select(swap, x.digits, y.digits);
-  const uint64_t signWord = Here(x.negative != (swap & differ) ? bcd_bytes::kNegativeBit : 0);
+  y.sign ^= subtract ? bcd_bytes::kNegativeBit : 0;
+  // The larger magnitude (exponent first, then the normalised digits) is the big operand; the
+  // sum has its sign.
+  uint64_t big, small, signWord;
+  Order(x, y, &big, &small, &signWord);
+  const bool differ = x.sign != y.sign;
   // By the exponents alone (equal ones give the same either way), so that the shift below need
   // not wait for the digits' comparison.
   const bool yAbove = y.exponent4 > x.exponent4;
-  const int bigExponent4 = yAbove ? y.exponent4 : x.exponent4;
-  const int gap4 = yAbove ? y.exponent4 - x.exponent4 : x.exponent4 - y.exponent4;  // in bits
+  const int bigExponent4 = static_cast<int>(yAbove ? y.exponent4 : x.exponent4);
+  const int gap4 = static_cast<int>(yAbove ? y.exponent4 - x.exponent4 : x.exponent4 - y.exponent4);  // in bits
   // The big operand's digits in nibbles 14 to 0, nibble 15 for the carry; the small one shifted
   // by the gap, the digits shifted out kept aside. A sum keeps its top 13 digits and the next in
   // the word, and so does a difference with a gap of 2 or more (it loses one digit at most): the
@@ -869,7 +900,7 @@ TLX_ALWAYS_INLINE bool PackedProduct(const uint8_t* a, const uint8_t* b, uint8_t
     return false;
   const u128 p = u128{Bcd16ToBinary(x.digits)} * Bcd16ToBinary(y.digits);  // 29 or 30 digits
   const bool thirty = p >= kPow10W[29];
-  int exponent = ((x.exponent4 + y.exponent4) >> 2) - 2 * kExponentBias + (thirty ? 1 : 0);
+  int exponent = static_cast<int>((x.exponent4 + y.exponent4) >> 2) - 2 * kExponentBias + (thirty ? 1 : 0);
   if (exponent > 300 || exponent < -300) return false;
   const uint64_t unit = thirty ? kPow10U[17] : kPow10U[16];
   // p < 2^100: its top 64 bits times the reciprocal give the quotient or up to two below it.
@@ -888,7 +919,7 @@ TLX_ALWAYS_INLINE bool PackedProduct(const uint8_t* a, const uint8_t* b, uint8_t
     q = k1e12;
     ++exponent;
   }
-  Put(Digits13{q, exponent, x.negative != y.negative}, out, size);
+  Put(Digits13{q, exponent, x.sign != y.sign}, out, size);
   return true;
 }
 
