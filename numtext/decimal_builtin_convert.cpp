@@ -4,9 +4,11 @@
 // path for the rest of the range.
 #include "numtext/decimal_builtin_convert.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -842,9 +844,8 @@ TLX_ALWAYS_INLINE bool PackedSum(const uint8_t* a, const uint8_t* b, bool subtra
   const bool differ = x.sign != y.sign;
   // By the exponents alone (equal ones give the same either way), so that the shift below need
   // not wait for the digits' comparison.
-  const bool yAbove = y.exponent4 > x.exponent4;
-  const int bigExponent4 = static_cast<int>(yAbove ? y.exponent4 : x.exponent4);
-  const int gap4 = static_cast<int>(yAbove ? y.exponent4 - x.exponent4 : x.exponent4 - y.exponent4);  // in bits
+  const int bigExponent4 = static_cast<int>(std::max(x.exponent4, y.exponent4));
+  const int gap4 = static_cast<int>(std::abs(x.exponent4 - y.exponent4));  // in bits
   // The big operand's digits in nibbles 14 to 0, nibble 15 for the carry; the small one shifted
   // by the gap, the digits shifted out kept aside. A sum keeps its top 13 digits and the next in
   // the word, and so does a difference with a gap of 2 or more (it loses one digit at most): the
