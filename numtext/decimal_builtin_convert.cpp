@@ -870,17 +870,16 @@ TLX_ALWAYS_INLINE bool PackedSum(const uint8_t* a, const uint8_t* b, bool subtra
   // last digit is odd. That is rounding half up (5 added to the next digit, in BCD) but for a
   // tie under an even last digit, told beside the addition. It is done one nibble down, where
   // the digits lie as they are stored; thirteen 9s rounded up carry into nibble 15 and are
-  // 10^12 with an exponent one higher. The words of both exponents are made meanwhile.
+  // 10^12 with an exponent one higher.
   const int zeros = std::countl_zero(r);
   const uint64_t aligned = r << (zeros & ~3);
   const unsigned exponent = topExponent - (zeros >> 2);  // plus 1000
-  const uint64_t same = kBcd4[exponent], above = kBcd4[exponent + 1];
   const uint64_t down = aligned >> 4;
   const bool evenTie = ((aligned & 0x1FFF) == 0x0500) & !aside;  // the last digit's low bit is bit 12
   const uint64_t rounded = Select(evenTie, down, BcdSum(down, 0x50)) & ~uint64_t{0xFF};
-  const bool over = (rounded >> 60) != 0;
-  const uint64_t word = Select(over, above, same) + signWord;
-  PutNibblesWord(Select(over, uint64_t{1} << 56, rounded), static_cast<uint16_t>(word), out, 12);
+  const unsigned over = static_cast<unsigned>(rounded >> 60);  // 1 or 0
+  const uint64_t word = kBcd4[exponent + over] + signWord;
+  PutNibblesWord(rounded >> (4 * over), static_cast<uint16_t>(word), out, 12);
   return true;
 }
 
