@@ -304,4 +304,53 @@ TEST(DecimalConvert, HardSumsAndProductsMatchTheGeneralDispatch) {
   }
 }
 
+// Sums at the turns of the one-step sum, with the digits they come to: thirteen 9s rounded up
+// into a new first digit, ties under an even and an odd last digit, a difference of neighbours
+// that keeps one digit, gaps at the edge of the digits kept, and an operand that is the result.
+TEST(DecimalConvert, SumsAtTheTurnsOfTheOneStepSum) {
+  BcdResetBackend();
+  struct Case {
+    uint64_t a;
+    int ea;
+    int64_t b;  // negative for a negative operand
+    int eb;
+    const char* sum;  // its 13 digits and exponent
+  };
+  static constexpr Case kCases[] = {
+      {999999999999950, 0, 100000000000000, -14, "10000000000001"},      // 9.99999999999950 + 1e-14
+      {123456789012340, 0, 100000000000000, -13, "12345678901240"},      // a tie under an odd 3: up
+      {123456789012240, 0, 100000000000000, -13, "12345678901220"},      // a tie under an even 2: down
+      {123456789012250, 0, 100000000000000, -20, "12345678901230"},      // beyond the tie: up
+      {100000000000000, 1, -999999999999999, 0, "1000000000000-14"},    // 10 - 9.99999999999999
+      {100000000000000, 0, -100000000000000, -13, "9999999999999-1"},    // 1 - 1e-13
+      {100000000000000, 0, -100000000000000, -15, "10000000000000"},     // 1 - 1e-15, gap 15: 1
+      {100000000000000, 0, -100000000000000, -16, "10000000000000"},     // every digit aside
+      {500000000000000, 255, 500000000000000, 255, "1000000000000256"},  // the last plain exponent
+      {500000000000000, -256, -500000000000001, -256, "1000000000000-270"},
+  };
+  for (const Case& c : kCases) {
+    DecimalNumber a{}, b{};
+    PutDigitsOf(a.bytes, 15, c.a, 0);
+    SetWord(&a, WordOf(c.ea, false));
+    PutDigitsOf(b.bytes, 15, static_cast<uint64_t>(c.b < 0 ? -c.b : c.b), 0);
+    SetWord(&b, WordOf(c.eb, c.b < 0));
+    for (int k = 0; k < 2; ++k) ExpectSameAsTheGeneralDispatch(a, b, kOps[k].first, kOps[k].second);
+    DecimalNumber sum = a;
+    BcdAdd(&sum, &b);
+    char text[20];
+    std::snprintf(text, sizeof text, "%s%d", Hex(sum.bytes, 7).substr(1).c_str(), ExponentOfWord(Word(&sum)));
+    EXPECT_STREQ(text, c.sum) << c.a << "e" << c.ea << " + " << c.b << "e" << c.eb;
+  }
+  // The result written over an operand that is also the other operand.
+  DecimalNumber x{};
+  PutDigitsOf(x.bytes, 15, 987654321098765, 0);
+  SetWord(&x, WordOf(3, true));
+  for (const auto& [op, prim] : kOps) {
+    DecimalNumber self = x, copy = x;
+    op(&self, &self);
+    op(&copy, &x);
+    EXPECT_EQ(Hex(self.bytes, 12), Hex(copy.bytes, 12));
+  }
+}
+
 }}  // namespace
