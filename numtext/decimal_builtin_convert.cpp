@@ -728,7 +728,8 @@ struct Packed {
   int64_t exponent4;
   uint64_t sign;  // kNegativeBit when negative, else 0: what the sign adds to the exponent word
 };
-// The plain exponents, -256 to 255, are the biased ones from 0 to 511: one test of both.
+// The plain exponents, -256 to 255, are those whose exponent4 lies from 0 to 2047: one test of
+// both.
 constexpr int kExponentBias = 256;
 constexpr int kZeroExponent4 = -4000;
 
@@ -786,9 +787,8 @@ TLX_ALWAYS_INLINE bool ReadPacked(const uint8_t* bytes, Packed* p) {
 
 // Four times the biased exponent of a word as the high byte's part plus the low byte's, each
 // from a table: WordExponent plus the bias, times 4. Beside them, the sign of a high byte (as
-// Packed holds it), and
-// whether a first byte is not a tag 0 with a first digit 1 to 9: tests that loads take off the
-// arithmetic units, which the sum keeps busy.
+// Packed holds it), and whether a first byte is anything but a tag 0 with a first digit 1 to 9:
+// tests that loads take off the arithmetic units, which the sum keeps busy.
 struct PlainTables {
   int16_t high[256], low[256];
   uint16_t sign[256];
@@ -818,7 +818,8 @@ TLX_ALWAYS_INLINE bool ReadPlainPair(const uint8_t* a, const uint8_t* b, Packed*
   x->sign = t.sign[a[11]];
   y->sign = t.sign[b[11]];
   const uint64_t bad = (ra & ((ra << 1) | (ra << 2))) | (rb & ((rb << 1) | (rb << 2)));
-  // The digits below the top nibble; a zero word reads as exponent -1000.
+  // The digits below the tag nibble, which the first byte's test covers; a zero word reads as
+  // exponent -1000, not plain.
   return ((bad & 0x0888888888888888ull) == 0) & ((t.notFirst[a[0]] | t.notFirst[b[0]]) == 0) &
          ((static_cast<unsigned>(x->exponent4) | static_cast<unsigned>(y->exponent4)) < 4 * 2 * kExponentBias);
 }
@@ -851,8 +852,8 @@ TLX_ALWAYS_INLINE bool PackedSum(const uint8_t* a, const uint8_t* b, bool subtra
   // the word, and so does a difference with a gap of 2 or more (it loses one digit at most): the
   // digits aside only make the rest beyond the next digit non-zero, and a difference borrow one
   // unit of nibble 0 for them. A difference with a gap of 1 (near) may lose every digit: the big
-  // one moves up into nibble 15, the small one stays, and no digit is set aside.
-  // That one is chosen beside the shift, which need not wait for it.
+  // one moves up into nibble 15, the small one stays, and no digit is set aside; that choice is
+  // made beside the shift, which need not wait for it.
   const bool near = differ & (gap4 == 4);
   const int shift = std::min(gap4, 60);  // 15 nibbles: all of the small operand aside
   const uint64_t low = small >> shift;
