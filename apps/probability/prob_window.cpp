@@ -38,6 +38,8 @@ constexpr uint16_t kStatusItem = 1;
 constexpr uint16_t kKeyUp = 606;
 constexpr uint16_t kKeyDown = 607;
 constexpr uint16_t kMsgLayout = 23;
+// A box telling its parent that it grew or shrank with its content.
+constexpr uint16_t kMsgBoxResized = 3848;
 constexpr uint16_t kMsgSaveState = 45;
 constexpr int kCodeMemory = 4;
 constexpr int kFileDialogOpen = 1002;
@@ -681,6 +683,8 @@ int16_t ProbWindow::Message(UiMessage& m) {
       if (!name_.empty()) SaveDocument(folder_, name_);
       break;
     case kMsgLayout:
+    case kMsgBoxResized:
+      // The boxes below one that changed height move with it, or they overlap it.
       Relayout();
       break;
     default:

@@ -7,6 +7,7 @@
 
 #include "apps/driver/driver_test.h"
 #include "apps/probability/prob_window.h"
+#include "math2d/edit/math_entry_box.h"
 #include "numtext/decimal_random.h"
 #include "storage/mcs_variable.h"
 #include "ui/app_frame.h"
@@ -70,6 +71,18 @@ TEST_F(ProbWindowTest, ADiceRunAppendsItsDescriptionAndBothResults) {
   EXPECT_EQ(Layout(w)[2], "R0-[[");
   Script("cmd\t2250\n");
   EXPECT_EQ(Layout(w)[1], "R0+[[");
+}
+
+// A description typed into by pen and keys grows taller; the results below
+// move down with it rather than staying under it (the screen rules check each step).
+TEST_F(ProbWindowTest, ABoxThatGrowsPushesTheBoxesBelowIt) {
+  Script("open\t231\npress\t0\t1002\npen\t105,62\ntype\t/\ntype\t=\ntype\tz\ntype\t=\n");
+  ProbWindow* w = Window();
+  ASSERT_NE(w, nullptr);
+  ASSERT_GE(w->Boxes().size(), 2u);
+  ASSERT_NE(w->Boxes()[0].view, nullptr);
+  ASSERT_NE(w->Boxes()[1].view, nullptr);
+  EXPECT_GT(w->Boxes()[1].view->realRect.top, w->Boxes()[0].view->realRect.bottom);
 }
 
 // The window's commands chosen from its menu bar by pen, as a user finds them: the bar's
