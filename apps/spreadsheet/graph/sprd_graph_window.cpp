@@ -219,20 +219,23 @@ UiRect SprdGraphCanvas::PixelRect() const { return clientRect; }
 bool SprdGraphCanvas::SetView(GeoRect rect) {
   SprdChart* chart = Chart();
   if (!chart) return false;
-  BcdBackendScope handheld;
-  const DecimalNumber w = rect.xmax - rect.xmin;
-  const DecimalNumber h = rect.ymax - rect.ymin;
-  const DecimalNumber smallest = Num("0.000001"), largest(1000000);
-  if (!(w > smallest) || !(h > smallest)) return false;
-  if (!(w < largest) || !(h < largest)) return false;
-  if (chart->GetGraphKind() == kSprdGraphPie) {
-    const DecimalNumber lo = Num("0.01"), hi(100);
-    if (w < lo || w > hi || h < lo || h > hi) return false;
+  {
+    BcdBackendScope handheld;
+    const DecimalNumber w = rect.xmax - rect.xmin;
+    const DecimalNumber h = rect.ymax - rect.ymin;
+    const DecimalNumber smallest = Num("0.000001"), largest(1000000);
+    if (!(w > smallest) || !(h > smallest)) return false;
+    if (!(w < largest) || !(h < largest)) return false;
+    if (chart->GetGraphKind() == kSprdGraphPie) {
+      const DecimalNumber lo = Num("0.01"), hi(100);
+      if (w < lo || w > hi || h < lo || h > hi) return false;
+    }
+    chart->SetXRange(rect.xmin, rect.xmax);
+    chart->SetYRange(rect.ymin, rect.ymax);
+    KeepAspect(false);
+    SyncTransform();
   }
-  chart->SetXRange(rect.xmin, rect.xmax);
-  chart->SetYRange(rect.ymin, rect.ymax);
-  KeepAspect(false);
-  SyncTransform();
+  // Drawn under the same arithmetic as every later redraw, so the pixels agree with them.
   Redraw();
   return true;
 }
