@@ -256,22 +256,7 @@ void FinCalcPage::Draw() {
   UiWindow::Draw();
 }
 
-void FinCalcPage::HideCutRows() {
-  if (!parent) return;
-  const UiRect& area = parent->clientRect;
-  for (UiObject* c = firstChild; c; c = c->next) {
-    // Pointers are only compared: a row deleted since it was hidden is never reached.
-    const auto mine = std::find(cutRows_.begin(), cutRows_.end(), c);
-    const bool whole = area.ContainsRect(c->realRect);
-    if (mine != cutRows_.end() && whole) {
-      c->AddStatus(kUiVisible);
-      cutRows_.erase(mine);
-    } else if ((c->status & kUiVisible) && !whole) {
-      c->RemoveStatus(kUiVisible);
-      cutRows_.push_back(c);
-    }
-  }
-}
+void FinCalcPage::HideCutRows() { FinHideCutChildren(this, &cutRows_); }
 
 void FinCalcPage::Resize(const UiRect& rect) {
   UiWindow::Resize(rect);

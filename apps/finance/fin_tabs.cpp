@@ -129,6 +129,27 @@ int16_t FinInfoNotebook::Message(UiMessage& m) {
   return UiNotebook::Message(m);
 }
 
+void FinHideCutChildren(UiObject* window, std::vector<UiObject*>* hidden) {
+  if (!window->parent) return;
+  const UiRect& area = window->parent->clientRect;
+  for (UiObject* c = window->firstChild; c; c = c->next) {
+    // Pointers are only compared: a child deleted since it was hidden is never reached.
+    const auto mine = std::find(hidden->begin(), hidden->end(), c);
+    // An unfolded list is judged by its folded line: the user opened it and it stays.
+    UiRect shown = c->realRect;
+    if (const auto* list = dynamic_cast<const UiDropDownList*>(c); list && list->Unfolded())
+      shown.bottom = static_cast<int16_t>(shown.top + UiDropDownList::kFoldedHeight - 1);
+    const bool whole = area.ContainsRect(shown);
+    if (mine != hidden->end() && whole) {
+      c->AddStatus(kUiVisible);
+      hidden->erase(mine);
+    } else if ((c->status & kUiVisible) && !whole) {
+      c->RemoveStatus(kUiVisible);
+      hidden->push_back(c);
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // FinSettingsPanel
 
@@ -171,6 +192,11 @@ void FinSettingsPanel::Resize(const UiRect& rect) {
     r.right = static_cast<int16_t>(realRect.right - 10);
     if (r.right > r.left && r != c->realRect) c->Resize(r);
   }
+}
+
+void FinSettingsPanel::Draw() {
+  if (status & kUiVisible) FinHideCutChildren(this, &cutRows_);
+  UiWindow::Draw();
 }
 
 int16_t FinSettingsPanel::Message(UiMessage& m) {

@@ -61,6 +61,11 @@ class FinInfoNotebook : public UiNotebook {
   bool collapsed_ = true;
 };
 
+// Hides each child of window that its parent's client area cuts through, until it scrolls in
+// whole: half a letter reads as another one, and a control half shown takes no taps the user
+// can aim. hidden keeps the children it hid; only those are shown again.
+void FinHideCutChildren(UiObject* window, std::vector<UiObject*>* hidden);
+
 // The Format tab's rows: one title and one choice per setting of the shown page.
 class FinSettingsPanel : public UiWindow {
  public:
@@ -69,6 +74,8 @@ class FinSettingsPanel : public UiWindow {
 
   int16_t Message(UiMessage& message) override;
   void Resize(const UiRect& rect) override;
+  // A row the scrolled tab's edge cuts through is hidden first (see FinHideCutChildren).
+  void Draw() override;
 
   void AddSetting(const FinSettingEntry& entry);
   FinPageData* Data() const { return data_; }
@@ -77,4 +84,5 @@ class FinSettingsPanel : public UiWindow {
   FinPageData* data_;
   UiObject* notify_;
   int row_;
+  std::vector<UiObject*> cutRows_;
 };

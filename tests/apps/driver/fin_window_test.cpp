@@ -110,6 +110,14 @@ TEST_F(FinWindowTest, LabelsScrollWithTheirFields) {
   EXPECT_EQ(differing, 0) << "rows of the window that a fresh drawing changes";
 }
 
+// The Format tab scrolled a step at a time by its bar's arrow: a title or choice its edge cuts
+// through is not drawn until it scrolls in whole (the screen rules check every glyph).
+TEST_F(FinWindowTest, TheFormatTabShowsOnlyWholeRows) {
+  Script("open\t236\nmenu\tCalculations>Bond Calculation\npen\t48,181\n"
+         "pen\t152,220\npen\t152,220\npen\t152,220\npen\t152,220\npen\t152,220\n"
+         "pen\t152,160\npen\t152,160\npen\t152,160\n");
+}
+
 // The title each calculation page opens with is drawn whole in the large font: its control
 // is as wide as the text (it was sized for the small font and cut on both sides).
 const UiTextButton* FindText(const UiObject* root, const std::string& text, int depth = 0) {
