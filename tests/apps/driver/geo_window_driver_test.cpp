@@ -617,5 +617,17 @@ TEST_F(GeoDriverTest, TheWholeRowShowsTheViewToolsBesideAReadableMeasureBox) {
   EXPECT_LE(UiGetScreen()->TextWidth("55.96787", w->MeasureBox()->GetFont(), -1), box.Width() - 4);
 }
 
+// The first tap of a segment leaves its cross; a menu opened and closed again repaints only
+// what it covered, and the cross, drawn in exclusive-or over that repaint, stays on the screen
+// once and whole (the rules compare the screen with a whole redraw after every step).
+TEST_F(GeoDriverTest, TheFirstTapsCrossOutlivesAMenuOpenedAndClosed) {
+  ASSERT_TRUE(Script("open\t203\nwinbutton\tGeometry\nmenu\tDraw>Line Segment\npen\t19,213\n"));
+  UiScreen* s = UiGetScreen();
+  const auto crossShown = [&] { return s->GetPixel(17, 213) && s->GetPixel(21, 213) && s->GetPixel(19, 211) && s->GetPixel(19, 215); };
+  ASSERT_TRUE(crossShown());
+  ASSERT_TRUE(Script("pen\t97,5\nkey\tESC\n"));
+  EXPECT_TRUE(crossShown());
+}
+
 }  // namespace TLX_UNITY_ID
 }  // namespace
