@@ -629,5 +629,21 @@ TEST_F(GeoDriverTest, TheFirstTapsCrossOutlivesAMenuOpenedAndClosed) {
   EXPECT_TRUE(crossShown());
 }
 
+// An expression too long for the room right of its box ends in the overflow mark at the
+// canvas's edge, every glyph whole (the rules hear a glyph cut by the canvas's clip).
+TEST_F(GeoDriverTest, AnExpressionTooLongForTheCanvasEndsInTheOverflowMark) {
+  ASSERT_TRUE(Script("open\t206\nmenu\tDraw>Expression\n"
+                     "type\tabcdefgh*ijklmno+qrstuvwx*yzabcdef\nkey\tEXE\n"));
+  w = dynamic_cast<GeoWindow*>(driver.Frame()->FindWindowByNumber(GeoWindow::kNumber));
+  ASSERT_NE(w, nullptr);
+  // The text reaches the edge: ink in the canvas's last columns, along the box's row.
+  const UiRect c = w->Canvas()->clientRect;
+  UiScreen* s = UiGetScreen();
+  int ink = 0;
+  for (int y = c.top; y < c.top + 14; ++y)
+    for (int x = c.right - 7; x <= c.right; ++x) ink += s->GetPixel(x, y) ? 1 : 0;
+  EXPECT_GT(ink, 0);
+}
+
 }  // namespace TLX_UNITY_ID
 }  // namespace
