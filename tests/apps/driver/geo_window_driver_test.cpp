@@ -645,5 +645,19 @@ TEST_F(GeoDriverTest, AnExpressionTooLongForTheCanvasEndsInTheOverflowMark) {
   EXPECT_GT(ink, 0);
 }
 
+// A segment's first tap leaves its cross; whatever puts the tool aside takes the cross off the
+// screen with it (the rules compare the screen with a whole redraw, which no longer draws it):
+// the view's Pan and Zoom Box, and a tap on the measurement box, which takes the focus.
+TEST_F(GeoDriverTest, TheFirstTapsCrossGoesWithTheToolPutAside) {
+  ASSERT_TRUE(Script("open\t206\n"));
+  UiScreen* s = UiGetScreen();
+  for (const char* aside : {"menu\tView>Pan\n", "menu\tView>Zoom Box\n", "pen\t90,20\n"}) {
+    ASSERT_TRUE(Script("menu\tDraw>Line Segment\npen\t14,39\n"));
+    ASSERT_TRUE(s->GetPixel(12, 39) && s->GetPixel(16, 39) && s->GetPixel(14, 37)) << aside;
+    EXPECT_TRUE(Script(aside));
+    EXPECT_FALSE(s->GetPixel(12, 39) || s->GetPixel(16, 39) || s->GetPixel(14, 37)) << aside;
+  }
+}
+
 }  // namespace TLX_UNITY_ID
 }  // namespace
