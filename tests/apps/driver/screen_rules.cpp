@@ -35,8 +35,6 @@ const OpenFault kOpenFaults[] = {
      "differs from a whole redraw in its KeyGrid after the Variable Manager opened over Verify"},
     {"text", "dialog \"Fill Sequence\"",
      "text \"[F]ill Sequence\" cut by UiTitleBar \"Fill Sequence\""},
-    {"redraw", "window 204",
-     "differs from a whole redraw, first at (16,209) over GraphCanvas in window 204 after a statistics graph's trace"},
 
 };
 
