@@ -191,6 +191,15 @@ TEST_F(AppScreensTest, GraphAxisNumbersFollowTheWindowBetweenHalfAndWholeHeight)
   EXPECT_EQ(DiffersFromWholeRedraw(), "");
 }
 
+// The graph below its editor panned by the cursor keys until the x axis leaves the view: the
+// scale ticks that stand in for it on the edge row show after each key where a whole redraw
+// shows them.
+TEST_F(AppScreensTest, GraphHalfHeightPanShowsTheEdgeTicks) {
+  ASSERT_TRUE(Script(kParabola));
+  // The screen rules compare the screen with a whole redraw after every key.
+  ASSERT_TRUE(Script("key\tUP\nkey\tUP\nkey\tUP\nkey\tUP\nkey\tUP\nkey\tUP\n"));
+}
+
 // The exponential regression's entry shows the exponential e, not a degree sign.
 TEST_F(AppScreensTest, TheExponentialBuiltInReadsWithE) {
   EXPECT_TRUE(Script(std::string(kParabola) + "menu\t♢>Built-In>y=a·ⅇ^(b·x+c)+d\nkey\tESC\n"));
