@@ -245,13 +245,17 @@ int GraphWindow::HandlePointer(UiMessage& m) {
       if (bar) bar->LeaveTextMode();
       operationState = kIdle;
       ViewWindowRecord before = plotter->view;
+      bool redrawn = false;
       if (plotter->PanByPixels(firstPoint.x - at.x, at.y - firstPoint.y, 0) == 0) {
         plotter->LoadViewWindow(nullptr, 0);
         if (!SameView(before, plotter->view)) {
           currentCommand = 0;
+          redrawn = true;
           if (plotter->Redraw(1) != 0) plotter->RefreshView();
         }
       }
+      // A pan that moved nothing puts the dragged picture back at rest.
+      if (!redrawn) GraphRedrawObject(canvas);
       EndOperation(1);
       break;
     }

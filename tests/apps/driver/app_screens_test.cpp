@@ -193,11 +193,12 @@ TEST_F(AppScreensTest, GraphAxisNumbersFollowTheWindowBetweenHalfAndWholeHeight)
 
 // The graph below its editor panned by the cursor keys until the x axis leaves the view: the
 // scale ticks that stand in for it on the edge row show after each key where a whole redraw
-// shows them.
+// shows them, and again after a Pan tapped without a drag.
 TEST_F(AppScreensTest, GraphHalfHeightPanShowsTheEdgeTicks) {
   ASSERT_TRUE(Script(kParabola));
-  // The screen rules compare the screen with a whole redraw after every key.
+  // The screen rules compare the screen with a whole redraw after every step.
   ASSERT_TRUE(Script("key\tUP\nkey\tUP\nkey\tUP\nkey\tUP\nkey\tUP\nkey\tUP\n"));
+  ASSERT_TRUE(Script("tool\t6\npen\t80,170\n"));
 }
 
 // The exponential regression's entry shows the exponential e, not a degree sign.
