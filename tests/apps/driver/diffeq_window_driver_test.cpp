@@ -82,6 +82,14 @@ TEST_F(DiffEqDriverTest, ModifyAndUnitVectorsActOnAGraphWithAField) {
   EXPECT_NE(std::vector<uint8_t>(lcd->Pixels(), lcd->Pixels() + lcd->ScreenStride() * 240), before);
 }
 
+// A start point shows its selection at once: Select's tap on it draws its ring, a tap beside
+// it takes the ring away (the rules compare the screen with a whole redraw after each tap).
+TEST_F(DiffEqDriverTest, AStartPointShowsItsSelectionAtOnce) {
+  ASSERT_TRUE(Script("open\t239\nmenu\tAnalysis>Modify\npen\t100,60\n"));
+  ASSERT_EQ(Graph()->Count(), 1);
+  ASSERT_TRUE(Script("pen\t100,60\npen\t40,150\npen\t100,60\nmenu\tAnalysis>Modify\n"));
+}
+
 // Modify chosen from the menu shows at once: its button stands on the bar's page in view
 // and turns pressed there, and Select hands the press back.
 TEST_F(DiffEqDriverTest, ModifyChosenFromTheMenuShowsItsButtonPressedOnThePageInView) {
