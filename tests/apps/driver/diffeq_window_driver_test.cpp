@@ -181,6 +181,25 @@ TEST_F(DiffEqEditorDriverTest, ThePageTabsAreDrawnAndTheirTapsOpenThePages) {
   EXPECT_EQ(Editor()->Notebook()->SelectedPage(), 1);
 }
 
+// The editor's View Window button over the graph beside it: OK's new view shows at once, start
+// point and all (the graph kept its old picture until some later redraw).
+TEST_F(DiffEqEditorDriverTest, TheEditorsViewWindowShowsOnTheGraphBesideAtOnce) {
+  ASSERT_TRUE(Script("open\t203\nwinbutton\t235\ntool\t1\n"));
+  AppWindow* graph = driver.Frame()->FindWindowByNumber(DiffEqGraphWindow::kNumber);
+  ASSERT_NE(graph, nullptr);
+  const UiRect g = graph->realRect;
+  const std::string onGraph = std::to_string((g.left + g.right) / 2 + 10) + "," + std::to_string((g.top + g.bottom) / 2);
+  ASSERT_TRUE(Script("pen\t" + onGraph + "\nmenu\tAnalysis>Modify\npen\t" + onGraph + "\nmenu\tZoom>Zoom In\n"));
+  ASSERT_EQ(Graph()->Count(), 1);
+  const std::string zoomed = XRange();
+  AppWindow* editor = driver.Frame()->OtherPane(graph);
+  ASSERT_NE(editor, nullptr);
+  const UiRect e = editor->realRect;
+  ASSERT_TRUE(Script("pen\t" + std::to_string(e.left + 100) + "," + std::to_string(e.bottom - 10) +
+                     "\ntool\t3\ntap\t0\t1034\ntap\t0\t1002\n"));
+  EXPECT_NE(XRange(), zoomed) << "Default took the view back";
+}
+
 TEST_F(DiffEqEditorDriverTest, OneTapOnTheGraphBesideMakesItTheActiveWindow) {
   ASSERT_TRUE(Script("open\t203\nwinbutton\t235\ntool\t1\n"));
   ASSERT_NE(Graph(), nullptr);
