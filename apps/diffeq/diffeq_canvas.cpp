@@ -275,6 +275,11 @@ void DiffEqCanvas::DropSelection() {
   if (graph_ && graph_->Deselect()) PostDraw();
 }
 
+void DiffEqCanvas::RedrawLater() {
+  RequestRedraw();
+  PostDraw();
+}
+
 void DiffEqCanvas::PostDraw() {
   // A start point shows its selection (a ring for the selected one). The canvas draws them
   // again from its kept picture once the input at hand is through: a tool that changes the

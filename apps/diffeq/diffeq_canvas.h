@@ -84,6 +84,8 @@ class DiffEqCanvas : public GeoCanvas {
   int32_t HitInitial(UiPoint pixel);
   // The graph object drops its selection of initial conditions; the start points show it.
   void DropSelection();
+  // The content is drawn again once the input at hand is through.
+  void RedrawLater();
   GeoPoint InitialPoint(int32_t index);
   void AddInitial(UiPoint pixel, bool select);
   void MoveInitial(int32_t index, const GeoPoint& point);

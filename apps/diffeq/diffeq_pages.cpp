@@ -4,10 +4,12 @@
 
 #include <new>
 
+#include "apps/diffeq/diffeq_canvas.h"
 #include "apps/diffeq/diffeq_graph_object.h"
 #include "apps/diffeq/diffeq_sheet.h"
 #include "apps/geometry/figures/geo_figure_list.h"
 #include "apps/geometry/figures/geo_graph_figures.h"
+#include "apps/geometry/plots/geo_view_transform.h"
 #include "cas/core/cas_settings.h"
 #include "numtext/decimal_backend.h"
 #include "numtext/decimal_value.h"
@@ -313,7 +315,13 @@ GeoFigure* DiffEqGraphsPage::FigureAt(int32_t row) {
 }
 
 void DiffEqGraphsPage::Redraw() {
-  if (DiffEqGraphObject* graph = GraphObject()) graph->Invalidate(true);
+  DiffEqGraphObject* graph = GraphObject();
+  if (!graph) return;
+  graph->Invalidate(true);
+  // The graph beside shows the change at once: a changed content leaves the start points out
+  // of every redraw until the content is drawn again.
+  if (GeoViewTransform* view = graph->View(); view)
+    if (auto* canvas = dynamic_cast<DiffEqCanvas*>(view->Target())) canvas->RedrawLater();
 }
 
 UiObject* DiffEqGraphsPage::CreateRow(const UiRect& parent, int32_t row) {

@@ -200,6 +200,25 @@ TEST_F(DiffEqEditorDriverTest, TheEditorsViewWindowShowsOnTheGraphBesideAtOnce) 
   EXPECT_NE(XRange(), zoomed) << "Default took the view back";
 }
 
+// A graph typed on the Graphs page and entered shows on the graph beside at once, its start
+// point with it (the graph kept its old picture, and a whole redraw left the start point out).
+TEST_F(DiffEqEditorDriverTest, AGraphEnteredOnTheGraphsPageShowsBesideAtOnce) {
+  ASSERT_TRUE(Script("open\t203\nwinbutton\t235\ntool\t1\n"));
+  AppWindow* graph = driver.Frame()->FindWindowByNumber(DiffEqGraphWindow::kNumber);
+  ASSERT_NE(graph, nullptr);
+  const UiRect g = graph->realRect;
+  const std::string onGraph = std::to_string((g.left + g.right) / 2 + 10) + "," + std::to_string((g.top + g.bottom) / 2);
+  ASSERT_TRUE(Script("pen\t" + onGraph + "\nmenu\tAnalysis>Modify\npen\t" + onGraph + "\n"));
+  ASSERT_EQ(Graph()->Count(), 1);
+  const UiRect book = Editor()->Notebook()->realRect;
+  const UiNotebook* tabs = Editor()->Notebook();
+  const std::string graphsTab = std::to_string(book.left + tabs->TabWidth() * 5 / 2) + "," +
+                                std::to_string(book.top + tabs->TabHeight() / 2 + 1);
+  ASSERT_TRUE(Script("pen\t" + graphsTab + "\n"));
+  ASSERT_NE(dynamic_cast<DiffEqGraphsEditorWindow*>(Editor()), nullptr) << "the Graphs page opened";
+  ASSERT_TRUE(Script("type\tx\nkey\tEXE\n"));
+}
+
 TEST_F(DiffEqEditorDriverTest, OneTapOnTheGraphBesideMakesItTheActiveWindow) {
   ASSERT_TRUE(Script("open\t203\nwinbutton\t235\ntool\t1\n"));
   ASSERT_NE(Graph(), nullptr);
