@@ -18,6 +18,14 @@
 
 namespace {
 
+// The graph beside the editor shows a page's change at once: its kept picture still holds the
+// old content (and a content marked changed leaves the start points out of every redraw until
+// the content is drawn again).
+void RedrawGraphBeside(DiffEqGraphObject* graph) {
+  if (GeoViewTransform* view = graph->View(); view)
+    if (auto* canvas = dynamic_cast<DiffEqCanvas*>(view->Target())) canvas->RedrawLater();
+}
+
 constexpr int32_t kMaxRows = DiffEqGraphObject::kMaxEquations;
 
 // The printed form of an equation or a cell's expression: a string as it is.
@@ -225,7 +233,10 @@ UiObject* DiffEqIcPage::CreateRow(const UiRect& parent, int32_t row) {
 }
 
 void DiffEqIcPage::SetRowChecked(int32_t check, int32_t row) {
-  if (DiffEqGraphObject* graph = GraphObject(); graph && row >= 1) graph->SetState(row - 1, check != 0);
+  DiffEqGraphObject* graph = GraphObject();
+  if (!graph || row < 1) return;
+  graph->SetState(row - 1, check != 0);
+  RedrawGraphBeside(graph);
 }
 
 bool DiffEqIcPage::ClearCell(int32_t row, int32_t cell) {
@@ -318,10 +329,7 @@ void DiffEqGraphsPage::Redraw() {
   DiffEqGraphObject* graph = GraphObject();
   if (!graph) return;
   graph->Invalidate(true);
-  // The graph beside shows the change at once: a changed content leaves the start points out
-  // of every redraw until the content is drawn again.
-  if (GeoViewTransform* view = graph->View(); view)
-    if (auto* canvas = dynamic_cast<DiffEqCanvas*>(view->Target())) canvas->RedrawLater();
+  RedrawGraphBeside(graph);
 }
 
 UiObject* DiffEqGraphsPage::CreateRow(const UiRect& parent, int32_t row) {

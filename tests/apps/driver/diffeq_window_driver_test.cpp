@@ -12,6 +12,7 @@
 #include "apps/diffeq/diffeq_equations.h"
 #include "apps/diffeq/diffeq_sheet.h"
 #include "apps/diffeq/diffeq_graph_window.h"
+#include "apps/diffeq/diffeq_initial.h"
 #include "apps/driver/driver_test.h"
 #include "math2d/edit/math_edit_box.h"
 #include "numtext/decimal_builtin.h"
@@ -217,6 +218,27 @@ TEST_F(DiffEqEditorDriverTest, AGraphEnteredOnTheGraphsPageShowsBesideAtOnce) {
   ASSERT_TRUE(Script("pen\t" + graphsTab + "\n"));
   ASSERT_NE(dynamic_cast<DiffEqGraphsEditorWindow*>(Editor()), nullptr) << "the Graphs page opened";
   ASSERT_TRUE(Script("type\tx\nkey\tEXE\n"));
+}
+
+// An initial condition unchecked on the IC page leaves the graph beside at once, start point
+// and curve (they stayed on the screen, and a whole redraw took the start point away).
+TEST_F(DiffEqEditorDriverTest, AnInitialConditionUncheckedLeavesTheGraphBesideAtOnce) {
+  ASSERT_TRUE(Script("open\t203\nwinbutton\t235\ntool\t1\n"));
+  AppWindow* graph = driver.Frame()->FindWindowByNumber(DiffEqGraphWindow::kNumber);
+  ASSERT_NE(graph, nullptr);
+  const UiRect g = graph->realRect;
+  const std::string onGraph = std::to_string((g.left + g.right) / 2 + 10) + "," + std::to_string((g.top + g.bottom) / 2);
+  ASSERT_TRUE(Script("pen\t" + onGraph + "\nmenu\tAnalysis>Modify\npen\t" + onGraph + "\n"));
+  ASSERT_EQ(Graph()->Count(), 1);
+  const UiRect book = Editor()->Notebook()->realRect;
+  const UiNotebook* tabs = Editor()->Notebook();
+  const std::string icTab = std::to_string(book.left + tabs->TabWidth() * 3 / 2) + "," +
+                            std::to_string(book.top + tabs->TabHeight() / 2 + 1);
+  ASSERT_TRUE(Script("pen\t" + icTab + "\n"));
+  ASSERT_NE(dynamic_cast<DiffEqIcEditorWindow*>(Editor()), nullptr) << "the IC page opened";
+  // The first condition's check box, at the start of the row below its title.
+  ASSERT_TRUE(Script("pen\t7,163\n"));
+  EXPECT_EQ(Graph()->InitialCondition(0)->RawState(), DiffEqInitialCondition::kOff);
 }
 
 TEST_F(DiffEqEditorDriverTest, OneTapOnTheGraphBesideMakesItTheActiveWindow) {
