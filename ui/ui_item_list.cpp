@@ -247,18 +247,27 @@ void UiItemListBase::ScrollToCurrent(bool redraw) {
   }
 }
 
+namespace {
+
+// An item too narrow for its text (beside an open list's scroll bar, say) ends it in the
+// overflow mark, whole glyphs before it, as the folded row shows it; the item keeps its text.
+UiTextButton* NewItem(const char* text, uint16_t itemId) {
+  auto* item = new UiTextButton(0, 0, text ? text : "", itemId, kItemStyle);
+  item->SetFitText(true);
+  return item;
+}
+
+}  // namespace
+
 void UiItemListBase::FillFromMessages(const int16_t* numbers) {
   SetScrollMode(kUiScrollVerticalAuto);
-  for (uint16_t i = 0; numbers && numbers[i] != 0 && i < 0xFFF; ++i) {
-    const char* text = MsgGetText(numbers[i]);
-    AddToEnd(new UiTextButton(0, 0, text ? text : "", static_cast<uint16_t>(i + 1), kItemStyle), false);
-  }
+  for (uint16_t i = 0; numbers && numbers[i] != 0 && i < 0xFFF; ++i)
+    AddToEnd(NewItem(MsgGetText(numbers[i]), static_cast<uint16_t>(i + 1)), false);
 }
 
 void UiItemListBase::FillFromTexts(const char* const* texts) {
   SetScrollMode(kUiScrollVerticalAuto);
-  for (uint16_t i = 0; texts && texts[i] && i < 0xFFF; ++i)
-    AddToEnd(new UiTextButton(0, 0, texts[i], static_cast<uint16_t>(i + 1), kItemStyle), false);
+  for (uint16_t i = 0; texts && texts[i] && i < 0xFFF; ++i) AddToEnd(NewItem(texts[i], static_cast<uint16_t>(i + 1)), false);
 }
 
 void UiItemListBase::PostSelection(uint16_t itemId) {
@@ -519,8 +528,9 @@ void UiDropDownList::Toggle() {
   Resize(UiRect::Of(realRect.left, realRect.top, realRect.right, realRect.top + std::max<int>(unfoldedHeight_, 12) - 1));
   if (UiScreen* s = Screen()) s->Invalidate(realRect);
   FitBars();
-  // A list that scrolls shows whole items only, and at least as many as its scroll bar's two
-  // arrows need beside them.
+  // A list that scrolls shows whole items only, at least one, and at least as many as its
+  // scroll bar's two arrows need beside them. A list opened no taller than its folded row
+  // (its stored height taken while folded) has no room for even one: it grows too.
   const UiObject* first = nullptr;
   int items = 0;
   for (const UiObject* c = firstChild; c; c = c->next)
@@ -529,9 +539,9 @@ void UiDropDownList::Toggle() {
     constexpr int kBarArrows = 22;
     const int h = first->realRect.Height(), pitch = std::max(h - 1 + spacing_, 1);
     const int room = clientRect.bottom - clientRect.top + 1;
-    const int whole = room >= h ? (room - h) / pitch + 1 : 1;
+    const int whole = room >= h ? (room - h) / pitch + 1 : 0;
     if (whole < items) {
-      int shown = whole;
+      int shown = std::max(whole, 1);
       while (shown < items && (shown - 1) * pitch + h < kBarArrows) ++shown;
       const int fit = (shown - 1) * pitch + h;
       if (fit != room) Resize(UiRect::Of(realRect.left, realRect.top, realRect.right, realRect.bottom + fit - room));

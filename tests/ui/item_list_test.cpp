@@ -313,6 +313,31 @@ TEST_F(ItemListTest, AnOpenDropDownWithABarKeepsItsItemsBesideIt) {
   }
 }
 
+// An item too narrow for its text, beside the open list's bar, ends it in the overflow mark
+// (whole glyphs before it) and keeps its text; its last glyphs were drawn cut at the bar's edge.
+namespace { inline namespace TLX_UNITY_ID {
+int g_cutGlyphs = 0;
+void CountCut(const UiCutGlyph&) { ++g_cutGlyphs; }
+}}  // namespace
+
+TEST_F(ItemListTest, AnItemTooNarrowBesideTheBarEndsInTheOverflowMark) {
+  static const char* const kLong[] = {"None", "Select Picture Name", "a", "b", "c", "d", nullptr};
+  auto* drop = new UiDropDownList(UiRect::Of(60, 20, 140, 50), kListId, kUiFrameThin);
+  drop->FillFromTexts(kLong);
+  window->Add(drop, true);
+  Pump();
+  g_cutGlyphs = 0;
+  const UiCutGlyphWatcher before = UiSetCutGlyphWatcher(&CountCut);
+  Tap(UiPoint::FromPacked(drop->Arrow()->realRect.Center()));
+  UiSetCutGlyphWatcher(before);
+  ASSERT_TRUE(drop->Unfolded());
+  ASSERT_NE(drop->VBar(), nullptr);
+  auto* item = static_cast<UiTextButton*>(drop->ItemAt(1));
+  ASSERT_GT(UiMeasureText(kLong[1], item->GetFont(), -1), item->clientRect.Width()) << "the case needs a long text";
+  EXPECT_EQ(g_cutGlyphs, 0);
+  EXPECT_STREQ(item->Text(), kLong[1]);
+}
+
 // A text button that what holds it cuts across its line shows no text (half a letter reads as
 // another); one cut only beside its text, or not at all, shows it whole.
 TEST_F(ItemListTest, ATextButtonCutAcrossItsLineShowsNoText) {
@@ -336,5 +361,42 @@ TEST_F(ItemListTest, ATextButtonCutAcrossItsLineShowsNoText) {
     EXPECT_EQ(ink > 0, c.inked);
     window->Remove(area, true);
     delete area;
+  }
+}
+
+// A list whose stored unfolded height is only its folded row (a dialog folds it again when it
+// selects an entry) opens tall enough for one whole item at least and, when it scrolls, for
+// both arrows of its bar: a one-item list opened with no room at all and drew a bar whose two
+// arrows lay on top of each other.
+TEST_F(ItemListTest, AnOpenDropDownShowsAWholeItemAndRoomForBothArrows) {
+  static const char* const kOne[] = {"main", nullptr};
+  static const char* const kTwo[] = {"main", "other", nullptr};
+  for (const char* const* texts : {kOne, kTwo, static_cast<const char* const*>(kFruit)}) {
+    SCOPED_TRACE(texts[0] == kFruit[0] ? "five items" : texts[1] ? "two items" : "one item");
+    auto* drop = new UiDropDownList(UiRect::Of(60, 27, 154, 87), kListId, 2);
+    drop->FillFromTexts(texts);
+    window->Add(drop, true);
+    Pump();
+    drop->Fold();
+    Tap(UiPoint::FromPacked(drop->Arrow()->realRect.Center()));
+    ASSERT_TRUE(drop->Unfolded());
+    int whole = 0;
+    for (int i = 0; i < drop->ItemCount(); ++i) {
+      const UiRect r = drop->ItemAt(i)->realRect;
+      whole += r.top >= drop->clientRect.top && r.bottom <= drop->clientRect.bottom;
+    }
+    EXPECT_GE(whole, 1);
+    if (UiVScrollBar* bar = drop->VBar()) {
+      const UiObject* up = bar->Find(900, false);
+      const UiObject* down = bar->Find(901, false);
+      ASSERT_TRUE(up && down);
+      EXPECT_LT(up->realRect.bottom, down->realRect.top) << "the arrows overlap";
+      EXPECT_GE(up->realRect.top, drop->Arrow()->realRect.bottom) << "the bar reaches into the folded row";
+      EXPECT_LE(down->realRect.bottom, drop->realRect.bottom);
+    } else {
+      EXPECT_EQ(whole, drop->ItemCount()) << "no bar, yet not every item shows";
+    }
+    window->Remove(drop, true);
+    delete drop;
   }
 }

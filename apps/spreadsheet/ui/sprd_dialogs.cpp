@@ -1,6 +1,7 @@
 // The spreadsheet's dialogs and their field kinds.
 #include "apps/spreadsheet/ui/sprd_dialogs.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "storage/mcs_variable.h"
 #include "storage/messages.h"
 #include "storage/sys_services.h"
+#include "ui/app_frame.h"
 #include "ui/object_manager.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_item_list.h"
@@ -334,7 +336,45 @@ bool SprdDialog::AcceptsPoint(UiPoint point) const {
 
 void SprdDialog::AddField(int labelMessage, UiObject* field) { Panel()->AddRowById(labelMessage, field, 0); }
 
-void SprdDialog::Finish() { Panel()->LayoutFitWithButtons(); }
+void SprdDialog::Finish() {
+  FieldPanel* panel = Panel();
+  panel->LayoutFitWithButtons();
+  // The dialog opens in the pane above the keyboard; taller than the room from the screen's
+  // top down to that pane's bottom (Fill Sequence's six rows), it lost its title off the top.
+  // Its rows then close up to one blank line apart and the buttons come up under them.
+  const UiRect area = AppUpperPaneRect();
+  if (realRect.Height() <= area.bottom + 1) return;
+  std::vector<UiObject*> rows, buttons;
+  for (UiObject* c = panel->firstChild; c; c = c->next)
+    (c->id == 1002 || c->id == 1003 ? buttons : rows).push_back(c);
+  if (rows.empty() || buttons.empty()) return;
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const UiObject* a, const UiObject* b) { return a->realRect.top < b->realRect.top; });
+  auto move = [](UiObject* o, int dy) {
+    const UiRect r = o->realRect;
+    o->Resize(UiRect::Of(r.left, r.top + dy, r.right, r.bottom + dy));
+  };
+  constexpr int kRowGap = 1, kButtonGap = 3;
+  int below = rows.front()->realRect.top - kRowGap - 1;  // the last line taken so far
+  for (size_t i = 0; i < rows.size();) {
+    // A row: the label and the field beside it share their top.
+    const int top = rows[i]->realRect.top, dy = below + kRowGap + 1 - top;
+    int bottom = top;
+    for (; i < rows.size() && rows[i]->realRect.top == top; ++i) {
+      bottom = std::max<int>(bottom, rows[i]->realRect.bottom);
+      move(rows[i], dy);
+    }
+    below = bottom + dy;
+  }
+  const int buttonTop = buttons.front()->realRect.top, dy = below + kButtonGap + 1 - buttonTop;
+  if (dy >= 0) return;
+  for (UiObject* b : buttons) move(b, dy);
+  const UiRect p = panel->realRect;
+  panel->Resize(UiRect::Of(p.left, p.top, p.right, p.bottom + dy));
+  const UiRect d = realRect;
+  Resize(UiRect::Of(d.left, d.top, d.right, d.bottom + dy));
+  panel->FitToUpperPane();
+}
 
 UiObject* SprdDialog::Field(uint16_t idValue) const { return Panel() ? Panel()->Find(idValue, true) : nullptr; }
 
