@@ -20,7 +20,6 @@ constexpr uint32_t kPickElementBytes = 12;
 constexpr uint8_t kStringElement = 5;
 constexpr int kPickNameBytes = 8;
 constexpr uint16_t kSelectionSignal = 13;
-constexpr const char* kEllipsis = "\xEE\x8F";
 
 // The name held by one 12-byte string element: up to 8 bytes and a zero
 // inside the element; false for a missing, short, foreign or unterminated one.
@@ -40,9 +39,11 @@ bool ReadPickElement(const char* variable, uint32_t index, std::string* out) {
   return true;
 }
 
-std::vector<std::string> WithEllipsis(std::vector<std::string> texts, const std::string& pick, int lastMessage) {
+// The fixed entries, the remembered pick and the entry that opens "Select Data" (its message
+// ends in the ellipsis already).
+std::vector<std::string> WithPickEntries(std::vector<std::string> texts, const std::string& pick, int lastMessage) {
   texts.push_back(pick);
-  texts.push_back(std::string(MsgGetText(lastMessage)) + kEllipsis);
+  texts.push_back(MsgGetText(lastMessage));
   return texts;
 }
 
@@ -162,7 +163,11 @@ int16_t SelectDataDialog::Message(UiMessage& m) {
 
 UiDropDownList* SetupPickDialog::AddPick(int labelMessage, const SetupPick& pick) {
   picks_.push_back(pick);
-  UiDropDownList* list = AddTextChoice(labelMessage, pick.listId, {});
+  // Placed with its entries: one wider than the room beside the label puts the list on a row
+  // of its own.
+  UiDropDownList* list = AddTextChoice(labelMessage, pick.listId,
+                                       WithPickEntries(pick.fixed, SetupPickText(pick.variable, pick.firstElement),
+                                                       pick.lastMessage));
   RefillPick(pick);
   return list;
 }
@@ -170,7 +175,7 @@ UiDropDownList* SetupPickDialog::AddPick(int labelMessage, const SetupPick& pick
 void SetupPickDialog::RefillPick(const SetupPick& pick) {
   UiDropDownList* list = List(pick.listId);
   if (!list) return;
-  Fill(list, WithEllipsis(pick.fixed, SetupPickText(pick.variable, pick.firstElement), pick.lastMessage));
+  Fill(list, WithPickEntries(pick.fixed, SetupPickText(pick.variable, pick.firstElement), pick.lastMessage));
   const uint16_t remembered = static_cast<uint16_t>(pick.fixed.size());
   const uint8_t stored = StupGetFlag(pick.indexFlag);
   if (StupGetFlag(pick.chosenFlag) == 1 && stored == remembered) {
@@ -210,7 +215,7 @@ void SetupPickDialog::SelectionChanged(uint16_t id) {
               kMcsOk) {
         StupSetFlag(pick.chosenFlag, 1);
         // The pick is shown chosen; Set writes the list's index.
-        Fill(List(id), WithEllipsis(pick.fixed, SetupPickText(pick.variable, pick.firstElement), pick.lastMessage));
+        Fill(List(id), WithPickEntries(pick.fixed, SetupPickText(pick.variable, pick.firstElement), pick.lastMessage));
         Select(List(id), remembered);
       } else {
         RefillPick(pick);
