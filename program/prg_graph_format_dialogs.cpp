@@ -1,6 +1,7 @@
 // Graph Format, 3D Format, "Select Data" and the picks of "StupList" and "StupPict".
 #include "program/prg_graph_format_dialogs.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "math2d/widgets/folder_list.h"
@@ -12,6 +13,7 @@
 #include "storage/setup_flags.h"
 #include "ui/object_manager.h"
 #include "ui/ui_controls.h"
+#include "ui/ui_font.h"
 #include "ui/ui_item_list.h"
 
 namespace {
@@ -20,6 +22,9 @@ constexpr uint32_t kPickElementBytes = 12;
 constexpr uint8_t kStringElement = 5;
 constexpr int kPickNameBytes = 8;
 constexpr uint16_t kSelectionSignal = 13;
+// The heading and the labels of "Select Data": plain texts, enabled since a disabled text
+// is drawn struck through.
+constexpr uint16_t kSelectDataTextStyle = kUiCtlEnabled | 0x0081;
 
 // The name held by one 12-byte string element: up to 8 bytes and a zero
 // inside the element; false for a missing, short, foreign or unterminated one.
@@ -77,7 +82,7 @@ SelectDataDialog::SelectDataDialog(int mode, char* folderOut, char* nameOut)
     : Dialog(1, 1, MsgGetText(88), nullptr, 2, 0), mode_(mode == 1 ? 1 : 0), folderOut_(folderOut), nameOut_(nameOut) {
   int row = clientRect.top + 4;
   auto* heading = new UiPrompt(UiRect::Of(clientRect.left + 4, row, clientRect.right - 4, row + 10),
-                               mode_ ? "PICT" : "LIST", 0, 0x0081);
+                               mode_ ? "PICT" : "LIST", 0, kSelectDataTextStyle);
   heading->RemoveStatus(kUiCanFocus);
   Add(heading, false);
   row += 14;
@@ -88,12 +93,19 @@ SelectDataDialog::SelectDataDialog(int mode, char* folderOut, char* nameOut)
     if (!name[0]) break;
     folders_.emplace_back(name, strnlen(name, 8));
   }
+  // The labels' column is as wide as the wider label ("Folder:" needs more than a fixed
+  // column gave it); the lists start beside it.
+  static constexpr int kLabelMessages[2] = {129, 162};
+  int labelWidth = 0;
+  for (int message : kLabelMessages)
+    labelWidth = std::max(labelWidth, UiMeasureText(MsgGetText(message), UiGetFont(3), -1) + 3);
+  const int listLeft = clientRect.left + 4 + labelWidth + 2;
   for (int k = 0; k < 2; ++k) {
-    auto* label = new UiPrompt(UiRect::Of(clientRect.left + 4, row, clientRect.left + 40, row + 10),
-                               MsgGetText(k == 0 ? 129 : 162), 0, 0x0081);
+    auto* label = new UiPrompt(UiRect::Of(clientRect.left + 4, row, clientRect.left + 4 + labelWidth - 1, row + 10),
+                               MsgGetText(kLabelMessages[k]), 0, kSelectDataTextStyle);
     label->RemoveStatus(kUiCanFocus);
     Add(label, false);
-    auto* list = new UiDropDownList(UiRect::Of(clientRect.left + 42, row, clientRect.right - 4, row + 60),
+    auto* list = new UiDropDownList(UiRect::Of(listLeft, row, clientRect.right - 4, row + 60),
                                     k == 0 ? kFolderList : kNameList, 2);
     list->signalMask |= 0x2000;
     Add(list, false);
