@@ -939,7 +939,13 @@ void AppFrame::CloseActive() {
   const int16_t reply = window->Message(ask);
   ProcessPending();
   frameFlags_ &= ~kClosing;
-  if (reply == 0 && CloseWindow(window.Get())) RedrawFrame();
+  if (reply != 0) return;
+  // A window that stays (it has nowhere to give its pane) may still have taken its dependent
+  // with it: the panes changed all the same and the screen must follow.
+  const AppWindow* upper = upper_.Get();
+  const AppWindow* lower = lower_.Get();
+  const int mode = mode_;
+  if (CloseWindow(window.Get()) || upper != upper_.Get() || lower != lower_.Get() || mode != mode_) RedrawFrame();
 }
 
 void AppFrame::RunFocusAction() {
