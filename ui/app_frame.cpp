@@ -596,6 +596,14 @@ void AppFrame::CloseDependent(AppWindow* window) {
   if (!window->IsDependent() && other && other->IsDependent()) CloseWindow(other);
 }
 
+// A window leaving with no window to take its pane: the other pane takes the whole area, and
+// the screen is drawn again as a replacement's placing draws it.
+int AppFrame::RemoveAndRedraw(AppWindow* window) {
+  const int removed = RemoveWindow(window);
+  if (removed) RedrawFrame();
+  return removed;
+}
+
 int AppFrame::CloseWindow(AppWindow* window) {
   if (!window || window == baseWindow_.Get()) return 0;
   WindowRef keep(window);
@@ -604,10 +612,10 @@ int AppFrame::CloseWindow(AppWindow* window) {
   CloseDependent(window);
   ProcessPending();
   AppWindow* replacement = window->Owner() ? window->Owner() : baseWindow_.Get();
-  if (!replacement) return RemoveWindow(window);
+  if (!replacement) return RemoveAndRedraw(window);
   if (replacement == window) return 0;
   if (replacement == OtherPane(window)) {
-    if (!baseWindow_ || replacement == baseWindow_.Get()) return RemoveWindow(window);
+    if (!baseWindow_ || replacement == baseWindow_.Get()) return RemoveAndRedraw(window);
     replacement = baseWindow_.Get();
   }
   WindowRef keepReplacement(replacement);
@@ -939,13 +947,7 @@ void AppFrame::CloseActive() {
   const int16_t reply = window->Message(ask);
   ProcessPending();
   frameFlags_ &= ~kClosing;
-  if (reply != 0) return;
-  // A window that stays (it has nowhere to give its pane) may still have taken its dependent
-  // with it: the panes changed all the same and the screen must follow.
-  const AppWindow* upper = upper_.Get();
-  const AppWindow* lower = lower_.Get();
-  const int mode = mode_;
-  if (CloseWindow(window.Get()) || upper != upper_.Get() || lower != lower_.Get() || mode != mode_) RedrawFrame();
+  if (reply == 0 && CloseWindow(window.Get())) RedrawFrame();
 }
 
 void AppFrame::RunFocusAction() {
