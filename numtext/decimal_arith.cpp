@@ -76,15 +76,25 @@ inline bool BuiltinFinite(char op, DecimalNumber* a, const DecimalNumber* b) {
          BcdBuiltinFiniteArithmetic(op, a, b);
 }
 
+// Every sum but one of two plain numbers on the built-in code: the special-value rules, two
+// finite operands in one step on the built-in code or on the wide primitive.
+template <bool kSubtract>
+[[gnu::noinline]] uint16_t GeneralSum(DecimalNumber* a, const DecimalNumber* b) {
+  if (BuiltinFinite(kSubtract ? '-' : '+', a, b)) return 0;
+  return AddOrSubtract(a, b, kSubtract, OnWide(kSubtract ? BcdPrimWideSubtract : BcdPrimWideAdd));
+}
+
 }  // namespace
 
+// The built-in code is handed the general way for what it does not settle itself, so that a
+// plain sum passes through this function without a frame of its own.
 uint16_t BcdAdd(DecimalNumber* a, const DecimalNumber* b) {
-  if (BuiltinFinite('+', a, b)) return 0;
-  return AddOrSubtract(a, b, false, OnWide(BcdPrimWideAdd));
+  if (BcdGetOpsTable() == nullptr) return BcdBuiltinAdd(a, b, GeneralSum<false>);
+  return GeneralSum<false>(a, b);
 }
 uint16_t BcdSubtract(DecimalNumber* a, const DecimalNumber* b) {
-  if (BuiltinFinite('-', a, b)) return 0;
-  return AddOrSubtract(a, b, true, OnWide(BcdPrimWideSubtract));
+  if (BcdGetOpsTable() == nullptr) return BcdBuiltinSubtract(a, b, GeneralSum<true>);
+  return GeneralSum<true>(a, b);
 }
 uint16_t BcdAddExact(DecimalNumber* a, const DecimalNumber* b) {
   return AddOrSubtract(a, b, false, OnWide(BcdPrimWideAddExact));

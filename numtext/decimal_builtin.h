@@ -45,6 +45,13 @@ double BcdToDouble(const DecimalNumber* x);
 // finite double (or an operand's digits are not BCD): the general rules decide.
 bool BcdBuiltinFiniteArithmetic(char op, DecimalNumber* a, const DecimalNumber* b);
 
+// BcdAdd and BcdSubtract while the built-in code is current: two plain numbers (tag 0, a first
+// digit not 0, BCD digits, exponents within -256 to 255) in one step; anything else is left to
+// otherwise (a, b), the general way, whose result is returned.
+using BcdSumFallback = uint16_t (*)(DecimalNumber* a, const DecimalNumber* b);
+uint16_t BcdBuiltinAdd(DecimalNumber* a, const DecimalNumber* b, BcdSumFallback otherwise);
+uint16_t BcdBuiltinSubtract(DecimalNumber* a, const DecimalNumber* b, BcdSumFallback otherwise);
+
 // True when d is beyond the double range (infinite).
 bool BcdDoubleOverflows(double d);
 // 1 or -1 for the infinities, else 1, 0 or -1 by the sign of d.

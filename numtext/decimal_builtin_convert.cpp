@@ -4,9 +4,11 @@
 // path for the rest of the range.
 #include "numtext/decimal_builtin_convert.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -462,14 +464,24 @@ round:
   return r;
 }
 
-// Thirteen BCD digits (nibbles 12 to 0) into bytes 0-6, the tag nibble and the rest up to
-// the exponent word cleared, then the word.
-TLX_ALWAYS_INLINE void PutBcd13Word(uint64_t bcd, uint16_t word, uint8_t* bytes, int size) {
-  const uint64_t stored = __builtin_bswap64(bcd << 8);  // the first byte most significant
+// Thirteen BCD digits (nibbles 12 to 0; for PutNibblesWord nibbles 14 to 2, the others 0) into
+// bytes 0-6, the tag nibble and the rest up to the exponent word cleared, then the word.
+TLX_ALWAYS_INLINE void PutNibblesWord(uint64_t nibbles, uint16_t word, uint8_t* bytes, int size) {
+  const uint64_t stored = __builtin_bswap64(nibbles);  // the first byte most significant
   std::memcpy(bytes, &stored, 8);
+  // The rest of a 12-byte number in one store: a reader of bytes 8-11 then takes them from that
+  // store, rather than waiting for several to reach memory.
+  if (std::endian::native == std::endian::little && size == 12) {
+    const uint32_t tail = uint32_t{word} << 16;
+    std::memcpy(bytes + 8, &tail, 4);
+    return;
+  }
   for (int i = 8; i < size - 2; ++i) bytes[i] = 0;
   bytes[size - 2] = static_cast<uint8_t>(word);
   bytes[size - 1] = static_cast<uint8_t>(word >> 8);
+}
+TLX_ALWAYS_INLINE void PutBcd13Word(uint64_t bcd, uint16_t word, uint8_t* bytes, int size) {
+  PutNibblesWord(bcd << 8, word, bytes, size);
 }
 TLX_ALWAYS_INLINE void PutBcd13(uint64_t bcd, int exponent, bool negative, uint8_t* bytes, int size) {
   PutBcd13Word(bcd, static_cast<uint16_t>(kBcd4[exponent + 1000] + (negative ? bcd_bytes::kNegativeBit : 0)), bytes,
@@ -674,7 +686,8 @@ constexpr uint64_t kNibbleCarries = 0x1111111111111110ull;
 // back.
 TLX_ALWAYS_INLINE uint64_t BcdSum(uint64_t a, uint64_t b) {
   const uint64_t t1 = a + 0x0666666666666666ull, t2 = t1 + b;
-  const uint64_t noCarry = ~(t2 ^ t1 ^ b) & kNibbleCarries;
+  // The carries' complement by one exclusive-or of t2 with what is known before it.
+  const uint64_t noCarry = (t2 ^ (t1 ^ b ^ kNibbleCarries)) & kNibbleCarries;
   return t2 - ((noCarry >> 2) | (noCarry >> 3));
 }
 
@@ -684,13 +697,6 @@ TLX_ALWAYS_INLINE uint64_t BcdDifference(uint64_t a, uint64_t b, bool borrow) {
   const uint64_t d = a - b - borrow;
   const uint64_t borrowed = (a ^ b ^ d) & kNibbleCarries;
   return d - ((borrowed >> 2) | (borrowed >> 3));
-}
-
-// 13 BCD digits plus one; 10^13 comes out as 1 in nibble 13.
-TLX_ALWAYS_INLINE uint64_t BcdIncrement(uint64_t q) {
-  const uint64_t t1 = q + 0x0006666666666666ull, t2 = t1 + 1;
-  const uint64_t noCarry = ~(t2 ^ t1 ^ 1) & 0x0011111111111110ull;
-  return t2 - ((noCarry >> 2) | (noCarry >> 3));
 }
 
 // a where pick, else b, without a branch: the compiler makes a branch of many a plain choice
@@ -706,132 +712,175 @@ TLX_ALWAYS_INLINE uint64_t Select(bool pick, uint64_t a, uint64_t b) {
 #endif
 }
 
+// v, computed where it is written: a value made of several others that the compiler would make
+// only at its late use keeps all of them in registers meanwhile.
+TLX_ALWAYS_INLINE uint64_t Here(uint64_t v) {
+  asm("" : "+r"(v));
+  return v;
+}
+
 // A finite 12-byte operand with its leading zero digits moved out: fifteen digits in nibbles
-// 14 to 0, the top one not 0, and the exponent of the top digit; a zero has digits 0 and an
-// exponent below every other, so that it orders as the smallest magnitude.
+// 14 to 0, the top one not 0, and the exponent of the top digit plus kExponentBias, times 4 (a
+// difference of two is the shift between them in bits); a zero has digits 0 and an exponent
+// below every other, so that it orders as the smallest magnitude.
 struct Packed {
   uint64_t digits;
-  int exponent;
-  bool negative;
+  int64_t exponent4;
+  uint64_t sign;  // kNegativeBit when negative, else 0: what the sign adds to the exponent word
 };
-constexpr int kZeroExponent = -1000;
+// The plain exponents, -256 to 255, are those whose exponent4 lies from 0 to 2047: one test of
+// both.
+constexpr int kExponentBias = 256;
+constexpr int kZeroExponent4 = -4000;
+
+inline uint16_t WordOf12(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[10] | bytes[11] << 8); }
+
+// The digits of the larger of x and y (by exponent, then digits) into big, the other's into
+// small, and the larger one's sign into sign. On x86-64 the flags of the one 128-bit comparison
+// choose all three, without a truth value made of them and tested again for each.
+TLX_ALWAYS_INLINE void Order(const Packed& x, const Packed& y, uint64_t* big, uint64_t* small, uint64_t* sign) {
+#if defined(__x86_64__)
+  uint64_t b = x.digits, s = y.digits, g = x.sign;
+  int64_t e = x.exponent4;
+  asm("cmp %[yd], %[xd]\n\t"  // x - y on 128 bits, the exponent above the digits
+      "sbb %[ye], %[e]\n\t"
+      "cmovl %[yd], %[b]\n\t"
+      "cmovl %[xd], %[s]\n\t"
+      "cmovl %[yg], %[g]"
+      // Written before the inputs are all read: never in an input's register, though one starts
+      // with an input's value.
+      : [b] "+&r"(b), [s] "+&r"(s), [g] "+&r"(g), [e] "+&r"(e)
+      : [xd] "r"(x.digits), [yd] "r"(y.digits), [ye] "r"(y.exponent4), [yg] "r"(y.sign)
+      : "cc");
+  *big = b;
+  *small = s;
+  *sign = g;
+#else
+  using i128 = __int128;
+  const bool yBig = (i128{y.exponent4} << 64 | y.digits) > (i128{x.exponent4} << 64 | x.digits);
+  *big = Select(yBig, y.digits, x.digits);
+  *small = Select(yBig, x.digits, y.digits);
+  *sign = Select(yBig, y.sign, x.sign);
+#endif
+}
 
 // Refuses what ReadCoefficient refuses.
-TLX_ALWAYS_INLINE bool ReadPacked(const uint8_t* bytes, uint16_t word, Packed* p) {
+TLX_ALWAYS_INLINE bool ReadPacked(const uint8_t* bytes, Packed* p) {
   using namespace bcd_bytes;
-  p->negative = word >= kNegativeBit;
+  const uint16_t word = WordOf12(bytes);
+  const bool negative = word >= kNegativeBit;
+  p->sign = negative ? kNegativeBit : 0;
   p->digits = 0;
-  p->exponent = kZeroExponent;
+  p->exponent4 = kZeroExponent4;
   if (word == 0) return true;
   const uint64_t packed = Load8(bytes) & 0x0FFFFFFFFFFFFFFFull;
   if (HasBadNibble(packed)) return false;
-  const int exponent = WordExponent(word, p->negative);
+  const int exponent = WordExponent(word, negative);
   if (exponent > kExactExponentLimit || exponent < -kExactExponentLimit) return false;
   if (packed != 0) {
     const int lead = (std::countl_zero(packed) - 4) >> 2;
     p->digits = packed << (4 * lead);
-    p->exponent = exponent - lead;
+    p->exponent4 = 4 * (exponent - lead + kExponentBias);
   }
   return true;
 }
 
-// The exponent of a word as the high byte's part plus the low byte's, each from a table: the
-// same as WordExponent within the exact range, and outside it wherever WordExponent is.
-struct ExponentTables {
+// Four times the biased exponent of a word as the high byte's part plus the low byte's, each
+// from a table: WordExponent plus the bias, times 4. Beside them, the sign of a high byte (as
+// Packed holds it), and whether a first byte is anything but a tag 0 with a first digit 1 to 9:
+// tests that loads take off the arithmetic units, which the sum keeps busy.
+struct PlainTables {
   int16_t high[256], low[256];
-  constexpr ExponentTables() : high(), low() {
+  uint16_t sign[256];
+  uint8_t notFirst[256];
+  constexpr PlainTables() : high(), low(), sign(), notFirst() {
     for (int byte = 0; byte < 256; ++byte) {
-      low[byte] = static_cast<int16_t>((byte >> 4) * 10 + (byte & 15));
+      low[byte] = static_cast<int16_t>(4 * ((byte >> 4) * 10 + (byte & 15)));
       const int magnitude = byte >= 0x50 ? byte - 0x50 : byte;
       const int hundreds = ((magnitude >> 4) * 10 + (magnitude & 15)) * 100;
-      high[byte] = static_cast<int16_t>(hundreds - (hundreds >= 5000 ? 6000 : 1000));
+      high[byte] = static_cast<int16_t>(4 * (hundreds - (hundreds >= 5000 ? 6000 : 1000) + kExponentBias));
+      sign[byte] = byte >= bcd_bytes::kNegativeBit >> 8 ? bcd_bytes::kNegativeBit : 0;
+      notFirst[byte] = byte < 1 || byte > 9;
     }
   }
 };
-constexpr ExponentTables kExponentTables;
+constexpr PlainTables kPlainTables;
 
-// Both operands when they are what nearly every operand is: non-zero, a top digit not 0, BCD
-// digits, exponents within the exact range. One branch for both, and no normalising.
-TLX_ALWAYS_INLINE bool ReadPlainPair(const uint8_t* a, uint16_t wordA, const uint8_t* b, uint16_t wordB, Packed* x,
-                                     Packed* y) {
-  const uint64_t pa = Load8(a) & 0x0FFFFFFFFFFFFFFFull, pb = Load8(b) & 0x0FFFFFFFFFFFFFFFull;
-  x->digits = pa;
-  y->digits = pb;
-  x->exponent = kExponentTables.high[wordA >> 8] + kExponentTables.low[wordA & 0xFF];
-  y->exponent = kExponentTables.high[wordB >> 8] + kExponentTables.low[wordB & 0xFF];
-  x->negative = wordA >= bcd_bytes::kNegativeBit;
-  y->negative = wordB >= bcd_bytes::kNegativeBit;
-  const uint64_t bad = (pa & ((pa << 1) | (pa << 2))) | (pb & ((pb << 1) | (pb << 2)));
-  constexpr unsigned kSpan = 2 * kExactExponentLimit;
-  // A zero word reads as exponent -1000, outside the range.
-  return ((bad & 0x8888888888888888ull) == 0) & ((std::min(pa, pb) >> 56) != 0) &
-         (static_cast<unsigned>(x->exponent + kExactExponentLimit) <= kSpan) &
-         (static_cast<unsigned>(y->exponent + kExactExponentLimit) <= kSpan);
+// Both operands when they are what nearly every operand is: tag 0 (finite), a top digit not 0,
+// BCD digits, plain exponents. One branch for both, and no normalising.
+TLX_ALWAYS_INLINE bool ReadPlainPair(const uint8_t* a, const uint8_t* b, Packed* x, Packed* y) {
+  const PlainTables& t = kPlainTables;
+  const uint64_t ra = Load8(a), rb = Load8(b);
+  x->digits = ra;
+  y->digits = rb;
+  x->exponent4 = t.high[a[11]] + t.low[a[10]];
+  y->exponent4 = t.high[b[11]] + t.low[b[10]];
+  x->sign = t.sign[a[11]];
+  y->sign = t.sign[b[11]];
+  const uint64_t bad = (ra & ((ra << 1) | (ra << 2))) | (rb & ((rb << 1) | (rb << 2)));
+  // The digits below the tag nibble, which the first byte's test covers; a zero word reads as
+  // exponent -1000, not plain.
+  return ((bad & 0x0888888888888888ull) == 0) & ((t.notFirst[a[0]] | t.notFirst[b[0]]) == 0) &
+         ((static_cast<unsigned>(x->exponent4) | static_cast<unsigned>(y->exponent4)) < 4 * 2 * kExponentBias);
 }
 
-// a + b (b's sign flipped when subtracting) into out, exactly and then rounded half to even to
-// 13 digits, as ExactAdd gives it; false where ExactAdd is, and for any operands that are not
-// plain when kPlainOnly. The steps that depend on the operands' values are selections, not
-// branches: over varied operands a mispredicted branch costs more than the work of both sides.
+// a + b (b's sign flipped when subtracting) of two 12-byte numbers into out, exactly and then
+// rounded half to even to 13 digits, as ExactAdd gives it; false where ExactAdd is, and for any
+// operands that are not plain when kPlainOnly. The steps that depend on the operands' values
+// are selections, not branches: over varied operands a mispredicted branch costs more than the
+// work of both sides.
 template <bool kPlainOnly>
-TLX_ALWAYS_INLINE bool PackedSum(const uint8_t* a, uint16_t wordA, const uint8_t* b, uint16_t wordB, bool subtract,
-                                 uint8_t* out, int size) {
+TLX_ALWAYS_INLINE bool PackedSum(const uint8_t* a, const uint8_t* b, bool subtract, uint8_t* out) {
   Packed x, y;
   if constexpr (kPlainOnly) {
-    if (!ReadPlainPair(a, wordA, b, wordB, &x, &y)) return false;
+    if (!ReadPlainPair(a, b, &x, &y)) return false;
   } else {
-    if (!ReadPacked(a, wordA, &x) || !ReadPacked(b, wordB, &y)) return false;
+    if (!ReadPacked(a, &x) || !ReadPacked(b, &y)) return false;
   }
-  y.negative = y.negative != subtract;
-  // The larger magnitude (exponent first, then the normalised digits) is the big operand.
-  const bool swap = (y.exponent > x.exponent) | ((y.exponent == x.exponent) & (y.digits > x.digits));
-  const bool differ = x.negative != y.negative;
-  const uint64_t swapped = (x.digits ^ y.digits) & (uint64_t{0} - swap);
-  const uint64_t big = x.digits ^ swapped, small = y.digits ^ swapped;
-  const bool negative = x.negative != (swap & differ);
+  y.sign ^= subtract ? bcd_bytes::kNegativeBit : 0;
+  // The larger magnitude (exponent first, then the normalised digits) is the big operand; the
+  // sum has its sign.
+  uint64_t big, small, signWord;
+  Order(x, y, &big, &small, &signWord);
+  const bool differ = x.sign != y.sign;
   // By the exponents alone (equal ones give the same either way), so that the shift below need
   // not wait for the digits' comparison.
-  const bool yAbove = y.exponent > x.exponent;
-  const int bigExponent = yAbove ? y.exponent : x.exponent;
-  const int gap = yAbove ? y.exponent - x.exponent : x.exponent - y.exponent;
+  const int bigExponent4 = static_cast<int>(std::max(x.exponent4, y.exponent4));
+  const int gap4 = static_cast<int>(std::abs(x.exponent4 - y.exponent4));  // in bits
   // The big operand's digits in nibbles 14 to 0, nibble 15 for the carry; the small one shifted
   // by the gap, the digits shifted out kept aside. A sum keeps its top 13 digits and the next in
   // the word, and so does a difference with a gap of 2 or more (it loses one digit at most): the
   // digits aside only make the rest beyond the next digit non-zero, and a difference borrow one
-  // unit of nibble 0 for them. A difference with a gap of 1 may lose every digit: the big one
-  // moves up into nibble 15, the small one stays, and no digit is set aside.
-  uint64_t r, aside;
-  int topExponent;  // the exponent of nibble 15
-  if (differ & (gap == 1)) [[unlikely]] {
-    r = BcdDifference(big << 4, small, false);
-    aside = 0;
-    topExponent = bigExponent;
-  } else {
-    const int shift = std::min(gap, 15);  // 15 nibbles: all of the small operand aside
-    const uint64_t low = small >> (4 * shift);
-    aside = small & ((uint64_t{1} << (4 * shift)) - 1);
-    r = Select(differ, BcdDifference(big, low, aside != 0), BcdSum(big, low));
-    topExponent = bigExponent + 1;
-  }
+  // unit of nibble 0 for them. A difference with a gap of 1 (near) may lose every digit: the big
+  // one moves up into nibble 15, the small one stays, and no digit is set aside; that choice is
+  // made beside the shift, which need not wait for it.
+  const bool near = differ & (gap4 == 4);
+  const int shift = std::min(gap4, 60);  // 15 nibbles: all of the small operand aside
+  const uint64_t low = small >> shift;
+  const bool aside = ((low << shift) != small) & !near;  // a digit set aside is not 0
+  // The exponent of nibble 15, plus 1000.
+  const unsigned topExponent = Here((bigExponent4 >> 2) - kExponentBias + 1000 + 1 - near);
+  const uint64_t difference = BcdDifference(Select(near, big << 4, big), Select(near, small, low), aside);
+  const uint64_t r = Select(differ, difference, BcdSum(big, low));
   if (r == 0) {
-    std::memset(out, 0, size);
+    std::memset(out, 0, 12);
     return true;
   }
   // The top digit moved up into nibble 15: 13 digits down to nibble 3, the next one in nibble 2
   // decides, with the rest as a sticky part: up above 5, and at 5 when the rest is not 0 or the
-  // last digit is odd. The 13 digits plus one are made meanwhile, and so are the words of both
-  // exponents: thirteen 9s plus one are 10^12 with an exponent one higher.
-  const int lead = (63 - std::countl_zero(r)) >> 2;  // the nibble of the top digit
-  const int exponent = topExponent + lead - 15;
-  const uint16_t same = kBcd4[exponent + 1000], above = kBcd4[exponent + 1001];
-  const uint64_t aligned = r << (4 * (15 - lead));
-  const uint64_t kept = aligned >> 12, next = (aligned >> 8) & 15;
-  const uint64_t rest = ((aligned & 0xFF) | aside) != 0;
-  uint64_t q = Select(next + (rest | (kept & 1)) > 5, BcdIncrement(kept), kept);
-  const bool over = (q >> 52) != 0;
-  q >>= 4 * over;
-  const uint16_t word = static_cast<uint16_t>(Select(over, above, same));
-  PutBcd13Word(q, static_cast<uint16_t>(word + (negative ? bcd_bytes::kNegativeBit : 0)), out, size);
+  // last digit is odd. That is rounding half up (5 added to the next digit, in BCD) but for a
+  // tie under an even last digit, told beside the addition. It is done one nibble down, where
+  // the digits lie as they are stored; thirteen 9s rounded up carry into nibble 15 and are
+  // 10^12 with an exponent one higher.
+  const int zeros = std::countl_zero(r);
+  const uint64_t aligned = r << (zeros & ~3);
+  const unsigned exponent = topExponent - (zeros >> 2);  // plus 1000
+  const uint64_t down = aligned >> 4;
+  const bool evenTie = ((aligned & 0x1FFF) == 0x0500) & !aside;  // the last digit's low bit is bit 12
+  const uint64_t rounded = Select(evenTie, down, BcdSum(down, 0x50)) & ~uint64_t{0xFF};
+  const unsigned over = static_cast<unsigned>(rounded >> 60);  // 1 or 0
+  const uint64_t word = kBcd4[exponent + over] + signWord;
+  PutNibblesWord(rounded >> (4 * over), static_cast<uint16_t>(word), out, 12);
   return true;
 }
 
@@ -845,15 +894,14 @@ constexpr uint64_t kReciprocal17 = static_cast<uint64_t>((u128{1} << 100) / 1000
 // than the three roundings of the doubles can move it (each 2^-53 of the value), the double
 // product rounds to the same 13 digits. False near a midpoint, for zeros, and where an operand
 // or the product comes near the edges of the double range: the doubles decide there.
-TLX_ALWAYS_INLINE bool PackedProduct(const uint8_t* a, uint16_t wordA, const uint8_t* b, uint16_t wordB,
-                                     uint8_t* out, int size) {
+TLX_ALWAYS_INLINE bool PackedProduct(const uint8_t* a, const uint8_t* b, uint8_t* out, int size) {
   Packed x, y;
-  if (!ReadPlainPair(a, wordA, b, wordB, &x, &y) &&
-      (!ReadPacked(a, wordA, &x) || !ReadPacked(b, wordB, &y) || x.digits == 0 || y.digits == 0))
+  if (!ReadPlainPair(a, b, &x, &y) &&
+      (!ReadPacked(a, &x) || !ReadPacked(b, &y) || x.digits == 0 || y.digits == 0))
     return false;
   const u128 p = u128{Bcd16ToBinary(x.digits)} * Bcd16ToBinary(y.digits);  // 29 or 30 digits
   const bool thirty = p >= kPow10W[29];
-  int exponent = x.exponent + y.exponent + (thirty ? 1 : 0);
+  int exponent = static_cast<int>((x.exponent4 + y.exponent4) >> 2) - 2 * kExponentBias + (thirty ? 1 : 0);
   if (exponent > 300 || exponent < -300) return false;
   const uint64_t unit = thirty ? kPow10U[17] : kPow10U[16];
   // p < 2^100: its top 64 bits times the reciprocal give the quotient or up to two below it.
@@ -872,7 +920,7 @@ TLX_ALWAYS_INLINE bool PackedProduct(const uint8_t* a, uint16_t wordA, const uin
     q = k1e12;
     ++exponent;
   }
-  Put(Digits13{q, exponent, x.negative != y.negative}, out, size);
+  Put(Digits13{q, exponent, x.sign != y.sign}, out, size);
   return true;
 }
 
@@ -905,13 +953,10 @@ template <char kOp>
 [[gnu::noinline]] bool FiniteArithmetic(DecimalNumber* a, const DecimalNumber* b) {
   using namespace bcd_convert;
   if constexpr (kOp == '+' || kOp == '-') {
-    if (PackedSum<false>(a->bytes, bcd_bytes::Word(a), b->bytes, bcd_bytes::Word(b), kOp == '-', a->bytes,
-                         sizeof a->bytes))
-      return true;
+    if (PackedSum<false>(a->bytes, b->bytes, kOp == '-', a->bytes)) return true;
   }
   if constexpr (kOp == '*') {
-    if (PackedProduct(a->bytes, bcd_bytes::Word(a), b->bytes, bcd_bytes::Word(b), a->bytes, sizeof a->bytes))
-      return true;
+    if (PackedProduct(a->bytes, b->bytes, a->bytes, sizeof a->bytes)) return true;
   }
   const double x = ToDouble(a->bytes, false, bcd_bytes::Word(a));
   const double y = ToDouble(b->bytes, false, bcd_bytes::Word(b));
@@ -933,23 +978,28 @@ template <char kOp>
   return true;
 }
 
-// Two plain operands take the short way, in a function that calls nothing else on it.
-template <char kOp>
-bool Sum(DecimalNumber* a, const DecimalNumber* b) {
-  if (bcd_convert::PackedSum<true>(a->bytes, bcd_bytes::Word(a), b->bytes, bcd_bytes::Word(b), kOp == '-', a->bytes,
-                                   sizeof a->bytes))
-    return true;
-  return FiniteArithmetic<kOp>(a, b);
+// Two plain operands in one step, in a function that calls nothing else on the way.
+template <bool kSubtract>
+TLX_ALWAYS_INLINE uint16_t PlainSum(DecimalNumber* a, const DecimalNumber* b, BcdSumFallback otherwise) {
+  if (bcd_convert::PackedSum<true>(a->bytes, b->bytes, kSubtract, a->bytes)) return 0;
+  return otherwise(a, b);
 }
 
 }  // namespace
 
 bool BcdBuiltinFiniteArithmetic(char op, DecimalNumber* a, const DecimalNumber* b) {
   switch (op) {
-    case '+': return Sum<'+'>(a, b);
-    case '-': return Sum<'-'>(a, b);
+    case '+': return FiniteArithmetic<'+'>(a, b);
+    case '-': return FiniteArithmetic<'-'>(a, b);
     case '*': return FiniteArithmetic<'*'>(a, b);
     case '/': return FiniteArithmetic<'/'>(a, b);
     default: return false;
   }
+}
+
+uint16_t BcdBuiltinAdd(DecimalNumber* a, const DecimalNumber* b, BcdSumFallback otherwise) {
+  return PlainSum<false>(a, b, otherwise);
+}
+uint16_t BcdBuiltinSubtract(DecimalNumber* a, const DecimalNumber* b, BcdSumFallback otherwise) {
+  return PlainSum<true>(a, b, otherwise);
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <utility>
@@ -273,7 +274,8 @@ TEST(DecimalConvert, HardSumsAndProductsMatchTheGeneralDispatch) {
   };
   const auto exponentWord = [&](int exponent) { return WordOf(exponent, one(2) == 1); };
   static constexpr int kGaps[] = {0, 0, 1, 1, 2, 12, 13, 14, 15, 16, 17, 18, 28, 29, 30, 31, 40};
-  static constexpr int kEdges[] = {280, 281, 279, 150, 151, 300, 140, 160};
+  static constexpr int kEdges[] = {280, 281, 279, 150, 151, 300, 140, 160, 255, 256, 257};
+  constexpr int kEdgeCount = static_cast<int>(std::size(kEdges));
   for (int i = 0; i < 100000; ++i) {
     DecimalNumber a{}, b{};
     PutDigitsOf(a.bytes, 15, coefficient(), 0);
@@ -282,8 +284,8 @@ TEST(DecimalConvert, HardSumsAndProductsMatchTheGeneralDispatch) {
     switch (one(4)) {
       case 0: eb = ea + one(81) - 40; break;
       case 1:
-        ea = (one(2) ? 1 : -1) * kEdges[one(8)];
-        eb = (one(2) ? 1 : -1) * kEdges[one(8)];
+        ea = (one(2) ? 1 : -1) * kEdges[one(kEdgeCount)];
+        eb = (one(2) ? 1 : -1) * kEdges[one(kEdgeCount)];
         break;
       default: eb = ea + (one(2) ? 1 : -1) * kGaps[one(17)]; break;
     }
@@ -299,6 +301,55 @@ TEST(DecimalConvert, HardSumsAndProductsMatchTheGeneralDispatch) {
       default: break;
     }
     for (int k = 0; k < 3; ++k) ExpectSameAsTheGeneralDispatch(a, b, kOps[k].first, kOps[k].second);
+  }
+}
+
+// Sums at the turns of the one-step sum, with the digits they come to: thirteen 9s rounded up
+// into a new first digit, ties under an even and an odd last digit, a difference of neighbours
+// that keeps one digit, gaps at the edge of the digits kept, and an operand that is the result.
+TEST(DecimalConvert, SumsAtTheTurnsOfTheOneStepSum) {
+  BcdResetBackend();
+  struct Case {
+    uint64_t a;
+    int ea;
+    int64_t b;  // negative for a negative operand
+    int eb;
+    const char* sum;  // its 13 digits and exponent
+  };
+  static constexpr Case kCases[] = {
+      {999999999999950, 0, 100000000000000, -14, "10000000000001"},      // 9.99999999999950 + 1e-14
+      {123456789012340, 0, 100000000000000, -13, "12345678901240"},      // a tie under an odd 3: up
+      {123456789012240, 0, 100000000000000, -13, "12345678901220"},      // a tie under an even 2: down
+      {123456789012250, 0, 100000000000000, -20, "12345678901230"},      // beyond the tie: up
+      {100000000000000, 1, -999999999999999, 0, "1000000000000-14"},    // 10 - 9.99999999999999
+      {100000000000000, 0, -100000000000000, -13, "9999999999999-1"},    // 1 - 1e-13
+      {100000000000000, 0, -100000000000000, -15, "10000000000000"},     // 1 - 1e-15, gap 15: 1
+      {100000000000000, 0, -100000000000000, -16, "10000000000000"},     // every digit aside
+      {500000000000000, 255, 500000000000000, 255, "1000000000000256"},  // the last plain exponent
+      {500000000000000, -256, -500000000000001, -256, "1000000000000-270"},
+  };
+  for (const Case& c : kCases) {
+    DecimalNumber a{}, b{};
+    PutDigitsOf(a.bytes, 15, c.a, 0);
+    SetWord(&a, WordOf(c.ea, false));
+    PutDigitsOf(b.bytes, 15, static_cast<uint64_t>(c.b < 0 ? -c.b : c.b), 0);
+    SetWord(&b, WordOf(c.eb, c.b < 0));
+    for (int k = 0; k < 2; ++k) ExpectSameAsTheGeneralDispatch(a, b, kOps[k].first, kOps[k].second);
+    DecimalNumber sum = a;
+    BcdAdd(&sum, &b);
+    char text[20];
+    std::snprintf(text, sizeof text, "%s%d", Hex(sum.bytes, 7).substr(1).c_str(), ExponentOfWord(Word(&sum)));
+    EXPECT_STREQ(text, c.sum) << c.a << "e" << c.ea << " + " << c.b << "e" << c.eb;
+  }
+  // The result written over an operand that is also the other operand.
+  DecimalNumber x{};
+  PutDigitsOf(x.bytes, 15, 987654321098765, 0);
+  SetWord(&x, WordOf(3, true));
+  for (const auto& [op, prim] : kOps) {
+    DecimalNumber self = x, copy = x;
+    op(&self, &self);
+    op(&copy, &x);
+    EXPECT_EQ(Hex(self.bytes, 12), Hex(copy.bytes, 12));
   }
 }
 

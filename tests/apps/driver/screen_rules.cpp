@@ -31,8 +31,6 @@ struct OpenFault {
   const char* what;
 };
 const OpenFault kOpenFaults[] = {
-    {"redraw", "KeyboardNotebook id 0 (0,131)-(159,228)",
-     "differs from a whole redraw in its KeyGrid after the Variable Manager opened over Verify"},
     {"text", "dialog \"Fill Sequence\"",
      "text \"[F]ill Sequence\" cut by UiTitleBar \"Fill Sequence\""},
     {"redraw", "window 204",
