@@ -219,15 +219,19 @@ UiRect SprdGraphCanvas::PixelRect() const { return clientRect; }
 bool SprdGraphCanvas::SetView(GeoRect rect) {
   SprdChart* chart = Chart();
   if (!chart) return false;
-  BcdBackendScope handheld;
-  const DecimalNumber w = rect.xmax - rect.xmin;
-  const DecimalNumber h = rect.ymax - rect.ymin;
-  const DecimalNumber smallest = Num("0.000001"), largest(1000000);
-  if (!(w > smallest) || !(h > smallest)) return false;
-  if (!(w < largest) || !(h < largest)) return false;
-  if (chart->GetGraphKind() == kSprdGraphPie) {
-    const DecimalNumber lo = Num("0.01"), hi(100);
-    if (w < lo || w > hi || h < lo || h > hi) return false;
+  {
+    // The limits are checked with the handheld's own digits; the view is set and drawn as
+    // every other draw of the chart is, or a whole redraw would place its ticks apart.
+    BcdBackendScope handheld;
+    const DecimalNumber w = rect.xmax - rect.xmin;
+    const DecimalNumber h = rect.ymax - rect.ymin;
+    const DecimalNumber smallest = Num("0.000001"), largest(1000000);
+    if (!(w > smallest) || !(h > smallest)) return false;
+    if (!(w < largest) || !(h < largest)) return false;
+    if (chart->GetGraphKind() == kSprdGraphPie) {
+      const DecimalNumber lo = Num("0.01"), hi(100);
+      if (w < lo || w > hi || h < lo || h > hi) return false;
+    }
   }
   chart->SetXRange(rect.xmin, rect.xmax);
   chart->SetYRange(rect.ymin, rect.ymax);
