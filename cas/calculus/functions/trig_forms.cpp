@@ -678,9 +678,36 @@ bool HasTrigProduct(const ExprNode* t) {
   });
 }
 
+// A term that collection leaves as it is: free of circular functions, one sine or cosine
+// of a name's multiple, or such a factor among plain cofactors.
+bool InertTerm(const ExprNode* t) {
+  if (!HoldsTrig(t)) return true;
+  if (IsSinOrCos(t)) return IsNameMultiple(CasFirst(t)) && CasGetAngleUnit() == 1;
+  return LoneCircularFactor(t);
+}
+
+// A combined tree that the walk and the combination after it would give back as it is: an
+// inert term, a sum of inert terms, or ±1/n times such a sum (the integrals of
+// e^(a·x)·sin(b·x) answer so). Another factor before a sum is multiplied out by the walk
+// and stays so: 3·(x·sin(x)+cos(x)) collects to 3·x·sin(x)+3·cos(x).
+bool NothingToCollect(const ExprNode* t) {
+  auto inertSum = [](const ExprNode* s) {
+    bool inert = s->op == kOpSum;
+    CasForEachArg(s, [&](const ExprNode* a) { inert = inert && InertTerm(a); });
+    return inert;
+  };
+  if (InertTerm(t) || inertSum(t)) return true;
+  if (t->op != kOpProduct || t->argc != 2 || CasFirst(t)->op != kOpFraction) return false;
+  const ExprNode* numerator = CasFirst(CasFirst(t));
+  return (CasIsOne(numerator) || CasIsMinusOne(numerator)) && inertSum(CasGetArg(t, 1));
+}
+
 ExprNode* CollectTree(ExprNode* x, bool plain) {
   ExprNode* p = CasTanToSinCos(CasHideComplexInfinity(x));
-  if (HoldsTrig(p)) p = CasCombineTree(p);
+  if (HoldsTrig(p)) {
+    p = CasCombineTree(p);
+    if (!plain && p && NothingToCollect(p)) return CasEval(CasRestoreComplexInfinity(p));
+  }
   ExprNode* q = plain ? CasTCollectWalkPlain(p) : CasTCollectWalk(p);
   if (HoldsTrig(q)) q = CasCombineTree(q);
   // Factors collected one by one can multiply into a new product of cosines
@@ -707,6 +734,7 @@ ExprNode* CasTCollectWalk(ExprNode* t) {
   CasMapArgs(&t, CasTCollectWalk);
   if (!t || IsLeafOrBare(t) || !CasHasTrigFactor(t)) return t;
   if (t->op == kOpSum) return CasSimplifySum(Changed(t));
+  if (LoneCircularFactor(t)) return t;
   if (t->op == kOpProduct) return CollectProduct(t, false);
   if (IsIntegerPower(t)) return CollectPower(t, false);
   return t;
