@@ -187,17 +187,16 @@ ExprNode* CasRestorePiInTrig(ExprNode* t, bool* locked) {
 namespace {
 
 // The name "0" taken out of the table of names in use on every way out of an
-// assist-mode rewriting, a raised error's included.
+// assist-mode rewriting, a raised error's included. By its text, without a name node: the
+// error may be the engine's memory running out, and an allocation that raises again while
+// the first error unwinds ends the program.
 struct PiHidden {
   bool locked = false;
   PiHidden() = default;
   PiHidden(const PiHidden&) = delete;
   PiHidden& operator=(const PiHidden&) = delete;
   ~PiHidden() {
-    if (!locked) return;
-    ExprNode* name = CasNameNode("0");
-    CasUnlockVarName(name);
-    CasFreeTree(name);
+    if (locked) CasVarLockRemove("0");
   }
 };
 
