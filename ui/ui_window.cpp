@@ -262,7 +262,8 @@ bool UiWindow::CheckScrollBars() {
 }
 
 void UiWindow::ScrollBy(int dx, int dy, bool redraw) {
-  const bool suspended = redraw && UiCaretOwnerWithin(this) && UiCaretSuspend();
+  const bool suspended = redraw && UiCaretOwnerWithin(this);
+  if (suspended) UiCaretSuspend();
   UiScreen* s = Screen();
   const bool visible = (status & kUiVisible) && s;
   if (visible) s->Invalidate(clientRect);
@@ -294,7 +295,9 @@ void UiWindow::ScrollBy(int dx, int dy, bool redraw) {
   }
   if (suspended) {
     UiCaretMoveSuspended(dx, dy);
-    UiCaretResume(0);
+    // Shown again as its owner's own redraw shows it: the math editors let the bar stand
+    // partly outside their area, the text fields do not.
+    UiCaretResume(UiCaretPlaceFlag());
   }
 }
 
