@@ -206,6 +206,9 @@ void UiDragEditField::HideDropCaret() {
   if (!dropShown_) return;
   dropShown_ = false;
   HideCaret();
+  // The one caret served the drop: the field's own comes back where its flag shows it, as
+  // the field's next redraw would show it.
+  if (flags_ & kCaretShown) ShowCaret();
 }
 
 void UiDragEditField::StopAutoScroll() {
