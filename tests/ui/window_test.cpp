@@ -356,3 +356,25 @@ TEST_F(WindowTest, AScrollShowsTheCaretAgainAsItsOwnerPlacedIt) {
     Manager().Destroy(w);
   }
 }
+
+// A caret in a non-client child (a line fixed below the contents) stays where it is while the
+// contents scroll.
+TEST_F(WindowTest, AScrollLeavesTheCaretOfAFixedLineWhereItIs) {
+  auto* w = new UiWindow(UiRect::Of(10, 10, 89, 89), kUiFrameThin);
+  auto* foot = new UiObject(UiRect::Of(12, 70, 80, 85));
+  foot->AddStatus(kUiNonClient);
+  w->AddToEnd(foot, false);
+  Manager().Add(w, false);
+  DrawWhole(w);
+  UiCaret* caret = UiCaretAcquire();
+  caret->SetEnabled(true);
+  UiCaretParams params;
+  params.height = 12;
+  caret->Attach(foot, UiCaret::kThickBar, params);
+  ASSERT_TRUE(caret->Place(UiPoint{30, 71}, 0, -1));
+  const UiRect shape = caret->Shape();
+  w->ScrollBy(0, -1, true);
+  EXPECT_TRUE(caret->Placed());
+  EXPECT_EQ(caret->Shape(), shape);
+  caret->Detach();
+}
