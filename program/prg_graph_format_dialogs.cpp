@@ -1,6 +1,7 @@
 // Graph Format, 3D Format, "Select Data" and the picks of "StupList" and "StupPict".
 #include "program/prg_graph_format_dialogs.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "math2d/widgets/folder_list.h"
@@ -12,6 +13,7 @@
 #include "storage/setup_flags.h"
 #include "ui/object_manager.h"
 #include "ui/ui_controls.h"
+#include "ui/ui_font.h"
 #include "ui/ui_item_list.h"
 
 namespace {
@@ -20,7 +22,9 @@ constexpr uint32_t kPickElementBytes = 12;
 constexpr uint8_t kStringElement = 5;
 constexpr int kPickNameBytes = 8;
 constexpr uint16_t kSelectionSignal = 13;
-constexpr const char* kEllipsis = "\xEE\x8F";
+// The heading and the labels of "Select Data": plain texts, enabled since a disabled text
+// is drawn struck through.
+constexpr uint16_t kSelectDataTextStyle = kUiCtlEnabled | 0x0081;
 
 // The name held by one 12-byte string element: up to 8 bytes and a zero
 // inside the element; false for a missing, short, foreign or unterminated one.
@@ -40,9 +44,11 @@ bool ReadPickElement(const char* variable, uint32_t index, std::string* out) {
   return true;
 }
 
-std::vector<std::string> WithEllipsis(std::vector<std::string> texts, const std::string& pick, int lastMessage) {
+// The fixed entries, the remembered pick and the entry that opens "Select Data" (its message
+// ends in the ellipsis already).
+std::vector<std::string> WithPickEntries(std::vector<std::string> texts, const std::string& pick, int lastMessage) {
   texts.push_back(pick);
-  texts.push_back(std::string(MsgGetText(lastMessage)) + kEllipsis);
+  texts.push_back(MsgGetText(lastMessage));
   return texts;
 }
 
@@ -76,7 +82,7 @@ SelectDataDialog::SelectDataDialog(int mode, char* folderOut, char* nameOut)
     : Dialog(1, 1, MsgGetText(88), nullptr, 2, 0), mode_(mode == 1 ? 1 : 0), folderOut_(folderOut), nameOut_(nameOut) {
   int row = clientRect.top + 4;
   auto* heading = new UiPrompt(UiRect::Of(clientRect.left + 4, row, clientRect.right - 4, row + 10),
-                               mode_ ? "PICT" : "LIST", 0, 0x0081);
+                               mode_ ? "PICT" : "LIST", 0, kSelectDataTextStyle);
   heading->RemoveStatus(kUiCanFocus);
   Add(heading, false);
   row += 14;
@@ -87,12 +93,19 @@ SelectDataDialog::SelectDataDialog(int mode, char* folderOut, char* nameOut)
     if (!name[0]) break;
     folders_.emplace_back(name, strnlen(name, 8));
   }
+  // The labels' column is as wide as the wider label ("Folder:" needs more than a fixed
+  // column gave it); the lists start beside it.
+  static constexpr int kLabelMessages[2] = {129, 162};
+  int labelWidth = 0;
+  for (int message : kLabelMessages)
+    labelWidth = std::max(labelWidth, UiMeasureText(MsgGetText(message), UiGetFont(3), -1) + 3);
+  const int listLeft = clientRect.left + 4 + labelWidth + 2;
   for (int k = 0; k < 2; ++k) {
-    auto* label = new UiPrompt(UiRect::Of(clientRect.left + 4, row, clientRect.left + 40, row + 10),
-                               MsgGetText(k == 0 ? 129 : 162), 0, 0x0081);
+    auto* label = new UiPrompt(UiRect::Of(clientRect.left + 4, row, clientRect.left + 4 + labelWidth - 1, row + 10),
+                               MsgGetText(kLabelMessages[k]), 0, kSelectDataTextStyle);
     label->RemoveStatus(kUiCanFocus);
     Add(label, false);
-    auto* list = new UiDropDownList(UiRect::Of(clientRect.left + 42, row, clientRect.right - 4, row + 60),
+    auto* list = new UiDropDownList(UiRect::Of(listLeft, row, clientRect.right - 4, row + 60),
                                     k == 0 ? kFolderList : kNameList, 2);
     list->signalMask |= 0x2000;
     Add(list, false);
@@ -162,7 +175,11 @@ int16_t SelectDataDialog::Message(UiMessage& m) {
 
 UiDropDownList* SetupPickDialog::AddPick(int labelMessage, const SetupPick& pick) {
   picks_.push_back(pick);
-  UiDropDownList* list = AddTextChoice(labelMessage, pick.listId, {});
+  // Placed with its entries: one wider than the room beside the label puts the list on a row
+  // of its own.
+  UiDropDownList* list = AddTextChoice(labelMessage, pick.listId,
+                                       WithPickEntries(pick.fixed, SetupPickText(pick.variable, pick.firstElement),
+                                                       pick.lastMessage));
   RefillPick(pick);
   return list;
 }
@@ -170,7 +187,7 @@ UiDropDownList* SetupPickDialog::AddPick(int labelMessage, const SetupPick& pick
 void SetupPickDialog::RefillPick(const SetupPick& pick) {
   UiDropDownList* list = List(pick.listId);
   if (!list) return;
-  Fill(list, WithEllipsis(pick.fixed, SetupPickText(pick.variable, pick.firstElement), pick.lastMessage));
+  Fill(list, WithPickEntries(pick.fixed, SetupPickText(pick.variable, pick.firstElement), pick.lastMessage));
   const uint16_t remembered = static_cast<uint16_t>(pick.fixed.size());
   const uint8_t stored = StupGetFlag(pick.indexFlag);
   if (StupGetFlag(pick.chosenFlag) == 1 && stored == remembered) {
@@ -210,7 +227,7 @@ void SetupPickDialog::SelectionChanged(uint16_t id) {
               kMcsOk) {
         StupSetFlag(pick.chosenFlag, 1);
         // The pick is shown chosen; Set writes the list's index.
-        Fill(List(id), WithEllipsis(pick.fixed, SetupPickText(pick.variable, pick.firstElement), pick.lastMessage));
+        Fill(List(id), WithPickEntries(pick.fixed, SetupPickText(pick.variable, pick.firstElement), pick.lastMessage));
         Select(List(id), remembered);
       } else {
         RefillPick(pick);

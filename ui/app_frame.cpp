@@ -596,6 +596,14 @@ void AppFrame::CloseDependent(AppWindow* window) {
   if (!window->IsDependent() && other && other->IsDependent()) CloseWindow(other);
 }
 
+// A window leaving with no window to take its pane: the other pane takes the whole area, and
+// the screen is drawn again as a replacement's placing draws it.
+int AppFrame::RemoveAndRedraw(AppWindow* window) {
+  const int removed = RemoveWindow(window);
+  if (removed) RedrawFrame();
+  return removed;
+}
+
 int AppFrame::CloseWindow(AppWindow* window) {
   if (!window || window == baseWindow_.Get()) return 0;
   WindowRef keep(window);
@@ -604,10 +612,10 @@ int AppFrame::CloseWindow(AppWindow* window) {
   CloseDependent(window);
   ProcessPending();
   AppWindow* replacement = window->Owner() ? window->Owner() : baseWindow_.Get();
-  if (!replacement) return RemoveWindow(window);
+  if (!replacement) return RemoveAndRedraw(window);
   if (replacement == window) return 0;
   if (replacement == OtherPane(window)) {
-    if (!baseWindow_ || replacement == baseWindow_.Get()) return RemoveWindow(window);
+    if (!baseWindow_ || replacement == baseWindow_.Get()) return RemoveAndRedraw(window);
     replacement = baseWindow_.Get();
   }
   WindowRef keepReplacement(replacement);

@@ -174,6 +174,7 @@ class AppFrame : public UiDecoratedWindow {
   void SendRemoved(UiObject* object);
   void TakeOut(AppWindow* window);
   void CloseDependent(AppWindow* window);
+  int RemoveAndRedraw(AppWindow* window);
   void DrawActiveBorder();
   // The pane windows' close items follow what CanClose answers now: the panes just changed.
   void RefreshCloseItems();

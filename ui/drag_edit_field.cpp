@@ -206,6 +206,8 @@ void UiDragEditField::HideDropCaret() {
   if (!dropShown_) return;
   dropShown_ = false;
   HideCaret();
+  // The drop caret was the field's own caret moved: a field that shows its caret gets it back.
+  if (flags_ & kCaretShown) ShowCaret();
 }
 
 void UiDragEditField::StopAutoScroll() {

@@ -57,7 +57,7 @@ template <typename Fn>
 void EventPane::Drawing(const UiRect& clientArea, bool immediate, Fn draw) {
   UiScreen* s = UiGetScreen();
   if (!s) return;
-  if (immediate) {
+  if (immediate || paintingOverlay_) {
     draw(s);
     return;
   }
@@ -249,7 +249,11 @@ void ToolPane::PenLeave(uint32_t point) {
 }
 void ToolPane::DrawOverlay() {
   ToolCall call(this);
-  if (tool_) tool_->DrawOverlay();
+  if (!tool_) return;
+  const bool outer = paintingOverlay_;
+  paintingOverlay_ = true;
+  tool_->DrawOverlay();
+  paintingOverlay_ = outer;
 }
 void ToolPane::QueryDragData(ClipItem** slot) {
   ToolCall call(this);

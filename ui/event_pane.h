@@ -94,6 +94,7 @@ class EventPane : public FocusControl {
 
   // Drawing in client coordinates: at once inside a drawing the caller
   // opened, else the affected rect is invalidated in a drawing of its own.
+  // While the pane repaints (PaintingOverlay), every drawing is at once.
   void DrawLine(UiPoint from, UiPoint to, bool immediate);
   void InvertRect(const UiObject* object, bool immediate);
   void DrawBlock(UiPoint point, bool immediate, int halfSize);
@@ -111,6 +112,15 @@ class EventPane : public FocusControl {
 
   uint8_t lineWidth = 1;
   uint8_t drawMode = 0;
+
+  // True while the pane draws a tool's overlay inside its own repaint. The repaint may cover
+  // only a part of the pane (what a closed menu uncovered); an overlay drawn in exclusive-or
+  // must then stay inside that part, where the content under it was drawn afresh, and must
+  // not widen the drawing to pixels that still show it.
+  bool PaintingOverlay() const { return paintingOverlay_; }
+
+ protected:
+  bool paintingOverlay_ = false;
 
  private:
   template <typename Fn>

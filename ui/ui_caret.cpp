@@ -43,6 +43,7 @@ bool UiCaret::Place(UiPoint p, int flag, int height) {
   UiSystemGlobals& g = UiGlobals();
   if (!enabled_ || g.caretSuspended) return false;
   if (placed_) Hide();
+  placeFlag_ = flag;
   if (height >= 0) height_ = height - 2;
   const int x = p.x, y = p.y + 1, h = height_;
   point_ = UiPoint{p.x, static_cast<int16_t>(y)};
@@ -70,8 +71,10 @@ bool UiCaret::Place(UiPoint p, int flag, int height) {
   }
   if (!inside) {
     placed_ = drawn_ = false;
+    waitsOutside_ = owner != nullptr;
     return false;
   }
+  waitsOutside_ = false;
   savedRect_ = shape_;
   UiRect r = shape_;
   screen->SaveArea(&saved_, &r);
@@ -83,7 +86,7 @@ bool UiCaret::Place(UiPoint p, int flag, int height) {
 void UiCaret::Hide() {
   if (placed_ && phase_ == kDrawn) Erase();
   phase_ = kHidden;
-  placed_ = drawn_ = false;
+  placed_ = drawn_ = waitsOutside_ = false;
 }
 
 void UiCaret::Detach() {
@@ -98,7 +101,7 @@ void UiCaret::Detach() {
   }
   g.caretOwner = nullptr;
   g.currentCaret = this;
-  placed_ = drawn_ = false;
+  placed_ = drawn_ = waitsOutside_ = false;
   phase_ = kDetached;
 }
 
@@ -201,9 +204,12 @@ bool UiCaretOwnerWithin(const UiObject* object) {
 bool UiCaretSuspend() {
   UiSystemGlobals& g = UiGlobals();
   bool hidden = false;
-  if (g.currentCaret && g.currentCaret->Placed() && !g.caretSuspended) {
-    g.currentCaret->Hide();
-    hidden = true;
+  if (g.currentCaret && !g.caretSuspended) {
+    g.caretResumes = g.currentCaret->Placed() || g.currentCaret->WaitsOutside();
+    if (g.currentCaret->Placed()) {
+      g.currentCaret->Hide();
+      hidden = true;
+    }
   }
   g.caretSuspended = true;
   return hidden;
@@ -221,5 +227,12 @@ void UiCaretResume(int flag) {
   UiSystemGlobals& g = UiGlobals();
   if (!g.caretSuspended) return;
   g.caretSuspended = false;
-  if (g.currentCaret) g.currentCaret->Place(g.currentCaret->point_, flag, -1);
+  const bool resumes = g.caretResumes;
+  g.caretResumes = false;
+  if (g.currentCaret && resumes) g.currentCaret->Place(g.currentCaret->point_, flag, -1);
+}
+
+int UiCaretPlaceFlag() {
+  const UiSystemGlobals& g = UiGlobals();
+  return g.currentCaret ? g.currentCaret->PlaceFlag() : 0;
 }

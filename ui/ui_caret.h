@@ -56,6 +56,11 @@ class UiCaret : public UiObject {
   bool Enabled() const { return enabled_; }
   bool Placed() const { return placed_; }
   int BlinkPhase() const { return phase_; }
+  // The flag of the last Place: how its owner lets it stand at the edge of its area.
+  int PlaceFlag() const { return placeFlag_; }
+  // The last Place was refused only because the shape lay outside its owner's area: the
+  // owner still wants it there, and a scroll that brings it inside shows it.
+  bool WaitsOutside() const { return waitsOutside_; }
   const UiRect& Shape() const { return shape_; }
   int Kind() const { return kind_; }
 
@@ -77,6 +82,8 @@ class UiCaret : public UiObject {
   int height_ = 8;
   UiCaretParams params_;
   int phase_ = kDetached;
+  int placeFlag_ = 0;
+  bool waitsOutside_ = false;
 };
 
 // The caret, made when there is none (the count becomes 1 then, and is not
@@ -93,7 +100,13 @@ UiObject* UiCaretReleaseOwner(UiObject* object);
 bool UiCaretIsShownFor(const UiObject* object);
 // The current caret is enabled and object is its owner or an ancestor of it.
 bool UiCaretOwnerWithin(const UiObject* object);
-// Scrolling windows: hide while their contents move, move along, show again.
+// Scrolling windows: hide while their contents move, move along, show again. Every
+// UiCaretSuspend is followed by UiCaretResume, whether it hid the caret or not: the
+// suspended flag refuses every Place until then. Resume shows the caret again when it was
+// placed or waited outside its owner's area at the suspend, never one its owner had hidden.
 bool UiCaretSuspend();
 void UiCaretMoveSuspended(int dx, int dy);
 void UiCaretResume(int flag);
+// The flag the current caret was last placed with (0 when there is none): a scroll shows
+// the caret again as its owner shows it.
+int UiCaretPlaceFlag();

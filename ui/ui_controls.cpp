@@ -45,8 +45,9 @@ int TextHeight(const char* text, const UiFont* font) {
 }
 
 // Where a text of w x h goes in client: left (+1), right-aligned or centred;
-// vertically centred.
-UiPoint PlaceText(const UiRect& client, int w, int h, uint16_t style) {
+// vertically centred. cut is the rectangle the text is clipped to when drawn.
+UiPoint PlaceText(const UiRect& client, const UiRect& cut, const char* text, const UiFont* font, int w, int h,
+                  uint16_t style) {
   int x;
   if (style & kUiCtlLeft) {
     x = client.left + 1;
@@ -58,7 +59,13 @@ UiPoint PlaceText(const UiRect& client, int w, int h, uint16_t style) {
   // A text taller than its control is centred too, rounded up: the font's blank top row goes
   // first, so that a descender keeps its last row.
   const int spare = client.Height() - h;
-  const int y = client.top + (spare >= 0 ? spare / 2 : (spare - 1) / 2);
+  int y = client.top + (spare >= 0 ? spare / 2 : (spare - 1) / 2);
+  // Rounding up loses a row of the line; a glyph with ink in that row (the exponent's raised
+  // E in a table cell) moves the line down, as far as the ink's lowest row still fits.
+  if (int inkTop = 0, inkBottom = 0; spare < 0 && UiTextInkRows(text, font, &inkTop, &inkBottom)) {
+    if (y + inkTop < cut.top) y = std::min(cut.top - inkTop, cut.bottom - inkBottom);
+    else if (y + inkBottom > cut.bottom) y = std::max(cut.bottom - inkBottom, cut.top - inkTop);
+  }
   UiPoint p;
   p.SetClamped(x, y);
   return p;
@@ -305,7 +312,7 @@ void UiPrompt::Draw() {
     if (style & (kUiCtlPressed | kUiCtlFramed)) std::swap(ink, paper);
     if (!IsEnabled()) ink = 1;
     const int w = TextWidth(text, GetFont()), h = TextHeight(text, GetFont());
-    const UiPoint at = PlaceText(clientRect, w, h, style);
+    const UiPoint at = PlaceText(clientRect, realRect, text, GetFont(), w, h, style);
     s->DrawText(this, at, text, UiTextColours{ink, paper, 0}, GetFont(), -1);
     if (!IsEnabled()) {
       const int middle = (clientRect.top + clientRect.bottom) / 2;
@@ -600,7 +607,7 @@ void UiTextButton::Draw() {
     const MbString shown = ShownText();
     const char* text = shown.Text();
     const int w = TextWidth(text, GetFont()), h = TextHeight(text, GetFont());
-    const UiPoint at = PlaceText(clientRect, w, h, style);
+    const UiPoint at = PlaceText(clientRect, clientRect, text, GetFont(), w, h, style);
     const uint8_t ink = focused ? palette[3] : palette[2];
     // Clipped to the client rect: the text may be wider than the button.
     const bool cutAcross = UiLineCutAcross(*this, at.y, h);

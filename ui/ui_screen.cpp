@@ -8,6 +8,7 @@
 
 #include "numtext/mbtext.h"
 #include "storage/sys_services.h"
+#include "ui/line_cut.h"
 #include "ui/ui_system.h"
 
 namespace {
@@ -460,6 +461,23 @@ void WatchCutGlyphs(const UiObject* object, UiPoint point, const char* text, con
 }
 
 }  // namespace
+
+bool UiTextInkRows(const char* text, const UiFont* font, int* top, int* bottom) {
+  if (!text) return false;
+  if (!font) font = UiGetDefaultFont();
+  bool any = false;
+  int at = 0, limit = -1;
+  uint16_t code;
+  while (UiNextTextCode(text, &at, &limit, &code)) {
+    const UiFont* range = UiResolveGlyph(font, &code);
+    const UiRect ink = GlyphInk(range, code, 0, 0);
+    if (ink.IsEmpty()) continue;
+    *top = any ? std::min<int>(*top, ink.top) : ink.top;
+    *bottom = any ? std::max<int>(*bottom, ink.bottom) : ink.bottom;
+    any = true;
+  }
+  return any;
+}
 
 void UiScreen::DrawText(UiObject* object, UiPoint point, const char* text, UiTextColours colours, const UiFont* font,
                         int count) {

@@ -26,6 +26,7 @@ struct UiSystemGlobals {
   UiObject* caretOwner = nullptr;
   UiCaret* currentCaret = nullptr;     // the last caret attached
   bool caretSuspended = false;
+  bool caretResumes = false;            // the suspended caret is shown again at the resume
   const UiFont* fonts[33] = {};        // installed fonts by id 0..32
   ClipItem* clipboard = nullptr;       // entry 33 of the font table
   std::optional<std::string> firstString;   // the string pair

@@ -261,8 +261,23 @@ bool UiWindow::CheckScrollBars() {
   return any;
 }
 
+namespace {
+
+// Whether the caret's owner moves when the window's contents scroll: the window itself (its
+// text) and what lies in its client children do, a non-client child (a line fixed below the
+// contents) does not.
+bool CaretMovesWithContents(const UiObject* window) {
+  const UiObject* o = UiCaretOwner();
+  if (o == window) return true;
+  while (o && o->parent != window) o = o->parent;
+  return o && !(o->status & kUiNonClient);
+}
+
+}  // namespace
+
 void UiWindow::ScrollBy(int dx, int dy, bool redraw) {
-  const bool suspended = redraw && UiCaretOwnerWithin(this) && UiCaretSuspend();
+  const bool suspended = redraw && UiCaretOwnerWithin(this) && CaretMovesWithContents(this);
+  if (suspended) UiCaretSuspend();
   UiScreen* s = Screen();
   const bool visible = (status & kUiVisible) && s;
   if (visible) s->Invalidate(clientRect);
@@ -294,7 +309,9 @@ void UiWindow::ScrollBy(int dx, int dy, bool redraw) {
   }
   if (suspended) {
     UiCaretMoveSuspended(dx, dy);
-    UiCaretResume(0);
+    // Shown again as its owner's own redraw shows it: the math editors let the bar stand
+    // partly outside their area, the text fields do not.
+    UiCaretResume(UiCaretPlaceFlag());
   }
 }
 

@@ -265,7 +265,32 @@ GeoRect DiffEqCanvas::PixelToWorld(UiPoint pixel) const {
 
 int32_t DiffEqCanvas::HitInitial(UiPoint pixel) {
   if (!graph_) return -1;
-  return graph_->HitTestAll(PixelToWorld(pixel));
+  bool changed = false;
+  const int32_t hit = graph_->HitTestAll(PixelToWorld(pixel), &changed);
+  if (changed) PostDraw();
+  return hit;
+}
+
+void DiffEqCanvas::DropSelection() {
+  if (graph_ && graph_->Deselect()) PostDraw();
+}
+
+void DiffEqCanvas::RedrawLater() {
+  RequestRedraw();
+  PostDraw();
+}
+
+void DiffEqCanvas::PostDraw() {
+  // A start point shows its selection (a ring for the selected one). The canvas draws them
+  // again from its kept picture once the input at hand is through: a tool that changes the
+  // selection may be the one a redraw replaces.
+  MessageQueue* q = UiGetMessageQueue();
+  if (!q) return;
+  UiMessage m;
+  m.type = AppCommandSignal(kDrawCommand);
+  m.data = kDrawCommand;
+  m.target = this;
+  q->PushOrUpdate(m);
 }
 
 GeoPoint DiffEqCanvas::InitialPoint(int32_t index) {
@@ -397,13 +422,16 @@ int16_t DiffEqCanvas::Message(UiMessage& m) {
       break;
     case kUiMsgFocusLost:
       StopTool();
-      if (graph_) graph_->Deselect();
+      DropSelection();
       break;
     case 23:
       if (parent) AdjustToSize(parent->clientRect);
       return 0;
     case 60:
-    case 32136: Draw(); break;
+    case AppCommandSignal(kDrawCommand):
+      InvalidateView();
+      Draw();
+      break;
     default: break;
   }
   return GeoCanvas::Message(m);

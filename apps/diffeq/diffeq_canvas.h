@@ -25,6 +25,8 @@ class DiffEqCanvas : public GeoCanvas {
   static constexpr uint16_t kRefreshEditorCommand = 2604;
   // The notice of a changed view that every window answers by refreshing.
   static constexpr uint16_t kViewNotice = 1905;
+  // The command the canvas answers by drawing itself.
+  static constexpr uint16_t kDrawCommand = 2000;
 
   explicit DiffEqCanvas(const UiRect& rect);
   ~DiffEqCanvas() override;
@@ -80,6 +82,10 @@ class DiffEqCanvas : public GeoCanvas {
   UiPoint PixelOf(const GeoPoint& point) const;
   GeoRect PixelToWorld(UiPoint pixel) const;
   int32_t HitInitial(UiPoint pixel);
+  // The graph object drops its selection of initial conditions; the start points show it.
+  void DropSelection();
+  // The content is drawn again once the input at hand is through.
+  void RedrawLater();
   GeoPoint InitialPoint(int32_t index);
   void AddInitial(UiPoint pixel, bool select);
   void MoveInitial(int32_t index, const GeoPoint& point);
@@ -107,6 +113,8 @@ class DiffEqCanvas : public GeoCanvas {
 
  private:
   std::unique_ptr<DiffEqSettingsRecord> Snapshot() const;
+  // Posts the draw command to the canvas itself, replacing an equal pending one.
+  void PostDraw();
 
   DiffEqGraphObject* graph_ = nullptr;
   std::unique_ptr<DiffEqSettingsRecord> previous_;

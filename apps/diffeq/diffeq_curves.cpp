@@ -201,24 +201,31 @@ int32_t DiffEqGraphObject::HitCurveAny(const GeoRect& rect) {
   return -1;
 }
 
-int32_t DiffEqGraphObject::HitTestAll(const GeoRect& rect) {
+int32_t DiffEqGraphObject::HitTestAll(const GeoRect& rect, bool* changed) {
   SyncListKind();
   int32_t hit = -1;
   for (int32_t i = 0; i < initial_.Count(); ++i) {
     DiffEqInitialCondition* c = initial_.Condition(i);
-    if (c && c->IsValid() && c->HitTest(rect, 1)) hit = i;
+    if (!c || !c->IsValid()) continue;
+    const uint8_t before = c->RawState();
+    if (c->HitTest(rect, 1)) hit = i;
+    if (changed && c->RawState() != before) *changed = true;
   }
   return hit;
 }
 
-void DiffEqGraphObject::Deselect() {
+bool DiffEqGraphObject::Deselect() {
   SyncListKind();
+  bool any = false;
   for (int32_t i = 0; i < initial_.Count(); ++i) {
     DiffEqInitialCondition* c = initial_.Condition(i);
     if (c && (c->RawState() == DiffEqInitialCondition::kPointSelected ||
-              c->RawState() == DiffEqInitialCondition::kCurveSelected))
+              c->RawState() == DiffEqInitialCondition::kCurveSelected)) {
       c->SetState(DiffEqInitialCondition::kOn);
+      any = true;
+    }
   }
+  return any;
 }
 
 bool DiffEqGraphObject::NearestCurvePoint(const GeoPoint& point, bool from, bool pixel, int32_t* index,

@@ -179,8 +179,10 @@ class DiffEqGraphObject : public GeoFigureViewport {
   DiffEqInitialCondition* AddObject(std::unique_ptr<DiffEqInitialCondition> condition, bool draw);
   int32_t HitStart(const GeoRect& rect);
   int32_t HitCurveAny(const GeoRect& rect);
-  int32_t HitTestAll(const GeoRect& rect);
-  void Deselect();
+  // *changed (when given) tells whether any condition's selection changed.
+  int32_t HitTestAll(const GeoRect& rect, bool* changed = nullptr);
+  // True when a condition was selected.
+  bool Deselect();
   // The curve point nearest to point (screen pixels with pixel set), only on
   // condition *index when from is set; false when there is none.
   bool NearestCurvePoint(const GeoPoint& point, bool from, bool pixel, int32_t* index, int32_t* pointIndex,

@@ -264,7 +264,10 @@ void DiffEqGraphWindow::ReloadDocument() {
 }
 
 void DiffEqGraphWindow::OpenViewWindow() {
-  if (DiffEqDocument* document = Document()) DiffEqRunViewWindow(document, &viewWindowPage_);
+  // The new view shows at once: the notice the dialog posts is a broadcast that the window
+  // in front when it closes (the editor that opened it) does not always pass on.
+  if (DiffEqDocument* document = Document(); document && DiffEqRunViewWindow(document, &viewWindowPage_))
+    RefreshFromGraph();
 }
 
 void DiffEqSaveOpenDocument(AppFrame* frame) {

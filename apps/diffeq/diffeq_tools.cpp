@@ -374,7 +374,7 @@ DiffEqModifyTool::DiffEqModifyTool(DiffEqCanvas* canvas, bool select)
 
 DiffEqModifyTool::~DiffEqModifyTool() {
   DestroyMarker();
-  if (canvas_ && canvas_->Graph()) canvas_->Graph()->Deselect();
+  if (canvas_) canvas_->DropSelection();
 }
 
 void DiffEqModifyTool::PenDown(const PaneEvent& e) {

@@ -216,17 +216,9 @@ UiPoint GraphCanvas::LayerOrigin() const {
 }
 
 PlotArea GraphCanvas::VisibleArea() const {
-  if (window_ && window_->Plotter()) return window_->Plotter()->area;
-  // Before the plotter exists: the area the window's height gives.
-  const int w = GraphScreenWidth(), h = GraphScreenHeight();
-  PlotArea a;
-  a.right = static_cast<int16_t>(w - 5);
-  a.left = static_cast<int16_t>(w - GraphEvenDown(w - 5) - 5);
-  a.top = static_cast<int16_t>(h - GraphFullRows() - 64);
-  a.bottom = static_cast<int16_t>(window_ && window_->FullHeight() ? h - 64 : GraphHalfBottom());
-  a.width = static_cast<int16_t>(a.right - a.left);
-  a.height = static_cast<int16_t>(a.bottom - a.top);
-  return a;
+  // From the window's height, never the plotter's area: a drawing pass sets that to the
+  // full-height rows while it runs, and what it shows meanwhile keeps to the rows on screen.
+  return GraphPlotter::AreaOfLayout(window_ && window_->FullHeight());
 }
 
 void GraphCanvas::PaintLayers(UiPoint at) {

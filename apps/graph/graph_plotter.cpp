@@ -112,19 +112,19 @@ int GraphPlotter::OwnerFullHeight() const { return owner ? owner->FullHeight() :
 
 GraphCanvas* GraphPlotter::Canvas() const { return owner ? owner->Canvas() : nullptr; }
 
-void GraphPlotter::SetPlotArea(int fullHeight) {
+PlotArea GraphPlotter::AreaOfLayout(bool fullHeight) {
   const int w = GraphScreenWidth(), h = GraphScreenHeight();
-  const int right = w - 5;
-  const int left = w - GraphEvenDown(w - 5) - 5;
-  const int top = h - GraphFullRows() - 64;
-  const int bottom = (fullHeight || OwnerFullHeight()) ? h - 64 : GraphHalfBottom();
-  area.left = static_cast<int16_t>(left);
-  area.top = static_cast<int16_t>(top);
-  area.right = static_cast<int16_t>(right);
-  area.bottom = static_cast<int16_t>(bottom);
-  area.width = static_cast<int16_t>(right - left);
-  area.height = static_cast<int16_t>(bottom - top);
+  PlotArea a;
+  a.right = static_cast<int16_t>(w - 5);
+  a.left = static_cast<int16_t>(w - GraphEvenDown(w - 5) - 5);
+  a.top = static_cast<int16_t>(h - GraphFullRows() - 64);
+  a.bottom = static_cast<int16_t>(fullHeight ? h - 64 : GraphHalfBottom());
+  a.width = static_cast<int16_t>(a.right - a.left);
+  a.height = static_cast<int16_t>(a.bottom - a.top);
+  return a;
 }
+
+void GraphPlotter::SetPlotArea(int fullHeight) { area = AreaOfLayout(fullHeight || OwnerFullHeight()); }
 
 int GraphPlotter::LoadViewWindow(ViewWindowRecord* out, int fullHeight) {
   ViewWindowRecord r;

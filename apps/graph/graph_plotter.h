@@ -130,6 +130,8 @@ class GraphPlotter {
   // The plot area for the full-height layout (fullHeight non-zero, or a full-height owner) or
   // the half-height one.
   void SetPlotArea(int fullHeight);
+  // The plot area of the half or the full layout, in canvas pixels.
+  static PlotArea AreaOfLayout(bool fullHeight);
   // Unit to pixel: the status, and the column (row) in *pixel unless step 3 found no integer.
   PixelStatus XToColumn(int32_t* pixel, const DecimalNumber& x) const;
   PixelStatus YToRow(int32_t* pixel, const DecimalNumber& y) const;

@@ -110,6 +110,7 @@ void GraphWindow::PlaceReadouts() {
 
 void GraphWindow::Resize(const UiRect& rect) {
   const int oldWidth = realRect.Width(), oldHeight = realRect.Height();
+  const int32_t oldFullHeight = fullHeight;
   AppModeWindow::Resize(rect);
   UpdateFullHeight();
   if (plotter) {
@@ -126,7 +127,13 @@ void GraphWindow::Resize(const UiRect& rect) {
     const int dw = realRect.Width() - oldWidth;
     const int dh = std::abs(realRect.Height() - oldHeight);
     const int d = GraphFullRows() - GraphHalfBottom();
-    if (dw != 0 || (dh != 0 && std::abs(dh - d) > 1)) canvas->RebuildLayers();
+    if (dw != 0 || (dh != 0 && std::abs(dh - d) > 1)) {
+      canvas->RebuildLayers();
+    } else if (plotter && fullHeight != oldFullHeight) {
+      // The axis numbers stand at the shown area's edges and name its range: kept layers
+      // get them written again for the new layout.
+      plotter->DrawAxisNumbers();
+    }
   }
   PlaceReadouts();
   if (traceCursor && plotter && plotter->trace) {

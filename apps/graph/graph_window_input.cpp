@@ -152,12 +152,18 @@ int GraphWindow::HandlePointer(UiMessage& m) {
   };
   if (operationState == kBusy) return 0;
   if (m.type == kUiMsgPenDown) {
-    if (operationState == kPanWaiting || operationState == kBoxWaiting) firstPoint = Pt(column, row);
+    if (operationState == kPanWaiting || operationState == kBoxWaiting) firstPoint = secondPoint = Pt(column, row);
     if (PressAdvances(operationState)) ++operationState;
     else if (operationState == kIdle && bar) bar->EnterTextMode();
   }
   if (m.type == kUiMsgPenMove || m.type == kUiMsgPenDown) {
-    if (DragFeedback(operationState) && s) {
+    if (operationState == kPanDragging && s) {
+      // The view follows the pen: the canvas draws its layers moved by the pen's way from the
+      // first point, as every later redraw does until the release pans the view itself.
+      secondPoint = Pt(std::clamp(column, 0, width - 1), std::clamp(row, 0, height - 1));
+      s->Invalidate(canvas->realRect);
+      canvas->Draw();
+    } else if (DragFeedback(operationState) && s) {
       canvas->Repaint();
       // The feedback goes onto the screen only, never into the layers.
       const int cx = std::clamp(column, 0, width - 1), cy = std::clamp(pen.y - o.y, 0, height - 1);
@@ -239,13 +245,17 @@ int GraphWindow::HandlePointer(UiMessage& m) {
       if (bar) bar->LeaveTextMode();
       operationState = kIdle;
       ViewWindowRecord before = plotter->view;
+      bool redrawn = false;
       if (plotter->PanByPixels(firstPoint.x - at.x, at.y - firstPoint.y, 0) == 0) {
         plotter->LoadViewWindow(nullptr, 0);
         if (!SameView(before, plotter->view)) {
           currentCommand = 0;
+          redrawn = true;
           if (plotter->Redraw(1) != 0) plotter->RefreshView();
         }
       }
+      // A pan that moved nothing puts the dragged picture back at rest.
+      if (!redrawn) GraphRedrawObject(canvas);
       EndOperation(1);
       break;
     }

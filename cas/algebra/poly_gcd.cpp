@@ -414,6 +414,27 @@ ExprNode* GcdProduct(ExprNode** a, ExprNode** b);
 ExprNode* GcdPowerPower(ExprNode** a, ExprNode** b);
 ExprNode* GcdPowerOther(ExprNode** a, ExprNode** b);
 
+// One side an integer, the other not: true when the other's integer content, once
+// expanded, has no factor in common with it, so that the cofactors are the two sides
+// as they are (one expansion instead of three and the gcd's own dispatch: a product's
+// integer denominator meets each of its factors and sums here). A side that expands
+// to a number or an error is left to the general rule.
+bool CoprimeToInteger(const ExprNode* a, const ExprNode* b) {
+  const ExprNode* n = a->op == kOpInteger ? a : b;
+  if (CasIsZero(n)) return false;
+  ExprNode* e = Expand(CasCopyTree(a->op == kOpInteger ? b : a));
+  if (CasIsErrorNode(e) || CasIsNumber(e)) {
+    CasFreeTree(e);
+    return false;
+  }
+  ExprNode* content = CasTreeIntegerContent(e);
+  BigInt* g = BigIntGcd(BigIntCopy(CasLeafBigInt(n)), BigIntCopy(CasLeafBigInt(content)));
+  CasFreeTree(content);
+  const bool one = BigIntCompareSmall(g, 1) == 0;
+  BigIntFree(g);
+  return one;
+}
+
 ExprNode* Cofactors(ExprNode** a, ExprNode** b) {
   CasDepthGuard guard;
   CasCheckBreak();
@@ -425,6 +446,7 @@ ExprNode* Cofactors(ExprNode** a, ExprNode** b) {
   }
   if ((*b)->op == kOpProduct) return GcdProduct(b, a);
   if (IsPowerWithExponentInRange(*b)) return GcdPowerOther(b, a);
+  if (((*a)->op == kOpInteger) != ((*b)->op == kOpInteger) && CoprimeToInteger(*a, *b)) return One();
   ExprNode* ea = Expand(CasCopyTree(*a));
   ExprNode* eb = Expand(CasCopyTree(*b));
   if (CasIsErrorNode(ea) || CasIsErrorNode(eb)) {

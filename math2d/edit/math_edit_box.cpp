@@ -378,8 +378,6 @@ void MathEditBox::ShowLeftArrow() {
       ScrollArrowButton::kLeftId);
   Add(leftArrow, false);
   clientRect.left = static_cast<int16_t>(leftArrow->realRect.right + kArrowGap);
-  // The frame's redraw invalidates only the narrower client: the arrow's strip must be asked for.
-  if (status & kUiVisible) InvalidateScreenRect(leftArrow->realRect);
 }
 
 void MathEditBox::ShowRightArrow() {
@@ -388,7 +386,6 @@ void MathEditBox::ShowRightArrow() {
       ScrollArrowButton::kRightId);
   Add(rightArrow, false);
   clientRect.right = static_cast<int16_t>(rightArrow->realRect.left - kArrowGap);
-  if (status & kUiVisible) InvalidateScreenRect(rightArrow->realRect);
 }
 
 void MathEditBox::HideArrow(ScrollArrowButton*& arrow, bool left) {
@@ -426,6 +423,11 @@ void MathEditBox::UpdateArrows() {
   ClipControl();
   if (changed) {
     ClampScroll(false);
+    // The frame's redraw invalidates only the client: the arrows' strips and the gaps beside
+    // them, where the content's letters stood until an arrow came, are asked for here, just
+    // before it, since an arrow going away draws (and so ends the invalid area) on its own.
+    if (status & kUiVisible)
+      InvalidateScreenRect(UiRect::Of(leftLimit, clientRect.top, rightLimit, clientRect.bottom));
     RedrawFrame();
   }
 }

@@ -532,7 +532,10 @@ void MathEditControl::DeleteBetween(const NodePosition& from, const NodePosition
       SetModePending(new EditMode(EditMode::kSelecting, 0, 0));
       NotifySelectionEnd(0);
       Redraw();
+      return;
     }
+    // Nothing to delete or select: the caret the deletion hid comes back where it stood.
+    ShowCursorGlyph();
     return;
   }
   cursor = direction == kMoveLeft ? from : to;

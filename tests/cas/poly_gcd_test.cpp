@@ -96,6 +96,42 @@ TEST_F(PolyGcdTest, CollectSplitsTermsAndCancelsCoefficients) {
             0);
 }
 
+// One side an integer: the gcd with the other side's integer content, the cofactors
+// divided by it; a side coprime to the integer comes back as it was, 0 and sides that
+// expand to numbers take the general rule.
+TEST_F(PolyGcdTest, CofactorsAgainstAnIntegerUseTheContent) {
+  struct Case {
+    const char *a, *b, *gcd, *ca, *cb;
+  };
+  const Case cases[] = {
+      {"6", "2*x+4", "2", "3", "x+2"},
+      {"2*x+4", "6", "2", "x+2", "3"},
+      {"-4", "2*x^2-6", "2", "-2", "x^2-3"},
+      {"2", "x+1", "1", "2", "x+1"},
+      {"2", "sin(x)*cos(x)-x", "1", "2", "cos(x)·sin(x)-x"},
+      {"3", "x/3+1", "1", "3", "x/3+1"},
+      {"4", "(2*x+2)^2", "4", "1", "(x+1)^2"},
+      {"0", "x+1", "x+1", "0", "1"},
+      {"5", "(x+1)^2-x^2-2*x", "1", "5", "(x+1)^2-x^2-2·x"},
+      {"x", "7", "1", "x", "7"},
+  };
+  ASSERT_EQ(Run([&] {
+              for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.a) + " ; " + c.b);
+                ExprNode* a = Eval(c.a);
+                ExprNode* b = Eval(c.b);
+                ExprNode* g = CasGcdCofactors(&a, &b);
+                EXPECT_EQ(Show(g), c.gcd);
+                EXPECT_EQ(Show(a), c.ca);
+                EXPECT_EQ(Show(b), c.cb);
+                CasFreeTree(g);
+                CasFreeTree(a);
+                CasFreeTree(b);
+              }
+            }),
+            0);
+}
+
 TEST_F(PolyGcdTest, TermListsBackToSumsAndContents) {
   ASSERT_EQ(Run([&] {
               EXPECT_EQ(Show(CasTermListToSum(CasNewNode(kOpList, 0), CasNameX())), "0");

@@ -91,6 +91,26 @@ TEST_F(EditBoxTest, ArrowsComeWithAWideExpressionAndTheCursorStaysInView) {
   EXPECT_NE(box->rightArrow, nullptr);
 }
 
+// After every cursor key the box on the screen is what a whole redraw draws: an arrow that
+// comes while the other goes leaves none of the letters that stood in the gap beside it.
+TEST_F(EditBoxTest, ArrowsComingAndGoingLeaveNoLettersBehind) {
+  for (int length : {14, 18, 22}) {
+    CountingBox* box = Make(0);
+    Type(std::string("9876543210987654321098765").substr(0, static_cast<size_t>(length)).c_str());
+    int step = 0;
+    auto matchesAWholeRedraw = [&](uint16_t key) {
+      Key(key);
+      const std::string shown = Picture(*UiGetScreen(), box->realRect);
+      DrawWhole(host);
+      return shown == Picture(*UiGetScreen(), box->realRect);
+    };
+    for (; step < 25; ++step) EXPECT_TRUE(matchesAWholeRedraw(602)) << length << " characters, left " << step;
+    for (; step < 50; ++step) EXPECT_TRUE(matchesAWholeRedraw(603)) << length << " characters, right " << step;
+    host->Destroy(box);
+    UiGetMessageQueue()->ProcessPending();
+  }
+}
+
 TEST_F(EditBoxTest, TheLeftArrowHeldDownRepeatsAfter18TicksAndThenEvery9) {
   CountingBox* box = Make(0);
   MathEditControl* c = box->GetControl();

@@ -152,6 +152,10 @@ TEST_F(GraphFormatTest, CancellingSelectDataChangesNothingAndRestoresTheSelectio
   ASSERT_EQ(d->SelectedIndex(GraphFormatDialog::kTableList), 2);
   ASSERT_EQ(d->List(GraphFormatDialog::kTableList)->ItemCount(), 9);
   EXPECT_EQ(EntryText(d->List(GraphFormatDialog::kTableList), 7), MsgGetText(224));
+  // The entry that opens Select Data is its message as it stands: the message ends in the
+  // ellipsis, once.
+  EXPECT_EQ(EntryText(d->List(GraphFormatDialog::kTableList), 8), MsgGetText(267));
+  EXPECT_EQ(EntryText(d->List(GraphFormatDialog::kBackgroundList), 2), MsgGetText(280));
   Choose(d, GraphFormatDialog::kTableList, 8);
   EXPECT_EQ(g_runs, 1) << "Select Data ran";
   EXPECT_EQ(StupGetFlag(9), 0);

@@ -18,6 +18,7 @@
 #include "ui/field_panel.h"
 #include "ui/field_services.h"
 #include "ui/object_manager.h"
+#include "ui/ui_caret.h"
 #include "ui/ui_message_window.h"
 #include "ui/value_fields.h"
 
@@ -198,6 +199,29 @@ TEST_F(ValueFieldTest, ADropIntoAnUnfocusedFieldInsertsAtThePenWithoutCaret) {
   EXPECT_NE(target->status & kUiFocusChain, 0);
   EXPECT_EQ(target->EditFlags() & UiStringField::kCaretShown, 0);
   EXPECT_FALSE(target->DropCaretShown());
+}
+
+// The one caret serves a drag's drop caret for a while: when the drop caret goes, a focused
+// field that shows its own caret (its text was set anew in the middle of the drag, as a window
+// rebuilding its line does) has it back on the screen, where its own redraw puts it.
+TEST_F(ValueFieldTest, AFieldShowingItsCaretHasItBackWhenTheDropCaretGoes) {
+  UiDragEditField* f = Drag("abcdef");
+  UiSetFocus(f);
+  f->SetSelection(0, 3);
+  const int16_t y = static_cast<int16_t>(f->clientRect.top + 2);
+  Send(f, kUiMsgPenDown, {XOf(f, 1), y});
+  f->SetText("xy");
+  ASSERT_NE(f->EditFlags() & UiStringField::kCaretShown, 0);
+  Send(f, kUiMsgPenMove, {XOf(f, 1), y});
+  Send(f, kUiMsgPenMove, {XOf(f, 2), y});
+  ASSERT_TRUE(f->DropCaretShown());
+  Send(f, kUiMsgPenLeave, {XOf(f, 2), y});
+  EXPECT_FALSE(f->DropCaretShown());
+  ASSERT_TRUE(UiCaretExists());
+  EXPECT_TRUE(UiCaretAcquire()->Placed());
+  const std::string shown = Picture(*UiGetScreen(), f->realRect);
+  DrawWhole(window);
+  EXPECT_EQ(Picture(*UiGetScreen(), f->realRect), shown);
 }
 
 TEST_F(ValueFieldTest, ADataRequestOutsideADragAnswersNothing) {

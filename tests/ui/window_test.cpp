@@ -8,6 +8,7 @@
 #include "screen_test_util.h"
 #include "ui/mb_string.h"
 #include "ui/object_manager.h"
+#include "ui/ui_caret.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_system.h"
 #include "ui/ui_window.h"
@@ -306,4 +307,74 @@ TEST_F(WindowTest, EnterAndEscapePressTheirButtonsOnce) {
   UiGetMessageQueue()->TryPop(nullptr);  // the release of the first press
   EXPECT_EQ(okOnly->Keys().HandleKey(enter), 0);  // a second Enter does nothing
   UiSetPressPauseHook(nullptr);
+}
+
+// A window scrolling its caret's owner moves the caret along and shows it again as the owner
+// placed it: partly out of view where the owner lets it stand so (the math editors' flag 1),
+// back in view after a scroll that had left it outside, never where the owner had hidden it.
+// However the caret stood, the scroll leaves it free to be placed again.
+TEST_F(WindowTest, AScrollShowsTheCaretAgainAsItsOwnerPlacedIt) {
+  struct Case {
+    const char* what;
+    int flag;
+    bool ownerHides;
+    bool shownPartly;  // after the scroll that takes its top rows out of view
+    bool shownBack;    // after the scroll back
+  };
+  const Case cases[] = {
+      {"a math editor's caret", 1, false, true, true},
+      {"a text field's caret", 0, false, false, true},
+      {"a caret its owner hid", 0, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* w = new UiWindow(UiRect::Of(10, 10, 89, 89), kUiFrameThin);
+    auto* owner = new UiObject(UiRect::Of(12, 20, 80, 40));
+    w->AddToEnd(owner, false);
+    Manager().Add(w, false);
+    DrawWhole(w);
+    UiCaret* caret = UiCaretAcquire();
+    caret->SetEnabled(true);
+    UiCaretParams params;
+    params.height = 12;
+    caret->Attach(owner, UiCaret::kThickBar, params);
+    ASSERT_TRUE(caret->Place(UiPoint{30, 20}, c.flag, -1));
+    ASSERT_EQ(caret->Shape(), UiRect::Of(29, 21, 30, 31));
+    if (c.ownerHides) caret->Hide();
+    w->ScrollBy(0, -15, true);  // the bar's rows 6..16, the view's from 11
+    EXPECT_EQ(caret->Placed(), c.shownPartly);
+    EXPECT_EQ(UiGetScreen()->GetPixel(29, 11), c.shownPartly ? 1 : 0);
+    EXPECT_EQ(UiGetScreen()->GetPixel(30, 16), c.shownPartly ? 1 : 0);
+    w->ScrollBy(0, 15, true);
+    EXPECT_EQ(caret->Placed(), c.shownBack);
+    if (c.shownBack) EXPECT_EQ(caret->Shape(), UiRect::Of(29, 21, 30, 31));
+    EXPECT_EQ(UiGetScreen()->GetPixel(29, 21), c.shownBack ? 1 : 0);
+    EXPECT_EQ(UiGetScreen()->GetPixel(30, 31), c.shownBack ? 1 : 0);
+    caret->Hide();
+    EXPECT_TRUE(caret->Place(UiPoint{40, 20}, 0, -1)) << "a scroll left the caret suspended";
+    caret->Detach();
+    Manager().Destroy(w);
+  }
+}
+
+// A caret in a non-client child (a line fixed below the contents) stays where it is while the
+// contents scroll.
+TEST_F(WindowTest, AScrollLeavesTheCaretOfAFixedLineWhereItIs) {
+  auto* w = new UiWindow(UiRect::Of(10, 10, 89, 89), kUiFrameThin);
+  auto* foot = new UiObject(UiRect::Of(12, 70, 80, 85));
+  foot->AddStatus(kUiNonClient);
+  w->AddToEnd(foot, false);
+  Manager().Add(w, false);
+  DrawWhole(w);
+  UiCaret* caret = UiCaretAcquire();
+  caret->SetEnabled(true);
+  UiCaretParams params;
+  params.height = 12;
+  caret->Attach(foot, UiCaret::kThickBar, params);
+  ASSERT_TRUE(caret->Place(UiPoint{30, 71}, 0, -1));
+  const UiRect shape = caret->Shape();
+  w->ScrollBy(0, -1, true);
+  EXPECT_TRUE(caret->Placed());
+  EXPECT_EQ(caret->Shape(), shape);
+  caret->Detach();
 }

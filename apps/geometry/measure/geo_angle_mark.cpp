@@ -340,7 +340,7 @@ bool GeoAngleLabel::Draw(GeoMeasureBox* box, GeoViewTransform& canvas) {
   target->TextExtent(text.Text(), &w, &h);
   const UiPoint c = canvas.PointToScreen(centre);
   const UiPoint corner{static_cast<int16_t>(c.x - w / 2), static_cast<int16_t>(c.y - h / 2)};
-  target->TextOutAt(corner, text.Text());
+  canvas.DrawScreenText(corner, text.Text());
   if (!GeoPointEqual(centre, box->GetPosition())) {
     box->SetPointValue(centre.x, centre.y);
     box->SetChanged(1);

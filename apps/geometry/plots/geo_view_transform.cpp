@@ -11,6 +11,7 @@
 #include "numtext/decimal_value.h"
 #include "numtext/number_text.h"
 #include "ui/object_manager.h"
+#include "ui/ui_font.h"
 #include "ui/ui_object.h"
 #include "ui/ui_screen.h"
 
@@ -325,9 +326,16 @@ void GeoViewTransform::MoveTo(const GeoPoint& p) {
   target_->SetCurrentPosition(UiPoint::Difference(s, UiPoint{rect.left, rect.top}));
 }
 
-void GeoViewTransform::DrawText(const GeoPoint& p, const char* text) {
-  if (!target_) return;
-  target_->TextOutAt(PointToScreen(p), text ? text : "");
+void GeoViewTransform::DrawText(const GeoPoint& p, const char* text) { DrawScreenText(PointToScreen(p), text); }
+
+void GeoViewTransform::DrawScreenText(UiPoint s, const char* text) {
+  UiScreen* screen = UiGetScreen();
+  if (!target_ || !screen || !text) return;
+  const int right = std::min(target_->clientRect.right, target_->clipRect.right);
+  if (s.x > right) return;
+  const UiFont* font = UiGetDefaultFont();
+  const MbString fitted = UiFitText(text, font, right - s.x + 1);
+  screen->DrawWholeGlyphs(target_, s, fitted.Text(), UiTextColours{}, font, -1);
 }
 
 void GeoViewTransform::ForwardTargetRect(UiSavedArea* area) {
@@ -391,7 +399,7 @@ bool GeoViewTransform::DrawLabel(const GeoPoint& p, const char* text, int32_t co
   if (!target_) return false;
   const UiRect box = LabelBox(p, text, code, d);
   if (box.IsEmpty() || !box.Overlaps(TargetRect())) return false;
-  target_->TextOutAt(UiPoint{box.left, box.top}, text ? text : "");
+  DrawScreenText(UiPoint{box.left, box.top}, text ? text : "");
   return true;
 }
 

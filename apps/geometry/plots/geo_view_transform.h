@@ -118,8 +118,12 @@ class GeoViewTransform {
   // The target's current position becomes p's screen point, relative to the
   // target rectangle's top-left corner.
   void MoveTo(const GeoPoint& p);
-  // Text (null as empty) with its top-left at p's screen point.
+  // Text (null as empty) with its top-left at p's screen point (DrawScreenText).
   void DrawText(const GeoPoint& p, const char* text);
+  // Text with its top-left at the screen point s, in whole glyphs: one that runs past the
+  // target's right edge ends in the overflow mark there, and a glyph the target's other edges
+  // would cut is left out (the text scrolls past them by whole glyphs).
+  void DrawScreenText(UiPoint s, const char* text);
   // Save the target's rectangle into area, and restore it from area.
   void ForwardTargetRect(UiSavedArea* area);
   void ForwardTarget(UiSavedArea* area, bool client);

@@ -52,11 +52,12 @@ GeoFigure* CentreFor(GeoWindow* window, UiPoint p, GeoFigure* picked) {
 GeoCanvas* GeoCommandTool::Canvas() const { return dynamic_cast<GeoCanvas*>(Pane()); }
 
 // Drawing lands only where the screen was told to expect it, so the
-// rectangle is announced first.
+// rectangle is announced first; not inside the pane's repaint, which
+// announced what it draws afresh.
 void GeoCommandTool::XorRect(ToolPane* pane, const UiRect& onScreen, int width) {
   UiScreen* screen = UiGetScreen();
   if (!pane || !screen) return;
-  screen->Invalidate(onScreen);
+  if (!pane->PaintingOverlay()) screen->Invalidate(onScreen);
   screen->BeginDraw(pane);
   screen->Rectangle(pane, onScreen, Brush{1, 0, 0}, width, kUiXor);
   screen->EndDraw();

@@ -231,9 +231,15 @@ void GeoCanvas::Scroll(UiPoint offset) {
   SetViewRect(transform_->RectFromScreen(moved));
 }
 
-void GeoCanvas::SetDefaultTool() { SetTool(new GeoZoomBoxTool); }
+void GeoCanvas::ReplaceTool(PenTool* tool) {
+  auto* old = dynamic_cast<PaneDragTracker*>(CurrentTool());
+  if (old && old != tool && old->Shown()) old->Hide();
+  SetTool(tool);
+}
 
-void GeoCanvas::SetPanTool() { SetTool(new GeoPanTool); }
+void GeoCanvas::SetDefaultTool() { ReplaceTool(new GeoZoomBoxTool); }
+
+void GeoCanvas::SetPanTool() { ReplaceTool(new GeoPanTool); }
 
 void GeoCanvas::SetViewport(GeoViewport* viewport) {
   if (viewport == viewport_) return;

@@ -53,6 +53,10 @@ class GeoCanvas : public ToolPane {
   // The visible rectangle moved by a pixel offset.
   virtual void Scroll(UiPoint offset);
 
+  // Installs a new tool (ToolPane::SetTool). A drawing tool put aside between taps (the
+  // first point's cross of a segment) takes its shape off the screen first: the next tool
+  // knows nothing of it, and no redraw draws it again.
+  void ReplaceTool(PenTool* tool);
   void SetDefaultTool();
   void SetPanTool();
   // Owned from now on; the old one is deleted.

@@ -96,7 +96,7 @@ GeoWindow::GeoWindow(const UiRect& rect, AppFrame* frame, GeoDocument* document,
   canvas_ = new GeoCanvas(clientRect, 1, 1);
   Add(canvas_, false);
   if (Document()) AttachDocument();
-  if (PenTool* tool = MakeDropTool()) canvas_->SetTool(tool);
+  if (PenTool* tool = MakeDropTool()) SetTool(tool);
   GeoSetMeasureHost(this);
 }
 
@@ -782,7 +782,7 @@ int16_t GeoWindow::Message(UiMessage& m) {
     case kUiMsgFocusLost:
       if (!modalStep && canvas_) {
         if (ObjectManager* om = UiGetObjectManager()) om->PopInputOwner(canvas_);
-        if (PenTool* tool = MakeDropTool()) canvas_->SetTool(tool);
+        if (PenTool* tool = MakeDropTool()) SetTool(tool);
       }
       skipRefreshOnFocus = 0;
       if (GeoDocument* doc = Document(); doc && canvas_) doc->SetViewRect(canvas_->ViewRect());

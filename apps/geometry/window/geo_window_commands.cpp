@@ -168,12 +168,7 @@ void GeoWindow::StartDrawCommand() {
 }
 
 void GeoWindow::SetTool(PenTool* tool) {
-  if (!canvas_) return;
-  // A tool put aside between taps (the first point's cross of a segment) takes its shape off
-  // the screen: the next tool knows nothing of it, and no redraw draws it again.
-  auto* old = dynamic_cast<PaneDragTracker*>(canvas_->CurrentTool());
-  if (old && old != tool && old->Shown()) old->Hide();
-  canvas_->SetTool(tool);
+  if (canvas_) canvas_->ReplaceTool(tool);
 }
 
 void GeoWindow::Reselect() { SelectToolById(toolButtonId_); }

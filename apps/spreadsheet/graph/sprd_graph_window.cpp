@@ -220,6 +220,8 @@ bool SprdGraphCanvas::SetView(GeoRect rect) {
   SprdChart* chart = Chart();
   if (!chart) return false;
   {
+    // The limits are checked with the handheld's own digits; the view is set and drawn as
+    // every other draw of the chart is, or a whole redraw would place its ticks apart.
     BcdBackendScope handheld;
     const DecimalNumber w = rect.xmax - rect.xmin;
     const DecimalNumber h = rect.ymax - rect.ymin;
@@ -230,12 +232,11 @@ bool SprdGraphCanvas::SetView(GeoRect rect) {
       const DecimalNumber lo = Num("0.01"), hi(100);
       if (w < lo || w > hi || h < lo || h > hi) return false;
     }
-    chart->SetXRange(rect.xmin, rect.xmax);
-    chart->SetYRange(rect.ymin, rect.ymax);
-    KeepAspect(false);
-    SyncTransform();
   }
-  // Drawn under the same arithmetic as every later redraw, so the pixels agree with them.
+  chart->SetXRange(rect.xmin, rect.xmax);
+  chart->SetYRange(rect.ymin, rect.ymax);
+  KeepAspect(false);
+  SyncTransform();
   Redraw();
   return true;
 }

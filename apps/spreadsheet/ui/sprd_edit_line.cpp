@@ -11,6 +11,7 @@
 #include "ui/object_manager.h"
 #include "ui/tool_bar.h"
 #include "ui/tool_icons.h"
+#include "ui/ui_caret.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_message.h"
 #include "ui/ui_screen.h"
@@ -49,10 +50,20 @@ bool SprdAutoFormula(MbString* text) {
 // ---------------------------------------------------------------------------
 // SprdEntryField
 
+// The field counts itself a user of the shared caret: the cell viewer beside rebuilds its math
+// fields while this one shows the caret, and the last counted user going would delete the
+// caret drawn here, its ink left on the screen and the field left without one.
 SprdEntryField::SprdEntryField(const UiRect& rect)
-    : UiStringField(rect, "", kId, kEditable | kFramed | kCopyText, -1, true) {}
+    : UiStringField(rect, "", kId, kEditable | kFramed | kCopyText, -1, true) {
+  UiCaretAddRef();
+}
 
-SprdEntryField::~SprdEntryField() { delete popup_; }
+SprdEntryField::~SprdEntryField() {
+  delete popup_;
+  HideCaret();
+  UiCaretReleaseOwner(this);
+  UiCaretRelease();
+}
 
 int16_t SprdEntryField::Message(UiMessage& m) {
   switch (m.type) {

@@ -919,6 +919,10 @@ void SprdGridView::DrawHeadings(UiScreen* s) {
   const int height = s->TextHeight("A", font);
   const int right = scrollBarsShown_ ? clientRect.right - kScrollBarSize : clientRect.right;
   const int bottom = scrollBarsShown_ ? clientRect.bottom - kScrollBarSize : clientRect.bottom;
+  // A heading of a column or row cut by the edge goes without its name: half a letter or
+  // number would read as another.
+  const int textRight = std::min<int>(right, clipRect.right);
+  const int textBottom = std::min<int>(bottom, clipRect.bottom);
   for (int c = leftColumn_; c <= kSprdColumns; ++c) {
     const UiRect r = CellRect(1, c);
     if (r.left > right) break;
@@ -926,7 +930,7 @@ void SprdGridView::DrawHeadings(UiScreen* s) {
     const int w = TextWidthIn(s, letters.Text(), font);
     UiPoint at;
     at.SetClamped(r.left + (r.Width() - w) / 2, headingTop + (headingBottom - headingTop + 1 - height) / 2);
-    s->DrawText(this, at, letters.Text(), colours, font, -1);
+    if (at.x + w - 1 <= textRight) s->DrawText(this, at, letters.Text(), colours, font, -1);
     if (r.right <= right) s->Line(this, r.right, headingTop, r.right, headingBottom, kInk, 1, kUiReplace);
   }
   for (int row = topRow_; row <= kSprdRows; ++row) {
@@ -936,7 +940,7 @@ void SprdGridView::DrawHeadings(UiScreen* s) {
     const int w = TextWidthIn(s, number.Text(), font);
     UiPoint at;
     at.SetClamped(clientRect.left + (headingRight - clientRect.left + 1 - w) / 2, r.top + (r.Height() - height) / 2);
-    s->DrawText(this, at, number.Text(), colours, font, -1);
+    if (at.y + height - 1 <= textBottom) s->DrawText(this, at, number.Text(), colours, font, -1);
     if (r.bottom <= bottom) s->Line(this, clientRect.left, r.bottom, headingRight, r.bottom, kInk, 1, kUiReplace);
   }
   s->Line(this, clientRect.left, headingBottom, right, headingBottom, kInk, 1, kUiReplace);

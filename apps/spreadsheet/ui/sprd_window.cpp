@@ -155,7 +155,11 @@ void SprdWindow::Resize(const UiRect& rect) {
 void SprdWindow::Draw() { AppWindow::Draw(); }
 
 void SprdWindow::OnModelChanged() {
-  if (!destroying_) ShowStatus(true);
+  if (destroying_) return;
+  // Not every change comes through this window's own commands, which redraw what they change:
+  // an undo step puts a whole saved sheet back, the graph beside edits values.
+  if (grid_) grid_->Redraw();
+  ShowStatus(true);
 }
 
 UiObject* SprdWindow::CreateStatusLine() { return new UiStatusLine; }

@@ -22,6 +22,7 @@
 #include "cas/core/expr_node.h"
 #include "cas/core/number_arith.h"
 #include "cas/core/number_leaves.h"
+#include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
 #include "cas/core/tree_walk.h"
 #include "cas/core/variables.h"
@@ -42,6 +43,8 @@ constexpr int kMaxTanSumTerms = 16;
 // Collection runs again on what an earlier round left as a product of
 // collected factors; each round at least halves the degree.
 constexpr int kMaxCollectRounds = 8;
+// Products of at most this many sines and cosines are linearised directly (2^(n-1) terms).
+constexpr int kMaxDirectCollectDegree = 6;
 
 bool IsTrigPred(const ExprNode* n) { return CasIsTrigOp(n); }
 bool HoldsTrig(const ExprNode* t) { return CasAnyNode(t, IsTrigPred); }
@@ -184,17 +187,16 @@ ExprNode* CasRestorePiInTrig(ExprNode* t, bool* locked) {
 namespace {
 
 // The name "0" taken out of the table of names in use on every way out of an
-// assist-mode rewriting, a raised error's included.
+// assist-mode rewriting, a raised error's included. By its text, without a name node: the
+// error may be the engine's memory running out, and an allocation that raises again while
+// the first error unwinds ends the program.
 struct PiHidden {
   bool locked = false;
   PiHidden() = default;
   PiHidden(const PiHidden&) = delete;
   PiHidden& operator=(const PiHidden&) = delete;
   ~PiHidden() {
-    if (!locked) return;
-    ExprNode* name = CasNameNode("0");
-    CasUnlockVarName(name);
-    CasFreeTree(name);
+    if (locked) CasVarLockRemove("0");
   }
 };
 
@@ -286,6 +288,46 @@ ExprNode* CasTanOfMultiple(ExprNode* node) {
 
 // --- Expansion ---
 
+namespace {
+
+// sin(n·x) and cos(n·x) are expanded directly up to this multiple; the binomial
+// coefficients stay within a 32-bit integer.
+constexpr int kMaxDirectMultiple = 32;
+
+// n for n·x, x a name and n an integer with 2 ≤ |n| ≤ kMaxDirectMultiple; else 0.
+int SmallNameMultiple(const ExprNode* u) {
+  if (u->op != kOpProduct || u->argc != 2 || !IsIntegerLeaf(CasFirst(u)) || CasGetArg(u, 1)->op != kOpName) return 0;
+  const ExprNode* m = CasFirst(u);
+  if (CasCompareIntegerSmall(m, kMaxDirectMultiple) == 1 || CasCompareIntegerSmall(m, -kMaxDirectMultiple) == -1)
+    return 0;
+  const int n = BigIntToInt(CasLeafBigInt(m));
+  return n >= 2 || n <= -2 ? n : 0;
+}
+
+// sin(n·x) or cos(n·x) in powers of cos(x) and sin(x), the real or imaginary part of
+// (cos x + i·sin x)^n: the terms the round trip through exponentials gives, without it.
+ExprNode* MultipleAngle(bool sine, int n, const ExprNode* x) {
+  const bool negated = sine && n < 0;
+  if (n < 0) n = -n;
+  ExprNode* sum = CasNewNode(kOpSum, 0);
+  int64_t binomial = 1;  // C(n, k)
+  for (int k = 0; k <= n; ++k) {
+    if ((k % 2 == 1) == sine) {
+      const bool negative = ((k / 2) % 2 == 1) != negated;
+      ExprNode* term = CasNewNode(kOpProduct, 0);
+      CasAppendArg(term, CasIntegerFromInt(static_cast<int32_t>(negative ? -binomial : binomial)));
+      if (n - k > 0)
+        CasAppendArg(term, CasMakeBinary(kOpPower, CasMakeUnary(kOpCos, CasCopyTree(x)), CasIntegerFromInt(n - k)));
+      if (k > 0) CasAppendArg(term, CasMakeBinary(kOpPower, CasMakeUnary(kOpSin, CasCopyTree(x)), CasIntegerFromInt(k)));
+      CasAppendArg(sum, term);
+    }
+    binomial = binomial * (n - k) / (k + 1);
+  }
+  return CasEval(sum);
+}
+
+}  // namespace
+
 ExprNode* CasTrigExpandTree(ExprNode* t) {
   CasDepthGuard guard;
   CasCheckBreak();
@@ -295,6 +337,20 @@ ExprNode* CasTrigExpandTree(ExprNode* t) {
     if (u && u->op == kOpError) {
       CasFreeTree(t);
       return u;
+    }
+    if (CasGetAngleUnit() == 1) {
+      // The sine or cosine of a bare name has nothing to expand: the round trip through
+      // exponentials gives it back as it was.
+      if (u->op == kOpName) {
+        CasAppendArg(t, u);
+        return EvalTouched(t);
+      }
+      if (int n = SmallNameMultiple(u)) {
+        ExprNode* r = MultipleAngle(t->op == kOpSin, n, CasGetArg(u, 1));
+        CasFreeTree(u);
+        CasFreeTree(t);
+        return r;
+      }
     }
     CasAppendArg(t, u);
     Changed(t);
@@ -431,6 +487,103 @@ bool LoneCircularFactor(const ExprNode* t) {
   return plain && circular == 1 && CasGetAngleUnit() == 1;
 }
 
+// A name or a rational multiple of one name, by that name: the arguments whose sums and
+// differences stay rational multiples of the same name.
+const ExprNode* MultipleName(const ExprNode* u) {
+  if (u->op == kOpName) return u;
+  if (u->op != kOpProduct || u->argc != 2) return nullptr;
+  const ExprNode* a = CasGetArg(u, 0);
+  const ExprNode* b = CasGetArg(u, 1);
+  if (a->op == kOpName && (b->op == kOpInteger || b->op == kOpFraction)) return a;
+  if (b->op == kOpName && (a->op == kOpInteger || a->op == kOpFraction)) return b;
+  return nullptr;
+}
+
+// One sine or cosine of the linearised product: ±sin(u) or ±cos(u).
+struct CircularTerm {
+  bool sine;
+  bool negative;
+  ExprNode* arg;
+};
+
+// A product of plain cofactors with sines and cosines (non-negative integer powers included)
+// of rational multiples of one name, at most kMaxDirectCollectDegree of them: each circular
+// factor pushed into the list (powers repeated) and each cofactor copied into cofactors.
+bool SplitCircularProduct(const ExprNode* t, std::vector<const ExprNode*>* circular,
+                          std::vector<const ExprNode*>* cofactors) {
+  const ExprNode* name = nullptr;
+  auto circularFactor = [&](const ExprNode* a, int times) {
+    const ExprNode* n = MultipleName(CasFirst(a));
+    if (!n || (name && !CasTreesEqual(n, name))) return false;
+    name = n;
+    if (static_cast<int>(circular->size()) + times > kMaxDirectCollectDegree) return false;
+    circular->insert(circular->end(), static_cast<size_t>(times), a);
+    return true;
+  };
+  auto factor = [&](const ExprNode* a) {
+    if (IsSinOrCos(a)) return circularFactor(a, 1);
+    if (a->op == kOpPower && a->argc == 2 && IsSinOrCos(CasFirst(a)) && IsIntegerLeaf(CasGetArg(a, 1))) {
+      const ExprNode* m = CasGetArg(a, 1);
+      if (CasCompareIntegerSmall(m, 0) != 1 || CasCompareIntegerSmall(m, kMaxDirectCollectDegree) == 1) return false;
+      int times = 1;
+      while (CasCompareIntegerSmall(m, times) == 1) ++times;
+      return circularFactor(CasFirst(a), times);
+    }
+    if (!IsPlainCofactor(a)) return false;
+    cofactors->push_back(a);
+    return true;
+  };
+  bool ok = true;
+  if (t->op == kOpProduct) {
+    CasForEachArg(t, [&](const ExprNode* a) { ok = ok && factor(a); });
+  } else {
+    ok = factor(t);
+  }
+  return ok && circular->size() >= 2;
+}
+
+// The product written as a sum of sines and cosines of the sums and differences of its
+// arguments (sin a·cos b = (sin(a+b) + sin(a−b))/2 and its like), the cofactors multiplied
+// in and the whole expanded: the terms the exponential route gives, without the detour
+// through e^(i·k·x) and the imaginary unit that only the expansion cancels.
+ExprNode* LinearisedProduct(const std::vector<const ExprNode*>& circular,
+                            const std::vector<const ExprNode*>& cofactors) {
+  std::vector<CircularTerm> terms{{circular[0]->op == kOpSin, false, CasCopyTree(CasFirst(circular[0]))}};
+  for (size_t k = 1; k < circular.size(); ++k) {
+    const bool sine = circular[k]->op == kOpSin;
+    const ExprNode* b = CasFirst(circular[k]);
+    std::vector<CircularTerm> next;
+    for (CircularTerm& term : terms) {
+      ExprNode* sum = CasAdd(CasCopyTree(term.arg), CasCopyTree(b));
+      ExprNode* difference = CasSub(term.arg, CasCopyTree(b));
+      if (!term.sine && !sine) {  // cos a·cos b = (cos(a−b) + cos(a+b))/2
+        next.push_back({false, term.negative, difference});
+        next.push_back({false, term.negative, sum});
+      } else if (term.sine && sine) {  // sin a·sin b = (cos(a−b) − cos(a+b))/2
+        next.push_back({false, term.negative, difference});
+        next.push_back({false, !term.negative, sum});
+      } else if (term.sine) {  // sin a·cos b = (sin(a+b) + sin(a−b))/2
+        next.push_back({true, term.negative, sum});
+        next.push_back({true, term.negative, difference});
+      } else {  // cos a·sin b = (sin(a+b) − sin(a−b))/2
+        next.push_back({true, term.negative, sum});
+        next.push_back({true, !term.negative, difference});
+      }
+    }
+    terms.swap(next);
+  }
+  ExprNode* sum = CasNewNode(kOpSum, 0);
+  for (CircularTerm& term : terms) {
+    ExprNode* f = CasMakeUnary(term.sine ? kOpSin : kOpCos, term.arg);
+    CasAppendArg(sum, term.negative ? CasMakeBinary(kOpProduct, CasMakeMinusOne(), f) : f);
+  }
+  ExprNode* product = CasNewNode(kOpProduct, 0);
+  for (const ExprNode* c : cofactors) CasAppendArg(product, CasCopyTree(c));
+  CasAppendArg(product, CasMakeFraction(1, static_cast<int16_t>(1 << (circular.size() - 1))));
+  CasAppendArg(product, sum);
+  return CasEvalAndExpand(product);
+}
+
 }  // namespace
 
 ExprNode* CasTCollectNode(ExprNode* t) {
@@ -438,6 +591,14 @@ ExprNode* CasTCollectNode(ExprNode* t) {
   // Integrals of circular functions collect every such term of their answer.
   if (LoneCircularFactor(t)) return t;
   CasCheckBreak();
+  if (CasGetAngleUnit() == 1) {
+    std::vector<const ExprNode*> circular, cofactors;
+    if (SplitCircularProduct(t, &circular, &cofactors)) {
+      ExprNode* r = LinearisedProduct(circular, cofactors);
+      CasFreeTree(t);
+      return r;
+    }
+  }
   ExprNode* kept = CasGetComplexAllowed() ? nullptr : CasCopyTree(t);
   ImaginaryAllowed imaginary(1);
   t = CasReevalMarkedChecked(CasSinCosToExpExpand(t));
@@ -516,9 +677,36 @@ bool HasTrigProduct(const ExprNode* t) {
   });
 }
 
+// A term that collection leaves as it is: free of circular functions, one sine or cosine
+// of a name's multiple, or such a factor among plain cofactors.
+bool InertTerm(const ExprNode* t) {
+  if (!HoldsTrig(t)) return true;
+  if (IsSinOrCos(t)) return IsNameMultiple(CasFirst(t)) && CasGetAngleUnit() == 1;
+  return LoneCircularFactor(t);
+}
+
+// A combined tree that the walk and the combination after it would give back as it is: an
+// inert term, a sum of inert terms, or ±1/n times such a sum (the integrals of
+// e^(a·x)·sin(b·x) answer so). Another factor before a sum is multiplied out by the walk
+// and stays so: 3·(x·sin(x)+cos(x)) collects to 3·x·sin(x)+3·cos(x).
+bool NothingToCollect(const ExprNode* t) {
+  auto inertSum = [](const ExprNode* s) {
+    bool inert = s->op == kOpSum;
+    CasForEachArg(s, [&](const ExprNode* a) { inert = inert && InertTerm(a); });
+    return inert;
+  };
+  if (InertTerm(t) || inertSum(t)) return true;
+  if (t->op != kOpProduct || t->argc != 2 || CasFirst(t)->op != kOpFraction) return false;
+  const ExprNode* numerator = CasFirst(CasFirst(t));
+  return (CasIsOne(numerator) || CasIsMinusOne(numerator)) && inertSum(CasGetArg(t, 1));
+}
+
 ExprNode* CollectTree(ExprNode* x, bool plain) {
   ExprNode* p = CasTanToSinCos(CasHideComplexInfinity(x));
-  if (HoldsTrig(p)) p = CasCombineTree(p);
+  if (HoldsTrig(p)) {
+    p = CasCombineTree(p);
+    if (!plain && p && NothingToCollect(p)) return CasEval(CasRestoreComplexInfinity(p));
+  }
   ExprNode* q = plain ? CasTCollectWalkPlain(p) : CasTCollectWalk(p);
   if (HoldsTrig(q)) q = CasCombineTree(q);
   // Factors collected one by one can multiply into a new product of cosines
@@ -545,6 +733,7 @@ ExprNode* CasTCollectWalk(ExprNode* t) {
   CasMapArgs(&t, CasTCollectWalk);
   if (!t || IsLeafOrBare(t) || !CasHasTrigFactor(t)) return t;
   if (t->op == kOpSum) return CasSimplifySum(Changed(t));
+  if (LoneCircularFactor(t)) return t;
   if (t->op == kOpProduct) return CollectProduct(t, false);
   if (IsIntegerPower(t)) return CollectPower(t, false);
   return t;

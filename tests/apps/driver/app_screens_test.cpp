@@ -179,6 +179,28 @@ TEST_F(AppScreensTest, GraphAxisNumbersStayAfterZoomRedrawAndCls) {
   EXPECT_TRUE(ShowsText("-7", kScreen));
 }
 
+// The graph put above its editor and then taken to the whole height by the menu bar's pane
+// button: each time the axis numbers name the range of the area shown, at its edges (the layers
+// are kept over the switch, and so were the old layout's numbers).
+TEST_F(AppScreensTest, GraphAxisNumbersFollowTheWindowBetweenHalfAndWholeHeight) {
+  ASSERT_TRUE(Script("open\t204\ntool\t1\n"));
+  EXPECT_TRUE(ShowsText("-3", kScreen));
+  ASSERT_TRUE(Script("pen\t143,5\n"));
+  EXPECT_TRUE(ShowsText("-8", kScreen));
+  EXPECT_FALSE(ShowsText("-3", kScreen));
+  EXPECT_EQ(DiffersFromWholeRedraw(), "");
+}
+
+// The graph below its editor panned by the cursor keys until the x axis leaves the view: the
+// scale ticks that stand in for it on the edge row show after each key where a whole redraw
+// shows them, and again after a Pan tapped without a drag.
+TEST_F(AppScreensTest, GraphHalfHeightPanShowsTheEdgeTicks) {
+  ASSERT_TRUE(Script(kParabola));
+  // The screen rules compare the screen with a whole redraw after every step.
+  ASSERT_TRUE(Script("key\tUP\nkey\tUP\nkey\tUP\nkey\tUP\nkey\tUP\nkey\tUP\n"));
+  ASSERT_TRUE(Script("tool\t6\npen\t80,170\n"));
+}
+
 // The exponential regression's entry shows the exponential e, not a degree sign.
 TEST_F(AppScreensTest, TheExponentialBuiltInReadsWithE) {
   EXPECT_TRUE(Script(std::string(kParabola) + "menu\t♢>Built-In>y=a·ⅇ^(b·x+c)+d\nkey\tESC\n"));

@@ -12,6 +12,7 @@
 #include "storage/mcs_variable.h"
 #include "ui/app_frame.h"
 #include "ui/object_manager.h"
+#include "ui/ui_caret.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_system.h"
 #include "ui/screen_test_util.h"
@@ -59,6 +60,20 @@ TEST_F(ConicsEditorDriverTest, TheFormDialogShowsEachFormBesideItsButton) {
   ASSERT_TRUE(Script("tap\t0\t1282\n"));
   EXPECT_TRUE(d->Button(2)->IsSelected());
   for (int i = 0; i < 10; ++i) EXPECT_GT(inkBeside(i), 20) << "form " << i << " after the tap";
+}
+
+// Delete with the caret before a fraction, where it neither deletes nor selects: the caret
+// stays on the screen where it stood (the screen rules after the step).
+TEST_F(ConicsEditorDriverTest, DeleteBeforeAFractionKeepsTheCaretShown) {
+  Script(
+      "open\t211\n"
+      "pen\t33,19\n"   // the form dialog from the tool bar
+      "pen\t48,120\n"  // (x-H)^2/A^2+(y-K)^2/B^2
+      "key\tEXE\n"
+      "pen\t5,50\n"    // the caret before the first fraction
+      "key\tDEL\n");
+  ASSERT_TRUE(UiCaretExists());
+  EXPECT_TRUE(UiCaretAcquire()->Placed());
 }
 
 } }  // namespace

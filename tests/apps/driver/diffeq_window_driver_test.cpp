@@ -12,6 +12,7 @@
 #include "apps/diffeq/diffeq_equations.h"
 #include "apps/diffeq/diffeq_sheet.h"
 #include "apps/diffeq/diffeq_graph_window.h"
+#include "apps/diffeq/diffeq_initial.h"
 #include "apps/driver/driver_test.h"
 #include "math2d/edit/math_edit_box.h"
 #include "numtext/decimal_builtin.h"
@@ -80,6 +81,14 @@ TEST_F(DiffEqDriverTest, ModifyAndUnitVectorsActOnAGraphWithAField) {
   ASSERT_TRUE(Script("menu\tEdit>Unit Vectors\n"));
   EXPECT_EQ(Graph()->UnitVectors(), 1);
   EXPECT_NE(std::vector<uint8_t>(lcd->Pixels(), lcd->Pixels() + lcd->ScreenStride() * 240), before);
+}
+
+// A start point shows its selection at once: Select's tap on it draws its ring, a tap beside
+// it takes the ring away (the rules compare the screen with a whole redraw after each tap).
+TEST_F(DiffEqDriverTest, AStartPointShowsItsSelectionAtOnce) {
+  ASSERT_TRUE(Script("open\t239\nmenu\tAnalysis>Modify\npen\t100,60\n"));
+  ASSERT_EQ(Graph()->Count(), 1);
+  ASSERT_TRUE(Script("pen\t100,60\npen\t40,150\npen\t100,60\nmenu\tAnalysis>Modify\n"));
 }
 
 // Modify chosen from the menu shows at once: its button stands on the bar's page in view
@@ -171,6 +180,65 @@ TEST_F(DiffEqEditorDriverTest, ThePageTabsAreDrawnAndTheirTapsOpenThePages) {
   ASSERT_TRUE(Script(std::string("pen\t") + pen + "\n"));
   ASSERT_NE(dynamic_cast<DiffEqIcEditorWindow*>(Editor()), nullptr) << "the IC page opened";
   EXPECT_EQ(Editor()->Notebook()->SelectedPage(), 1);
+}
+
+// The editor's View Window button over the graph beside it: OK's new view shows at once, start
+// point and all (the graph kept its old picture until some later redraw).
+TEST_F(DiffEqEditorDriverTest, TheEditorsViewWindowShowsOnTheGraphBesideAtOnce) {
+  ASSERT_TRUE(Script("open\t203\nwinbutton\t235\ntool\t1\n"));
+  AppWindow* graph = driver.Frame()->FindWindowByNumber(DiffEqGraphWindow::kNumber);
+  ASSERT_NE(graph, nullptr);
+  const UiRect g = graph->realRect;
+  const std::string onGraph = std::to_string((g.left + g.right) / 2 + 10) + "," + std::to_string((g.top + g.bottom) / 2);
+  ASSERT_TRUE(Script("pen\t" + onGraph + "\nmenu\tAnalysis>Modify\npen\t" + onGraph + "\nmenu\tZoom>Zoom In\n"));
+  ASSERT_EQ(Graph()->Count(), 1);
+  const std::string zoomed = XRange();
+  AppWindow* editor = driver.Frame()->OtherPane(graph);
+  ASSERT_NE(editor, nullptr);
+  const UiRect e = editor->realRect;
+  ASSERT_TRUE(Script("pen\t" + std::to_string(e.left + 100) + "," + std::to_string(e.bottom - 10) +
+                     "\ntool\t3\ntap\t0\t1034\ntap\t0\t1002\n"));
+  EXPECT_NE(XRange(), zoomed) << "Default took the view back";
+}
+
+// A graph typed on the Graphs page and entered shows on the graph beside at once, its start
+// point with it (the graph kept its old picture, and a whole redraw left the start point out).
+TEST_F(DiffEqEditorDriverTest, AGraphEnteredOnTheGraphsPageShowsBesideAtOnce) {
+  ASSERT_TRUE(Script("open\t203\nwinbutton\t235\ntool\t1\n"));
+  AppWindow* graph = driver.Frame()->FindWindowByNumber(DiffEqGraphWindow::kNumber);
+  ASSERT_NE(graph, nullptr);
+  const UiRect g = graph->realRect;
+  const std::string onGraph = std::to_string((g.left + g.right) / 2 + 10) + "," + std::to_string((g.top + g.bottom) / 2);
+  ASSERT_TRUE(Script("pen\t" + onGraph + "\nmenu\tAnalysis>Modify\npen\t" + onGraph + "\n"));
+  ASSERT_EQ(Graph()->Count(), 1);
+  const UiRect book = Editor()->Notebook()->realRect;
+  const UiNotebook* tabs = Editor()->Notebook();
+  const std::string graphsTab = std::to_string(book.left + tabs->TabWidth() * 5 / 2) + "," +
+                                std::to_string(book.top + tabs->TabHeight() / 2 + 1);
+  ASSERT_TRUE(Script("pen\t" + graphsTab + "\n"));
+  ASSERT_NE(dynamic_cast<DiffEqGraphsEditorWindow*>(Editor()), nullptr) << "the Graphs page opened";
+  ASSERT_TRUE(Script("type\tx\nkey\tEXE\n"));
+}
+
+// An initial condition unchecked on the IC page leaves the graph beside at once, start point
+// and curve (they stayed on the screen, and a whole redraw took the start point away).
+TEST_F(DiffEqEditorDriverTest, AnInitialConditionUncheckedLeavesTheGraphBesideAtOnce) {
+  ASSERT_TRUE(Script("open\t203\nwinbutton\t235\ntool\t1\n"));
+  AppWindow* graph = driver.Frame()->FindWindowByNumber(DiffEqGraphWindow::kNumber);
+  ASSERT_NE(graph, nullptr);
+  const UiRect g = graph->realRect;
+  const std::string onGraph = std::to_string((g.left + g.right) / 2 + 10) + "," + std::to_string((g.top + g.bottom) / 2);
+  ASSERT_TRUE(Script("pen\t" + onGraph + "\nmenu\tAnalysis>Modify\npen\t" + onGraph + "\n"));
+  ASSERT_EQ(Graph()->Count(), 1);
+  const UiRect book = Editor()->Notebook()->realRect;
+  const UiNotebook* tabs = Editor()->Notebook();
+  const std::string icTab = std::to_string(book.left + tabs->TabWidth() * 3 / 2) + "," +
+                            std::to_string(book.top + tabs->TabHeight() / 2 + 1);
+  ASSERT_TRUE(Script("pen\t" + icTab + "\n"));
+  ASSERT_NE(dynamic_cast<DiffEqIcEditorWindow*>(Editor()), nullptr) << "the IC page opened";
+  // The first condition's check box, at the start of the row below its title.
+  ASSERT_TRUE(Script("pen\t7,163\n"));
+  EXPECT_EQ(Graph()->InitialCondition(0)->RawState(), DiffEqInitialCondition::kOff);
 }
 
 TEST_F(DiffEqEditorDriverTest, OneTapOnTheGraphBesideMakesItTheActiveWindow) {

@@ -617,5 +617,47 @@ TEST_F(GeoDriverTest, TheWholeRowShowsTheViewToolsBesideAReadableMeasureBox) {
   EXPECT_LE(UiGetScreen()->TextWidth("55.96787", w->MeasureBox()->GetFont(), -1), box.Width() - 4);
 }
 
+// The first tap of a segment leaves its cross; a menu opened and closed again repaints only
+// what it covered, and the cross, drawn in exclusive-or over that repaint, stays on the screen
+// once and whole (the rules compare the screen with a whole redraw after every step).
+TEST_F(GeoDriverTest, TheFirstTapsCrossOutlivesAMenuOpenedAndClosed) {
+  ASSERT_TRUE(Script("open\t203\nwinbutton\tGeometry\nmenu\tDraw>Line Segment\npen\t19,213\n"));
+  UiScreen* s = UiGetScreen();
+  const auto crossShown = [&] { return s->GetPixel(17, 213) && s->GetPixel(21, 213) && s->GetPixel(19, 211) && s->GetPixel(19, 215); };
+  ASSERT_TRUE(crossShown());
+  ASSERT_TRUE(Script("pen\t97,5\nkey\tESC\n"));
+  EXPECT_TRUE(crossShown());
+}
+
+// An expression too long for the room right of its box ends in the overflow mark at the
+// canvas's edge, every glyph whole (the rules hear a glyph cut by the canvas's clip).
+TEST_F(GeoDriverTest, AnExpressionTooLongForTheCanvasEndsInTheOverflowMark) {
+  ASSERT_TRUE(Script("open\t206\nmenu\tDraw>Expression\n"
+                     "type\tabcdefgh*ijklmno+qrstuvwx*yzabcdef\nkey\tEXE\n"));
+  w = dynamic_cast<GeoWindow*>(driver.Frame()->FindWindowByNumber(GeoWindow::kNumber));
+  ASSERT_NE(w, nullptr);
+  // The text reaches the edge: ink in the canvas's last columns, along the box's row.
+  const UiRect c = w->Canvas()->clientRect;
+  UiScreen* s = UiGetScreen();
+  int ink = 0;
+  for (int y = c.top; y < c.top + 14; ++y)
+    for (int x = c.right - 7; x <= c.right; ++x) ink += s->GetPixel(x, y) ? 1 : 0;
+  EXPECT_GT(ink, 0);
+}
+
+// A segment's first tap leaves its cross; whatever puts the tool aside takes the cross off the
+// screen with it (the rules compare the screen with a whole redraw, which no longer draws it):
+// the view's Pan and Zoom Box, and a tap on the measurement box, which takes the focus.
+TEST_F(GeoDriverTest, TheFirstTapsCrossGoesWithTheToolPutAside) {
+  ASSERT_TRUE(Script("open\t206\n"));
+  UiScreen* s = UiGetScreen();
+  for (const char* aside : {"menu\tView>Pan\n", "menu\tView>Zoom Box\n", "pen\t90,20\n"}) {
+    ASSERT_TRUE(Script("menu\tDraw>Line Segment\npen\t14,39\n"));
+    ASSERT_TRUE(s->GetPixel(12, 39) && s->GetPixel(16, 39) && s->GetPixel(14, 37)) << aside;
+    EXPECT_TRUE(Script(aside));
+    EXPECT_FALSE(s->GetPixel(12, 39) || s->GetPixel(16, 39) || s->GetPixel(14, 37)) << aside;
+  }
+}
+
 }  // namespace TLX_UNITY_ID
 }  // namespace

@@ -1,9 +1,10 @@
 // The graph window's trace and sketches driven through scripts: a digit typed during a trace
 // opens "Enter Value" with the digit, a value outside the view is refused with "Domain" and
 // asked again; "Line by values" through its four fields, an empty field refused; a line by pen
-// with its equation.
+// with its equation; a pan dragged by pen.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "apps/driver/app_driver.h"
@@ -64,6 +65,22 @@ TEST_F(GraphTraceSketchScriptTest, LineByValuesAndByPen) {
   ASSERT_TRUE(Run("pen\t" + from + "\npen\t" + to + "\n"));
   EXPECT_EQ(window->operationState, 0);
   EXPECT_EQ(window->EditLine()->TextString().substr(0, 2), "y=");
+}
+
+// Pan by pen: while the pen drags, the graph follows it, and a drag let go off the canvas (which
+// pans nothing) leaves the moved picture that a whole redraw also draws.
+TEST_F(GraphTraceSketchScriptTest, APanDragShowsWhatAWholeRedrawShows) {
+  ASSERT_TRUE(window->Plotter()->PushFunction(new GraphFunction(0x108 | kFnOwnsTexts, "x^2", 0, 0)));
+  ASSERT_TRUE(Run("cmd\t3014\n"));
+  const UiRect c = window->Canvas()->clientRect;
+  const auto at = [](int x, int y) { return std::to_string(x) + "," + std::to_string(y); };
+  const std::string middle = at((c.left + c.right) / 2, (c.top + c.bottom) / 2);
+  ASSERT_TRUE(Run("tool\t6\npen\t" + middle + "-" + at(c.left + 20, c.top - 3) + "\n"));
+  EXPECT_EQ(window->operationState, 2);
+  const ViewWindowRecord before = window->Plotter()->view;
+  ASSERT_TRUE(Run("pen\t" + middle + "-" + at(c.left + 30, c.top + 20) + "\n"));
+  EXPECT_EQ(window->operationState, 0);
+  EXPECT_NE(std::memcmp(before.values, window->Plotter()->view.values, sizeof before.values), 0);
 }
 
 }  // namespace

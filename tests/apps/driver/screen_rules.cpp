@@ -29,11 +29,15 @@ struct OpenFault {
   const char* rule;
   const char* where;
   const char* what;
+  // When given, the row lets pass only the faults whose text holds it (the object under a
+  // redraw's first differing pixel, say), so that the rest of its place keeps its rules.
+  const char* naming = nullptr;
 };
 const OpenFault kOpenFaults[] = {
     {"redraw", "window 204",
-     "differs from a whole redraw, first at (16,209) over GraphCanvas in window 204 after a statistics graph's trace"},
-
+     "the graph's edit line keeps its caret on the screen, which a whole redraw leaves out, after the pane "
+     "button brings the graph up from beside Numeric Solve",
+     "over UiDragEditField id 2600"},
 };
 
 // The cut glyphs heard since the last check, each told once.
@@ -165,7 +169,9 @@ std::string LayoutWhere(const LayoutFault& f) {
 
 bool ScreenFaultIsOpen(const ScreenFault& fault) {
   for (const OpenFault& o : kOpenFaults)
-    if (*o.rule && fault.rule == std::string(o.rule) && fault.where == o.where) return true;
+    if (*o.rule && fault.rule == std::string(o.rule) && fault.where == o.where &&
+        (!o.naming || fault.text.find(o.naming) != std::string::npos))
+      return true;
   return false;
 }
 

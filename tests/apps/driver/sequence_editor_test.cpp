@@ -20,6 +20,7 @@
 #include "ui/app_frame.h"
 #include "ui/mb_string.h"
 #include "ui/object_manager.h"
+#include "ui/ui_caret.h"
 
 namespace { inline namespace TLX_UNITY_ID {
 
@@ -190,6 +191,25 @@ TEST_F(SequenceEditorTest, MenuCommandsInsertTheirNames) {
   EXPECT_EQ(SeqFieldText(Line(w, 1, 0)->MainField()), "b\xEC\xFEn");
   EXPECT_EQ(SeqInsertMenuText(SequenceRunMenus(), 3181), 1);
   EXPECT_EQ(SeqFieldText(Line(w, 1, 0)->MainField()), "b\xEC\xFEnrSolve(");
+}
+
+// The editor in the lower pane, scrolled by its bar's down arrow while the caret stands at the
+// first formula's left edge: the field's top rows go out of view and the caret's lower rows
+// stay on the screen, as the field's own redraw draws them (the screen rules after each step).
+TEST_F(SequenceEditorTest, ScrollingTheCaretPartlyOutOfViewKeepsItsVisibleRows) {
+  Open();
+  Script(
+      "pen\t22,26\n"    // the table below the editor
+      "pen\t32,19\n"    // the graph above it
+      "pen\t42,28\n"    // the editor back in the lower pane, its first formula focused
+      "key\tLEFT\n"     // the caret before the formula's placeholder, at the field's left edge
+      "pen\t155,219\n"  // the down arrow
+  );
+  ASSERT_TRUE(UiCaretExists());
+  const UiCaret* caret = UiCaretAcquire();
+  ASSERT_NE(UiCaretOwner(), nullptr);
+  EXPECT_TRUE(caret->Placed());
+  EXPECT_LT(caret->Shape().top, UiCaretOwner()->clipRect.top) << "the caret is meant to be cut by the scroll";
 }
 
 }}  // namespace
