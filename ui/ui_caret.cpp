@@ -177,6 +177,10 @@ void UiCaretRelease() {
   UiSystemGlobals& g = UiGlobals();
   if (!g.caret || --g.caretCount > 0) return;
   UiCaret* caret = g.caret;
+  // The last user may go while another object's caret is drawn: the ink goes with the caret,
+  // and so does the owner, so that its next show attaches the caret made anew.
+  caret->Hide();
+  g.caretOwner = nullptr;
   g.caret = nullptr;
   g.caretCount = 0;
   delete caret;

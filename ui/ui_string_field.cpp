@@ -89,6 +89,9 @@ UiStringField::UiStringField(int x, int y, int width, const char* text, uint16_t
 
 void UiStringField::Init(int16_t maximum, bool byteMode, const char* text) {
   type = kType;
+  // A field counts itself a user of the shared caret, as an edit box does: the last counted
+  // user going (a window closed beside) must not delete the caret this field shows.
+  UiCaretAddRef();
   colours[0] = 0, colours[1] = 1, colours[2] = 1, colours[3] = 0;
   maximum_ = maximum;
   byteMode_ = byteMode;
@@ -110,6 +113,7 @@ void UiStringField::Init(int16_t maximum, bool byteMode, const char* text) {
 UiStringField::~UiStringField() {
   HideCaret();
   UiCaretReleaseOwner(this);
+  UiCaretRelease();
 }
 
 void UiStringField::InitClientRect() {

@@ -50,20 +50,10 @@ bool SprdAutoFormula(MbString* text) {
 // ---------------------------------------------------------------------------
 // SprdEntryField
 
-// The field counts itself a user of the shared caret: the cell viewer beside rebuilds its math
-// fields while this one shows the caret, and the last counted user going would delete the
-// caret drawn here, its ink left on the screen and the field left without one.
 SprdEntryField::SprdEntryField(const UiRect& rect)
-    : UiStringField(rect, "", kId, kEditable | kFramed | kCopyText, -1, true) {
-  UiCaretAddRef();
-}
+    : UiStringField(rect, "", kId, kEditable | kFramed | kCopyText, -1, true) {}
 
-SprdEntryField::~SprdEntryField() {
-  delete popup_;
-  HideCaret();
-  UiCaretReleaseOwner(this);
-  UiCaretRelease();
-}
+SprdEntryField::~SprdEntryField() { delete popup_; }
 
 int16_t SprdEntryField::Message(UiMessage& m) {
   switch (m.type) {

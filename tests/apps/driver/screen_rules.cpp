@@ -34,10 +34,7 @@ struct OpenFault {
   const char* naming = nullptr;
 };
 const OpenFault kOpenFaults[] = {
-    {"redraw", "window 204",
-     "the graph's edit line keeps its caret on the screen, which a whole redraw leaves out, after the pane "
-     "button brings the graph up from beside Numeric Solve",
-     "over UiDragEditField id 2600"},
+    {"", "", ""},
 };
 
 // The cut glyphs heard since the last check, each told once.
