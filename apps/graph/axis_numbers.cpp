@@ -83,8 +83,9 @@ void GraphPlotter::DrawAxisNumbers() {
   UiBitmap* labels = c ? c->LabelLayer() : nullptr;
   if (!labels || !labels->data) return;
   std::memset(labels->data, 0, static_cast<size_t>(labels->PixelBytes()));
+  // A view the plotter refuses (a log axis over zero, say) shows an empty canvas: no numbers.
   ViewWindowRecord r;
-  if (ViewWindowRead(&r) != 0) return;
+  if (ViewWindowRead(&r) != 0 || GraphViewWindowRefusal(r) != 0) return;
   DecimalNumber* v = r.values;
   const bool full = OwnerFullHeight() != 0;
   if (full) {

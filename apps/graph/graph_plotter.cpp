@@ -126,16 +126,24 @@ PlotArea GraphPlotter::AreaOfLayout(bool fullHeight) {
 
 void GraphPlotter::SetPlotArea(int fullHeight) { area = AreaOfLayout(fullHeight || OwnerFullHeight()); }
 
-int GraphPlotter::LoadViewWindow(ViewWindowRecord* out, int fullHeight) {
-  ViewWindowRecord r;
-  if (const int code = ViewWindowRead(&r)) return code;
-  DecimalNumber* v = r.values;
+int GraphViewWindowRefusal(const ViewWindowRecord& r) {
+  const DecimalNumber* v = r.values;
   const bool logX = ViewWindowGetItem1() != 0;
   const bool logY = ViewWindowGetItem2() != 0;
   if (logX && (!PlotPositive(v[kVwXMin]) || !PlotPositive(v[kVwXMax]))) return kGraphErrorLogValue;
   if (logY && (!PlotPositive(v[kVwYMin]) || !PlotPositive(v[kVwYMax]))) return kGraphErrorLogValue;
   if ((!logX && PlotNegative(v[kVwXScl])) || (!logY && PlotNegative(v[kVwYScl]))) return kGraphErrorNegativeScale;
   if (PlotIsZero(v[kVwTStep])) return kGraphErrorViewWindow;
+  return 0;
+}
+
+int GraphPlotter::LoadViewWindow(ViewWindowRecord* out, int fullHeight) {
+  ViewWindowRecord r;
+  if (const int code = ViewWindowRead(&r)) return code;
+  if (const int code = GraphViewWindowRefusal(r)) return code;
+  DecimalNumber* v = r.values;
+  const bool logX = ViewWindowGetItem1() != 0;
+  const bool logY = ViewWindowGetItem2() != 0;
   SetPlotArea(fullHeight);
 
   if (logX) {

@@ -103,6 +103,10 @@ inline constexpr int kGraphErrorLogValue = 82;     // "View Window settings for 
 inline constexpr int kGraphErrorNegativeScale = 83;  // "Negative Value Set in Scale"
 inline constexpr int kGraphErrorOutOfRange = 84;   // "View Window value is out of range."
 
+// The error code of a stored view the plotter refuses to load before any arithmetic (a log
+// axis over zero, a negative scale, a zero step), 0 for one it goes on to load.
+int GraphViewWindowRefusal(const ViewWindowRecord& record);
+
 class GraphPlotter {
  public:
   static constexpr int kPointBufferSize = 256;
