@@ -23,8 +23,8 @@ namespace { inline namespace TLX_UNITY_ID {
 
 // Events per application in the suite: a few thousand, so that a session reaches the states a
 // user reaches only after many steps (long texts, settings changed and used much later); in
-// the sanitizer build all sessions together cost about two minutes, spread over the shards.
-constexpr int kEvents = 2000;
+// the sanitizer build all sessions together cost about three minutes, spread over the shards.
+constexpr int kEvents = 3000;
 
 int FromEnvironment(const char* name, int fallback) {
   const char* text = std::getenv(name);
