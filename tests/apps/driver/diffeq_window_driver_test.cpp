@@ -150,6 +150,23 @@ class DiffEqEditorDriverTest : public DiffEqDriverTest {
     if (e) e->Expression().FormatTextOrString(&text);
     return text.Text() ? text.Text() : "";
   }
+  // The editor opened from Main with the graph beside, one start point put on the graph by
+  // Analysis>Modify, then the notebook's tab tapped whose centre lies halfTabs half tab widths
+  // from the book's left (3: the second tab, 5: the third).
+  void StartPointThenTab(int halfTabs) {
+    ASSERT_TRUE(Script("open\t203\nwinbutton\t235\ntool\t1\n"));
+    AppWindow* graph = driver.Frame()->FindWindowByNumber(DiffEqGraphWindow::kNumber);
+    ASSERT_NE(graph, nullptr);
+    const UiRect g = graph->realRect;
+    const std::string onGraph =
+        std::to_string((g.left + g.right) / 2 + 10) + "," + std::to_string((g.top + g.bottom) / 2);
+    ASSERT_TRUE(Script("pen\t" + onGraph + "\nmenu\tAnalysis>Modify\npen\t" + onGraph + "\n"));
+    ASSERT_EQ(Graph()->Count(), 1);
+    const UiRect book = Editor()->Notebook()->realRect;
+    const UiNotebook* tabs = Editor()->Notebook();
+    ASSERT_TRUE(Script("pen\t" + std::to_string(book.left + tabs->TabWidth() * halfTabs / 2) + "," +
+                       std::to_string(book.top + tabs->TabHeight() / 2 + 1) + "\n"));
+  }
 };
 
 TEST_F(DiffEqEditorDriverTest, AnEquationTypedAndCommittedIsDrawnByTheGraphBeside) {
@@ -204,18 +221,8 @@ TEST_F(DiffEqEditorDriverTest, TheEditorsViewWindowShowsOnTheGraphBesideAtOnce) 
 // A graph typed on the Graphs page and entered shows on the graph beside at once, its start
 // point with it (the graph kept its old picture, and a whole redraw left the start point out).
 TEST_F(DiffEqEditorDriverTest, AGraphEnteredOnTheGraphsPageShowsBesideAtOnce) {
-  ASSERT_TRUE(Script("open\t203\nwinbutton\t235\ntool\t1\n"));
-  AppWindow* graph = driver.Frame()->FindWindowByNumber(DiffEqGraphWindow::kNumber);
-  ASSERT_NE(graph, nullptr);
-  const UiRect g = graph->realRect;
-  const std::string onGraph = std::to_string((g.left + g.right) / 2 + 10) + "," + std::to_string((g.top + g.bottom) / 2);
-  ASSERT_TRUE(Script("pen\t" + onGraph + "\nmenu\tAnalysis>Modify\npen\t" + onGraph + "\n"));
-  ASSERT_EQ(Graph()->Count(), 1);
-  const UiRect book = Editor()->Notebook()->realRect;
-  const UiNotebook* tabs = Editor()->Notebook();
-  const std::string graphsTab = std::to_string(book.left + tabs->TabWidth() * 5 / 2) + "," +
-                                std::to_string(book.top + tabs->TabHeight() / 2 + 1);
-  ASSERT_TRUE(Script("pen\t" + graphsTab + "\n"));
+  StartPointThenTab(5);
+  if (HasFatalFailure()) return;
   ASSERT_NE(dynamic_cast<DiffEqGraphsEditorWindow*>(Editor()), nullptr) << "the Graphs page opened";
   ASSERT_TRUE(Script("type\tx\nkey\tEXE\n"));
 }
@@ -223,18 +230,8 @@ TEST_F(DiffEqEditorDriverTest, AGraphEnteredOnTheGraphsPageShowsBesideAtOnce) {
 // An initial condition unchecked on the IC page leaves the graph beside at once, start point
 // and curve (they stayed on the screen, and a whole redraw took the start point away).
 TEST_F(DiffEqEditorDriverTest, AnInitialConditionUncheckedLeavesTheGraphBesideAtOnce) {
-  ASSERT_TRUE(Script("open\t203\nwinbutton\t235\ntool\t1\n"));
-  AppWindow* graph = driver.Frame()->FindWindowByNumber(DiffEqGraphWindow::kNumber);
-  ASSERT_NE(graph, nullptr);
-  const UiRect g = graph->realRect;
-  const std::string onGraph = std::to_string((g.left + g.right) / 2 + 10) + "," + std::to_string((g.top + g.bottom) / 2);
-  ASSERT_TRUE(Script("pen\t" + onGraph + "\nmenu\tAnalysis>Modify\npen\t" + onGraph + "\n"));
-  ASSERT_EQ(Graph()->Count(), 1);
-  const UiRect book = Editor()->Notebook()->realRect;
-  const UiNotebook* tabs = Editor()->Notebook();
-  const std::string icTab = std::to_string(book.left + tabs->TabWidth() * 3 / 2) + "," +
-                            std::to_string(book.top + tabs->TabHeight() / 2 + 1);
-  ASSERT_TRUE(Script("pen\t" + icTab + "\n"));
+  StartPointThenTab(3);
+  if (HasFatalFailure()) return;
   ASSERT_NE(dynamic_cast<DiffEqIcEditorWindow*>(Editor()), nullptr) << "the IC page opened";
   // The first condition's check box, at the start of the row below its title.
   ASSERT_TRUE(Script("pen\t7,163\n"));
