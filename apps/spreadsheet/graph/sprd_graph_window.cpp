@@ -1165,7 +1165,9 @@ bool SprdGraphWindow::PickPoint(UiPoint pixel, bool* same) {
   MeasureRef keep(label);
   marked_ = keep;
   chart->SetMarked(label);
-  canvas_->RequestRedraw();
+  // The mark is drawn now, before the pen's frame goes over it: a redraw left for later
+  // came after the frame and the screen kept the old mark.
+  canvas_->Redraw();
   return label != nullptr;
 }
 
