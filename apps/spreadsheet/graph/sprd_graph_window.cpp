@@ -602,6 +602,9 @@ void SprdGraphWindow::Refresh() {
   if (canvas_) canvas_->RequestRedraw();
   InvalidateScreenRect(clientRect);
   if (parent) DrawWindow();
+  // The marked value's name follows a change here, never in Draw: a repaint only shows
+  // what is, so the status line a user cleared stays clear when the screen is drawn again.
+  ShowStatus();
   SysEndBusy();
 }
 
@@ -632,7 +635,6 @@ void SprdGraphWindow::Draw() {
     ZoomToFit();
   }
   AppWindow::Draw();
-  ShowStatus();
 }
 
 void SprdGraphWindow::Resize(const UiRect& rect) {
