@@ -1167,8 +1167,8 @@ bool SprdGraphWindow::PickPoint(UiPoint pixel, bool* same) {
   MeasureRef keep(label);
   marked_ = keep;
   chart->SetMarked(label);
-  // The mark is drawn now, before the pen's frame goes over it: a redraw left for later
-  // came after the frame and the screen kept the old mark.
+  // The mark is drawn now: a redraw only requested waited for a paint that a tap does not
+  // bring, and the screen went on without the new mark.
   canvas_->Redraw();
   return label != nullptr;
 }
