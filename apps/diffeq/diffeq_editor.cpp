@@ -42,24 +42,25 @@ constexpr uint16_t kPassOther = 3154;
 
 constexpr uint16_t kItem = kUiMenuEnabled;
 
+// The menus in screen order: the bar left to right, each menu top to bottom.
 const UiMenuLongItem kEditMenu[] = {
     {nullptr, 48, DiffEqEditorBase::kClearAll, kItem, nullptr},
     {nullptr, -1, 0, 0, nullptr},
 };
 const UiMenuLongItem kKindMenu[] = {
-    {nullptr, 1706, DiffEqEditorBase::kKindGeneral, kItem, nullptr},
-    {nullptr, 1705, DiffEqEditorBase::kKindPlane, kItem, nullptr},
     {nullptr, 1704, DiffEqEditorBase::kKindFirst, kItem, nullptr},
+    {nullptr, 1705, DiffEqEditorBase::kKindPlane, kItem, nullptr},
+    {nullptr, 1706, DiffEqEditorBase::kKindGeneral, kItem, nullptr},
     {nullptr, -1, 0, 0, nullptr},
 };
 const UiMenuLongItem kTypeMenu[] = {
-    {nullptr, 1649, DiffEqEditorBase::kKindGeneral, kItem, nullptr},
     {nullptr, 1647, DiffEqEditorBase::kKindFirst, kItem, nullptr},
+    {nullptr, 1649, DiffEqEditorBase::kKindGeneral, kItem, nullptr},
     {nullptr, -1, 0, 0, nullptr},
 };
 const UiMenuLongItem kEquationsMenuBar[] = {
-    {nullptr, 719, 0, kItem, kKindMenu},
     {nullptr, 41, 0, kItem, kEditMenu},
+    {nullptr, 719, 0, kItem, kKindMenu},
     {nullptr, -1, 0, 0, nullptr},
 };
 const UiMenuLongItem kIcMenuBar[] = {
@@ -67,8 +68,8 @@ const UiMenuLongItem kIcMenuBar[] = {
     {nullptr, -1, 0, 0, nullptr},
 };
 const UiMenuLongItem kGraphsMenuBar[] = {
-    {nullptr, 719, 0, kItem, kTypeMenu},
     {nullptr, 41, 0, kItem, kEditMenu},
+    {nullptr, 719, 0, kItem, kTypeMenu},
     {nullptr, -1, 0, 0, nullptr},
 };
 
