@@ -46,9 +46,9 @@ constexpr uint16_t kSeparator = kUiMenuGroupBreak | kUiMenuSeparator;
 
 // The menus in screen order: the bar left to right, each menu top to bottom.
 const UiMenuLongItem kEditorMenu[] = {
-    {nullptr, 1699, 208, kItem, nullptr},
-    {nullptr, 1698, 209, kItem, nullptr},
     {nullptr, 1697, 211, kItem, nullptr},
+    {nullptr, 1698, 209, kItem, nullptr},
+    {nullptr, 1699, 208, kItem, nullptr},
     {nullptr, -1, 0, 0, nullptr},
 };
 const UiMenuLongItem kAnalysisMenu[] = {

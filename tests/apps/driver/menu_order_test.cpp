@@ -69,6 +69,7 @@ const OrderCase kCases[] = {
      {{"Type", {"1st (Slope Field)", "2nd (Phase Plane)", "Nth (No Field)"}}}},
     {"DiffEqGraph", "open\t239\n", {"Edit", "Zoom", "Analysis"},
      {{"Edit", {"Arrows", "Unit Vectors", "-", "Editor", "Clear All", "-", "ReDraw"}},
+      {"Edit>Editor", {"DiffEqGraph Editor", "IC Editor", "Graph Editor"}},
       {"Zoom", {"Box", "Zoom In", "Zoom Out", "Original", "Square", "Previous", "Quick Initialize"}},
       {"Analysis", {"Pan", "Select", "Trace", "Modify"}}}},
     {"Spreadsheet", "open\t228\n", {"File", "Edit", "Graph", "Calc"},
