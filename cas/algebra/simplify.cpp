@@ -313,7 +313,9 @@ ExprNode* AbsPasses(ExprNode* t) { return BottomUp<AbsProductStep>(BottomUp<AbsP
 // without a common divisor (x + 1, 2·x - 3, a + b): of degree one and primitive, it is
 // irreducible and its own square-free form, and every factored, square-free or
 // one-fraction form of it costs at least as much (a sign taken out costs what it saves).
-bool PrimitiveLinear(const ExprNode* t) {
+// kernels: the same with calls of one-argument functions (ln(2), sin(x)) and roots of
+// integers (2^(1/2)) in place of names, as the square-free form takes them.
+bool PrimitiveLinear(const ExprNode* t, bool kernels = false) {
   if (t->op != kOpSum || t->argc < 2) return false;
   std::vector<const ExprNode*> names;
   bool unit = false;  // a coefficient of magnitude 1: the gcd is 1 whatever the others
@@ -348,7 +350,10 @@ bool PrimitiveLinear(const ExprNode* t) {
     } else {
       unit = true;
     }
-    if (name->op != kOpName) {
+    const bool call = kernels && ((name->op >= kOpAbs && name->op <= kOpArcCosh && name->argc == 1) ||
+                                  (name->op == kOpPower && name->argc == 2 && IsInt(CasFirst(name)) &&
+                                   IsFraction(CasGetArg(name, 1))));
+    if (name->op != kOpName && !call) {
       ok = false;
       return;
     }
@@ -469,9 +474,52 @@ bool SquareFreeBinomial(const ExprNode* t) {
   return one;
 }
 
+// Two terms c·M and d·N, M and N products of powers of names without a name in common
+// and c, d integers without a common divisor (a^2 - b^2): a square factor would divide
+// the derivative by a name of M, a monomial, which divides no such sum; so square-free
+// and primitive, its own square-free form.
+bool DisjointBinomial(const ExprNode* t) {
+  if (t->op != kOpSum || t->argc != 2) return false;
+  std::vector<const ExprNode*> names[2];
+  const ExprNode* coefficient[2] = {nullptr, nullptr};
+  bool ok = true;
+  int k = 0;
+  CasForEachArg(t, [&](const ExprNode* term) {
+    std::vector<const ExprNode*>& mine = names[k];
+    auto power = [&](const ExprNode* f) {
+      if (f->op == kOpPower && f->argc == 2 && IsInt(CasGetArg(f, 1)) && !BigIntIsNegative(CasLeafBigInt(CasGetArg(f, 1))))
+        f = CasFirst(f);
+      if (f->op != kOpName) return false;
+      mine.push_back(f);
+      return true;
+    };
+    if (term->op == kOpProduct) {
+      int j = 0;
+      CasForEachArg(term, [&](const ExprNode* f) {
+        if (j++ == 0 && IsInt(f)) coefficient[k] = f;
+        else ok = ok && power(f);
+      });
+    } else {
+      ok = ok && power(term);
+    }
+    ++k;
+  });
+  if (!ok || names[0].empty() || names[1].empty()) return false;
+  for (const ExprNode* m : names[0])
+    for (const ExprNode* n : names[1])
+      if (CasTreesEqual(m, n)) return false;
+  if (!coefficient[0] || !coefficient[1] || BigIntCompareMagnitudeInt(CasLeafBigInt(coefficient[0]), 1) == 0 ||
+      BigIntCompareMagnitudeInt(CasLeafBigInt(coefficient[1]), 1) == 0)
+    return true;
+  BigInt* g = BigIntGcd(BigIntCopy(CasLeafBigInt(coefficient[0])), BigIntCopy(CasLeafBigInt(coefficient[1])));
+  const bool one = BigIntCompareSmall(g, 1) == 0;
+  BigIntFree(g);
+  return one;
+}
+
 ExprNode* SumFactorNode(ExprNode* t) {
-  if (t->op != kOpSum || HasInfinity(t) || PrimitiveLinear(t) || SquareFreeBinomial(t) ||
-      MonicIrreducibleQuadratic(t))
+  if (t->op != kOpSum || HasInfinity(t) || PrimitiveLinear(t, true) || SquareFreeBinomial(t) ||
+      MonicIrreducibleQuadratic(t) || DisjointBinomial(t))
     return t;
   int best = CasExprCost(t);
   return KeepSmaller(t, Guarded(SquareFreeExactly, CasCopyTree(t)), &best);
