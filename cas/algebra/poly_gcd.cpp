@@ -191,18 +191,6 @@ Multi MainCoeff(const Multi& a, int k) {
   return r;
 }
 
-// a·x^k (x the main variable).
-Multi ShiftMain(const Multi& a, int k) {
-  Multi r;
-  r.count = a.count;
-  for (const auto& [e, c] : a.terms) {
-    Exps f = e;
-    f[0] += k;
-    r.terms.emplace(std::move(f), c);
-  }
-  return r;
-}
-
 // a / d known to divide exactly; false when a leading term does not divide.
 bool DivideExactly(const Multi& a, const Multi& d, Multi* q) {
   q->count = a.count;
@@ -233,6 +221,19 @@ bool DivideExactly(const Multi& a, const Multi& d, Multi* q) {
   return true;
 }
 
+// r − h·b·x^k written into r: a step of the division without copies of r
+// (x^300 − 1 by x^2 − 1 takes 150 of them).
+void SubtractShiftedProduct(Multi& r, const Multi& h, const Multi& b, int k) {
+  Exps e(static_cast<size_t>(r.count), 0);
+  for (const auto& [eh, ch] : h.terms) {
+    for (const auto& [eb, cb] : b.terms) {
+      for (size_t i = 0; i < e.size(); ++i) e[i] = eh[i] + eb[i];
+      e[0] += k;
+      AddInto(r, e, -(ch * cb));
+    }
+  }
+}
+
 // lc(b)^(deg a − deg b + 1)·a mod b in the main variable (deg a ≥ deg b ≥ 1).
 Multi PseudoRemainderMulti(const Multi& a, const Multi& b) {
   const int n = MainDegree(b);
@@ -244,7 +245,8 @@ Multi PseudoRemainderMulti(const Multi& a, const Multi& b) {
     CasCheckBreak();
     if (MainDegree(r) == n + k) {
       const Multi h = MainCoeff(r, n + k);
-      r = CasMultiSub(monic ? r : CasMultiMul(v, r), CasMultiMul(h, ShiftMain(b, k)));
+      if (!monic) r = CasMultiMul(v, r);
+      SubtractShiftedProduct(r, h, b, k);
     } else if (!monic) {
       r = CasMultiMul(v, r);
     }
