@@ -221,6 +221,25 @@ TEST_F(ItemListTest, ADropDownFoldedAgainOpensToTheHeightItWasMadeWith) {
   }
 }
 
+// An open list stays inside its parent's client area and on the screen, its items whole:
+// opened to its full height near the bottom of a dialog it ran past the dialog and was cut.
+TEST_F(ItemListTest, AnOpenDropDownStaysInsideItsParent) {
+  auto* drop = new UiDropDownList(UiRect::Of(20, 150, 100, 260), kListId, kUiFrameThin);
+  drop->SetScrollMode(kUiScrollVerticalAuto);
+  drop->FillFromTexts(kFruit);
+  window->Add(drop, true);
+  Pump();
+  Tap(UiPoint::FromPacked(drop->Arrow()->realRect.Center()));
+  ASSERT_TRUE(drop->Unfolded());
+  EXPECT_LE(drop->realRect.bottom, window->clientRect.bottom);
+  EXPECT_GE(drop->realRect.Height(), 12);
+  for (int i = 0; i < drop->ItemCount(); ++i) {
+    const UiRect r = drop->ItemAt(i)->realRect;
+    if (r.bottom >= drop->clientRect.top && r.top <= drop->clientRect.bottom)
+      EXPECT_TRUE(r.top >= drop->clientRect.top && r.bottom <= drop->clientRect.bottom) << "item " << i << " cut";
+  }
+}
+
 // A dialog that fills a shown list again and selects an entry by index (a pick chosen in
 // another dialog) finds it in the folded row: the row was emptied by the refill and stayed
 // empty, since the entry made current by index sends no news of a change.
