@@ -244,9 +244,13 @@ void FinWindow::Relayout() {
 void FinWindow::Resize(const UiRect& rect) {
   AppWindow::Resize(rect);
   if (!notebook_ || !area_) return;
-  const int height = notebook_->realRect.Height();
-  const UiRect c = clientRect;
-  notebook_->Resize(UiRect::Of(c.left, c.bottom - height + 1, c.right, c.bottom));
+  // The notebook places itself at the window's bottom as it is, collapsed to its tab row or
+  // open: moved up by its whole height, a collapsed one stood open with its symbol still
+  // saying closed, and the page area above it kept a sliver of the start page's names.
+  UiMessage moved;
+  moved.type = 23;
+  moved.target = notebook_;
+  notebook_->Message(moved);
   Relayout();
 }
 
