@@ -217,8 +217,8 @@ void DiffEqEditorBase::CommitAll() {
   for (int32_t i = 0; i < n; ++i) {
     for (int32_t c = 0; c < rows[i]->CellCount(); ++c) {
       DiffEqSheetCell* cell = rows[i]->Cell(c);
-      if (!cell || !(cell->flags & DiffEqSheetCell::kChanged)) continue;
-      cell->flags &= static_cast<uint8_t>(~DiffEqSheetCell::kChanged);
+      if (!cell || !(cell->flags & DiffEqSheetCell::kEdited)) continue;
+      cell->flags &= static_cast<uint8_t>(~DiffEqSheetCell::kEdited);
       const MbString text = cell->Text();
       const int32_t number = rows[i]->ModelNumber();
       if (text.ByteLength() > 0)
