@@ -579,9 +579,11 @@ int16_t DiffEqSheetRow::Message(UiMessage& m) {
       if (!first || MathEditIsEmpty(first->EditField())) {
         if (checkBox_) checkBox_->SetChecked(false);
       } else {
+        // The box's look only, drawn at once (an invalidation alone is drawn by no one); its
+        // own SetChecked would signal the row again.
         if (checkBox_ && !checkBox_->IsChecked()) {
           checkBox_->style |= kUiCtlPressed;
-          Invalidate(checkBox_->realRect);
+          checkBox_->RepaintNow();
         }
         if (m.type == kBoxSet && HoldsFocus(this)) {
           ObjectManager* om = UiGetObjectManager();
@@ -599,7 +601,7 @@ int16_t DiffEqSheetRow::Message(UiMessage& m) {
     case kClearCheck:
       if (checkBox_ && checkBox_->IsChecked()) {
         checkBox_->style &= static_cast<uint16_t>(~kUiCtlPressed);
-        Invalidate(checkBox_->realRect);
+        checkBox_->RepaintNow();
       }
       SendUp(kRowUnchecked, static_cast<uint16_t>(Number()));
       return 0;
