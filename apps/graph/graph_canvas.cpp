@@ -253,6 +253,7 @@ void GraphCanvas::Draw() {
   } else {
     s->Rectangle(this, realRect, Brush{0, 0, Brush::kFill}, 0, kUiReplace);
   }
+  ForgetPaintedMarker();
   KeepCursorUnderReadouts();
   DrawChildren();
   s->EndDraw();
@@ -264,9 +265,21 @@ void GraphCanvas::Repaint() {
   s->Invalidate(realRect);
   s->BeginDraw(this);
   PaintLayers(LayerOrigin());
+  ForgetPaintedMarker();
   KeepCursorUnderReadouts();
   DrawChildren();
   s->EndDraw();
+}
+
+void GraphCanvas::ForgetPaintedMarker() {
+  UiScreen* s = UiGetScreen();
+  if (!s || !window_ || !window_->markerShown || !window_->savedMarkerArea || s->InvalidationCount() == 0) return;
+  // The pixels saved under the pen marker are what the canvas showed before this paint; once
+  // the paint has covered the marker they may be an older picture (a redraw queued by the
+  // activation runs between the pen's press and its release), and putting them back would
+  // bring that picture back.
+  const UiRect marker = UiRect::Intersection(window_->savedMarkerArea->rect, clipRect);
+  if (s->InvalidRect().ContainsRect(marker)) window_->markerShown = 0;
 }
 
 void GraphCanvas::KeepCursorUnderReadouts() {

@@ -94,6 +94,8 @@ class GraphCanvas : public UiWindow {
   void PaintLayers(UiPoint at);
   // The trace cursor's clip, fitted to the read-outs shown now, before the children draw.
   void KeepCursorUnderReadouts();
+  // The graph window's pen marker is gone when a paint has covered it.
+  void ForgetPaintedMarker();
   void PlaceControls();
 
   UiBitmap* curve_ = nullptr;

@@ -364,6 +364,10 @@ bool MathEditBox::ClampScroll(bool updateArrows) {
   if (c.right < k.right && c.left < k.left) moveTo(std::min(k.right - c.right, k.left - c.left));
   if (align == 0 && c.left > leftLimit) moveTo(leftLimit - c.left);
   if (align == 1) {
+    // A control pinned while short grows to the right when its content widens: past the
+    // client's right edge it would start beyond the line, blank but for the arrow. It comes
+    // left until it ends at the edge or, wider than the client, starts at its left edge.
+    if (c.left > k.left && c.right > k.right) moveTo(-std::min(c.right - k.right, c.left - k.left));
     if (c.left < k.left && c.right < k.right) moveTo(std::min(k.right - c.right, k.left - c.left));
     if (c.right < rightLimit) moveTo(rightLimit - c.right);
     pinnedRight = c.right;

@@ -32,8 +32,8 @@ class EditBoxTest : public WindowSystemFixture {
     host->status |= kUiTopLevel;
     UiGetObjectManager()->Add(host, true);
   }
-  CountingBox* Make(int alignment, int lineMode = 0) {
-    auto* box = new CountingBox(UiRect::Of(20, 20, 100, 40), alignment, 5, 0, false, lineMode, -1, -1);
+  CountingBox* Make(int alignment, int lineMode = 0, UiRect bounds = UiRect::Of(20, 20, 100, 40)) {
+    auto* box = new CountingBox(bounds, alignment, 5, 0, false, lineMode, -1, -1);
     host->Add(box, true);
     UiSetFocus(box->GetControl());
     UiGetMessageQueue()->ProcessPending();
@@ -150,6 +150,61 @@ TEST_F(EditBoxTest, ARightAlignedBoxKeepsAShortExpressionAtItsRightEdge) {
   Type("3");
   EXPECT_EQ(c->realRect.right, box->rightLimit);
   EXPECT_EQ(box->leftArrow, nullptr);
+}
+
+// A result in a right-aligned display-only box, as a history shows it: the content goes in
+// while the control is pinned short at the right edge and grows to the right. Whatever its
+// width, the start of a result is on the screen: one that fits ends at the right edge, a
+// wider one starts at the left edge with the right arrow saying more follows. Lengths step
+// one character at a time through the one that just fills the box; each goes into a fresh
+// box and into one box that held the other lengths before (a re-executed entry).
+TEST_F(EditBoxTest, ARightAlignedResultShowsItsStartWhateverItsWidth) {
+  CountingBox* reused = Make(1, 0, UiRect::Of(20, 50, 100, 70));
+  reused->GetControl()->SetEditableDisplay(false);
+  const std::string digits = "12345678901234567890123456789";
+  bool sawFit = false, sawWide = false;
+  auto check = [&](CountingBox* box, size_t length, const char* which) {
+    MathEditControl* c = box->GetControl();
+    SetExpressionOfWindowFromText(box, digits.substr(0, length).c_str(), false, 0);
+    UiGetMessageQueue()->ProcessPending();
+    const std::string where = std::string(which) + ", " + std::to_string(length) + " digits";
+    const int width = c->realRect.right - c->realRect.left;
+    const std::pair<int, int> ink = InkColumns(*UiGetScreen(), box->clientRect);
+    EXPECT_EQ(box->leftArrow, nullptr) << where;
+    if (width <= box->rightLimit - box->leftLimit) {
+      sawFit = true;
+      EXPECT_EQ(c->realRect.right, box->rightLimit) << where;
+      EXPECT_EQ(box->rightArrow, nullptr) << where;
+      EXPECT_GE(ink.second, box->rightLimit - 3) << where << ": the end of the result is not shown";
+    } else {
+      sawWide = true;
+      EXPECT_EQ(c->realRect.left, box->leftLimit) << where;
+      EXPECT_NE(box->rightArrow, nullptr) << where;
+      EXPECT_LE(ink.first, box->leftLimit + 2) << where << ": the start of the result is not shown";
+      // Up to the last digit that shows whole.
+      EXPECT_GE(ink.second, box->clientRect.right - 7) << where << ": blank room before the arrow";
+    }
+    const std::string shown = Picture(*UiGetScreen(), box->realRect);
+    DrawWhole(host);
+    EXPECT_EQ(Picture(*UiGetScreen(), box->realRect), shown) << where;
+  };
+  for (size_t length = 1; length <= digits.size(); ++length) {
+    CountingBox* fresh = Make(1);
+    fresh->GetControl()->SetEditableDisplay(false);
+    check(fresh, length, "a fresh box");
+    host->Destroy(fresh);
+    UiGetMessageQueue()->ProcessPending();
+    check(reused, length, "a box used before");
+  }
+  for (size_t length = digits.size(); length >= 1; --length) check(reused, length, "a box shrinking");
+  EXPECT_TRUE(sawFit && sawWide);
+  // A box exactly as wide as a ten-digit result, the one the loop left in the reused box.
+  const UiRect& ten = reused->GetControl()->realRect;
+  SetExpressionOfWindowFromText(reused, digits.substr(0, 10).c_str(), false, 0);
+  CountingBox* exact = Make(1, 0, UiRect::Of(10, 80, static_cast<int16_t>(10 + ten.right - ten.left), 100));
+  exact->GetControl()->SetEditableDisplay(false);
+  for (size_t length : {10, 11, 10}) check(exact, length, "a box as wide as ten digits");
+  EXPECT_EQ(exact->GetControl()->realRect.left, exact->leftLimit);
 }
 
 TEST_F(EditBoxTest, APenDragInsideTheDeadZoneDoesNotScroll) {

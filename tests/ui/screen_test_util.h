@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "storage/mcs_image.h"
@@ -48,6 +49,19 @@ inline int CountSet(UiScreen& screen) {
   for (int y = 0; y < screen.Height(); ++y)
     for (int x = 0; x < screen.Width(); ++x) n += screen.GetPixel(x, y);
   return n;
+}
+
+// The first and last column of the region that hold ink; -1 and -1 for none.
+inline std::pair<int, int> InkColumns(UiScreen& screen, const UiRect& r) {
+  std::pair<int, int> ink{-1, -1};
+  for (int x = r.left; x <= r.right; ++x)
+    for (int y = r.top; y <= r.bottom; ++y)
+      if (screen.GetPixel(x, y)) {
+        if (ink.first < 0) ink.first = x;
+        ink.second = x;
+        break;
+      }
+  return ink;
 }
 
 // True when a one-bit picture shows whole somewhere within r: every inked pixel inside its

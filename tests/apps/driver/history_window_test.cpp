@@ -641,6 +641,51 @@ TEST_F(HistoryWindowTest, TheUpKeyPassesOverALineWhoseFieldTakesNoEditing) {
   }
 }
 
+// A pen tap on the middle of a drawn control, by a script step.
+std::string TapStep(const UiObject* control) {
+  const UiRect& r = control->realRect;
+  return "pen\t" + std::to_string((r.left + r.right) / 2) + "," + std::to_string((r.top + r.bottom) / 2) + "\n";
+}
+
+// A result wider than its line shows its start on the screen, the right arrow saying more
+// follows; the arrows step through it without blank room at either end and back to the start.
+// Typed as a user types them: an expanded power (superscripts) and a long integer.
+TEST_F(AppDriverTest, AResultWiderThanItsLineShowsItsStartAndTheArrowsStepThroughIt) {
+  UiScreen& s = *UiGetScreen();
+  // The arrows never take the focus: the second entry goes into the fresh line the first left.
+  std::string start = "open\t203\npen\t40,38\n";
+  for (const char* entry : {"expand((x+1)^12)", "2^200"}) {
+    SCOPED_TRACE(entry);
+    ASSERT_TRUE(Script(start + "type\t" + entry + "\nkey\tEXE\n"));
+    start.clear();
+    auto* w = dynamic_cast<HistoryWindow*>(driver.Frame()->FindWindowByNumber(203));
+    ASSERT_NE(w, nullptr);
+    ASSERT_GE(w->Lines().size(), 2u);
+    MathEntryBox* result = w->Lines()[w->Lines().size() - 2];
+    ASSERT_EQ(HistoryWindow::LineKind(result), HistoryWindow::kResultLine);
+    MathEditControl* c = result->GetControl();
+    ASSERT_GT(c->realRect.right - c->realRect.left, result->rightLimit - result->leftLimit) << "not a wide result";
+    EXPECT_EQ(result->leftArrow, nullptr);
+    ASSERT_NE(result->rightArrow, nullptr);
+    std::pair<int, int> ink = InkColumns(s, result->clientRect);
+    EXPECT_LE(ink.first, result->leftLimit + 2) << "the start of the result is not on the screen";
+    EXPECT_GE(ink.second, result->clientRect.right - 7) << "blank room before the arrow";
+    int steps = 0;
+    for (; result->rightArrow && steps < 40; ++steps) {
+      ASSERT_TRUE(Script(TapStep(result->rightArrow)));
+      ink = InkColumns(s, result->clientRect);
+      EXPECT_LE(ink.first, result->clientRect.left + 7) << "blank room after the left arrow, step " << steps;
+      EXPECT_GE(ink.second, result->clientRect.right - 7) << "blank room before the right end, step " << steps;
+    }
+    EXPECT_GT(steps, 0);
+    EXPECT_EQ(result->rightArrow, nullptr) << "the right arrow never reached the end";
+    EXPECT_EQ(c->realRect.right, result->rightLimit);
+    for (steps = 0; result->leftArrow && steps < 40; ++steps) ASSERT_TRUE(Script(TapStep(result->leftArrow)));
+    EXPECT_EQ(result->leftArrow, nullptr) << "the left arrow never reached the start";
+    EXPECT_EQ(c->realRect.left, result->leftLimit);
+  }
+}
+
 // An open menu's title is inverted within its own place on the bar: the pictures beside the
 // last title (the frame's menu and the close item) look as they did before it opened.
 TEST_F(AppDriverTest, MainsOpenMenuTitleLeavesThePicturesBesideIt) {
@@ -682,3 +727,4 @@ TEST(HistoryToolBar, TheBaseAndWindowButtonsShowOnTheFirstPage) {
   EXPECT_EQ(pages, (std::vector<int>{0, 0}));
   driver.Stop();
 }
+
