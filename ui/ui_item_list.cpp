@@ -120,6 +120,7 @@ void UiItemListBase::SelectIndex(int n) {
     ScrollToCurrent(true);
     if (ObjectManager* m = Manager()) m->SetFocus(item);
   }
+  ShowCurrent();
 }
 
 void UiItemListBase::SetCurrent(UiObject* item) {
@@ -484,7 +485,10 @@ void UiDropDownList::Resize(const UiRect& rect) {
 
 void UiDropDownList::Fold() {
   unfolded_ = false;
-  unfoldedHeight_ = static_cast<int16_t>(realRect.Height());
+  // Only a list taller than its row has an open height to remember: a dialog folds a list
+  // again whenever it selects an entry, and the folded row's height taken then would open it
+  // as a sliver.
+  if (realRect.Height() > foldedHeight_) unfoldedHeight_ = static_cast<int16_t>(realRect.Height());
   UiObject::Resize(UiRect::Of(realRect.left, realRect.top, realRect.right, realRect.top + foldedHeight_ - 1));
 }
 
@@ -527,12 +531,16 @@ void UiDropDownList::Toggle() {
   unfolded_ = true;
   openedIndex_ = CurrentIndex();
   if (parent) parent->UiObject::Add(this, true);
-  Resize(UiRect::Of(realRect.left, realRect.top, realRect.right, realRect.top + std::max<int>(unfoldedHeight_, 12) - 1));
+  // The open list stays inside what holds it and on the screen: past them it would be cut off.
+  int bottom = realRect.top + std::max<int>(unfoldedHeight_, 12) - 1;
+  if (parent) bottom = std::min<int>(bottom, parent->clientRect.bottom);
+  if (const UiScreen* s = Screen()) bottom = std::min(bottom, s->Height() - 1);
+  Resize(UiRect::Of(realRect.left, realRect.top, realRect.right, std::max<int>(bottom, realRect.top + 11)));
   if (UiScreen* s = Screen()) s->Invalidate(realRect);
   FitBars();
   // A list that scrolls shows whole items only, at least one, and at least as many as its
-  // scroll bar's two arrows need beside them. A list opened no taller than its folded row
-  // (its stored height taken while folded) has no room for even one: it grows too.
+  // scroll bar's two arrows need beside them. A list made no taller than its folded row has
+  // no room for even one: it grows too.
   const UiObject* first = nullptr;
   int items = 0;
   for (const UiObject* c = firstChild; c; c = c->next)

@@ -26,7 +26,8 @@ class UiItemListBase : public UiWindow {
   virtual void LayoutItems() = 0;
 
   UiObject* CurrentItem() const { return current_; }
-  // n < 0 clears the current item; an index past the items does nothing.
+  // n < 0 clears the current item; an index past the items does nothing. The item made
+  // current is told to ShowCurrent.
   void SelectIndex(int n);
   void SetCurrent(UiObject* item);
   // Position among all children; kNone for null or a stranger.
@@ -49,6 +50,8 @@ class UiItemListBase : public UiWindow {
   void SetSpacing(int16_t rows) { spacing_ = rows; }
 
  protected:
+  // What shows the current item besides the item itself follows it (the drop-down's row).
+  virtual void ShowCurrent() {}
   // A page of items forward or back from the current one, as far as the client area holds.
   UiObject* PageStep(bool forward);
   static bool IsItem(const UiObject* child) { return child && !(child->status & kUiNonClient); }
@@ -99,6 +102,7 @@ class UiDropDownList : public UiItemList {
   void Add(UiObject* child, bool redraw) override;
   int Clear() override;
 
+  // Folds to the row; the height it had, when taller than the row, is the next open height.
   void Fold();
   // Folds an unfolded list: Enter keeps the current (or pressed) item, Escape
   // (keep false) puts back the item that was current when it unfolded.
@@ -115,6 +119,9 @@ class UiDropDownList : public UiItemList {
   void Toggle();
   void FoldAndRedrawParent();
   void ShowCurrentText();
+  // An item selected by index, the list folded or open, is shown in the row too: a dialog
+  // that filled its list again and selected an entry left the row empty.
+  void ShowCurrent() override { ShowCurrentText(); }
   // Runs fn with the vertical automatic bar off while folded.
   template <typename Fn>
   void WithoutBarWhileFolded(Fn fn);

@@ -271,20 +271,35 @@ void UiNotebook::DrawTab(int page, bool selected) {
   UiScreen* s = Screen();
   const int t = realRect.top, tw = tabWidth_, th = tabHeight_;
   const int x = realRect.left + (page - firstTab_) * tw;
+  // A tab that reaches the tab scroller is drawn only left of it: the scroller's picture
+  // leaves part of its rect bare, a label under it would show there cut by the notebook's
+  // edge, and RedrawTabs, which stops at the scroller, would leave the old tab's ink there.
+  const int limit = scroller_ ? TabRight() - 1 : realRect.right;
   const Brush ink{1, 1, 0};
-  s->Rectangle(this, UiRect::Of(x, t + 1, x + tw - 1, t + th), Brush{0, 0, Brush::kFill}, 0, kUiReplace);
-  s->Line(this, x + 2, t + 1, x + tw - 2, t + 1, ink, 1, kUiReplace);
+  s->Rectangle(this, UiRect::Of(x, t + 1, std::min(x + tw - 1, limit), t + th), Brush{0, 0, Brush::kFill}, 0,
+               kUiReplace);
+  s->Line(this, x + 2, t + 1, std::min(x + tw - 2, limit), t + 1, ink, 1, kUiReplace);
   s->Line(this, x + 1, t + 2, x + 1, t + 2, ink, 1, kUiReplace);
-  s->Line(this, x + tw - 1, t + 2, x + tw - 1, t + 2, ink, 1, kUiReplace);
+  if (x + tw - 1 <= limit) s->Line(this, x + tw - 1, t + 2, x + tw - 1, t + 2, ink, 1, kUiReplace);
   s->Line(this, x, t + 3, x, t + th, ink, 1, kUiReplace);
-  s->Line(this, x + tw, t + 3, x + tw, t + th, ink, 1, kUiReplace);
-  if (selected) s->Line(this, x, t + th + 1, x + tw, t + th + 1, Brush{0, 0, 0}, 1, kUiReplace);
+  if (x + tw <= limit) s->Line(this, x + tw, t + 3, x + tw, t + th, ink, 1, kUiReplace);
+  if (selected) s->Line(this, x, t + th + 1, std::min(x + tw, limit), t + th + 1, Brush{0, 0, 0}, 1, kUiReplace);
   if (!texts_.empty()) {
     const auto& label = texts_[static_cast<size_t>(page)];
     if (!label) return;
-    const int w = UiMeasureText(label->c_str(), font_, -1);
+    const char* text = label->c_str();
+    const int w = UiMeasureText(text, font_, -1);
     const int lx = ((x + (x + tw - 2)) >> 1) + 1 - w / 2;
-    s->DrawText(this, UiPoint{UiClamp16(lx), UiClamp16(t + 3)}, label->c_str(), UiTextColours{1, 0, 0}, font_, -1);
+    // The characters that end left of the limit, whole.
+    int shown = 0, at = 0, bytes = -1, right = lx;
+    for (uint16_t code; UiNextTextCode(text, &at, &bytes, &code);) {
+      uint16_t glyph = code;
+      right += UiResolveGlyph(font_, &glyph)->GlyphWidth(glyph);
+      if (right - 1 > limit) break;
+      shown = at;
+    }
+    s->DrawText(this, UiPoint{UiClamp16(lx), UiClamp16(t + 3)}, text, UiTextColours{1, 0, 0}, font_,
+                shown == static_cast<int>(label->size()) ? -1 : shown);
   } else if (UiObject* label = tabs_[static_cast<size_t>(page)]) {
     label->Draw();
   }

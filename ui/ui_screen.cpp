@@ -141,10 +141,13 @@ int SplitAround(const UiRect& r, const UiRect& h, UiRect out[4]) {
 void UiScreen::AddViewport(UiObject* object, const UiRect& rect, int depth) {
   if (depth > kViewportDepthBudget || rect.IsEmpty()) return;
   UiRect pieces[4];
+  // A hidden object (one whose visible bit a window cleared to leave it out) covers nothing:
+  // the area it would cut out is its parent's, else nobody would paint there.
+  constexpr uint16_t kCovers = kUiTopLevel | kUiVisible;
   // Top-level siblings in front, at every level up to the root.
   for (UiObject* cur = object; cur->parent; cur = cur->parent) {
     for (UiObject* s = cur->parent->firstChild; s && s != cur; s = s->next) {
-      if (!(s->status & kUiTopLevel)) continue;
+      if ((s->status & kCovers) != kCovers) continue;
       if (s->realRect.ContainsRect(rect)) return;
       if (s->realRect.Overlaps(rect)) {
         const int n = SplitAround(rect, s->realRect, pieces);
@@ -154,7 +157,7 @@ void UiScreen::AddViewport(UiObject* object, const UiRect& rect, int depth) {
     }
   }
   for (UiObject* c = object->firstChild; c; c = c->next) {
-    if (!(c->status & kUiTopLevel) || !c->clipRect.Overlaps(rect)) continue;
+    if ((c->status & kCovers) != kCovers || !c->clipRect.Overlaps(rect)) continue;
     const int n = SplitAround(rect, c->clipRect, pieces);
     for (int i = 0; i < n; ++i) AddViewport(object, pieces[i], depth + 1);
     AddViewport(c, UiRect::Intersection(rect, c->clipRect), depth + 1);

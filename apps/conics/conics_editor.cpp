@@ -57,6 +57,7 @@ constexpr uint16_t kOkSignal = kUiMsgSignalBase + ConicsFormDialog::kOkId * 16 +
 constexpr uint16_t kItem = kUiMenuEnabled;
 constexpr uint16_t kSeparator = kUiMenuGroupBreak | kUiMenuSeparator;
 
+// The menus in screen order: the bar left to right, each menu top to bottom.
 const UiMenuLongItem kFitMenu[] = {
     {nullptr, 854, ConicsEditorWindow::kFitForm, kItem, nullptr},
     {nullptr, -1, 0, 0, nullptr},
@@ -66,18 +67,18 @@ const UiMenuLongItem kFormMenu[] = {
     {nullptr, -1, 0, 0, nullptr},
 };
 const UiMenuLongItem kEditMenu[] = {
-    {nullptr, 48, ConicsEditorWindow::kClearAll, kItem, nullptr},
-    {"", -1, 0, kSeparator, nullptr},
-    {nullptr, 47, 1030, kItem, nullptr},
-    {nullptr, 46, 1028, kItem, nullptr},
-    {nullptr, 45, 1027, kItem, nullptr},
     {nullptr, 44, 1026, kItem, nullptr},
+    {nullptr, 45, 1027, kItem, nullptr},
+    {nullptr, 46, 1028, kItem, nullptr},
+    {nullptr, 47, 1030, kItem, nullptr},
+    {"", -1, 0, kSeparator, nullptr},
+    {nullptr, 48, ConicsEditorWindow::kClearAll, kItem, nullptr},
     {nullptr, -1, 0, 0, nullptr},
 };
 const UiMenuLongItem kMenuBar[] = {
-    {nullptr, 851, 0, kItem, kFitMenu},
-    {nullptr, 130, 0, kItem, kFormMenu},
     {nullptr, 41, 0, kItem, kEditMenu},
+    {nullptr, 130, 0, kItem, kFormMenu},
+    {nullptr, 851, 0, kItem, kFitMenu},
     {nullptr, -1, 0, 0, nullptr},
 };
 

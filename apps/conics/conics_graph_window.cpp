@@ -41,25 +41,35 @@ constexpr uint16_t kSep = kUiMenuGroupBreak | kUiMenuSeparator;
 #define SUB(message, items) {nullptr, message, 0, kOn, items}
 #define END {nullptr, -1, 0, 0, nullptr}
 
-const UiMenuLongItem kApplication[] = {MSG(670, 3098), {"", -1, 0, kSep, nullptr}, MSG(669, 3088), MSG(673, 3087),
-                                       END};
-const UiMenuLongItem kGSolve[] = {MSG(713, 3066), MSG(712, 3067), MSG(714, 3063), MSG(844, 3077), MSG(843, 3078),
-                                  MSG(842, 3079), MSG(841, 3080), MSG(840, 3081), MSG(846, 3082), MSG(839, 3083),
-                                  MSG(838, 3084), MSG(837, 3085), MSG(836, 3086), END};
-const UiMenuLongItem kSketch[] = {MSG(695, 3028), MSG(703, 3027), MSG(704, 3025), MSG(150, 3021),
-                                  MSG(698, 3019), MSG(700, 3015), MSG(694, 3013), END};
-const UiMenuLongItem kAnalysis[] = {SUB(706, kGSolve), SUB(701, kSketch), MSG(674, 3008), END};
+// The menus in screen order: the bar left to right, each menu top to bottom.
+const UiMenuLongItem kApplication[] = {
+    MSG(673, 3087), MSG(669, 3088), {"", -1, 0, kSep, nullptr}, MSG(670, 3098), END,
+};
+const UiMenuLongItem kGSolve[] = {
+    MSG(836, 3086), MSG(837, 3085), MSG(838, 3084), MSG(839, 3083), MSG(846, 3082), MSG(840, 3081), MSG(841, 3080),
+    MSG(842, 3079), MSG(843, 3078), MSG(844, 3077), MSG(714, 3063), MSG(712, 3067), MSG(713, 3066), END,
+};
+const UiMenuLongItem kSketch[] = {
+    MSG(694, 3013), MSG(700, 3015), MSG(698, 3019), MSG(150, 3021), MSG(704, 3025), MSG(703, 3027), MSG(695, 3028),
+    END,
+};
+const UiMenuLongItem kAnalysis[] = {MSG(674, 3008), SUB(701, kSketch), SUB(706, kGSolve), END};
 const UiMenuLongItem kZoomFull[] = {
-    MSG(691, 3051), MSG(690, 3050), MSG(689, 3049), MSG(688, 3048), MSG(687, 3047), MSG(686, 3046),
-    MSG(685, 3045), MSG(679, 3044), MSG(677, 3043), MSG(680, 3042), MSG(681, 3041), MSG(678, 3040),
-    MSG(114, 3039), MSG(684, 3038), MSG(683, 3037), MSG(675, 3036), MSG(115, 3035), END};
-const UiMenuLongItem kZoomShort[] = {MSG(679, 3044), MSG(678, 3040), MSG(114, 3039), MSG(684, 3038),
-                                     MSG(683, 3037), MSG(675, 3036), MSG(115, 3035), END};
+    MSG(115, 3035), MSG(675, 3036), MSG(683, 3037), MSG(684, 3038), MSG(114, 3039), MSG(678, 3040), MSG(681, 3041),
+    MSG(680, 3042), MSG(677, 3043), MSG(679, 3044), MSG(685, 3045), MSG(686, 3046), MSG(687, 3047), MSG(688, 3048),
+    MSG(689, 3049), MSG(690, 3050), MSG(691, 3051), END,
+};
+const UiMenuLongItem kZoomShort[] = {
+    MSG(115, 3035), MSG(675, 3036), MSG(683, 3037), MSG(684, 3038), MSG(114, 3039), MSG(678, 3040), MSG(679, 3044),
+    END,
+};
 const UiMenuLongItem kEdit[] = {MSG(48, 1914), END};
-const UiMenuLongItem kBarFull[] = {SUB(110, kApplication), SUB(759, kAnalysis), SUB(682, kZoomFull), SUB(41, kEdit),
-                                   END};
-const UiMenuLongItem kBarShort[] = {SUB(110, kApplication), SUB(759, kAnalysis), SUB(682, kZoomShort),
-                                    SUB(41, kEdit), END};
+const UiMenuLongItem kBarFull[] = {
+    SUB(41, kEdit), SUB(682, kZoomFull), SUB(759, kAnalysis), SUB(110, kApplication), END,
+};
+const UiMenuLongItem kBarShort[] = {
+    SUB(41, kEdit), SUB(682, kZoomShort), SUB(759, kAnalysis), SUB(110, kApplication), END,
+};
 
 #undef MSG
 #undef SUB

@@ -2,10 +2,13 @@
 // pane's rows, the commands and the opening of the editor beside the graph.
 #include "apps/diffeq/diffeq_editor.h"
 
+#include "apps/diffeq/diffeq_canvas.h"
 #include "apps/diffeq/diffeq_document.h"
+#include "apps/diffeq/diffeq_graph_object.h"
 #include "apps/diffeq/diffeq_graph_window.h"
 #include "apps/diffeq/diffeq_pages.h"
 #include "apps/diffeq/diffeq_sheet.h"
+#include "apps/geometry/plots/geo_view_transform.h"
 #include "apps/graph/app_open_window.h"
 #include "apps/graph/app_status_bar.h"
 #include "apps/graph/editor_sheet.h"
@@ -42,24 +45,25 @@ constexpr uint16_t kPassOther = 3154;
 
 constexpr uint16_t kItem = kUiMenuEnabled;
 
+// The menus in screen order: the bar left to right, each menu top to bottom.
 const UiMenuLongItem kEditMenu[] = {
     {nullptr, 48, DiffEqEditorBase::kClearAll, kItem, nullptr},
     {nullptr, -1, 0, 0, nullptr},
 };
 const UiMenuLongItem kKindMenu[] = {
-    {nullptr, 1706, DiffEqEditorBase::kKindGeneral, kItem, nullptr},
-    {nullptr, 1705, DiffEqEditorBase::kKindPlane, kItem, nullptr},
     {nullptr, 1704, DiffEqEditorBase::kKindFirst, kItem, nullptr},
+    {nullptr, 1705, DiffEqEditorBase::kKindPlane, kItem, nullptr},
+    {nullptr, 1706, DiffEqEditorBase::kKindGeneral, kItem, nullptr},
     {nullptr, -1, 0, 0, nullptr},
 };
 const UiMenuLongItem kTypeMenu[] = {
-    {nullptr, 1649, DiffEqEditorBase::kKindGeneral, kItem, nullptr},
     {nullptr, 1647, DiffEqEditorBase::kKindFirst, kItem, nullptr},
+    {nullptr, 1649, DiffEqEditorBase::kKindGeneral, kItem, nullptr},
     {nullptr, -1, 0, 0, nullptr},
 };
 const UiMenuLongItem kEquationsMenuBar[] = {
-    {nullptr, 719, 0, kItem, kKindMenu},
     {nullptr, 41, 0, kItem, kEditMenu},
+    {nullptr, 719, 0, kItem, kKindMenu},
     {nullptr, -1, 0, 0, nullptr},
 };
 const UiMenuLongItem kIcMenuBar[] = {
@@ -67,8 +71,8 @@ const UiMenuLongItem kIcMenuBar[] = {
     {nullptr, -1, 0, 0, nullptr},
 };
 const UiMenuLongItem kGraphsMenuBar[] = {
-    {nullptr, 719, 0, kItem, kTypeMenu},
     {nullptr, 41, 0, kItem, kEditMenu},
+    {nullptr, 719, 0, kItem, kTypeMenu},
     {nullptr, -1, 0, 0, nullptr},
 };
 
@@ -217,8 +221,8 @@ void DiffEqEditorBase::CommitAll() {
   for (int32_t i = 0; i < n; ++i) {
     for (int32_t c = 0; c < rows[i]->CellCount(); ++c) {
       DiffEqSheetCell* cell = rows[i]->Cell(c);
-      if (!cell || !(cell->flags & DiffEqSheetCell::kChanged)) continue;
-      cell->flags &= static_cast<uint8_t>(~DiffEqSheetCell::kChanged);
+      if (!cell || !(cell->flags & DiffEqSheetCell::kEdited)) continue;
+      cell->flags &= static_cast<uint8_t>(~DiffEqSheetCell::kEdited);
       const MbString text = cell->Text();
       const int32_t number = rows[i]->ModelNumber();
       if (text.ByteLength() > 0)
@@ -474,8 +478,22 @@ int16_t DiffEqEditorBase::Message(UiMessage& m) {
   const uint16_t before = UseCount();
   ++UseCount();
   const int16_t result = Handle(m);
+  ShowChangesBeside();
   if (--UseCount() == 0 && before > 0) Destroy(this);
   return result;
+}
+
+// Whatever a page stored into the graph object (an equation entered or cleared, a row
+// checked, a start value, a kind, a graph) shows on the graph beside at once: its canvas keeps
+// the old picture until it is drawn again, and while the content is marked changed a whole
+// redraw leaves the start points out.
+void DiffEqEditorBase::ShowChangesBeside() {
+  DiffEqDocument* document = Document();
+  DiffEqGraphObject* graph = document ? document->GraphObject() : nullptr;
+  if (!graph || !graph->RedrawPending()) return;
+  if (GeoViewTransform* view = graph->View())
+    if (auto* canvas = dynamic_cast<DiffEqCanvas*>(view->Target()); canvas && (canvas->status & kUiVisible))
+      canvas->RedrawLater();
 }
 
 int16_t DiffEqEditorBase::Handle(UiMessage& m) {

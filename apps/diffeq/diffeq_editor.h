@@ -94,6 +94,7 @@ class DiffEqEditorBase : public AppWindow {
 
  private:
   int16_t Handle(UiMessage& message);
+  void ShowChangesBeside();
   void RebuildRow(DiffEqSheetRow* row);
   void StoreCommitted(DiffEqSheetCell* cell, bool evaluated);
   // Commits and saves; the first failure of a save at close is shown once.

@@ -44,43 +44,44 @@ constexpr uint16_t kItem = kUiMenuEnabled;
 constexpr uint16_t kCheck = kUiMenuEnabled | kUiMenuCheck;
 constexpr uint16_t kSeparator = kUiMenuGroupBreak | kUiMenuSeparator;
 
+// The menus in screen order: the bar left to right, each menu top to bottom.
 const UiMenuLongItem kEditorMenu[] = {
-    {nullptr, 1699, 208, kItem, nullptr},
-    {nullptr, 1698, 209, kItem, nullptr},
     {nullptr, 1697, 211, kItem, nullptr},
+    {nullptr, 1698, 209, kItem, nullptr},
+    {nullptr, 1699, 208, kItem, nullptr},
     {nullptr, -1, 0, 0, nullptr},
 };
 const UiMenuLongItem kAnalysisMenu[] = {
-    {nullptr, 751, DiffEqGraphWindow::kModify, kItem, nullptr},
-    {nullptr, 674, DiffEqGraphWindow::kTrace, kItem, nullptr},
-    {nullptr, 1709, DiffEqGraphWindow::kSelect, kItem, nullptr},
     {nullptr, 1710, DiffEqGraphWindow::kPan, kItem, nullptr},
+    {nullptr, 1709, DiffEqGraphWindow::kSelect, kItem, nullptr},
+    {nullptr, 674, DiffEqGraphWindow::kTrace, kItem, nullptr},
+    {nullptr, 751, DiffEqGraphWindow::kModify, kItem, nullptr},
     {nullptr, -1, 0, 0, nullptr},
 };
 const UiMenuLongItem kZoomMenu[] = {
-    {nullptr, 685, DiffEqGraphWindow::kQuickInitialize, kItem, nullptr},
-    {nullptr, 679, DiffEqGraphWindow::kPrevious, kItem, nullptr},
-    {nullptr, 681, DiffEqGraphWindow::kSquare, kItem, nullptr},
-    {nullptr, 678, DiffEqGraphWindow::kOriginal, kItem, nullptr},
-    {nullptr, 684, DiffEqGraphWindow::kZoomOut, kItem, nullptr},
-    {nullptr, 683, DiffEqGraphWindow::kZoomIn, kItem, nullptr},
     {nullptr, 115, DiffEqGraphWindow::kBox, kItem, nullptr},
+    {nullptr, 683, DiffEqGraphWindow::kZoomIn, kItem, nullptr},
+    {nullptr, 684, DiffEqGraphWindow::kZoomOut, kItem, nullptr},
+    {nullptr, 678, DiffEqGraphWindow::kOriginal, kItem, nullptr},
+    {nullptr, 681, DiffEqGraphWindow::kSquare, kItem, nullptr},
+    {nullptr, 679, DiffEqGraphWindow::kPrevious, kItem, nullptr},
+    {nullptr, 685, DiffEqGraphWindow::kQuickInitialize, kItem, nullptr},
     {nullptr, -1, 0, 0, nullptr},
 };
 const UiMenuLongItem kEditMenu[] = {
-    {nullptr, 670, DiffEqGraphWindow::kRedraw, kItem, nullptr},
-    {"", -1, 0, kSeparator, nullptr},
-    {nullptr, 48, DiffEqGraphWindow::kClearAll, kItem, nullptr},
-    {nullptr, 1696, 1, kItem, kEditorMenu},
-    {"", -1, 0, kSeparator, nullptr},
-    {nullptr, 1707, DiffEqGraphWindow::kUnitVectors, kCheck, nullptr},
     {nullptr, 1708, DiffEqGraphWindow::kArrows, kCheck, nullptr},
+    {nullptr, 1707, DiffEqGraphWindow::kUnitVectors, kCheck, nullptr},
+    {"", -1, 0, kSeparator, nullptr},
+    {nullptr, 1696, 1, kItem, kEditorMenu},
+    {nullptr, 48, DiffEqGraphWindow::kClearAll, kItem, nullptr},
+    {"", -1, 0, kSeparator, nullptr},
+    {nullptr, 670, DiffEqGraphWindow::kRedraw, kItem, nullptr},
     {nullptr, -1, 0, 0, nullptr},
 };
 const UiMenuLongItem kMenuBar[] = {
-    {nullptr, 759, 0, kItem, kAnalysisMenu},
-    {nullptr, 682, 0, kItem, kZoomMenu},
     {nullptr, 41, 0, kItem, kEditMenu},
+    {nullptr, 682, 0, kItem, kZoomMenu},
+    {nullptr, 759, 0, kItem, kAnalysisMenu},
     {nullptr, -1, 0, 0, nullptr},
 };
 

@@ -4,12 +4,10 @@
 
 #include <new>
 
-#include "apps/diffeq/diffeq_canvas.h"
 #include "apps/diffeq/diffeq_graph_object.h"
 #include "apps/diffeq/diffeq_sheet.h"
 #include "apps/geometry/figures/geo_figure_list.h"
 #include "apps/geometry/figures/geo_graph_figures.h"
-#include "apps/geometry/plots/geo_view_transform.h"
 #include "cas/core/cas_settings.h"
 #include "numtext/decimal_backend.h"
 #include "numtext/decimal_value.h"
@@ -17,14 +15,6 @@
 #include "storage/setup_flags.h"
 
 namespace {
-
-// The graph beside the editor shows a page's change at once: its kept picture still holds the
-// old content (and a content marked changed leaves the start points out of every redraw until
-// the content is drawn again).
-void RedrawGraphBeside(DiffEqGraphObject* graph) {
-  if (GeoViewTransform* view = graph->View(); view)
-    if (auto* canvas = dynamic_cast<DiffEqCanvas*>(view->Target())) canvas->RedrawLater();
-}
 
 constexpr int32_t kMaxRows = DiffEqGraphObject::kMaxEquations;
 
@@ -236,7 +226,6 @@ void DiffEqIcPage::SetRowChecked(int32_t check, int32_t row) {
   DiffEqGraphObject* graph = GraphObject();
   if (!graph || row < 1) return;
   graph->SetState(row - 1, check != 0);
-  RedrawGraphBeside(graph);
 }
 
 bool DiffEqIcPage::ClearCell(int32_t row, int32_t cell) {
@@ -329,7 +318,6 @@ void DiffEqGraphsPage::Redraw() {
   DiffEqGraphObject* graph = GraphObject();
   if (!graph) return;
   graph->Invalidate(true);
-  RedrawGraphBeside(graph);
 }
 
 UiObject* DiffEqGraphsPage::CreateRow(const UiRect& parent, int32_t row) {

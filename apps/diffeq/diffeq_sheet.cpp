@@ -167,9 +167,13 @@ void DiffEqSheetCell::Layout() {
   } else {
     l.Offset(0, (editHeight - labelHeight) / 2 + 1);
   }
+  const UiRect oldLabel = labelButton_->realRect, oldEdit = edit_->realRect;
   labelButton_->Resize(l);
   edit_->Resize(e);
   if (control && control->realRect.top != e.top) control->MoveBy(0, e.top - control->realRect.top);
+  // A label that grew or shrank (":" became "=" as the field filled) moves the field beside it:
+  // what both showed where they stood is stale, and an invalidation alone is drawn by no one.
+  if ((status & kUiVisible) && !(oldLabel == labelButton_->realRect && oldEdit == edit_->realRect)) PostRedraw();
 }
 
 int DiffEqSheetCell::LabelTextHeight() const {
@@ -206,7 +210,7 @@ void DiffEqSheetCell::Resize(const UiRect& rect) {
 
 void DiffEqSheetCell::Clear() {
   if (MathEditControl* control = EditField()) control->SetText(MbString(""), true);
-  flags &= static_cast<uint8_t>(~kChanged);
+  flags &= static_cast<uint8_t>(~kEdited);
   RefreshLabel();
 }
 
@@ -217,8 +221,8 @@ void DiffEqSheetCell::SendToRow(uint16_t type) { SendMessage(parent, this, type,
 bool DiffEqSheetCell::Commit(bool entered) {
   MathEditControl* control = EditField();
   const bool empty = MathEditIsEmpty(control);
-  if (!(status & kUiVisible)) return (flags & kChanged) ? false : !empty;
-  if (!(flags & kChanged)) {
+  if (!(status & kUiVisible)) return (flags & kEdited) ? false : !empty;
+  if (!(flags & kEdited)) {
     if (empty) return false;
     DiffEqLetPendingRun();
     SendUp(kCommittedUnchanged, 0);
@@ -227,7 +231,7 @@ bool DiffEqSheetCell::Commit(bool entered) {
   const MbString text = Text();
   if (text.ByteLength() == 0) {
     SendUp(kCommittedEmpty, 0);
-    flags &= static_cast<uint8_t>(~kChanged);
+    flags &= static_cast<uint8_t>(~kEdited);
     return false;
   }
   if (!MemHasFree(kCommitMemory)) return false;
@@ -261,7 +265,7 @@ bool DiffEqSheetCell::Commit(bool entered) {
   DiffEqLetPendingRun();
   if (failed) {
     if (errorNode.IsSet() && control) control->SetExpression(errorNode, true);
-    flags &= static_cast<uint8_t>(~kChanged);
+    flags &= static_cast<uint8_t>(~kEdited);
     RefreshLabel();
     SendUp(kCommitted, 0);
     return false;
@@ -269,7 +273,7 @@ bool DiffEqSheetCell::Commit(bool entered) {
   if (result.IsSet() && control) control->SetExpression(result, true);
   MathEditScrollHome(edit_);
   Invalidate(realRect);
-  flags &= static_cast<uint8_t>(~kChanged);
+  flags &= static_cast<uint8_t>(~kEdited);
   RefreshLabel();
   SendUp(kCommitted, 1);
   DiffEqLetPendingRun();
@@ -318,7 +322,7 @@ int16_t DiffEqSheetCell::Message(UiMessage& m) {
     case kResized: Remeasure(); return 0;
     case kChanged:
       if (m.source == EditField()) {
-        flags |= kChanged;
+        flags |= kEdited;
         RefreshLabel();
         if (!MathEditIsEmpty(EditField())) {
           Invalidate(realRect);
@@ -333,7 +337,7 @@ int16_t DiffEqSheetCell::Message(UiMessage& m) {
       break;
     case kCommitNow: Commit(true); return 0;
     case kEnter:
-      flags |= kChanged;
+      flags |= kEdited;
       if (Commit(true) && parent) {
         SendToRow(kSetCheck);
         UiMessage key;
@@ -575,9 +579,11 @@ int16_t DiffEqSheetRow::Message(UiMessage& m) {
       if (!first || MathEditIsEmpty(first->EditField())) {
         if (checkBox_) checkBox_->SetChecked(false);
       } else {
+        // The box's look only, drawn at once (an invalidation alone is drawn by no one); its
+        // own SetChecked would signal the row again.
         if (checkBox_ && !checkBox_->IsChecked()) {
           checkBox_->style |= kUiCtlPressed;
-          Invalidate(checkBox_->realRect);
+          checkBox_->RepaintNow();
         }
         if (m.type == kBoxSet && HoldsFocus(this)) {
           ObjectManager* om = UiGetObjectManager();
@@ -595,7 +601,7 @@ int16_t DiffEqSheetRow::Message(UiMessage& m) {
     case kClearCheck:
       if (checkBox_ && checkBox_->IsChecked()) {
         checkBox_->style &= static_cast<uint16_t>(~kUiCtlPressed);
-        Invalidate(checkBox_->realRect);
+        checkBox_->RepaintNow();
       }
       SendUp(kRowUnchecked, static_cast<uint16_t>(Number()));
       return 0;

@@ -51,7 +51,9 @@ class DiffEqSheetCell : public UiWindow {
   static constexpr uint8_t kType = 82;
   static constexpr uint16_t kLabelId = 2252;
   static constexpr uint16_t kEditId = 2254;
-  static constexpr uint8_t kChanged = 0x02;
+  // Changed since the last commit. Not named kChanged: inside the cell a member of that name
+  // hid the field's notice diffeq_sheet::kChanged, and the cell never heard its field.
+  static constexpr uint8_t kEdited = 0x02;
   static constexpr uint8_t kNoNumber = 0x04;
   static constexpr uint8_t kNumeric = 0x08;
 

@@ -575,7 +575,39 @@ int32_t FinCalcPage::SolveField(FinSolveError&, int32_t, DecimalNumber*) { retur
 // FinStartPage
 
 FinStartPage::FinStartPage(const UiRect& rect, FinHistory* history, FinPageHost* host)
-    : FinCalcPage(rect, kFinStartPage, history, host) {}
+    : FinCalcPage(rect, kFinStartPage, history, host) {
+  // The calculations' names, one below the other under the title: a prompt's press (signal
+  // 8 of id 2900 + kind) is the window's command 2900 + kind, as the Calculations menu sends.
+  int top = clientRect.top;
+  for (const UiObject* c = firstChild; c; c = c->next) top = std::max<int>(top, c->realRect.bottom + 1);
+  top += 10;
+  for (int32_t kind = 0; kind < kFinStartPage; ++kind) {
+    auto* name = new UiPrompt(clientRect.left + 10, top, FinKindName(kind), static_cast<uint16_t>(kStartNameBase + kind),
+                              kStartNameStyle);
+    AddToEnd(name, false);
+    top = name->realRect.bottom + 1;
+  }
+  StretchNames();
+  if (top > realRect.bottom) {
+    UiRect r = realRect;
+    r.bottom = static_cast<int16_t>(top);
+    UiWindow::Resize(r);
+  }
+}
+
+void FinStartPage::Resize(const UiRect& rect) {
+  FinCalcPage::Resize(rect);
+  StretchNames();
+}
+
+void FinStartPage::StretchNames() {
+  for (UiObject* c = firstChild; c; c = c->next) {
+    if (c->id < kStartNameBase || c->id >= kStartNameBase + kFinStartPage) continue;
+    UiRect r = c->realRect;
+    r.right = static_cast<int16_t>(realRect.right - 10);
+    if (r.right > r.left && r != c->realRect) c->Resize(r);
+  }
+}
 
 int16_t FinStartPage::Message(UiMessage& m) {
   if (m.type == Signal(kFinSolveButton, 8)) return 0;

@@ -165,9 +165,18 @@ class FinCalcPage : public UiWindow {
 // The page of the fifteen calculations' names (kind 15): nothing to solve.
 class FinStartPage : public FinCalcPage {
  public:
+  // The names' prompts: ids 2900 + kind, focusable.
+  static constexpr uint16_t kStartNameBase = 2900;
+  static constexpr uint16_t kStartNameStyle = 0x8041;
+
   FinStartPage(const UiRect& rect, FinHistory* history, FinPageHost* host);
   int16_t Message(UiMessage& message) override;
+  void Resize(const UiRect& rect) override;
   int32_t SolveField(FinSolveError& error, int32_t id, DecimalNumber* result) override;
+
+ private:
+  // Each name reaches to 10 pixels before the page's right edge.
+  void StretchNames();
 };
 
 // The page object of a kind 0 to 15; null for other kinds.

@@ -10,6 +10,7 @@
 #include "ui/ui_controls.h"
 #include "ui/ui_item_list.h"
 #include "ui/ui_message.h"
+#include "ui/ui_screen.h"
 
 namespace {
 
@@ -132,6 +133,7 @@ int16_t FinInfoNotebook::Message(UiMessage& m) {
 void FinHideCutChildren(UiObject* window, std::vector<UiObject*>* hidden) {
   if (!window->parent) return;
   const UiRect& area = window->parent->clientRect;
+  bool changed = false;
   for (UiObject* c = window->firstChild; c; c = c->next) {
     // Pointers are only compared: a child deleted since it was hidden is never reached.
     const auto mine = std::find(hidden->begin(), hidden->end(), c);
@@ -143,11 +145,15 @@ void FinHideCutChildren(UiObject* window, std::vector<UiObject*>* hidden) {
     if (mine != hidden->end() && whole) {
       c->AddStatus(kUiVisible);
       hidden->erase(mine);
+      changed = true;
     } else if ((c->status & kUiVisible) && !whole) {
       c->RemoveStatus(kUiVisible);
       hidden->push_back(c);
+      changed = true;
     }
   }
+  // A hidden list gives its area back to the window, which paints it; one shown again takes it.
+  if (UiScreen* s = changed ? UiGetScreen() : nullptr) s->RebuildViewports(window);
 }
 
 // ---------------------------------------------------------------------------
@@ -160,8 +166,10 @@ FinSettingsPanel::FinSettingsPanel(const UiRect& rect, FinPageData* data, UiObje
 
 void FinSettingsPanel::AddSetting(const FinSettingEntry& entry) {
   const int left = clientRect.left + 10;
-  auto* title = new UiPrompt(left, row_, MsgGetText(entry.title), static_cast<uint16_t>(kFinSettingTitleId + entry.index),
-                             0x2081);
+  // A plain text, as the page's headings: a prompt of this style is a disabled control and
+  // would be drawn struck through.
+  auto* title = new UiTextButton(left, row_, MsgGetText(entry.title),
+                                 static_cast<uint16_t>(kFinSettingTitleId + entry.index), 0x2081);
   title->RemoveStatus(kUiCanFocus);
   Add(title, false);
   row_ = title->realRect.bottom + 4;

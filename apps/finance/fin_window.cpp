@@ -244,9 +244,13 @@ void FinWindow::Relayout() {
 void FinWindow::Resize(const UiRect& rect) {
   AppWindow::Resize(rect);
   if (!notebook_ || !area_) return;
-  const int height = notebook_->realRect.Height();
-  const UiRect c = clientRect;
-  notebook_->Resize(UiRect::Of(c.left, c.bottom - height + 1, c.right, c.bottom));
+  // The notebook places itself at the window's bottom as it is, collapsed to its tab row or
+  // open: moved up by its whole height, a collapsed one stood open with its symbol still
+  // saying closed, and the page area above it kept a sliver of the start page's names.
+  UiMessage moved;
+  moved.type = 23;
+  moved.target = notebook_;
+  notebook_->Message(moved);
   Relayout();
 }
 
@@ -300,26 +304,25 @@ void FinWindow::DropBars() {
 }
 
 const UiMenuLongItem* FinWindow::MenuItems() const {
-  // Tables are read from their end: each lists its items bottom first.
+  // The menus in screen order: the bar left to right, each menu top to bottom.
   static UiMenuLongItem calculations[kFinKindCount];
   static bool made = false;
   if (!made) {
     made = true;
     for (int32_t k = 0; k < kFinKindCount - 1; ++k)
-      calculations[kFinKindCount - 2 - k] = {FinKindName(k), -1, static_cast<uint16_t>(kFirstCalculation + k),
-                                             kUiMenuEnabled, nullptr};
+      calculations[k] = {FinKindName(k), -1, static_cast<uint16_t>(kFirstCalculation + k), kUiMenuEnabled, nullptr};
     calculations[kFinKindCount - 1] = {nullptr, -1, 0, 0, nullptr};
   }
   static const UiMenuLongItem edit[] = {
-      {nullptr, 48, 1031, kUiMenuEnabled, nullptr},   {nullptr, 2100, 1995, kUiMenuEnabled, nullptr},
-      {"", -1, 0, kUiMenuGroupBreak | kUiMenuSeparator, nullptr},
-      {nullptr, 2111, 1996, kUiMenuEnabled, nullptr}, {nullptr, 123, 1029, kUiMenuEnabled, nullptr},
-      {nullptr, 46, 1028, kUiMenuEnabled, nullptr},   {nullptr, 45, 1027, kUiMenuEnabled, nullptr},
-      {nullptr, 44, 1026, kUiMenuEnabled, nullptr},   {nullptr, -1, 0, 0, nullptr},
+      {nullptr, 44, 1026, kUiMenuEnabled, nullptr},   {nullptr, 45, 1027, kUiMenuEnabled, nullptr},
+      {nullptr, 46, 1028, kUiMenuEnabled, nullptr},   {nullptr, 123, 1029, kUiMenuEnabled, nullptr},
+      {nullptr, 2111, 1996, kUiMenuEnabled, nullptr}, {"", -1, 0, kUiMenuGroupBreak | kUiMenuSeparator, nullptr},
+      {nullptr, 2100, 1995, kUiMenuEnabled, nullptr}, {nullptr, 48, 1031, kUiMenuEnabled, nullptr},
+      {nullptr, -1, 0, 0, nullptr},
   };
   static const UiMenuLongItem menus[] = {
-      {nullptr, 41, 0, kUiMenuEnabled, edit},
       {nullptr, 1859, 0, kUiMenuEnabled, calculations},
+      {nullptr, 41, 0, kUiMenuEnabled, edit},
       {nullptr, -1, 0, 0, nullptr},
   };
   return menus;

@@ -48,38 +48,45 @@ constexpr uint16_t kOn = kUiMenuEnabled;
 #define END {nullptr, -1, 0, 0, nullptr}
 
 // --- the sequence graphs' menus --------------------------------------------------------------
+// Every menu of this file in screen order: the bar left to right, each menu top to bottom.
 
-const UiMenuLongItem kSeqDiamond[] = {ITEM("ReDraw", 3014), {"", -1, 0, kSep, nullptr},
-                                      ITEM("Recall Picture", 3088), ITEM("Store Picture", 3087), END};
-const UiMenuLongItem kSeqSketch[] = {ITEM("Horizontal", 3028), ITEM("Vertical", 3027), ITEM("Circle", 3025),
-                                     ITEM("Text", 3021), ITEM("Line", 3019), ITEM("Plot", 3015),
-                                     ITEM("Cls", 3013), END};
-const UiMenuLongItem kSeqAnalysis[] = {{"Sketch", -1, 0, kOn, kSeqSketch}, ITEM("Trace", 3008), END};
+const UiMenuLongItem kSeqDiamond[] = {
+    ITEM("Store Picture", 3087), ITEM("Recall Picture", 3088), {"", -1, 0, kSep, nullptr}, ITEM("ReDraw", 3014), END,
+};
+const UiMenuLongItem kSeqSketch[] = {
+    ITEM("Cls", 3013), ITEM("Plot", 3015), ITEM("Line", 3019), ITEM("Text", 3021), ITEM("Circle", 3025),
+    ITEM("Vertical", 3027), ITEM("Horizontal", 3028), END,
+};
+const UiMenuLongItem kSeqAnalysis[] = {
+    ITEM("Trace", 3008), {"Sketch", -1, 0, kOn, kSeqSketch}, END,
+};
 
 // --- the statistics graphs' menus ------------------------------------------------------------
 
 const UiMenuLongItem kStatDiamond[] = {
-    ITEM("Clear All", 1914), {"", -1, 0, kSep, nullptr}, ITEM("ReDraw", 3014), {"", -1, 0, kSep, nullptr},
+    ITEM("Store Picture", 3087), ITEM("Recall Picture", 3088), {"", -1, 0, kSep, nullptr},
     {"Graph Function", -1, StatGraphWindow::kGraphFunctionItem, 0x8200, nullptr}, {"", -1, 0, kSep, nullptr},
-    ITEM("Recall Picture", 3088), ITEM("Store Picture", 3087), END};
+    ITEM("ReDraw", 3014), {"", -1, 0, kSep, nullptr}, ITEM("Clear All", 1914), END,
+};
 const UiMenuLongItem kStatCalc[] = {
-    ITEM("DispStat", 1300), {"", -1, 0, kSep, nullptr}, ITEM("Logistic Reg", 1301), ITEM("Sinusoidal Reg", 1302),
-    ITEM("Power Reg", 1303), ITEM("abExponential Reg", 1304), ITEM("Exponential Reg", 1305),
-    ITEM("Logarithmic Reg", 1306), ITEM("Quartic Reg", 1307), ITEM("Cubic Reg", 1308), ITEM("Quadratic Reg", 1309),
-    ITEM("MedMed Line", 1310), ITEM("Linear Reg", 1311), {"", -1, 0, kSep, nullptr}, ITEM("Two-Variable", 1312),
-    ITEM("One-Variable", 1313), END};
+    ITEM("One-Variable", 1313), ITEM("Two-Variable", 1312), {"", -1, 0, kSep, nullptr}, ITEM("Linear Reg", 1311),
+    ITEM("MedMed Line", 1310), ITEM("Quadratic Reg", 1309), ITEM("Cubic Reg", 1308), ITEM("Quartic Reg", 1307),
+    ITEM("Logarithmic Reg", 1306), ITEM("Exponential Reg", 1305), ITEM("abExponential Reg", 1304),
+    ITEM("Power Reg", 1303), ITEM("Sinusoidal Reg", 1302), ITEM("Logistic Reg", 1301), {"", -1, 0, kSep, nullptr},
+    ITEM("DispStat", 1300), END,
+};
 
 #undef ITEM
 #undef END
 
-// The bars are built from the shared submenus once they exist.
+// The bars (screen order) are built from the shared submenus once they exist.
 const UiMenuLongItem* SeqMenuBar(bool symbolic) {
   static UiMenuLongItem bars[2][5];
   UiMenuLongItem* b = bars[symbolic ? 1 : 0];
-  b[0] = {"\xEE\x83", -1, 0, kOn, kSeqDiamond};
-  b[1] = {"Analysis", -1, 0, kOn, kSeqAnalysis};
-  b[2] = {"Zoom", -1, 0, kOn, GraphZoomMenu(symbolic)};
-  b[3] = {"Edit", -1, 0, kOn, GraphEditMenu()};
+  b[0] = {"Edit", -1, 0, kOn, GraphEditMenu()};
+  b[1] = {"Zoom", -1, 0, kOn, GraphZoomMenu(symbolic)};
+  b[2] = {"Analysis", -1, 0, kOn, kSeqAnalysis};
+  b[3] = {"\xEE\x83", -1, 0, kOn, kSeqDiamond};
   b[4] = {nullptr, -1, 0, 0, nullptr};
   return b;
 }
@@ -88,15 +95,15 @@ const UiMenuLongItem* StatMenuBar(bool symbolic) {
   static UiMenuLongItem analysis[2][4];
   static UiMenuLongItem bars[2][5];
   UiMenuLongItem* a = analysis[symbolic ? 1 : 0];
-  a[0] = {"Modify", -1, 3007, kOn, nullptr};
+  a[0] = {"Trace", -1, 3008, kOn, nullptr};
   a[1] = {"Sketch", -1, 0, kOn, GraphSketchMenu()};
-  a[2] = {"Trace", -1, 3008, kOn, nullptr};
+  a[2] = {"Modify", -1, 3007, kOn, nullptr};
   a[3] = {nullptr, -1, 0, 0, nullptr};
   UiMenuLongItem* b = bars[symbolic ? 1 : 0];
-  b[0] = {"\xEE\x83", -1, 0, kOn, kStatDiamond};
-  b[1] = {"Calc", -1, 0, kOn, kStatCalc};
-  b[2] = {"Analysis", -1, 0, kOn, a};
-  b[3] = {"Zoom", -1, 0, kOn, GraphZoomMenu(symbolic)};
+  b[0] = {"Zoom", -1, 0, kOn, GraphZoomMenu(symbolic)};
+  b[1] = {"Analysis", -1, 0, kOn, a};
+  b[2] = {"Calc", -1, 0, kOn, kStatCalc};
+  b[3] = {"\xEE\x83", -1, 0, kOn, kStatDiamond};
   b[4] = {nullptr, -1, 0, 0, nullptr};
   return b;
 }

@@ -57,58 +57,80 @@ constexpr uint16_t kEndNotification = 3881;
 #define ITEM(text, id) {text, -1, id, kOn, nullptr}
 #define END {nullptr, -1, 0, 0, nullptr}
 
-const UiMenuLongItem kInequality[] = {{" or ", -1, 3191, kToggle, nullptr}, {" and ", -1, 3190, kToggle, nullptr}, END};
+// The menus in screen order: the bar left to right, each menu top to bottom.
+const UiMenuLongItem kInequality[] = {
+    {" and ", -1, 3190, kToggle, nullptr}, {" or ", -1, 3191, kToggle, nullptr}, END,
+};
 const UiMenuLongItem kBuiltInFull[] = {
-    ITEM("y=a/(b\xEE\x92x+c)+d", 3153), ITEM("y=a^(b\xEE\x92x+c)+d", 3152),
-    ITEM("y=a\xEE\x92\xEE\x02^(b\xEE\x92x+c)+d", 3151), ITEM("y=a\xEE\x92ln(b\xEE\x92x+c)+d", 3150),
-    ITEM("y=a\xEE\x92log(b\xEE\x92x+c)+d", 3149), ITEM("y=a\xEE\x92tan(b\xEE\x92x+c)+d", 3148),
-    ITEM("y=a\xEE\x92" "cos(b\xEE\x92x+c)+d", 3147), ITEM("y=a\xEE\x92sin(b\xEE\x92x+c)+d", 3146),
-    ITEM("y=a\xEE\x92x^3+b\xEE\x92x^2+c\xEE\x92x+d", 3145), ITEM("y=a\xEE\x92x^2+b\xEE\x92x+c", 3144),
-    ITEM("y=a\xEE\x92x+b", 3143), END};
+    ITEM("y=a\xEE\x92x+b", 3143), ITEM("y=a\xEE\x92x^2+b\xEE\x92x+c", 3144),
+    ITEM("y=a\xEE\x92x^3+b\xEE\x92x^2+c\xEE\x92x+d", 3145), ITEM("y=a\xEE\x92sin(b\xEE\x92x+c)+d", 3146),
+    ITEM("y=a\xEE\x92" "cos(b\xEE\x92x+c)+d", 3147), ITEM("y=a\xEE\x92tan(b\xEE\x92x+c)+d", 3148),
+    ITEM("y=a\xEE\x92log(b\xEE\x92x+c)+d", 3149), ITEM("y=a\xEE\x92ln(b\xEE\x92x+c)+d", 3150),
+    ITEM("y=a\xEE\x92\xEE\x02^(b\xEE\x92x+c)+d", 3151), ITEM("y=a^(b\xEE\x92x+c)+d", 3152),
+    ITEM("y=a/(b\xEE\x92x+c)+d", 3153), END,
+};
 const UiMenuLongItem kBuiltInShort[] = {
-    ITEM("y=a/(b\xEE\x92x+c)+d", 3153), ITEM("y=a^(b\xEE\x92x+c)+d", 3152),
-    ITEM("y=a\xEE\x92\xEE\x02^(b\xEE\x92x+c)+d", 3151), ITEM("y=a\xEE\x92ln(b\xEE\x92x+c)+d", 3150),
-    ITEM("y=a\xEE\x92log(b\xEE\x92x+c)+d", 3149), ITEM("y=a\xEE\x92x^3+b\xEE\x92x^2+c\xEE\x92x+d", 3145),
-    ITEM("y=a\xEE\x92x^2+b\xEE\x92x+c", 3144), ITEM("y=a\xEE\x92x+b", 3143), END};
+    ITEM("y=a\xEE\x92x+b", 3143), ITEM("y=a\xEE\x92x^2+b\xEE\x92x+c", 3144),
+    ITEM("y=a\xEE\x92x^3+b\xEE\x92x^2+c\xEE\x92x+d", 3145), ITEM("y=a\xEE\x92log(b\xEE\x92x+c)+d", 3149),
+    ITEM("y=a\xEE\x92ln(b\xEE\x92x+c)+d", 3150), ITEM("y=a\xEE\x92\xEE\x02^(b\xEE\x92x+c)+d", 3151),
+    ITEM("y=a^(b\xEE\x92x+c)+d", 3152), ITEM("y=a/(b\xEE\x92x+c)+d", 3153), END,
+};
 const UiMenuLongItem kDiamondFull[] = {
-    ITEM("ReDraw", 3014), {"", -1, 0, kSep, nullptr}, {"Inequality Plot", -1, 0, kOn, kInequality},
-    {"Built-In", -1, 0, kOn, kBuiltInFull}, ITEM("Draw Shade", 3197), ITEM("Dynamic Graph", 3089),
-    {"", -1, 0, kSep, nullptr}, ITEM("Recall Picture", 3088), ITEM("Store Picture", 3087), END};
+    ITEM("Store Picture", 3087), ITEM("Recall Picture", 3088), {"", -1, 0, kSep, nullptr},
+    ITEM("Dynamic Graph", 3089), ITEM("Draw Shade", 3197), {"Built-In", -1, 0, kOn, kBuiltInFull},
+    {"Inequality Plot", -1, 0, kOn, kInequality}, {"", -1, 0, kSep, nullptr}, ITEM("ReDraw", 3014), END,
+};
 const UiMenuLongItem kDiamondShort[] = {
-    ITEM("ReDraw", 3014), {"", -1, 0, kSep, nullptr}, {"Inequality Plot", -1, 0, kOn, kInequality},
-    {"Built-In", -1, 0, kOn, kBuiltInShort}, ITEM("Draw Shade", 3197), ITEM("Dynamic Graph", 3089),
-    {"", -1, 0, kSep, nullptr}, ITEM("Recall Picture", 3088), ITEM("Store Picture", 3087), END};
+    ITEM("Store Picture", 3087), ITEM("Recall Picture", 3088), {"", -1, 0, kSep, nullptr},
+    ITEM("Dynamic Graph", 3089), ITEM("Draw Shade", 3197), {"Built-In", -1, 0, kOn, kBuiltInShort},
+    {"Inequality Plot", -1, 0, kOn, kInequality}, {"", -1, 0, kSep, nullptr}, ITEM("ReDraw", 3014), END,
+};
 const UiMenuLongItem kGSolveFull[] = {
-    ITEM("\xEE\x04\xEE\x53" "f(x)\xED\xF2" "dx", 3074), ITEM("Distance", 3073), ITEM("Inflection", 3072),
-    ITEM("\xEE\x53" "dx", 3069), ITEM("x-Cal", 3067), ITEM("y-Cal", 3066), ITEM("Intersect", 3064),
-    ITEM("y-Intercept", 3063), ITEM("fMin", 3206), ITEM("fMax", 3205), ITEM("Min", 3062), ITEM("Max", 3061),
-    ITEM("Root", 3060), END};
+    ITEM("Root", 3060), ITEM("Max", 3061), ITEM("Min", 3062), ITEM("fMax", 3205), ITEM("fMin", 3206),
+    ITEM("y-Intercept", 3063), ITEM("Intersect", 3064), ITEM("y-Cal", 3066), ITEM("x-Cal", 3067),
+    ITEM("\xEE\x53" "dx", 3069), ITEM("Inflection", 3072), ITEM("Distance", 3073),
+    ITEM("\xEE\x04\xEE\x53" "f(x)\xED\xF2" "dx", 3074), END,
+};
 const UiMenuLongItem kGSolveShort[] = {
-    ITEM("Distance", 3073), ITEM("x-Cal", 3067), ITEM("y-Cal", 3066), ITEM("Intersect", 3064),
-    ITEM("y-Intercept", 3063), ITEM("fMin", 3206), ITEM("fMax", 3205), ITEM("Min", 3062), ITEM("Max", 3061),
-    ITEM("Root", 3060), END};
+    ITEM("Root", 3060), ITEM("Max", 3061), ITEM("Min", 3062), ITEM("fMax", 3205), ITEM("fMin", 3206),
+    ITEM("y-Intercept", 3063), ITEM("Intersect", 3064), ITEM("y-Cal", 3066), ITEM("x-Cal", 3067),
+    ITEM("Distance", 3073), END,
+};
 const UiMenuLongItem kSketch[] = {
-    ITEM("Horizontal", 3028), ITEM("Vertical", 3027), ITEM("Circle", 3025), ITEM("Inverse", 3024),
-    ITEM("Normal", 3023), ITEM("Tangent", 3022), ITEM("Text", 3021), ITEM("Line", 3019), ITEM("Plot", 3015),
-    ITEM("Cls", 3013), END};
-const UiMenuLongItem kAnalysisFull[] = {ITEM("Modify", 3007), {"G-Solve", -1, 0, kOn, kGSolveFull},
-                                        {"Sketch", -1, 0, kOn, kSketch}, ITEM("Trace", 3008), END};
-const UiMenuLongItem kAnalysisShort[] = {ITEM("Modify", 3007), {"G-Solve", -1, 0, kOn, kGSolveShort},
-                                         {"Sketch", -1, 0, kOn, kSketch}, ITEM("Trace", 3008), END};
+    ITEM("Cls", 3013), ITEM("Plot", 3015), ITEM("Line", 3019), ITEM("Text", 3021), ITEM("Tangent", 3022),
+    ITEM("Normal", 3023), ITEM("Inverse", 3024), ITEM("Circle", 3025), ITEM("Vertical", 3027),
+    ITEM("Horizontal", 3028), END,
+};
+const UiMenuLongItem kAnalysisFull[] = {
+    ITEM("Trace", 3008), {"Sketch", -1, 0, kOn, kSketch}, {"G-Solve", -1, 0, kOn, kGSolveFull}, ITEM("Modify", 3007),
+    END,
+};
+const UiMenuLongItem kAnalysisShort[] = {
+    ITEM("Trace", 3008), {"Sketch", -1, 0, kOn, kSketch}, {"G-Solve", -1, 0, kOn, kGSolveShort}, ITEM("Modify", 3007),
+    END,
+};
 const UiMenuLongItem kZoomFull[] = {
-    ITEM("Quick Standard", 3051), ITEM("Quick -x^2", 3050), ITEM("Quick x^2", 3049), ITEM("Quick e^x", 3048),
-    ITEM("Quick log(x)", 3047), ITEM("Quick Trig", 3046), ITEM("Quick Initialize", 3045), ITEM("Previous", 3044),
-    ITEM("Integer", 3043), ITEM("Round", 3042), ITEM("Square", 3041), ITEM("Original", 3040), ITEM("Auto", 3039),
-    ITEM("Zoom Out", 3038), ITEM("Zoom In", 3037), ITEM("Factor", 3036), ITEM("Box", 3035), END};
-const UiMenuLongItem kZoomShort[] = {ITEM("Previous", 3044), ITEM("Original", 3040), ITEM("Auto", 3039),
-                                     ITEM("Zoom Out", 3038), ITEM("Zoom In", 3037), ITEM("Factor", 3036),
-                                     ITEM("Box", 3035), END};
-const UiMenuLongItem kEdit[] = {ITEM("Clear All", 1914), {"", -1, 0, kSep, nullptr}, ITEM("Select All", 1030),
-                                ITEM("Paste", 1028), ITEM("Copy", 1027), ITEM("Cut", 1026), END};
-const UiMenuLongItem kBarFull[] = {{"\xEE\x83", -1, 0, kOn, kDiamondFull}, {"Analysis", -1, 0, kOn, kAnalysisFull},
-                                   {"Zoom", -1, 0, kOn, kZoomFull}, {"Edit", -1, 0, kOn, kEdit}, END};
-const UiMenuLongItem kBarShort[] = {{"\xEE\x83", -1, 0, kOn, kDiamondShort}, {"Analysis", -1, 0, kOn, kAnalysisShort},
-                                    {"Zoom", -1, 0, kOn, kZoomShort}, {"Edit", -1, 0, kOn, kEdit}, END};
+    ITEM("Box", 3035), ITEM("Factor", 3036), ITEM("Zoom In", 3037), ITEM("Zoom Out", 3038), ITEM("Auto", 3039),
+    ITEM("Original", 3040), ITEM("Square", 3041), ITEM("Round", 3042), ITEM("Integer", 3043), ITEM("Previous", 3044),
+    ITEM("Quick Initialize", 3045), ITEM("Quick Trig", 3046), ITEM("Quick log(x)", 3047), ITEM("Quick e^x", 3048),
+    ITEM("Quick x^2", 3049), ITEM("Quick -x^2", 3050), ITEM("Quick Standard", 3051), END,
+};
+const UiMenuLongItem kZoomShort[] = {
+    ITEM("Box", 3035), ITEM("Factor", 3036), ITEM("Zoom In", 3037), ITEM("Zoom Out", 3038), ITEM("Auto", 3039),
+    ITEM("Original", 3040), ITEM("Previous", 3044), END,
+};
+const UiMenuLongItem kEdit[] = {
+    ITEM("Cut", 1026), ITEM("Copy", 1027), ITEM("Paste", 1028), ITEM("Select All", 1030), {"", -1, 0, kSep, nullptr},
+    ITEM("Clear All", 1914), END,
+};
+const UiMenuLongItem kBarFull[] = {
+    {"Edit", -1, 0, kOn, kEdit}, {"Zoom", -1, 0, kOn, kZoomFull}, {"Analysis", -1, 0, kOn, kAnalysisFull},
+    {"\xEE\x83", -1, 0, kOn, kDiamondFull}, END,
+};
+const UiMenuLongItem kBarShort[] = {
+    {"Edit", -1, 0, kOn, kEdit}, {"Zoom", -1, 0, kOn, kZoomShort}, {"Analysis", -1, 0, kOn, kAnalysisShort},
+    {"\xEE\x83", -1, 0, kOn, kDiamondShort}, END,
+};
 
 #undef ITEM
 #undef END

@@ -26,13 +26,18 @@ constexpr uint16_t kNotification = 3841;
 
 #define ITEM(text, id) {text, -1, id, kOn, nullptr}
 #define END {nullptr, -1, 0, 0, nullptr}
-const UiMenuLongItem kDiamond[] = {ITEM("Link", 3010), ITEM("Delete Table", 3113), ITEM("ReTable", 3115),
-                                   ITEM("Table to List", 3119), END};
-const UiMenuLongItem kGraph[] = {ITEM("G-Plot", 3112), ITEM("G-Connect", 3111), END};
-const UiMenuLongItem kEdit[] = {ITEM("Clear All", 1914), {"", -1, 0, kSep, nullptr}, ITEM("Select All", 1030),
-                                ITEM("Paste", 1028), ITEM("Copy", 1027), ITEM("Cut", 1026), END};
-const UiMenuLongItem kBar[] = {{"\xEE\x83", -1, 0, kOn, kDiamond}, {"Graph", -1, 0, kOn, kGraph},
-                               {"Edit", -1, 0, kOn, kEdit}, END};
+// The menus in screen order: the bar left to right, each menu top to bottom.
+const UiMenuLongItem kDiamond[] = {
+    ITEM("Table to List", 3119), ITEM("ReTable", 3115), ITEM("Delete Table", 3113), ITEM("Link", 3010), END,
+};
+const UiMenuLongItem kGraph[] = {ITEM("G-Connect", 3111), ITEM("G-Plot", 3112), END};
+const UiMenuLongItem kEdit[] = {
+    ITEM("Cut", 1026), ITEM("Copy", 1027), ITEM("Paste", 1028), ITEM("Select All", 1030), {"", -1, 0, kSep, nullptr},
+    ITEM("Clear All", 1914), END,
+};
+const UiMenuLongItem kBar[] = {
+    {"Edit", -1, 0, kOn, kEdit}, {"Graph", -1, 0, kOn, kGraph}, {"\xEE\x83", -1, 0, kOn, kDiamond}, END,
+};
 #undef ITEM
 #undef END
 

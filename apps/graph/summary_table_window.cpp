@@ -59,12 +59,16 @@ const char* const kLabels[4] = {"x", "f\xED\xE1(x)", "f\xED\xE2(x)", "f(x)"};
 
 #define ITEM(text, id) {text, -1, id, kOn, nullptr}
 #define END {nullptr, -1, 0, 0, nullptr}
-const UiMenuLongItem kDiamond[] = {ITEM("Link", 3011), ITEM("Delete Table", 3113), ITEM("ReTable", 3103), END};
-const UiMenuLongItem kGraph[] = {ITEM("G-Plot", 3110), ITEM("G-Connect", 3097), END};
-const UiMenuLongItem kEdit[] = {ITEM("Clear All", 1914), {"", -1, 0, kSep, nullptr}, ITEM("Select All", 1030),
-                                ITEM("Paste", 1028), ITEM("Copy", 1027), ITEM("Cut", 1026), END};
-const UiMenuLongItem kBar[] = {{"\xEE\x83", -1, 0, kOn, kDiamond}, {"Graph", -1, 0, kOn, kGraph},
-                               {"Edit", -1, 0, kOn, kEdit}, END};
+// The menus in screen order: the bar left to right, each menu top to bottom.
+const UiMenuLongItem kDiamond[] = {ITEM("ReTable", 3103), ITEM("Delete Table", 3113), ITEM("Link", 3011), END};
+const UiMenuLongItem kGraph[] = {ITEM("G-Connect", 3097), ITEM("G-Plot", 3110), END};
+const UiMenuLongItem kEdit[] = {
+    ITEM("Cut", 1026), ITEM("Copy", 1027), ITEM("Paste", 1028), ITEM("Select All", 1030), {"", -1, 0, kSep, nullptr},
+    ITEM("Clear All", 1914), END,
+};
+const UiMenuLongItem kBar[] = {
+    {"Edit", -1, 0, kOn, kEdit}, {"Graph", -1, 0, kOn, kGraph}, {"\xEE\x83", -1, 0, kOn, kDiamond}, END,
+};
 #undef ITEM
 #undef END
 

@@ -53,14 +53,20 @@ constexpr int kGridMargin = 23;
 
 #define ITEM(text, id) {text, -1, id, kOn, nullptr}
 #define END {nullptr, -1, 0, 0, nullptr}
-const UiMenuLongItem kDiamond[] = {ITEM("Link", 3009), ITEM("Delete Table", 3113), ITEM("ReTable", 3114),
-                                   ITEM("Table to List", 3119), END};
-const UiMenuLongItem kGraph[] = {ITEM("G-Plot", 3110), ITEM("G-Connect", 3109), END};
-const UiMenuLongItem kFact[] = {ITEM("Add", 3116), ITEM("Insert", 3117), ITEM("Delete", 3118), END};
-const UiMenuLongItem kEdit[] = {ITEM("Clear All", 1914), {"", -1, 0, kSep, nullptr}, ITEM("Select All", 1030),
-                                ITEM("Paste", 1028), ITEM("Copy", 1027), ITEM("Cut", 1026), END};
-const UiMenuLongItem kBar[] = {{"\xEE\x83", -1, 0, kOn, kDiamond}, {"Graph", -1, 0, kOn, kGraph},
-                               {"T-Fact", -1, 0, kOn, kFact}, {"Edit", -1, 0, kOn, kEdit}, END};
+// The menus in screen order: the bar left to right, each menu top to bottom.
+const UiMenuLongItem kDiamond[] = {
+    ITEM("Table to List", 3119), ITEM("ReTable", 3114), ITEM("Delete Table", 3113), ITEM("Link", 3009), END,
+};
+const UiMenuLongItem kGraph[] = {ITEM("G-Connect", 3109), ITEM("G-Plot", 3110), END};
+const UiMenuLongItem kFact[] = {ITEM("Delete", 3118), ITEM("Insert", 3117), ITEM("Add", 3116), END};
+const UiMenuLongItem kEdit[] = {
+    ITEM("Cut", 1026), ITEM("Copy", 1027), ITEM("Paste", 1028), ITEM("Select All", 1030), {"", -1, 0, kSep, nullptr},
+    ITEM("Clear All", 1914), END,
+};
+const UiMenuLongItem kBar[] = {
+    {"Edit", -1, 0, kOn, kEdit}, {"T-Fact", -1, 0, kOn, kFact}, {"Graph", -1, 0, kOn, kGraph},
+    {"\xEE\x83", -1, 0, kOn, kDiamond}, END,
+};
 #undef ITEM
 #undef END
 

@@ -229,6 +229,8 @@ ProbSetupDialog::ProbSetupDialog(const ProbSetup& start) : Dialog(2, 1, MsgGetTe
 void ProbSetupDialog::ShowControls(bool container) {
   for (UiObject* o : diceControls_) Show(o, !container);
   for (UiObject* o : containerControls_) Show(o, container);
+  // The rows shown take their areas on the screen, those hidden give theirs back.
+  if (UiScreen* s = UiGetScreen(); s && (status & kUiVisible)) s->RebuildViewports(this);
   PostRedraw();
 }
 

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <deque>
 #include <iterator>
+#include <numeric>
 #include <utility>
 #include <vector>
 
 #include "cas/algebra/modular.h"
+#include "cas/algebra/poly_gcd.h"
 #include "cas/algebra/poly_mod.h"
 #include "cas/algebra/poly_rows.h"
 #include "cas/algebra/term_list.h"
@@ -52,20 +54,23 @@ std::vector<int64_t> Divisors(int64_t n) {
   return low;
 }
 
-// f of degree 2 or 3 with coefficients below 2^24 and no rational root: such a
-// polynomial has no factor of lower degree, so the search for one can be spared. A
-// rational root p/q has p dividing the constant and q the leading coefficient.
-bool SmallWithoutRationalRoot(const ExprNode* f) {
+// f of degree 2 or 3 with coefficients below 2^24: -1 for any other f; else 1
+// with its first rational root p/q (q > 0, in lowest terms; the smallest q, then
+// the smallest |p|, the positive first), or 0 when it has none: such a polynomial
+// has no factor of lower degree, so the search for one can be spared. A rational
+// root p/q has p dividing the constant and q the leading coefficient.
+int SmallRationalRoot(const ExprNode* f, int64_t* root, int64_t* denominator) {
   const int n = CasPolyDegree(f);
-  if (n != 2 && n != 3) return false;
+  if (n != 2 && n != 3) return -1;
   int64_t a[4] = {0, 0, 0, 0};
   for (int e = 0; e <= n; ++e)
-    if (!SmallCoefficient(f, e, &a[e])) return false;
-  if (a[0] == 0 || a[n] == 0) return false;
+    if (!SmallCoefficient(f, e, &a[e])) return -1;
+  if (a[0] == 0 || a[n] == 0) return -1;
   const std::vector<int64_t> ps = Divisors(a[0] < 0 ? -a[0] : a[0]);
   const std::vector<int64_t> qs = Divisors(a[n] < 0 ? -a[n] : a[n]);
   for (const int64_t q : qs) {
     for (const int64_t p0 : ps) {
+      if (std::gcd(p0, q) != 1) continue;
       for (const int64_t p : {p0, -p0}) {
         // q^n·f(p/q), exactly: each term is below 2^24·2^72.
         __int128 value = 0;
@@ -77,11 +82,15 @@ bool SmallWithoutRationalRoot(const ExprNode* f) {
           pPower *= p;
           if (e < n) qPower /= q;
         }
-        if (value == 0) return false;
+        if (value == 0) {
+          *root = p;
+          *denominator = q;
+          return 1;
+        }
       }
     }
   }
-  return true;
+  return 0;
 }
 
 using Row = CasPolyRow;
@@ -825,7 +834,19 @@ ExprNode* CasFactorIntPoly(ExprNode* f, bool substitute, int* changed) {
     ExprNode* cofactor = nullptr;
     // A quadratic or cubic without a rational root has no factor: the search (a prime,
     // a bound, lifting) is spared for the small ones.
-    const int d = SmallWithoutRationalRoot(r) ? 0 : CasFindOneFactor(r, 1, &factor, &cofactor);
+    int64_t p = 0;
+    int64_t q = 0;
+    const int rational = SmallRationalRoot(r, &p, &q);
+    int d = 0;
+    if (rational == 1) {
+      factor = CasNewNode(kOpList, 0);
+      CasAppendArg(factor, CasMakeTermAt(1, CasIntegerFromInt(static_cast<int32_t>(q))));
+      CasAppendArg(factor, CasMakeTermAt(0, CasIntegerFromInt(static_cast<int32_t>(-p))));
+      cofactor = CasPolyExactDivide(CasCopyTree(r), CasCopyTree(factor));
+      d = 1;
+    } else if (rational == -1) {
+      d = CasFindOneFactor(r, 1, &factor, &cofactor);
+    }
     if (!d) {
       CasAppendArg(result, r);
       continue;

@@ -4,6 +4,7 @@
 #include "cas/algebra/poly_gcd.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <utility>
 #include <vector>
@@ -190,18 +191,6 @@ Multi MainCoeff(const Multi& a, int k) {
   return r;
 }
 
-// a·x^k (x the main variable).
-Multi ShiftMain(const Multi& a, int k) {
-  Multi r;
-  r.count = a.count;
-  for (const auto& [e, c] : a.terms) {
-    Exps f = e;
-    f[0] += k;
-    r.terms.emplace(std::move(f), c);
-  }
-  return r;
-}
-
 // a / d known to divide exactly; false when a leading term does not divide.
 bool DivideExactly(const Multi& a, const Multi& d, Multi* q) {
   q->count = a.count;
@@ -232,6 +221,19 @@ bool DivideExactly(const Multi& a, const Multi& d, Multi* q) {
   return true;
 }
 
+// r − h·b·x^k written into r: a step of the division without copies of r
+// (x^300 − 1 by x^2 − 1 takes 150 of them).
+void SubtractShiftedProduct(Multi& r, const Multi& h, const Multi& b, int k) {
+  Exps e(static_cast<size_t>(r.count), 0);
+  for (const auto& [eh, ch] : h.terms) {
+    for (const auto& [eb, cb] : b.terms) {
+      for (size_t i = 0; i < e.size(); ++i) e[i] = eh[i] + eb[i];
+      e[0] += k;
+      AddInto(r, e, -(ch * cb));
+    }
+  }
+}
+
 // lc(b)^(deg a − deg b + 1)·a mod b in the main variable (deg a ≥ deg b ≥ 1).
 Multi PseudoRemainderMulti(const Multi& a, const Multi& b) {
   const int n = MainDegree(b);
@@ -243,7 +245,8 @@ Multi PseudoRemainderMulti(const Multi& a, const Multi& b) {
     CasCheckBreak();
     if (MainDegree(r) == n + k) {
       const Multi h = MainCoeff(r, n + k);
-      r = CasMultiSub(monic ? r : CasMultiMul(v, r), CasMultiMul(h, ShiftMain(b, k)));
+      if (!monic) r = CasMultiMul(v, r);
+      SubtractShiftedProduct(r, h, b, k);
     } else if (!monic) {
       r = CasMultiMul(v, r);
     }
@@ -435,6 +438,64 @@ bool CoprimeToInteger(const ExprNode* a, const ExprNode* b) {
   return one;
 }
 
+// t as c1·x + c0 in one name x with small integer coefficients (a bare name, a name
+// times an integer, either plus an integer).
+bool SmallLinear(const ExprNode* t, const ExprNode** x, int64_t* c1, int64_t* c0) {
+  auto small = [](const ExprNode* n, int64_t* v) {
+    if (n->op != kOpInteger || BigIntCompareMagnitudeInt(CasLeafBigInt(n), 0x7FFFFFFF) == 1) return false;
+    *v = BigIntToInt(CasLeafBigInt(n));
+    return true;
+  };
+  auto term = [&](const ExprNode* n) {
+    if (n->op == kOpName) {
+      if (*x) return false;
+      *x = n;
+      *c1 = 1;
+      return true;
+    }
+    if (n->op == kOpProduct && n->argc == 2 && CasGetArg(n, 1)->op == kOpName) {
+      if (*x || !small(CasFirst(n), c1)) return false;
+      *x = CasGetArg(n, 1);
+      return true;
+    }
+    int64_t v = 0;
+    if (!small(n, &v)) return false;
+    *c0 += v;
+    return true;
+  };
+  *x = nullptr;
+  *c1 = 0;
+  *c0 = 0;
+  if (t->op == kOpSum) {
+    if (t->argc != 2) return false;
+    bool ok = true;
+    CasForEachArg(t, [&](const ExprNode* n) { ok = ok && term(n); });
+    return ok && *x && *c1 != 0;
+  }
+  return term(t) && *x && *c1 != 0;
+}
+
+int64_t Gcd64(int64_t a, int64_t b) {
+  a = a < 0 ? -a : a;
+  b = b < 0 ? -b : b;
+  while (b) {
+    const int64_t r = a % b;
+    a = b;
+    b = r;
+  }
+  return a;
+}
+
+// Two linear polynomials in one name with no common integer content and not
+// proportional: their gcd is 1, known without expanding them and without a remainder
+// sequence (a common denominator of 1/x and 1/(x + 1) asked that twice per term).
+bool CoprimeLinear(const ExprNode* a, const ExprNode* b) {
+  const ExprNode *x = nullptr, *y = nullptr;
+  int64_t a1 = 0, a0 = 0, b1 = 0, b0 = 0;
+  if (!SmallLinear(a, &x, &a1, &a0) || !SmallLinear(b, &y, &b1, &b0) || !CasTreesEqual(x, y)) return false;
+  return a1 * b0 != a0 * b1 && Gcd64(Gcd64(a1, a0), Gcd64(b1, b0)) == 1;
+}
+
 ExprNode* Cofactors(ExprNode** a, ExprNode** b) {
   CasDepthGuard guard;
   CasCheckBreak();
@@ -447,6 +508,7 @@ ExprNode* Cofactors(ExprNode** a, ExprNode** b) {
   if ((*b)->op == kOpProduct) return GcdProduct(b, a);
   if (IsPowerWithExponentInRange(*b)) return GcdPowerOther(b, a);
   if (((*a)->op == kOpInteger) != ((*b)->op == kOpInteger) && CoprimeToInteger(*a, *b)) return One();
+  if (CoprimeLinear(*a, *b)) return One();
   ExprNode* ea = Expand(CasCopyTree(*a));
   ExprNode* eb = Expand(CasCopyTree(*b));
   if (CasIsErrorNode(ea) || CasIsErrorNode(eb)) {

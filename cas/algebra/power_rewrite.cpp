@@ -97,7 +97,9 @@ ExprNode* Redispatch(ExprNode* n) {
 void SplitCoefficient(const ExprNode* exponent, ExprNode** k, ExprNode** w) {
   if (exponent->op == kOpProduct && exponent->argc >= 2 && CasIsRationalNumber(CasFirst(exponent))) {
     *k = CasCopyTree(CasFirst(exponent));
-    *w = exponent->argc == 2 ? CasCopyTree(CasGetArg(exponent, 1)) : CasDropFirstArgCopy(exponent);
+    // A tree of its own: w outlives the exponent it is read from (a view of its
+    // chain would be freed with it).
+    *w = CasDropFirstArg(CasCopyTree(exponent));
     return;
   }
   *k = CasMakeOne();

@@ -35,6 +35,7 @@
 #include "cas/core/depth_guard.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
+#include "cas/core/integer_functions.h"
 #include "cas/core/number_leaves.h"
 #include "cas/core/tree_bytes.h"
 #include "cas/core/tree_order.h"
@@ -308,17 +309,218 @@ ExprNode* AbsPasses(ExprNode* t) { return BottomUp<AbsProductStep>(BottomUp<AbsP
 
 // --- Sum factoring ---
 
-// A name plus an integer (x + 1, x - 2): monic, linear and primitive, it is its own
-// square-free form, which is never smaller than it.
-bool NamePlusInteger(const ExprNode* t) {
-  if (t->argc != 2) return false;
-  const ExprNode* a = CasFirst(t);
-  const ExprNode* b = CasGetArg(t, 1);
-  return (a->op == kOpName && b->op == kOpInteger) || (a->op == kOpInteger && b->op == kOpName);
+// A sum of distinct names with integer coefficients and an integer, the coefficients
+// without a common divisor (x + 1, 2·x - 3, a + b): of degree one and primitive, it is
+// irreducible and its own square-free form, and every factored, square-free or
+// one-fraction form of it costs at least as much (a sign taken out costs what it saves).
+// kernels: the same with calls of one-argument functions (ln(2), sin(x)) and roots of
+// integers (2^(1/2)) in place of names, as the square-free form takes them.
+bool PrimitiveLinear(const ExprNode* t, bool kernels = false) {
+  if (t->op != kOpSum || t->argc < 2) return false;
+  std::vector<const ExprNode*> names;
+  bool unit = false;  // a coefficient of magnitude 1: the gcd is 1 whatever the others
+  uint32_t gcd = 0;
+  bool ok = true;
+  auto coefficient = [&](const ExprNode* c) {
+    const BigInt* b = CasLeafBigInt(c);
+    const int magnitude = BigIntCompareMagnitudeInt(b, 1);
+    if (magnitude != 1) {
+      unit = unit || magnitude == 0;
+      return;
+    }
+    if (BigIntCompareMagnitudeInt(b, 0x7FFFFFFF) == 1) return;  // too large to matter
+    const int32_t v = BigIntToInt(b);
+    uint32_t m = static_cast<uint32_t>(v < 0 ? -static_cast<int64_t>(v) : v);
+    while (m) {
+      const uint32_t r = gcd % m;
+      gcd = m;
+      m = r;
+    }
+  };
+  CasForEachArg(t, [&](const ExprNode* term) {
+    if (!ok) return;
+    const ExprNode* name = term;
+    if (term->op == kOpInteger) {
+      coefficient(term);
+      return;
+    }
+    if (term->op == kOpProduct && term->argc == 2 && IsInt(CasFirst(term))) {
+      coefficient(CasFirst(term));
+      name = CasGetArg(term, 1);
+    } else {
+      unit = true;
+    }
+    const bool call = kernels && ((name->op >= kOpAbs && name->op <= kOpArcCosh && name->argc == 1) ||
+                                  (name->op == kOpPower && name->argc == 2 && IsInt(CasFirst(name)) &&
+                                   IsFraction(CasGetArg(name, 1))));
+    if (name->op != kOpName && !call) {
+      ok = false;
+      return;
+    }
+    for (const ExprNode* seen : names) ok = ok && !CasTreesEqual(seen, name);
+    names.push_back(name);
+  });
+  return ok && !names.empty() && (unit || gcd == 1);
+}
+
+// A number times integer powers of distinct x + k, one name x and integers k
+// (2/((x + 1)·(x - 1)), 1/(x - 1)): its numerator and denominator, multiplied out and
+// factored over the reals, give the same monic linear factors back, so the rational
+// candidate costs what it costs.
+bool LinearFactored(const ExprNode* t) {
+  const ExprNode* x = nullptr;
+  auto linear = [&](const ExprNode* f) {
+    if (f->op == kOpPower && f->argc == 2 && IsInt(CasGetArg(f, 1))) f = CasFirst(f);
+    const ExprNode* name = f;
+    if (f->op == kOpSum) {
+      if (f->argc != 2) return false;
+      const bool intFirst = IsInt(CasFirst(f));
+      if (!intFirst && !IsInt(CasGetArg(f, 1))) return false;
+      name = intFirst ? CasGetArg(f, 1) : CasFirst(f);
+    }
+    if (name->op != kOpName || (x && !CasTreesEqual(x, name))) return false;
+    x = name;
+    return true;
+  };
+  if (t->op != kOpProduct) return linear(t);
+  bool ok = true;
+  int k = 0;
+  CasForEachArg(t, [&](const ExprNode* f) {
+    ok = ok && ((k++ == 0 && IsRational(f)) || linear(f));
+  });
+  return ok;
+}
+
+// a·x^n + c with integers a, c ≠ 0 and n ≥ 1 (*a null for a = 1): prime to its
+// derivative n·a·x^(n-1) since c ≠ 0, so square-free, and no power of another
+// polynomial. Factored over the reals it is its content times one factor (a cost no
+// smaller) or two factors or more (each sum costing 4 at least, more than the whole).
+bool Binomial(const ExprNode* t, const ExprNode** a, const ExprNode** c) {
+  if (t->op != kOpSum || t->argc != 2) return false;
+  *c = CasFirst(t);
+  *a = nullptr;
+  const ExprNode* term = CasGetArg(t, 1);
+  if (!IsInt(*c) || CasIsZero(*c)) return false;
+  if (term->op == kOpProduct && term->argc == 2 && IsInt(CasFirst(term))) {
+    *a = CasFirst(term);
+    term = CasGetArg(term, 1);
+  }
+  if (term->op == kOpName) return true;
+  if (term->op != kOpPower || term->argc != 2 || CasFirst(term)->op != kOpName) return false;
+  const ExprNode* n = CasGetArg(term, 1);
+  return IsInt(n) && !BigIntIsNegative(CasLeafBigInt(n)) && BigIntCompareMagnitudeInt(CasLeafBigInt(n), 2) != 2;
+}
+
+// The coefficients of t as a polynomial in one name with small integer coefficients, by
+// degree (terms c, c·x, c·x^n with n ≥ 2 below 64, any c an integer of 31 bits);
+// false for anything else.
+bool SmallIntPolynomial(const ExprNode* t, std::vector<int64_t>* coefficients) {
+  const ExprNode* x = nullptr;
+  coefficients->clear();
+  auto term = [&](const ExprNode* n) {
+    int64_t c = 1;
+    if (n->op == kOpProduct && n->argc == 2 && IsInt(CasFirst(n))) {
+      const BigInt* b = CasLeafBigInt(CasFirst(n));
+      if (BigIntCompareMagnitudeInt(b, 0x7FFFFFFF) == 1) return false;
+      c = BigIntToInt(b);
+      n = CasGetArg(n, 1);
+    } else if (IsInt(n)) {
+      const BigInt* b = CasLeafBigInt(n);
+      if (BigIntCompareMagnitudeInt(b, 0x7FFFFFFF) == 1) return false;
+      if (coefficients->empty()) coefficients->resize(1, 0);
+      (*coefficients)[0] += BigIntToInt(b);
+      return true;
+    }
+    int degree = 1;
+    const ExprNode* name = n;
+    if (n->op == kOpPower && n->argc == 2 && IsInt(CasGetArg(n, 1))) {
+      const BigInt* e = CasLeafBigInt(CasGetArg(n, 1));
+      if (BigIntIsNegative(e) || BigIntCompareMagnitudeInt(e, 2) == 2 || BigIntCompareMagnitudeInt(e, 63) == 1)
+        return false;
+      degree = BigIntToInt(e);
+      name = CasFirst(n);
+    }
+    if (name->op != kOpName || (x && !CasTreesEqual(x, name))) return false;
+    x = name;
+    if (coefficients->size() <= static_cast<size_t>(degree)) coefficients->resize(degree + 1, 0);
+    (*coefficients)[degree] += c;
+    return true;
+  };
+  if (t->op != kOpSum) return false;
+  bool ok = true;
+  CasForEachArg(t, [&](const ExprNode* n) { ok = ok && term(n); });
+  return ok && x != nullptr;
+}
+
+// x^2 + b·x + c (or its negative) with b^2 < 4·c: no real root, so irreducible over the
+// reals and square-free. Factored, it is itself, or a product of two sums (9 at least,
+// above its cost of 8 at most); its square-free form is itself.
+bool MonicIrreducibleQuadratic(const ExprNode* t) {
+  std::vector<int64_t> k;
+  if (!SmallIntPolynomial(t, &k) || k.size() != 3 || (k[2] != 1 && k[2] != -1)) return false;
+  return k[1] * k[1] < 4 * k[2] * k[0];
+}
+
+// A binomial without a common divisor of a and c (x^2 - 1, x^3 - 1, 4·x^2 - 1):
+// primitive and square-free, its own square-free form.
+bool SquareFreeBinomial(const ExprNode* t) {
+  const ExprNode *a = nullptr, *c = nullptr;
+  if (!Binomial(t, &a, &c)) return false;
+  if (!a || BigIntCompareMagnitudeInt(CasLeafBigInt(a), 1) == 0 || BigIntCompareMagnitudeInt(CasLeafBigInt(c), 1) == 0)
+    return true;
+  BigInt* g = BigIntGcd(BigIntCopy(CasLeafBigInt(a)), BigIntCopy(CasLeafBigInt(c)));
+  const bool one = BigIntCompareSmall(g, 1) == 0;
+  BigIntFree(g);
+  return one;
+}
+
+// Two terms c·M and d·N, M and N products of powers of names without a name in common
+// and c, d integers without a common divisor (a^2 - b^2): a square factor would divide
+// the derivative by a name of M, a monomial, which divides no such sum; so square-free
+// and primitive, its own square-free form.
+bool DisjointBinomial(const ExprNode* t) {
+  if (t->op != kOpSum || t->argc != 2) return false;
+  std::vector<const ExprNode*> names[2];
+  const ExprNode* coefficient[2] = {nullptr, nullptr};
+  bool ok = true;
+  int k = 0;
+  CasForEachArg(t, [&](const ExprNode* term) {
+    std::vector<const ExprNode*>& mine = names[k];
+    auto power = [&](const ExprNode* f) {
+      if (f->op == kOpPower && f->argc == 2 && IsInt(CasGetArg(f, 1)) && !BigIntIsNegative(CasLeafBigInt(CasGetArg(f, 1))))
+        f = CasFirst(f);
+      if (f->op != kOpName) return false;
+      mine.push_back(f);
+      return true;
+    };
+    if (term->op == kOpProduct) {
+      int j = 0;
+      CasForEachArg(term, [&](const ExprNode* f) {
+        if (j++ == 0 && IsInt(f)) coefficient[k] = f;
+        else ok = ok && power(f);
+      });
+    } else {
+      ok = ok && power(term);
+    }
+    ++k;
+  });
+  if (!ok || names[0].empty() || names[1].empty()) return false;
+  for (const ExprNode* m : names[0])
+    for (const ExprNode* n : names[1])
+      if (CasTreesEqual(m, n)) return false;
+  if (!coefficient[0] || !coefficient[1] || BigIntCompareMagnitudeInt(CasLeafBigInt(coefficient[0]), 1) == 0 ||
+      BigIntCompareMagnitudeInt(CasLeafBigInt(coefficient[1]), 1) == 0)
+    return true;
+  BigInt* g = BigIntGcd(BigIntCopy(CasLeafBigInt(coefficient[0])), BigIntCopy(CasLeafBigInt(coefficient[1])));
+  const bool one = BigIntCompareSmall(g, 1) == 0;
+  BigIntFree(g);
+  return one;
 }
 
 ExprNode* SumFactorNode(ExprNode* t) {
-  if (t->op != kOpSum || HasInfinity(t) || NamePlusInteger(t)) return t;
+  if (t->op != kOpSum || HasInfinity(t) || PrimitiveLinear(t, true) || SquareFreeBinomial(t) ||
+      MonicIrreducibleQuadratic(t) || DisjointBinomial(t))
+    return t;
   int best = CasExprCost(t);
   return KeepSmaller(t, Guarded(SquareFreeExactly, CasCopyTree(t)), &best);
 }
@@ -997,6 +1199,19 @@ ExprNode* Flatten(ExprNode* t) {
   return t;
 }
 
+// Simplify's last steps: held nodes released, and the tree evaluated once more, the
+// evaluated form kept when it is clearly shorter.
+ExprNode* Reevaluated(ExprNode* x) {
+  x = CasReleaseHeldNodes(x);
+  ExprNode* evaluated = CasEval(CasCopyTree(x));
+  if (!IsError(evaluated) && CasExprCost(evaluated) + 5 < CasExprCost(x)) {
+    CasFreeTree(x);
+    return evaluated;
+  }
+  CasFreeTree(evaluated);
+  return x;
+}
+
 // The light variants' shared sequence; lo and hi bound the measures where the
 // full sum-factoring pass runs.
 ExprNode* SimplifyLightIn(ExprNode* t, int lo, int hi, ExprNode* (*self)(ExprNode*)) {
@@ -1132,6 +1347,9 @@ ExprNode* CasSimplifyCore(ExprNode* x) {
   x = CasEval(Flatten(x));
   g_trigEvaluated = false;
   if (IsLeaf(x) || IsError(x)) return x;
+  // A primitive linear sum (the x + 1 of (x^2 - 1)/(x - 1)) is what every later pass
+  // would try to reach: none has a trigger in it, and no candidate is smaller.
+  if (PrimitiveLinear(x)) return Reevaluated(x);
   ExprNode* reference = CasCopyTree(x);
   struct FreeReference {
     ExprNode** ref;
@@ -1156,6 +1374,7 @@ ExprNode* CasSimplifyCore(ExprNode* x) {
       CasClearEvaluated(x);
       x = CasEval(x);
     }
+    if (PrimitiveLinear(x)) return Reevaluated(x);
   }
   // 13-16.
   x = BottomUp<CombineLogArgsStep>(x);
@@ -1187,18 +1406,16 @@ ExprNode* CasSimplifyCore(ExprNode* x) {
   x = AbsRemoval(x);
   // 21. One fraction, the rational candidate, the factorial shift.
   int m = CasExprCost(x);
-  if (!CasTreesEqual(x, reference)) x = KeepSmaller(x, Guarded(CasCombineTree, CasCopyTree(x)), &m);
-  if (!HasInfinity(x)) x = KeepSmaller(x, Guarded(RationalCandidate, CasCopyTree(x)), &m);
+  // A polynomial with integer coefficients has no fraction to make; a binomial or an
+  // irreducible quadratic no smaller factored form.
+  std::vector<int64_t> coefficients;
+  const ExprNode *a = nullptr, *c = nullptr;
+  const bool polynomial = SmallIntPolynomial(x, &coefficients);
+  const bool factored = (polynomial && (Binomial(x, &a, &c) || MonicIrreducibleQuadratic(x))) || LinearFactored(x);
+  if (!polynomial && !CasTreesEqual(x, reference)) x = KeepSmaller(x, Guarded(CasCombineTree, CasCopyTree(x)), &m);
+  if (!HasInfinity(x) && !factored) x = KeepSmaller(x, Guarded(RationalCandidate, CasCopyTree(x)), &m);
   if (HasOp(x, kOpFactorial)) x = KeepSmaller(x, BottomUp<FactorialShiftStep>(CasCopyTree(x)), &m);
-  // 22-23.
-  x = CasReleaseHeldNodes(x);
-  ExprNode* evaluated = CasEval(CasCopyTree(x));
-  if (!IsError(evaluated) && CasExprCost(evaluated) + 5 < CasExprCost(x)) {
-    CasFreeTree(x);
-    return evaluated;
-  }
-  CasFreeTree(evaluated);
-  return x;
+  return Reevaluated(x);
 }
 
 ExprNode* CasSimplify(ExprNode* cmd) {

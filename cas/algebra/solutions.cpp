@@ -23,6 +23,7 @@
 #include "cas/core/depth_guard.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
+#include "cas/core/number_arith.h"
 #include "cas/core/number_leaves.h"
 #include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
@@ -303,6 +304,21 @@ struct Check {
   ExprNode* failure = nullptr;  // the residual that ended the check
 };
 
+// t is a polynomial in x of rational coefficients: rationals and x under sums,
+// products and powers of natural exponents, nothing else.
+bool RationalPolynomialIn(const ExprNode* t, const ExprNode* x) {
+  if (CasIsRationalNumber(t)) return true;
+  if (t->op == kOpName) return CasTreesEqual(t, x);
+  if (t->op == kOpPower)
+    return CasGetArg(t, 1)->op == kOpInteger && !CasIsNegativeNumber(CasGetArg(t, 1)) &&
+           RationalPolynomialIn(CasFirst(t), x);
+  if (t->op != kOpSum && t->op != kOpProduct) return false;
+  CasDepthGuard guard;
+  bool all = true;
+  CasForEachArg(t, [&](const ExprNode* a) { all = all && RationalPolynomialIn(a, x); });
+  return all;
+}
+
 Verdict TestCandidate(Check& c, const ExprNode* t) {
   const ExprNode* v = CasGetArg(t, 1);
   if (!CasGetComplexAllowed() && NonReal(v)) return Verdict::kDrop;
@@ -508,6 +524,19 @@ ExprNode* JoinInequalities(ExprNode* accepted) {
 
 }  // namespace
 
+bool CasIsQuadraticSurd(const ExprNode* v, bool integerParts) {
+  const auto part = [&](const ExprNode* n) { return integerParts ? n->op == kOpInteger : CasIsRationalNumber(n); };
+  const auto root = [](const ExprNode* n) {
+    return n->op == kOpPower && n->argc == 2 && CasFirst(n)->op == kOpInteger && !CasIsNegativeNumber(CasFirst(n)) &&
+           !CasIsZero(CasFirst(n)) && CasIsHalf(CasGetArg(n, 1));
+  };
+  const auto surd = [&](const ExprNode* n) {
+    return root(n) || (n->op == kOpProduct && n->argc == 2 && part(CasFirst(n)) && root(CasGetArg(n, 1)));
+  };
+  if (CasIsRationalNumber(v) || surd(v)) return true;
+  return v->op == kOpSum && v->argc == 2 && part(CasFirst(v)) && surd(CasGetArg(v, 1));
+}
+
 ExprNode* CasVerifySolutions(ExprNode* e, const ExprNode* x, ExprNode* candidates, ExprNode* conditions, int check) {
   CasSwitchScope<CasGetExpandMode, CasSetExpandMode> expandMode(1);
   if (!candidates || candidates->op != kOpList) {
@@ -535,6 +564,10 @@ ExprNode* CasVerifySolutions(ExprNode* e, const ExprNode* x, ExprNode* candidate
     CasFreeTree(c.l);
     c.l = CasCopyTree(e);
   }
+  // A root of a polynomial of rational coefficients that is rational or a
+  // quadratic surd is exact and real: substituting it gives 0 by construction,
+  // and the test would only expand the surd's powers to learn so.
+  const bool rationalPolynomial = !c.d && RationalPolynomialIn(e, x);
   ExprNode* accepted = CasNewNode(kOpList, 0);
   bool onlyLarger = false;
   for (ExprNode* t : CasTakeArgVector(candidates)) {
@@ -562,6 +595,11 @@ ExprNode* CasVerifySolutions(ExprNode* e, const ExprNode* x, ExprNode* candidate
     if (!check) {
       if (!CasGetComplexAllowed() && NonReal(CasGetArg(t, 1))) CasFreeTree(t);
       else CasAppendArg(accepted, t), onlyLarger = false;
+      continue;
+    }
+    if (rationalPolynomial && t->op == kOpEqual && CasIsQuadraticSurd(CasGetArg(t, 1), false)) {
+      CasAppendArg(accepted, t);
+      onlyLarger = false;
       continue;
     }
     switch (TestCandidate(c, t)) {

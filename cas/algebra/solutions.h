@@ -16,6 +16,11 @@ ExprNode* CasCollectSolutions(ExprNode* list);
 // it was merged or dropped (y then consumed), false when it must be inserted.
 bool CasMergeSolutionFamily(ExprNode* result, ExprNode* y);
 
+// v is a rational number, or p + q·n^(1/2) with p and q rational (integers when
+// integerParts; either may be missing) and n a positive integer: the form the
+// quadratic formula gives a polynomial of rational coefficients.
+bool CasIsQuadraticSurd(const ExprNode* v, bool integerParts);
+
 // The candidates (consumed) that satisfy e = 0 (e consumed) for x, with the
 // conditions (consumed, may be null) applied; check 0 accepts every real
 // candidate x = v without substituting it. A list, or an error node.

@@ -293,7 +293,11 @@ void SolveOneKernelFactor(ExprNode* f, const ExprNode* k, const ExprNode* x, con
       return;
     }
     ExprNode* root = CasLinearRoot(terms, x);
-    if (!fromCubic && !CasContainsOp3(root, kOpLn, kOpLog, kOpConstN)) root = CasSimplifyCore(root);
+    // A rational root or an integer plus an integer multiple of a square root is
+    // in the simplifier's form already (it takes no content out of integer terms).
+    const bool simplest = root->op == kOpEqual && CasTreesEqual(CasGetArg(root, 0), x) &&
+                          CasIsQuadraticSurd(CasGetArg(root, 1), true);
+    if (!fromCubic && !simplest && !CasContainsOp3(root, kOpLn, kOpLog, kOpConstN)) root = CasSimplifyCore(root);
     if (root->op == kOpEqual && CasTreesEqual(CasGetArg(root, 0), x)) {
       if (d && ZeroesDenominator(d, x, CasGetArg(root, 1))) {
         CasFreeTree(root);

@@ -132,6 +132,41 @@ TEST_F(PolyGcdTest, CofactorsAgainstAnIntegerUseTheContent) {
             0);
 }
 
+// Two linear sides in one name: coprime ones (no common content, not proportional)
+// come back as they were with gcd 1; proportional ones and ones sharing an integer
+// content take the general rule and give their common factor.
+TEST_F(PolyGcdTest, CofactorsOfLinearSides) {
+  struct Case {
+    const char *a, *b, *gcd, *ca, *cb;
+  };
+  const Case cases[] = {
+      {"x+1", "x", "1", "x+1", "x"},
+      {"2*x+1", "x-1", "1", "2·x+1", "x-1"},
+      {"-x+1", "3*x+2", "1", "-x+1", "3·x+2"},
+      {"2*x+2", "3*x", "1", "2·x+2", "3·x"},
+      {"2*x+2", "4*x+6", "2", "x+1", "2·x+3"},
+      {"2*x+2", "3*x+3", "x+1", "2", "3"},
+      {"x-1", "-x+1", "x-1", "1", "-1"},
+      {"x+1", "y+1", "1", "x+1", "y+1"},
+      {"4*x", "6*x+3", "1", "4·x", "6·x+3"},
+  };
+  ASSERT_EQ(Run([&] {
+              for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.a) + " ; " + c.b);
+                ExprNode* a = Eval(c.a);
+                ExprNode* b = Eval(c.b);
+                ExprNode* g = CasGcdCofactors(&a, &b);
+                EXPECT_EQ(Show(g), c.gcd);
+                EXPECT_EQ(Show(a), c.ca);
+                EXPECT_EQ(Show(b), c.cb);
+                CasFreeTree(g);
+                CasFreeTree(a);
+                CasFreeTree(b);
+              }
+            }),
+            0);
+}
+
 TEST_F(PolyGcdTest, TermListsBackToSumsAndContents) {
   ASSERT_EQ(Run([&] {
               EXPECT_EQ(Show(CasTermListToSum(CasNewNode(kOpList, 0), CasNameX())), "0");

@@ -195,6 +195,75 @@ TEST_F(ItemListTest, DropDownFoldsUnfoldsAndChooses) {
   EXPECT_EQ(UiGetObjectManager()->TopInputOwner(), nullptr);
 }
 
+// A dialog folds its lists again whenever it selects an entry (folded or not): the list still
+// opens to the height it was made with, and to the height it had when the user closed it.
+// Folding a folded list took its row's height as the open height, and the list opened as a
+// sliver of two or three rows.
+TEST_F(ItemListTest, ADropDownFoldedAgainOpensToTheHeightItWasMadeWith) {
+  auto* drop = new UiDropDownList(UiRect::Of(20, 20, 100, 99), kListId, kUiFrameThin);
+  drop->FillFromTexts(kFruit);
+  window->Add(drop, true);
+  Pump();
+  drop->SelectIndex(2);
+  drop->Fold();
+  drop->Fold();
+  EXPECT_EQ(drop->realRect.Height(), 11);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Tap(UiPoint::FromPacked(drop->Arrow()->realRect.Center()));
+    ASSERT_TRUE(drop->Unfolded());
+    EXPECT_EQ(drop->realRect, UiRect::Of(20, 20, 100, 99));
+    for (int i = 0; i < drop->ItemCount(); ++i)
+      EXPECT_LE(drop->ItemAt(i)->realRect.bottom, drop->clientRect.bottom) << "item " << i << " hidden";
+    Tap(UiPoint::FromPacked(drop->ItemAt(1)->clipRect.Center()));
+    ASSERT_FALSE(drop->Unfolded());
+    drop->Fold();
+  }
+}
+
+// An open list stays inside its parent's client area and on the screen, its items whole:
+// opened to its full height near the bottom of a dialog it ran past the dialog and was cut.
+TEST_F(ItemListTest, AnOpenDropDownStaysInsideItsParent) {
+  auto* drop = new UiDropDownList(UiRect::Of(20, 150, 100, 260), kListId, kUiFrameThin);
+  drop->SetScrollMode(kUiScrollVerticalAuto);
+  drop->FillFromTexts(kFruit);
+  window->Add(drop, true);
+  Pump();
+  Tap(UiPoint::FromPacked(drop->Arrow()->realRect.Center()));
+  ASSERT_TRUE(drop->Unfolded());
+  EXPECT_LE(drop->realRect.bottom, window->clientRect.bottom);
+  EXPECT_GE(drop->realRect.Height(), 12);
+  for (int i = 0; i < drop->ItemCount(); ++i) {
+    const UiRect r = drop->ItemAt(i)->realRect;
+    if (r.bottom >= drop->clientRect.top && r.top <= drop->clientRect.bottom)
+      EXPECT_TRUE(r.top >= drop->clientRect.top && r.bottom <= drop->clientRect.bottom) << "item " << i << " cut";
+  }
+}
+
+// A dialog that fills a shown list again and selects an entry by index (a pick chosen in
+// another dialog) finds it in the folded row: the row was emptied by the refill and stayed
+// empty, since the entry made current by index sends no news of a change.
+TEST_F(ItemListTest, ADropDownFilledAgainShowsTheEntrySelectedByIndex) {
+  auto* drop = new UiDropDownList(UiRect::Of(20, 20, 100, 99), kListId, kUiFrameThin);
+  drop->FillFromTexts(kFruit);
+  window->Add(drop, true);
+  Pump();
+  ASSERT_STREQ(drop->Display()->Text(), "apple");
+  static const char* const kOther[] = {"one", "two", "three", nullptr};
+  drop->Clear();
+  drop->FillFromTexts(kOther);
+  drop->SelectIndex(2);
+  drop->Fold();
+  Pump();
+  ASSERT_NE(drop->Display()->Text(), nullptr);
+  EXPECT_STREQ(drop->Display()->Text(), "three");
+  int ink = 0;
+  for (int x = drop->Display()->clipRect.left; x <= drop->Display()->clipRect.right; ++x)
+    for (int y = drop->Display()->clipRect.top; y <= drop->Display()->clipRect.bottom; ++y)
+      ink += UiGetScreen()->GetPixel(x, y);
+  EXPECT_GT(ink, 10) << "the row's text is not drawn";
+}
+
 // The folded row shows a current text too wide for it cut to whole glyphs and the overflow
 // mark; the item keeps its whole text, and a wider list shows it whole again.
 TEST_F(ItemListTest, AFoldedDropDownEndsATooWideTextInTheOverflowMark) {
@@ -397,20 +466,18 @@ TEST_F(ItemListTest, ATextButtonCutAcrossItsLineShowsNoText) {
   }
 }
 
-// A list whose stored unfolded height is only its folded row (a dialog folds it again when it
-// selects an entry) opens tall enough for one whole item at least and, when it scrolls, for
-// both arrows of its bar: a one-item list opened with no room at all and drew a bar whose two
-// arrows lay on top of each other.
+// A list made no taller than its folded row opens tall enough for one whole item at least
+// and, when it scrolls, for both arrows of its bar: a one-item list opened with no room at all
+// and drew a bar whose two arrows lay on top of each other.
 TEST_F(ItemListTest, AnOpenDropDownShowsAWholeItemAndRoomForBothArrows) {
   static const char* const kOne[] = {"main", nullptr};
   static const char* const kTwo[] = {"main", "other", nullptr};
   for (const char* const* texts : {kOne, kTwo, static_cast<const char* const*>(kFruit)}) {
     SCOPED_TRACE(texts[0] == kFruit[0] ? "five items" : texts[1] ? "two items" : "one item");
-    auto* drop = new UiDropDownList(UiRect::Of(60, 27, 154, 87), kListId, 2);
+    auto* drop = new UiDropDownList(UiRect::Of(60, 27, 154, 37), kListId, 2);
     drop->FillFromTexts(texts);
     window->Add(drop, true);
     Pump();
-    drop->Fold();
     Tap(UiPoint::FromPacked(drop->Arrow()->realRect.Center()));
     ASSERT_TRUE(drop->Unfolded());
     int whole = 0;

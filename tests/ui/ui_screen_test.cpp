@@ -99,6 +99,50 @@ TEST_F(ScreenTest, ViewportsOfCoveredWindows) {
   root.firstChild = nullptr;
 }
 
+// A top-level window a window hides by clearing its visible bit (a list left out where it
+// does not fit) cuts nothing out of the windows behind and around it: its area stayed out of
+// its parent's viewports, the parent's background never covered it, and what was drawn there
+// before showed through.
+TEST_F(ScreenTest, AHiddenWindowLeavesItsAreaToTheWindowsBehind) {
+  UiObject parent(UiRect::Of(0, 0, 100, 100)), hidden(UiRect::Of(20, 20, 40, 40));
+  for (UiObject* o : {&parent, &hidden}) o->status |= kUiVisible | kUiTopLevel;
+  // The hidden one as a child of the parent, and as a sibling in front of it.
+  for (bool child : {true, false}) {
+    SCOPED_TRACE(child ? "child" : "sibling in front");
+    parent.parent = hidden.parent = &root;
+    parent.firstChild = parent.next = parent.previous = hidden.next = hidden.previous = nullptr;
+    if (child) {
+      hidden.parent = &parent;
+      parent.firstChild = &hidden;
+      root.firstChild = &parent;
+    } else {
+      root.firstChild = &hidden;
+      hidden.next = &parent;
+      parent.previous = &hidden;
+    }
+    hidden.status &= static_cast<uint16_t>(~kUiVisible);
+    screen.RebuildViewports(&root);
+    int area = 0;
+    for (UiViewport* v = parent.viewports; v; v = v->next) area += v->rect.Width() * v->rect.Height();
+    EXPECT_EQ(area, 101 * 101);
+    EXPECT_EQ(hidden.viewports, nullptr);
+    screen.Clear();
+    Draw([&] { screen.Rectangle(&parent, parent.realRect, Brush{1, 1, Brush::kFill}, 0, kUiReplace); });
+    EXPECT_EQ(screen.GetPixel(30, 30), 1);
+    // Shown again and rebuilt, it takes its area back.
+    hidden.status |= kUiVisible;
+    screen.RebuildViewports(&root);
+    EXPECT_NE(hidden.viewports, nullptr);
+    screen.Clear();
+    Draw([&] { screen.Rectangle(&parent, parent.realRect, Brush{1, 1, Brush::kFill}, 0, kUiReplace); });
+    EXPECT_EQ(screen.GetPixel(30, 30), 0);
+    EXPECT_EQ(screen.GetPixel(10, 10), 1);
+    screen.FreeViewports(&root);
+  }
+  parent.firstChild = nullptr;
+  root.firstChild = nullptr;
+}
+
 TEST_F(ScreenTest, ViewportRecordsComeFromBlocksOf32) {
   EXPECT_EQ(screen.ViewportRecords(), 32);
   std::vector<std::unique_ptr<UiObject>> windows;

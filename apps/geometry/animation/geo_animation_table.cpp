@@ -58,17 +58,19 @@ void RunOnce(GeoDocument& document, Record record) {
 
 constexpr uint16_t kOn = kUiMenuEnabled;
 constexpr uint16_t kSeparator = kUiMenuGroupBreak | kUiMenuSeparator;
+// The Edit menu in screen order, top to bottom.
 const UiMenuLongItem kEditItems[] = {
-    {"Move to Front", -1, GeoAnimationTableWindow::kMoveToFront, kOn, nullptr},
-    {"", -1, 0, kSeparator, nullptr},
-    {"Select All", -1, GeoAnimationTableWindow::kSelectAll, kOn, nullptr},
-    {"Paste", -1, GeoAnimationTableWindow::kPaste, kOn, nullptr},
-    {"Copy", -1, GeoAnimationTableWindow::kCopy, kOn, nullptr},
-    {"Cut", -1, GeoAnimationTableWindow::kCut, kOn, nullptr},
-    {"", -1, 0, kSeparator, nullptr},
-    {"Clear", -1, GeoAnimationTableWindow::kClear, kOn, nullptr},
     {"Delete", -1, GeoAnimationTableWindow::kDelete, kOn, nullptr},
-    {nullptr, -1, 0, 0, nullptr}};
+    {"Clear", -1, GeoAnimationTableWindow::kClear, kOn, nullptr},
+    {"", -1, 0, kSeparator, nullptr},
+    {"Cut", -1, GeoAnimationTableWindow::kCut, kOn, nullptr},
+    {"Copy", -1, GeoAnimationTableWindow::kCopy, kOn, nullptr},
+    {"Paste", -1, GeoAnimationTableWindow::kPaste, kOn, nullptr},
+    {"Select All", -1, GeoAnimationTableWindow::kSelectAll, kOn, nullptr},
+    {"", -1, 0, kSeparator, nullptr},
+    {"Move to Front", -1, GeoAnimationTableWindow::kMoveToFront, kOn, nullptr},
+    {nullptr, -1, 0, 0, nullptr},
+};
 const UiMenuLongItem kMenuBar[] = {{"Edit", -1, 0, kOn, kEditItems}, {nullptr, -1, 0, 0, nullptr}};
 
 std::unique_ptr<GeoArrayValueList> CloneColumn(const GeoArrayValueList& column) {

@@ -76,18 +76,19 @@ constexpr uint16_t kKeyDelete = 600;
 constexpr uint16_t kMsgResize = 23;
 constexpr uint16_t kMsgFrameSize = 3844;
 
+// The menus in screen order: the bar left to right, each menu top to bottom.
 const UiMenuLongItem kFileMenu[] = {
-    {nullptr, kMsgCreateFolder, FileDialog::kCmdCreateFolder, kUiMenuEnabled, nullptr},
-    {nullptr, kMsgMove, FileDialog::kCmdMove, kUiMenuEnabled, nullptr},
-    {nullptr, kMsgUnlock, FileDialog::kCmdUnlock, kUiMenuEnabled, nullptr},
-    {nullptr, kMsgLock, FileDialog::kCmdLock, kUiMenuEnabled, nullptr},
-    {nullptr, kMsgRename, FileDialog::kCmdRename, kUiMenuEnabled, nullptr},
     {nullptr, kMsgDelete, FileDialog::kCmdDelete, kUiMenuEnabled, nullptr},
+    {nullptr, kMsgRename, FileDialog::kCmdRename, kUiMenuEnabled, nullptr},
+    {nullptr, kMsgLock, FileDialog::kCmdLock, kUiMenuEnabled, nullptr},
+    {nullptr, kMsgUnlock, FileDialog::kCmdUnlock, kUiMenuEnabled, nullptr},
+    {nullptr, kMsgMove, FileDialog::kCmdMove, kUiMenuEnabled, nullptr},
+    {nullptr, kMsgCreateFolder, FileDialog::kCmdCreateFolder, kUiMenuEnabled, nullptr},
     {nullptr, 0, 0, 0, nullptr},
 };
 const UiMenuLongItem kMenuBar[] = {
-    {nullptr, kMsgSearchMenu, FileDialog::kCmdSearch, kUiMenuEnabled, nullptr},
     {nullptr, kMsgFileMenu, 0x7FFF, kUiMenuEnabled, kFileMenu},
+    {nullptr, kMsgSearchMenu, FileDialog::kCmdSearch, kUiMenuEnabled, nullptr},
     {nullptr, 0, 0, 0, nullptr},
 };
 

@@ -60,18 +60,19 @@ constexpr uint16_t kCmdUnlockVars = 2110, kCmdLockVars = 2111, kCmdMoveVars = 21
                    kCmdDeselectVars = 2118, kCmdSelectVars = 2119;
 
 constexpr uint16_t kEnabled = kUiMenuEnabled;
+// The menus in screen order: the bar left to right, each menu top to bottom.
 const UiMenuLongItem kFolderEdit[] = {
-    {"Create Folder", 174, kCmdCreateFolder, kEnabled, nullptr}, {"Unlock", 177, kCmdUnlockFolders, kEnabled, nullptr},
-    {"Lock", 176, kCmdLockFolders, kEnabled, nullptr},           {"Rename", 175, kCmdRenameFolder, kEnabled, nullptr},
-    {"Delete", 123, kCmdDeleteFolders, kEnabled, nullptr},       {nullptr, 0, 0, 0, nullptr},
+    {"Delete", 123, kCmdDeleteFolders, kEnabled, nullptr}, {"Rename", 175, kCmdRenameFolder, kEnabled, nullptr},
+    {"Lock", 176, kCmdLockFolders, kEnabled, nullptr}, {"Unlock", 177, kCmdUnlockFolders, kEnabled, nullptr},
+    {"Create Folder", 174, kCmdCreateFolder, kEnabled, nullptr}, {nullptr, 0, 0, 0, nullptr},
 };
 const UiMenuLongItem kFolderView[] = {
     {"\"library\" Folder", 180, kCmdLibrary, kEnabled, nullptr},
     {nullptr, 0, 0, 0, nullptr},
 };
 const UiMenuLongItem kFolderAll[] = {
-    {"Deselect All", 181, kCmdDeselectFolders, kEnabled, nullptr},
     {"Select All", 47, kCmdSelectFolders, kEnabled, nullptr},
+    {"Deselect All", 181, kCmdDeselectFolders, kEnabled, nullptr},
     {nullptr, 0, 0, 0, nullptr},
 };
 const UiMenuLongItem kFolderSearch[] = {
@@ -107,20 +108,20 @@ const UiMenuLongItem kFolderBarDebug[] = {
     {"Debug", -1, 2008, kEnabled, kFolderDebug}, {nullptr, 0, 0, 0, nullptr},
 };
 const UiMenuLongItem kVarEdit[] = {
-    {"Unlock", 177, kCmdUnlockVars, kEnabled, nullptr}, {"Lock", 176, kCmdLockVars, kEnabled, nullptr},
-    {"Move", 136, kCmdMoveVars, kEnabled, nullptr},     {"Copy", 45, kCmdCopyVars, kEnabled, nullptr},
-    {"Rename", 175, kCmdRenameVar, kEnabled, nullptr},  {"Delete", 123, kCmdDeleteVars, kEnabled, nullptr},
+    {"Delete", 123, kCmdDeleteVars, kEnabled, nullptr}, {"Rename", 175, kCmdRenameVar, kEnabled, nullptr},
+    {"Copy", 45, kCmdCopyVars, kEnabled, nullptr}, {"Move", 136, kCmdMoveVars, kEnabled, nullptr},
+    {"Lock", 176, kCmdLockVars, kEnabled, nullptr}, {"Unlock", 177, kCmdUnlockVars, kEnabled, nullptr},
     {nullptr, 0, 0, 0, nullptr},
 };
 const UiMenuLongItem kVarView[] = {
-    {"\"library\" Folder", 180, kCmdListLibrary, kEnabled, nullptr},
-    {"", -1, 2009, kUiMenuSeparator, nullptr},
     {"Variable Type", 179, kCmdVarType, kEnabled, nullptr},
+    {"", -1, 2009, kUiMenuSeparator, nullptr},
+    {"\"library\" Folder", 180, kCmdListLibrary, kEnabled, nullptr},
     {nullptr, 0, 0, 0, nullptr},
 };
 const UiMenuLongItem kVarAll[] = {
-    {"Deselect All", 181, kCmdDeselectVars, kEnabled, nullptr},
     {"Select All", 47, kCmdSelectVars, kEnabled, nullptr},
+    {"Deselect All", 181, kCmdDeselectVars, kEnabled, nullptr},
     {nullptr, 0, 0, 0, nullptr},
 };
 const UiMenuLongItem kVarBar[] = {

@@ -83,38 +83,36 @@ constexpr uint16_t kRadio = kUiMenuEnabled | kUiMenuRadio;
 #define SPRD_SEPARATOR {"", -1, 0, kUiMenuGroupBreak | kUiMenuSeparator, nullptr}
 #define SPRD_END {nullptr, -1, 0, 0, nullptr}
 
+// The menus in screen order: the bar left to right, each menu top to bottom.
 const UiMenuLongItem kEdit[] = {
-    {nullptr, 48, 1914, kOn, nullptr}, SPRD_SEPARATOR,
-    {nullptr, 123, 1029, kOn, nullptr}, {nullptr, 46, 1028, kOn, nullptr}, {nullptr, 45, 1027, kOn, nullptr},
-    {nullptr, 44, 1026, kOn, nullptr}, SPRD_SEPARATOR,
-    {nullptr, 52, 3846, kOn, nullptr}, SPRD_END,
+    {nullptr, 52, 3846, kOn, nullptr}, SPRD_SEPARATOR, {nullptr, 44, 1026, kOn, nullptr},
+    {nullptr, 45, 1027, kOn, nullptr}, {nullptr, 46, 1028, kOn, nullptr}, {nullptr, 123, 1029, kOn, nullptr},
+    SPRD_SEPARATOR, {nullptr, 48, 1914, kOn, nullptr}, SPRD_END,
 };
 const UiMenuLongItem kView[] = {
-    {nullptr, 1466, 2280, kCheck, nullptr}, {nullptr, 1467, 2279, kCheck, nullptr}, {nullptr, 1379, 2016, kOn, nullptr},
-    SPRD_SEPARATOR,
-    {nullptr, 1206, 2134, kOn, nullptr}, {nullptr, 684, 901, kOn, nullptr}, {nullptr, 683, 900, kOn, nullptr},
-    {nullptr, 1180, 914, kOn, nullptr}, {nullptr, 1204, 902, kOn, nullptr}, {nullptr, 1493, 2114, kOn, nullptr},
-    SPRD_END,
+    {nullptr, 1493, 2114, kOn, nullptr}, {nullptr, 1204, 902, kOn, nullptr}, {nullptr, 1180, 914, kOn, nullptr},
+    {nullptr, 683, 900, kOn, nullptr}, {nullptr, 684, 901, kOn, nullptr}, {nullptr, 1206, 2134, kOn, nullptr},
+    SPRD_SEPARATOR, {nullptr, 1379, 2016, kOn, nullptr}, {nullptr, 1467, 2279, kCheck, nullptr},
+    {nullptr, 1466, 2280, kCheck, nullptr}, SPRD_END,
 };
 const UiMenuLongItem kType[] = {
-    {nullptr, 1492, 2292, kRadio, nullptr}, {nullptr, 1491, 2291, kRadio, nullptr}, SPRD_SEPARATOR,
-    {nullptr, 1632, 2266, kOn, nullptr},    {nullptr, 1633, 2267, kOn, nullptr},    {nullptr, 1471, 2255, kOn, nullptr},
-    {nullptr, 1474, 2256, kOn, nullptr},    {nullptr, 1473, 0, kOn, kSprdBarKindMenu},
-    {nullptr, 1475, 0, kOn, kSprdColumnKindMenu}, {nullptr, 1472, 0, kOn, kSprdLineKindMenu}, SPRD_END,
+    {nullptr, 1472, 0, kOn, kSprdLineKindMenu}, {nullptr, 1475, 0, kOn, kSprdColumnKindMenu},
+    {nullptr, 1473, 0, kOn, kSprdBarKindMenu}, {nullptr, 1474, 2256, kOn, nullptr},
+    {nullptr, 1471, 2255, kOn, nullptr}, {nullptr, 1633, 2267, kOn, nullptr}, {nullptr, 1632, 2266, kOn, nullptr},
+    SPRD_SEPARATOR, {nullptr, 1491, 2291, kRadio, nullptr}, {nullptr, 1492, 2292, kRadio, nullptr}, SPRD_END,
 };
 const UiMenuLongItem kCalc[] = {
-    {nullptr, 1634, 2294, kCheck, nullptr}, {nullptr, 1635, 2293, kOn, nullptr}, {nullptr, 1475, 2290, kOn, nullptr},
-    {nullptr, 1472, 2289, kOn, nullptr},    SPRD_SEPARATOR,
-    {nullptr, 569, 2302, kCheck, nullptr},  SPRD_SEPARATOR,
-    {nullptr, 555, 2306, kOn, nullptr},     {nullptr, 554, 2305, kOn, nullptr},     {nullptr, 553, 2287, kOn, nullptr},
-    {nullptr, 552, 2304, kOn, nullptr},     {nullptr, 551, 2286, kOn, nullptr},     {nullptr, 550, 2288, kOn, nullptr},
-    {nullptr, 1479, 2285, kOn, nullptr},    {nullptr, 549, 2284, kOn, nullptr},     {nullptr, 548, 2283, kOn, nullptr},
-    {nullptr, 547, 2282, kOn, nullptr},     {nullptr, 546, 2303, kOn, nullptr},     {nullptr, 545, 2281, kOn, nullptr},
+    {nullptr, 545, 2281, kOn, nullptr}, {nullptr, 546, 2303, kOn, nullptr}, {nullptr, 547, 2282, kOn, nullptr},
+    {nullptr, 548, 2283, kOn, nullptr}, {nullptr, 549, 2284, kOn, nullptr}, {nullptr, 1479, 2285, kOn, nullptr},
+    {nullptr, 550, 2288, kOn, nullptr}, {nullptr, 551, 2286, kOn, nullptr}, {nullptr, 552, 2304, kOn, nullptr},
+    {nullptr, 553, 2287, kOn, nullptr}, {nullptr, 554, 2305, kOn, nullptr}, {nullptr, 555, 2306, kOn, nullptr},
+    SPRD_SEPARATOR, {nullptr, 569, 2302, kCheck, nullptr}, SPRD_SEPARATOR, {nullptr, 1472, 2289, kOn, nullptr},
+    {nullptr, 1475, 2290, kOn, nullptr}, {nullptr, 1635, 2293, kOn, nullptr}, {nullptr, 1634, 2294, kCheck, nullptr},
     SPRD_END,
 };
 const UiMenuLongItem kMenus[] = {
-    {nullptr, 116, 0, kOn, kCalc}, {nullptr, 1485, 0, kOn, kType}, {nullptr, 1022, 0, kOn, kView},
-    {nullptr, 41, 0, kOn, kEdit},  SPRD_END,
+    {nullptr, 41, 0, kOn, kEdit}, {nullptr, 1022, 0, kOn, kView}, {nullptr, 1485, 0, kOn, kType},
+    {nullptr, 116, 0, kOn, kCalc}, SPRD_END,
 };
 
 // ---- the tool groups

@@ -245,10 +245,10 @@ int16_t SprdCellViewPanel::Message(UiMessage& m) {
 
 namespace {
 
-// Menu tables are read from the end.
+// The menu in screen order: the bar left to right, the menu top to bottom.
 const UiMenuLongItem kCellViewEditMenu[] = {
-    {"Select All", 47, 1030, kUiMenuEnabled, nullptr},
     {"Copy", 45, 1027, kUiMenuEnabled, nullptr},
+    {"Select All", 47, 1030, kUiMenuEnabled, nullptr},
     {nullptr, -1, 0, 0, nullptr},
 };
 const UiMenuLongItem kCellViewMenu[] = {

@@ -461,8 +461,11 @@ const char* SprdWindow::CalcItemText(uint16_t type) const {
       return nullptr;
     }
   };
-  // Only the Calc menu: the bar's first table entry (the tables are read from their end).
-  return bar ? Walker::Find(bar[0].submenu, type, 0) : nullptr;
+  // Only the Calc menu (its title is message 116), wherever it stands on the bar.
+  constexpr int32_t kCalcTitle = 116;
+  for (const UiMenuLongItem* it = bar; it && (it->text || it->message >= 0); ++it)
+    if (it->message == kCalcTitle) return Walker::Find(it->submenu, type, 0);
+  return nullptr;
 }
 
 void SprdWindow::InsertFunctionName(const char* text) {

@@ -80,29 +80,45 @@ bool PassErrorOrMap(ExprNode** node, const ExprNode* arg) {
   return false;
 }
 
-// One walk for both: sums and products run it on every evaluation.
-bool AnyLogicOrTruthValue(const ExprNode* t) {
+// One walk for both: sums and products run it on every evaluation. skipChecked: an
+// evaluated sum, product or power below is not entered, its own arithmetic check having
+// passed (it held no logic or truth value outside a piecewise function, and whatever
+// holds it holds that piecewise function too): without it, each node built over another
+// walked the whole tree below again.
+bool AnyLogicOrTruthValue(const ExprNode* t, bool skipChecked = false) {
   // The walk visits every node below each sum and product: the op tests inline, and a leaf
   // (a number, name or string, which can be neither) is not put on the stack.
   auto hit = [](const ExprNode* n) {
     return (n->op >= kOpAnd && n->op <= kOpXor) || n->op == kOpTrue || n->op == kOpFalse ||
            (n->op == kOpError && IsTruthValue(n));
   };
+  auto enter = [skipChecked](const ExprNode* n) {
+    if (n->op <= kOpString || n->argc <= 0) return false;
+    return !(skipChecked && (n->flags & kNodeEvaluated) &&
+             (n->op == kOpSum || n->op == kOpProduct || n->op == kOpPower));
+  };
   if (!t) return false;
   if (hit(t)) return true;
   if (t->op <= kOpString || t->argc <= 0) return false;
-  CasWalkStack<const ExprNode*> pending(t);
+  // The arguments first, without a stack: most have nothing to enter.
+  bool found = false, deeper = false;
+  CasForEachArg(t, [&](const ExprNode* a) {
+    if (found || !a) return;
+    if (hit(a)) found = true;
+    else deeper = deeper || enter(a);
+  });
+  if (found || !deeper) return found;
+  CasWalkStack<const ExprNode*> pending;
+  CasForEachArg(t, [&](const ExprNode* a) {
+    if (a && enter(a)) pending.push_back(a);
+  });
   while (!pending.empty()) {
     const ExprNode* n = pending.back();
     pending.pop_back();
-    bool found = false;
     CasForEachArg(n, [&](const ExprNode* a) {
       if (found || !a) return;
-      if (hit(a)) {
-        found = true;
-      } else if (a->op > kOpString && a->argc > 0) {
-        pending.push_back(a);
-      }
+      if (hit(a)) found = true;
+      else if (enter(a)) pending.push_back(a);
     });
     if (found) return true;
   }
@@ -221,7 +237,7 @@ bool CasCheckArithArgs(ExprNode** node) {
   if (!n || n->op <= kOpString || n->op == kOpError) return false;
   if (HasMissingArg(n)) return Fail(node, kCasInternal);
   if (HasDirectArg(n, IsString)) return Fail(node, kCasWrongType);
-  if (AnyLogicOrTruthValue(n) && !CasContainsOp(n, kOpPiecewise)) return Fail(node, kCasSyntax);
+  if (AnyLogicOrTruthValue(n, true) && !CasContainsOp(n, kOpPiecewise)) return Fail(node, kCasSyntax);
   return CasPropagateArgError(node);
 }
 

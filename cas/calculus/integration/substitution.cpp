@@ -437,6 +437,38 @@ ExprNode* CubeKernelForm(ExprNode* h, const ExprNode* base, const ExprNode* x) {
 }
 
 // Drops the kernels up to and including g from a copy of the list.
+// f is a constant times even powers of sin(u) and cos(u), u = a·x + b (one u,
+// at least one such power): *u is then that argument. No power of sin(u) can
+// be the new variable of such an f, nor any power of cos(u): f/(sin(u)^m)′
+// holds an odd power of cos(u), which u → π − u turns into its negative while
+// it leaves every function of sin(u) as it is (and u → −u does the same for
+// cos); the replacements of a change of variable are identities, so no x-free
+// integrand can come out.
+bool EvenSinCosProduct(const ExprNode* f, const ExprNode* x, const ExprNode** u) {
+  *u = nullptr;
+  bool even = true;
+  auto factor = [&](const ExprNode* p) {
+    if (!Holds(p, x)) return;
+    int m = 0;
+    const ExprNode* base = IsPower(p) ? CasFirst(p) : nullptr;
+    if (!base || !IsSinOrCos(base) || !integ::SmallInteger(Exponent(p), &m) || m == 0 || m % 2 != 0 ||
+        (*u && !CasTreesEqual(CasFirst(base), *u))) {
+      even = false;
+      return;
+    }
+    *u = CasFirst(base);
+  };
+  if (f->op == kOpProduct) CasForEachArg(f, factor);
+  else factor(f);
+  return even && *u && CasIsPolynomialIn(*u, x) && CasDegreeIn(*u, x) == 1;
+}
+
+// g is sin(u) or cos(u), or an integer power of one of them.
+bool SinCosPowerOf(const ExprNode* g, const ExprNode* u) {
+  const ExprNode* base = IsPower(g) && Exponent(g)->op == kOpInteger ? CasFirst(g) : g;
+  return IsSinOrCos(base) && CasTreesEqual(CasFirst(base), u);
+}
+
 ExprNode* KernelsAfter(const ExprNode* kernels, const ExprNode* g) {
   ExprNode* rest = CasNewNode(kOpList, 0);
   bool past = false;
@@ -716,9 +748,11 @@ ExprNode* CasTryKernels(ExprNode* kernels, const ExprNode* f, const ExprNode* x,
     CasAppendArg(answer, used ? used : Copy(g));
     CasAppendArg(answer, h);
   };
+  const ExprNode* evenArgument = nullptr;
+  const bool even = EvenSinCosProduct(f, x, &evenArgument);
   for (int k = 0; k < kernels->argc && !answer; ++k) {
     const ExprNode* g = CasGetArg(kernels, k);
-    if (!CasTreesEqual(g, f)) attempt(g);
+    if (!CasTreesEqual(g, f) && !(even && SinCosPowerOf(g, evenArgument))) attempt(g);
   }
   for (int k = 0; k < kernels->argc && !answer; ++k) {
     const ExprNode* g = CasGetArg(kernels, k);

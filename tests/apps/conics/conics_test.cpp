@@ -349,13 +349,21 @@ TEST_F(ConicsTest, TheShortMenuAndTheMasks) {
   const UiMenuLongItem* full = ConicsMenuDefinition(false);
   const UiMenuLongItem* brief = ConicsMenuDefinition(true);
   const auto count = [](const UiMenuLongItem* items) {
+    if (!items) return -1;
     int n = 0;
     while (items[n].text || items[n].message >= 0) ++n;
     return n;
   };
-  EXPECT_EQ(count(full[2].submenu), 17);
-  EXPECT_EQ(count(brief[2].submenu), 7);
-  EXPECT_EQ(count(full[1].submenu[0].submenu), 13);
+  // A menu's table by its title's message number.
+  const auto menu = [](const UiMenuLongItem* items, int32_t message) -> const UiMenuLongItem* {
+    for (; items->text || items->message >= 0; ++items)
+      if (items->message == message) return items->submenu;
+    return nullptr;
+  };
+  constexpr int32_t kZoom = 682, kAnalysis = 759, kGSolve = 706;
+  EXPECT_EQ(count(menu(full, kZoom)), 17);
+  EXPECT_EQ(count(menu(brief, kZoom)), 7);
+  EXPECT_EQ(count(menu(menu(full, kAnalysis), kGSolve)), 13);
   EXPECT_EQ(ConicsAnalysisMask(0), 0);
   EXPECT_EQ(ConicsAnalysisMask(6), 0x1F1F);
   EXPECT_EQ(ConicsAnalysisMask(8), 0x1E60);

@@ -312,10 +312,10 @@ TEST_F(DiffEqEditorTest, CellLabelsAndNumericCommit) {
   EXPECT_EQ(Str(y->LabelText()), "y'=");
   EXPECT_EQ(Str(numbered->LabelText()), "y3=") << "the row number follows the label";
   number->EditField()->SetText(MbString("1/4"), true);
-  number->flags |= DiffEqSheetCell::kChanged;
+  number->flags |= DiffEqSheetCell::kEdited;
   EXPECT_TRUE(number->Commit(true));
   EXPECT_EQ(Str(number->Text()), "0.25");
-  EXPECT_FALSE(number->flags & DiffEqSheetCell::kChanged);
+  EXPECT_FALSE(number->flags & DiffEqSheetCell::kEdited);
   // Validation of an empty visible cell.
   BoxRecorder::shown.clear();
   DiffEqSheetCell* empty = r->AddCell(3, "z", "", "", true, false);
@@ -330,12 +330,12 @@ TEST_F(DiffEqEditorTest, CellLabelsAndNumericCommit) {
   // A text that does not read stays in its field after the engine's box, for Enter only.
   DiffEqSheetCell* bad = r->AddCell(4, "w", "", "", true, false);
   bad->EditField()->SetText(MbString("2+*"), true);
-  bad->flags |= DiffEqSheetCell::kChanged;
+  bad->flags |= DiffEqSheetCell::kEdited;
   BoxRecorder::shown.clear();
   EXPECT_FALSE(bad->Commit(false));
   EXPECT_TRUE(BoxRecorder::shown.empty()) << "no box when the focus leaves";
   EXPECT_EQ(Str(bad->Text()), "2+*");
-  bad->flags |= DiffEqSheetCell::kChanged;
+  bad->flags |= DiffEqSheetCell::kEdited;
   EXPECT_FALSE(bad->Commit(true));
   EXPECT_EQ(BoxRecorder::shown.size(), 1u) << "the box for Enter";
   EXPECT_EQ(Str(bad->Text()), "2+*");

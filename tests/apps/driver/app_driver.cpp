@@ -1294,6 +1294,8 @@ bool AppDriver::MenuEntries(const std::string& path, std::vector<MenuEntry>* out
     e.separator = (o->style & kUiMenuSeparator) != 0 || (!e.submenu && e.text.empty());
     e.mark = (o->style & (kUiMenuCheck | kUiMenuRadio)) != 0;
     e.marked = item->IsChecked() || item->IsSelected();
+    e.left = o->realRect.left;
+    e.top = o->realRect.top;
     out->push_back(e);
   }
   CloseMenus();

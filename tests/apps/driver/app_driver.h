@@ -150,6 +150,7 @@ class AppDriver {
     bool separator = false;
     bool mark = false;  // a check or radio entry
     bool marked = false;  // checked or selected
+    int left = 0, top = 0;  // where it is drawn, in screen pixels
   };
   // The titles of the bar in front (path ""), or the entries of the menu that path opens; the
   // menus are closed again afterwards.

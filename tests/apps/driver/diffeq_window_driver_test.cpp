@@ -277,6 +277,31 @@ TEST_F(DiffEqEditorDriverTest, PagesAndKindsReopenTheEditor) {
   EXPECT_EQ(Editor()->RowCount(), 2);
 }
 
+// What is typed into a cell counts without EXE: the cell hears its field change (its label
+// turns from ":" to "=" at the first character), and a page left by its tab keeps the text
+// (the cell never heard its field, so leaving the page dropped what was typed).
+TEST_F(DiffEqEditorDriverTest, TextTypedWithoutExeIsKeptWhenThePageIsLeft) {
+  ASSERT_TRUE(Script("open\t235\ntype\tx-y\n"));
+  ASSERT_NE(Editor(), nullptr);
+  DiffEqSheetRow* row = Editor()->FocusedRow();
+  ASSERT_NE(row, nullptr);
+  ASSERT_NE(row->Cell(0), nullptr);
+  EXPECT_EQ(std::string(row->Cell(0)->LabelText().Text()).back(), '=');
+  const UiRect book = Editor()->Notebook()->realRect;
+  const UiNotebook* tabs = Editor()->Notebook();
+  // The page's window is made anew for each page: the tabs' places are taken once.
+  const std::string tabRow = "," + std::to_string(book.top + tabs->TabHeight() / 2 + 1) + "\n";
+  const std::string diffEqTab = "pen\t" + std::to_string(book.left + tabs->TabWidth() / 2) + tabRow;
+  ASSERT_TRUE(Script("pen\t" + std::to_string(book.left + tabs->TabWidth() * 3 / 2) + tabRow));
+  ASSERT_NE(dynamic_cast<DiffEqIcEditorWindow*>(Editor()), nullptr) << "the IC page opened";
+  EXPECT_EQ(Equation(0), Parsed("x-y"));
+  ASSERT_TRUE(Script(diffEqTab));
+  row = Editor()->FocusedRow();
+  ASSERT_NE(row, nullptr);
+  ASSERT_NE(row->Cell(0), nullptr);
+  EXPECT_EQ(std::string(row->Cell(0)->Text().Text()), Parsed("x-y")) << "shown again on the DiffEq page";
+}
+
 // A value committed in an initial condition's cell stands on its label's line: the lowest
 // inked row of the value is the label's (the "x" and the "0" share a baseline), and the rows keep
 // their height.

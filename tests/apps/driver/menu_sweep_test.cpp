@@ -168,6 +168,7 @@ const Exception kExceptions[] = {
     {231, "Edit>Delete", "deletes the focused run; a window whose first dialog was cancelled has none"},
     {231, "View>List First", "exchanges the results of the focused run; a window without runs shows none"},
     {236, "Edit>Clear Page", "empties the fields of the calculation page shown; a fresh window shows none yet"},
+    {236, "Edit>Delete Page", "deletes the calculation page shown; a fresh window shows only the start page"},
     {236, "Edit>Delete", kSelection},
     {236, "Edit>Paste", kSelection},
     {236, "Edit>Copy", kSelection},
@@ -375,6 +376,9 @@ const ContentCase kContentCases[] = {
     {"ClearPage",
      "open\t236\nmenu\tCalculations>Compound Interest\npress\t236\t3101\ntype\t5\nkey\tEXE\ntext\t236\t3101\t5\n"
      "menu\tEdit>Clear Page\ntext\t236\t3101\t\n"},
+    // The page deleted, the start page's names show again.
+    {"DeletePage",
+     "open\t236\nmenu\tCalculations>Compound Interest\nmenu\tEdit>Delete Page\nscreen\t0,0,159,239\tBond Calculation\n"},
 };
 #undef TLX_TWO_CELLS
 

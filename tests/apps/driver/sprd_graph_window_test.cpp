@@ -354,10 +354,10 @@ TEST_F(SprdGraphWindowTest, ViewLimitsAndZoomKeys) {
   EXPECT_EQ(D(pie->Canvas()->ViewRect().xmax), D(shown.xmax));
 }
 
-// An empty graph opened from the sheet's tool bar and zoomed in by "+": the axes' ticks lie where
+// An empty graph opened from the sheet's Graph menu and zoomed in by "+": the axes' ticks lie where
 // every later redraw puts them (the screen rules compare each step with a whole redraw).
 TEST_F(SprdGraphWindowTest, AZoomDrawsWhatAWholeRedrawDraws) {
-  Script("open\t228\npen\t48,8\npen\t52,46\ntype\t+\n");
+  Script("open\t228\nmenu\tGraph>Box Whisker\ntype\t+\n");
   EXPECT_NE(Graph(), nullptr);
 }
 

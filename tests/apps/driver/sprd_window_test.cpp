@@ -471,7 +471,7 @@ std::vector<std::string> MenuTexts(const UiMenuLongItem* items) {
   for (const UiMenuLongItem* it = items; it->text || it->message >= 0; ++it) {
     std::string text = (it->style & kUiMenuSeparator) ? "-" : it->message >= 0 ? MsgGetText(it->message) : it->text;
     if (it->submenu) text = ">" + text;
-    out.insert(out.begin(), text);
+    out.push_back(text);
   }
   return out;
 }
