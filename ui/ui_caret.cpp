@@ -41,7 +41,17 @@ int UiCaret::Width() const {
 
 bool UiCaret::Place(UiPoint p, int flag, int height) {
   UiSystemGlobals& g = UiGlobals();
-  if (!enabled_ || g.caretSuspended) return false;
+  if (!enabled_) return false;
+  if (g.caretSuspended) {
+    // Its owner redrawn in the middle of a scroll, already at its new place: that place is
+    // where the scroll's end shows it, the one the caret had before the scroll no longer counts
+    // (a caret refused outside its area before the scroll was otherwise never shown again).
+    pending_ = true;
+    pendingPoint_ = p;
+    pendingFlag_ = flag;
+    pendingHeight_ = height;
+    return false;
+  }
   if (placed_) Hide();
   placeFlag_ = flag;
   if (height >= 0) height_ = height - 2;
@@ -84,6 +94,7 @@ bool UiCaret::Place(UiPoint p, int flag, int height) {
 }
 
 void UiCaret::Hide() {
+  pending_ = false;
   if (placed_ && phase_ == kDrawn) Erase();
   phase_ = kHidden;
   placed_ = drawn_ = waitsOutside_ = false;
@@ -215,6 +226,7 @@ bool UiCaretSuspend() {
       hidden = true;
     }
   }
+  if (g.currentCaret) g.currentCaret->pending_ = false;
   g.caretSuspended = true;
   return hidden;
 }
@@ -233,7 +245,14 @@ void UiCaretResume(int flag) {
   g.caretSuspended = false;
   const bool resumes = g.caretResumes;
   g.caretResumes = false;
-  if (g.currentCaret && resumes) g.currentCaret->Place(g.currentCaret->point_, flag, -1);
+  if (!g.currentCaret) return;
+  UiCaret& c = *g.currentCaret;
+  if (c.pending_) {
+    c.pending_ = false;
+    c.Place(c.pendingPoint_, c.pendingFlag_, c.pendingHeight_);
+  } else if (resumes) {
+    c.Place(c.point_, flag, -1);
+  }
 }
 
 int UiCaretPlaceFlag() {

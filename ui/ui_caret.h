@@ -67,6 +67,7 @@ class UiCaret : public UiObject {
  private:
   friend void UiCaretMoveSuspended(int dx, int dy);
   friend void UiCaretResume(int flag);
+  friend bool UiCaretSuspend();
 
   bool placed_ = false;
   bool timerRunning_ = false;
@@ -84,6 +85,11 @@ class UiCaret : public UiObject {
   int phase_ = kDetached;
   int placeFlag_ = 0;
   bool waitsOutside_ = false;
+  // A Place asked for while the caret was suspended, made when it resumes.
+  bool pending_ = false;
+  UiPoint pendingPoint_;
+  int pendingFlag_ = 0;
+  int pendingHeight_ = -1;
 };
 
 // The caret, made when there is none (the count becomes 1 then, and is not

@@ -494,6 +494,8 @@ void UiDropDownList::Fold() {
 
 void UiDropDownList::FoldAndRedrawParent() {
   const UiRect old = realRect;
+  // A folded list no longer answers taps beside it.
+  if (ObjectManager* m = Manager()) m->PopInputOwner(this);
   Fold();
   if (UiScreen* s = Screen(); s && parent && (status & kUiVisible)) {
     s->Invalidate(old);
@@ -631,6 +633,10 @@ int16_t UiDropDownList::Message(UiMessage& m) {
         Toggle();
         return 0;
       }
+      // Released with no item chosen (between items, or dragged off the list): the list
+      // stays open, and owns the pen again so that the next tap elsewhere folds it rather
+      // than leaving it open over its neighbours.
+      if (unfolded_ && manager) manager->PushInputOwner(this);
       return UiItemList::Message(m), 0;
     }
     case kUiMsgShow:

@@ -299,6 +299,39 @@ TEST_F(ItemListTest, APressOutsideFoldsAndStillArrives) {
   EXPECT_EQ(UiGetObjectManager()->TopInputOwner(), nullptr);
 }
 
+// A press in the open list on no entry (below the last one), released off the list, chooses
+// nothing and leaves the list open; it must still own the pen, or a tap elsewhere (another
+// list opened above it) left it open over its neighbours.
+TEST_F(ItemListTest, AnOpenDropDownReleasedWithNoChoiceFoldsOnTheNextTapOutside) {
+  auto* drop = new UiDropDownList(UiRect::Of(20, 20, 100, 99), kListId, kUiFrameThin);
+  drop->FillFromTexts(kFruit);
+  window->Add(drop, true);
+  Pump();
+  Tap(UiPoint::FromPacked(drop->Arrow()->realRect.Center()));
+  ASSERT_TRUE(drop->Unfolded());
+  const UiObject* last = drop->ItemAt(static_cast<uint16_t>(drop->ItemCount() - 1));
+  ASSERT_LT(last->realRect.bottom + 2, drop->clientRect.bottom);
+  const uint16_t before = drop->CurrentIndex();
+  auto push = [](uint16_t type, UiPoint p) {
+    UiMessage m;
+    m.type = type;
+    m.SetPoint(p);
+    UiGetMessageQueue()->Push(m);
+  };
+  push(kUiMsgPenDown, UiPoint{60, static_cast<int16_t>(drop->clientRect.bottom - 1)});
+  Pump();
+  push(kUiMsgPenUp, UiPoint{140, 150});
+  Pump();
+  ASSERT_TRUE(drop->Unfolded());
+  EXPECT_EQ(drop->CurrentIndex(), before);
+  EXPECT_EQ(UiGetObjectManager()->TopInputOwner(), drop);
+  window->pressed = 0;
+  Tap(UiPoint{140, 150});
+  EXPECT_FALSE(drop->Unfolded());
+  EXPECT_EQ(window->pressed, 1);
+  EXPECT_EQ(UiGetObjectManager()->TopInputOwner(), nullptr);
+}
+
 TEST_F(ItemListTest, AnOpenDropDownClosesOnAQuickTapADraggedReleaseEnterAndEscape) {
   auto* drop = new UiDropDownList(UiRect::Of(20, 20, 100, 99), kListId, kUiFrameThin);
   drop->FillFromTexts(kFruit);

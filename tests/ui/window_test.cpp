@@ -357,6 +357,45 @@ TEST_F(WindowTest, AScrollShowsTheCaretAgainAsItsOwnerPlacedIt) {
   }
 }
 
+// An owner that places its caret whenever it is drawn, as a text field does (hiding it first).
+class CaretPlacingOwner : public UiObject {
+ public:
+  using UiObject::UiObject;
+  void Draw() override {
+    UiObject::Draw();
+    UiCaret* caret = UiCaretAcquire();
+    caret->Hide();
+    caret->Place(UiPoint{30, realRect.top}, 0, -1);
+  }
+};
+
+// A caret refused while its owner lay outside the view, then hidden, is shown again by the owner's
+// own redraw in the middle of the scroll that brings it back (that redraw came while the caret was
+// suspended and was lost: the field showed no caret until something else redrew it).
+TEST_F(WindowTest, AScrollBackShowsTheCaretItsOwnerPlacedDuringTheScroll) {
+  auto* w = new UiWindow(UiRect::Of(10, 10, 89, 89), kUiFrameThin);
+  auto* owner = new CaretPlacingOwner(UiRect::Of(12, 20, 80, 40));
+  w->AddToEnd(owner, false);
+  Manager().Add(w, false);
+  DrawWhole(w);
+  UiCaret* caret = UiCaretAcquire();
+  caret->SetEnabled(true);
+  UiCaretParams params;
+  params.height = 12;
+  caret->Attach(owner, UiCaret::kThickBar, params);
+  ASSERT_TRUE(caret->Place(UiPoint{30, 20}, 0, -1));
+  w->ScrollBy(0, -40, true);
+  EXPECT_FALSE(caret->Placed());
+  caret->Hide();
+  w->ScrollBy(0, 40, true);
+  EXPECT_TRUE(caret->Placed());
+  EXPECT_EQ(caret->Shape(), UiRect::Of(29, 21, 30, 31));
+  EXPECT_EQ(UiGetScreen()->GetPixel(29, 21), 1);
+  EXPECT_EQ(UiGetScreen()->GetPixel(30, 31), 1);
+  caret->Detach();
+  Manager().Destroy(w);
+}
+
 // A caret in a non-client child (a line fixed below the contents) stays where it is while the
 // contents scroll.
 TEST_F(WindowTest, AScrollLeavesTheCaretOfAFixedLineWhereItIs) {
