@@ -451,6 +451,10 @@ void MathEditBox::PlaceArrows() {
 void MathEditBox::Resize(const UiRect& rect) {
   const bool wider = rect.right - rect.left != realRect.right - realRect.left || rect.left != realRect.left;
   const bool taller = rect.bottom - rect.top != realRect.bottom - realRect.top;
+  // The window system moves the client with the box, arrows' strips taken off included: taken
+  // as the new limits they would narrow the box by an arrow at every move until the arrows overlap.
+  clientRect.left = leftLimit;
+  clientRect.right = rightLimit;
   FocusControl::Resize(rect);
   leftLimit = clientRect.left;
   rightLimit = clientRect.right;

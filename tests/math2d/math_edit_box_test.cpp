@@ -237,6 +237,33 @@ TEST_F(EditBoxTest, AMultiLineControlReWrapsWhenTheBoxIsResized) {
   EXPECT_EQ(nodetest::Linear(c->root), "ab cd ef gh ij kl");
 }
 
+// A window that lays its rows out again moves a box with its arrows shown many times: the box
+// keeps its width between the arrows, and they stay at its edges, apart.
+TEST_F(EditBoxTest, MovingABoxWithItsArrowsShownKeepsItsLimitsAtItsEdges) {
+  for (int scroll : {0, -40}) {
+    CountingBox* box = Make(0);
+    Type("3456789012345678901234567890");
+    if (scroll) box->ScrollBy(static_cast<int16_t>(scroll));
+    ASSERT_TRUE(box->leftArrow || box->rightArrow);
+    for (int move = 0; move < 12; ++move) {
+      const int top = 20 + (move % 2) * 3, height = 20 + (move % 3);
+      box->Resize(UiRect::Of(20, top, 100, top + height));
+      SCOPED_TRACE(testing::Message() << "scroll " << scroll << ", move " << move);
+      EXPECT_EQ(box->leftLimit, 20);
+      EXPECT_EQ(box->rightLimit, 100);
+      if (box->leftArrow) {
+        EXPECT_EQ(box->leftArrow->realRect.left, 20);
+        EXPECT_LT(box->leftArrow->realRect.right, box->clientRect.left);
+      }
+      if (box->rightArrow) {
+        EXPECT_EQ(box->rightArrow->realRect.right, 100);
+        EXPECT_LT(box->clientRect.right, box->rightArrow->realRect.left);
+      }
+    }
+    host->Destroy(box);
+  }
+}
+
 TEST_F(EditBoxTest, AWindowSetsItsControlsExpressionAndFallsBackToTheText) {
   CountingBox* box = Make(0);
   EXPECT_TRUE(SetExpressionOfWindow(box, nodetest::Frac("1", "2"), false));
