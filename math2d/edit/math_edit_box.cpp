@@ -453,8 +453,8 @@ void MathEditBox::Resize(const UiRect& rect) {
   const bool taller = rect.bottom - rect.top != realRect.bottom - realRect.top;
   // The window system moves the client with the box, arrows' strips taken off included: taken
   // as the new limits they would narrow the box by an arrow at every move until the arrows overlap.
-  clientRect.left = leftLimit;
-  clientRect.right = rightLimit;
+  if (leftArrow) clientRect.left = leftLimit;
+  if (rightArrow) clientRect.right = rightLimit;
   FocusControl::Resize(rect);
   leftLimit = clientRect.left;
   rightLimit = clientRect.right;
