@@ -550,15 +550,21 @@ UiObject* DiffEqGraphObject::VariableChoice(int32_t selected, int32_t n) {
     const MbString name = current_->VariableName(selected);
     return new UiTextButton(0, 0, name.Text(), 0, 24609);
   }
+  // Folded to one row until tapped, five lines high when open: two lists standing open at that
+  // height, with the direction and independent rows and the start fields above them, ran past the
+  // bottom of the View Window's Solutions page and over its buttons.
   const int32_t height = 5 * UiFontHeight(6) + 12;
-  auto* list = new UiItemList(UiRect::Of(0, 0, 60, height), 0, 0);
+  auto* list = new UiDropDownList(UiRect::Of(0, 0, 60, height), 0, 2);
+  list->SetScrollMode(kUiScrollVerticalAuto);
+  int shown = 0, current = -1;
   for (int32_t i = 0; i <= 12; ++i) {
     if (i <= 2 && i != n) continue;
     const MbString name = current_->VariableName(i);
-    auto* button = new UiTextButton(0, 0, name.Text(), static_cast<uint16_t>(i + 1), 41025);
-    list->AddToEnd(button, false);
-    if (i == selected) list->SetCurrent(button);
+    list->AddToEnd(new UiTextButton(0, 0, name.Text(), static_cast<uint16_t>(i + 1), 41025), false);
+    if (i == selected) current = shown;
+    ++shown;
   }
+  list->SelectIndex(current);
   return list;
 }
 

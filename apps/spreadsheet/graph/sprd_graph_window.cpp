@@ -600,6 +600,9 @@ void SprdGraphWindow::Refresh() {
   if (canvas_) canvas_->RequestRedraw();
   InvalidateScreenRect(clientRect);
   if (parent) DrawWindow();
+  // The marked value's name follows a change here, never in Draw: a repaint only shows
+  // what is, so the status line a user cleared stays clear when the screen is drawn again.
+  ShowStatus();
   SysEndBusy();
 }
 
@@ -630,7 +633,6 @@ void SprdGraphWindow::Draw() {
     ZoomToFit();
   }
   AppWindow::Draw();
-  ShowStatus();
 }
 
 void SprdGraphWindow::Resize(const UiRect& rect) {
@@ -1163,7 +1165,9 @@ bool SprdGraphWindow::PickPoint(UiPoint pixel, bool* same) {
   MeasureRef keep(label);
   marked_ = keep;
   chart->SetMarked(label);
-  canvas_->RequestRedraw();
+  // The mark is drawn now: a redraw only requested waited for a paint that a tap does not
+  // bring, and the screen went on without the new mark.
+  canvas_->Redraw();
   return label != nullptr;
 }
 

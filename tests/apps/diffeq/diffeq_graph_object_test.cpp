@@ -518,6 +518,12 @@ TEST_F(DiffEqGraphObjectTest, TheChoiceListsOfferTheVariablesOfTheKind) {
   EXPECT_EQ(list->Find(3, false), nullptr);   // y
   for (uint16_t id = 4; id <= 13; ++id) EXPECT_NE(list->Find(id, false), nullptr) << id;
   EXPECT_EQ(list->CurrentId(), 5);
+  // Folded to its row, showing the choice, so both axes' choices fit the dialog's page.
+  auto* dropDown = dynamic_cast<UiDropDownList*>(list);
+  ASSERT_NE(dropDown, nullptr);
+  EXPECT_FALSE(dropDown->Unfolded());
+  EXPECT_EQ(dropDown->realRect.Height(), UiDropDownList::kFoldedHeight);
+  EXPECT_STREQ(dropDown->Display()->Text(), "y2");
   // The independent variable: "t" or "x" for kind 0, one button for kind 2.
   std::unique_ptr<UiObject> independent(object->IndependentChoice(1));
   auto* pair = dynamic_cast<UiItemList*>(independent.get());
