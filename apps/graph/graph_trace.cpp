@@ -2,6 +2,8 @@
 #include "apps/graph/graph_trace.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "apps/graph/graph_canvas.h"
 #include "apps/graph/graph_plotter.h"
@@ -204,5 +206,11 @@ void GraphPlotter::EndTraceDisplay() {
   DestroyFromCanvas(c, owner->pointerIcon);
   owner->pointerIcon = nullptr;
   RemoveReadouts();
+  // The numbers are written again for the view of now; when that changes the layer, the canvas
+  // shows it at once, as the operation that follows may end without a redraw.
+  const UiBitmap* labels = c ? c->LabelLayer() : nullptr;
+  std::vector<uint8_t> before;
+  if (labels && labels->data) before.assign(labels->data, labels->data + labels->PixelBytes());
   DrawAxisNumbers();
+  if (!before.empty() && !std::equal(before.begin(), before.end(), labels->data)) c->Repaint();
 }
