@@ -37,6 +37,28 @@ class PolyGcdTest : public PolyTest {
     }
     return out;
   }
+  // Each case's gcd and cofactors as CasGcdCofactors gives them, printed.
+  struct CofactorCase {
+    const char *a, *b, *gcd, *ca, *cb;
+  };
+  template <size_t N>
+  void ExpectCofactors(const CofactorCase (&cases)[N]) {
+    ASSERT_EQ(Run([&] {
+                for (const CofactorCase& c : cases) {
+                  SCOPED_TRACE(std::string(c.a) + " ; " + c.b);
+                  ExprNode* a = Eval(c.a);
+                  ExprNode* b = Eval(c.b);
+                  ExprNode* g = CasGcdCofactors(&a, &b);
+                  EXPECT_EQ(Show(g), c.gcd);
+                  EXPECT_EQ(Show(a), c.ca);
+                  EXPECT_EQ(Show(b), c.cb);
+                  CasFreeTree(g);
+                  CasFreeTree(a);
+                  CasFreeTree(b);
+                }
+              }),
+              0);
+  }
   // a − b expanded is 0 (both consumed).
   bool SameExpanded(ExprNode* a, ExprNode* b) {
     ExprNode* d = CasEvalAndExpand(CasSub(a, b));
@@ -100,10 +122,7 @@ TEST_F(PolyGcdTest, CollectSplitsTermsAndCancelsCoefficients) {
 // divided by it; a side coprime to the integer comes back as it was, 0 and sides that
 // expand to numbers take the general rule.
 TEST_F(PolyGcdTest, CofactorsAgainstAnIntegerUseTheContent) {
-  struct Case {
-    const char *a, *b, *gcd, *ca, *cb;
-  };
-  const Case cases[] = {
+  const CofactorCase cases[] = {
       {"6", "2*x+4", "2", "3", "x+2"},
       {"2*x+4", "6", "2", "x+2", "3"},
       {"-4", "2*x^2-6", "2", "-2", "x^2-3"},
@@ -115,31 +134,14 @@ TEST_F(PolyGcdTest, CofactorsAgainstAnIntegerUseTheContent) {
       {"5", "(x+1)^2-x^2-2*x", "1", "5", "(x+1)^2-x^2-2·x"},
       {"x", "7", "1", "x", "7"},
   };
-  ASSERT_EQ(Run([&] {
-              for (const Case& c : cases) {
-                SCOPED_TRACE(std::string(c.a) + " ; " + c.b);
-                ExprNode* a = Eval(c.a);
-                ExprNode* b = Eval(c.b);
-                ExprNode* g = CasGcdCofactors(&a, &b);
-                EXPECT_EQ(Show(g), c.gcd);
-                EXPECT_EQ(Show(a), c.ca);
-                EXPECT_EQ(Show(b), c.cb);
-                CasFreeTree(g);
-                CasFreeTree(a);
-                CasFreeTree(b);
-              }
-            }),
-            0);
+  ExpectCofactors(cases);
 }
 
 // Two linear sides in one name: coprime ones (no common content, not proportional)
 // come back as they were with gcd 1; proportional ones and ones sharing an integer
 // content take the general rule and give their common factor.
 TEST_F(PolyGcdTest, CofactorsOfLinearSides) {
-  struct Case {
-    const char *a, *b, *gcd, *ca, *cb;
-  };
-  const Case cases[] = {
+  const CofactorCase cases[] = {
       {"x+1", "x", "1", "x+1", "x"},
       {"2*x+1", "x-1", "1", "2·x+1", "x-1"},
       {"-x+1", "3*x+2", "1", "-x+1", "3·x+2"},
@@ -150,21 +152,7 @@ TEST_F(PolyGcdTest, CofactorsOfLinearSides) {
       {"x+1", "y+1", "1", "x+1", "y+1"},
       {"4*x", "6*x+3", "1", "4·x", "6·x+3"},
   };
-  ASSERT_EQ(Run([&] {
-              for (const Case& c : cases) {
-                SCOPED_TRACE(std::string(c.a) + " ; " + c.b);
-                ExprNode* a = Eval(c.a);
-                ExprNode* b = Eval(c.b);
-                ExprNode* g = CasGcdCofactors(&a, &b);
-                EXPECT_EQ(Show(g), c.gcd);
-                EXPECT_EQ(Show(a), c.ca);
-                EXPECT_EQ(Show(b), c.cb);
-                CasFreeTree(g);
-                CasFreeTree(a);
-                CasFreeTree(b);
-              }
-            }),
-            0);
+  ExpectCofactors(cases);
 }
 
 TEST_F(PolyGcdTest, TermListsBackToSumsAndContents) {
