@@ -676,6 +676,11 @@ int16_t UiDropDownList::Message(UiMessage& m) {
   if (UiItemList::Message(m) == 1) {
     ShowCurrentText();
     if (unfolded_) FoldAndRedrawParent();
+  } else if (unfolded_ && manager && manager->TopInputOwner() != this && m.type == kUiMsgCommand &&
+             m.CommandCode() >= 604 && m.CommandCode() <= 607) {
+    // An arrow key that left the list open (at its first or last item) gives it the pen back:
+    // without it the next tap beside would open a second list over this one.
+    manager->PushInputOwner(this);
   }
   return 0;
 }
