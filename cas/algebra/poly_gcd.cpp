@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -475,17 +476,6 @@ bool SmallLinear(const ExprNode* t, const ExprNode** x, int64_t* c1, int64_t* c0
   return term(t) && *x && *c1 != 0;
 }
 
-int64_t Gcd64(int64_t a, int64_t b) {
-  a = a < 0 ? -a : a;
-  b = b < 0 ? -b : b;
-  while (b) {
-    const int64_t r = a % b;
-    a = b;
-    b = r;
-  }
-  return a;
-}
-
 // Two linear polynomials in one name with no common integer content and not
 // proportional: their gcd is 1, known without expanding them and without a remainder
 // sequence (a common denominator of 1/x and 1/(x + 1) asked that twice per term).
@@ -493,7 +483,7 @@ bool CoprimeLinear(const ExprNode* a, const ExprNode* b) {
   const ExprNode *x = nullptr, *y = nullptr;
   int64_t a1 = 0, a0 = 0, b1 = 0, b0 = 0;
   if (!SmallLinear(a, &x, &a1, &a0) || !SmallLinear(b, &y, &b1, &b0) || !CasTreesEqual(x, y)) return false;
-  return a1 * b0 != a0 * b1 && Gcd64(Gcd64(a1, a0), Gcd64(b1, b0)) == 1;
+  return a1 * b0 != a0 * b1 && std::gcd(std::gcd(a1, a0), std::gcd(b1, b0)) == 1;
 }
 
 ExprNode* Cofactors(ExprNode** a, ExprNode** b) {
