@@ -125,6 +125,7 @@ SprdWindow::~SprdWindow() {
     if (grid_->InCellEditTool()) grid_->ReturnToSelectTool();
     grid_->SaveOptions();
   }
+  SprdDropUndoOf(sheet_, this);
   if (sheet_) {
     sheet_->Reset();
     sheet_->TellGraph(nullptr);
@@ -200,6 +201,8 @@ void SprdWindow::OnBarsBuilt() {
 void SprdWindow::SetDocument(SprdSheet* sheet) {
   if (!sheet || sheet == sheet_) return;
   EndModes();
+  SprdDropUndoOf(sheet_, this);
+  CloseGraphOfSheet();
   if (sheet_) sheet_->TellGraph(nullptr);
   // The old sheet stays alive until the grid no longer shows it.
   DocumentRef old(sheet_);
@@ -207,6 +210,17 @@ void SprdWindow::SetDocument(SprdSheet* sheet) {
   SetModel(sheet);
   if (grid_) grid_->SetSheet(sheet);
   shownSelection_ = SprdCellRange();
+}
+
+void SprdWindow::CloseGraphOfSheet() {
+  AppFrame* frame = Frame();
+  AppWindow* other = frame ? frame->OtherPane(this) : nullptr;
+  if (!other || other->type != kGraphWindow || other->Model() != sheet_) return;
+  // The graph draws this sheet's cells and writes its view back into the sheet's graph record,
+  // and undoes into them: it goes before the sheet does. Its closing puts the frame's window
+  // in its pane, and the sheet keeps the focus.
+  frame->CloseWindow(other);
+  if (!HasFocusChain(this)) UiSetFocus(this);
 }
 
 void SprdWindow::Notify() {
@@ -550,7 +564,7 @@ void SprdWindow::ToggleCellViewer() {
     return;
   }
   if (!SprdMemoryOk()) return;
-  auto* viewer = new SprdCellViewWindow(frame->OtherPaneRect(this), grid_, sheet_, frame);
+  auto* viewer = new SprdCellViewWindow(frame->OtherPaneRect(this), grid_, frame);
   // The viewer shows this window's grid: it closes with the window.
   viewer->SetDependent(true);
   frame->SetPaneWindow(this, viewer, true);
