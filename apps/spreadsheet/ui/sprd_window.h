@@ -213,6 +213,8 @@ class SprdWindow : public AppWindow, public SprdGridOwner, public SprdGraphUndoW
   bool pickMode_ = false;
   bool committing_ = false;
   bool destroying_ = false;
+  // Commands under way (a dialog's loop may run inside one).
+  int commandsRunning_ = 0;
   MbString savedEditText_;
   int32_t savedCaret_ = 0;
   SprdCellRef savedCell_;
