@@ -39,6 +39,12 @@ inline const std::vector<OwnedWindowOpening>& OwnedWindowOpenings() {
        "open\t203\ntype\tp(\nkey\tEXE\n"},
       // The conics graph: an ellipse typed into the conics editor and drawn by its first tool.
       {222, 204, "open\t211\ntype\tx^2/4+y^2=1\nkey\tEXE\ntool\t1\n"},
+      // Geometry's animation table (a plain application window, 150): a point on a circle
+      // animated along it, the point chosen alone and the animation indicator tapped.
+      {219, 150,
+       "open\t206\nmenu\tDraw>Circle\npen\t80,100\npen\t100,100\nmenu\tDraw>Point\npen\t80,80\n"
+       "menu\tView>Select\npen\t80,80\npen\t60,100\nmenu\tEdit>Animate>Add Animation\n"
+       "pen\t30,200\npen\t80,80\npen\t124,20\n"},
       // The spreadsheet's graph: two columns typed, selected and drawn as a scatter graph.
       {227, 227,
        "open\t228\ntype\t3\nkey\tEXE\ntype\t1\nkey\tEXE\ntype\t2\nkey\tEXE\nkey\tUP\nkey\tUP\nkey\tUP\n"
