@@ -35,7 +35,7 @@ inline const std::vector<OwnedWindowOpening>& OwnedWindowOpenings() {
   static const std::vector<OwnedWindowOpening> openings = {
       // The program output window: a program that prints, called on Main's entry line.
       {215, 215,
-       "program\tmain\\p\tPrint 1+2\\x0DReturn 5\n"
+       "program\tmain\\p\tPrint 1+2\\x0DPrint \"Hello\"\n"
        "open\t203\ntype\tp(\nkey\tEXE\n"},
       // The conics graph: an ellipse typed into the conics editor and drawn by its first tool.
       {222, 204, "open\t211\ntype\tx^2/4+y^2=1\nkey\tEXE\ntool\t1\n"},
