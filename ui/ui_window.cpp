@@ -313,6 +313,16 @@ void UiWindow::ScrollBy(int dx, int dy, bool redraw) {
       const UiRect savedClip = clipRect;
       clipRect.IntersectWith(strip);
       Draw();
+      // A child the move left across an edge is drawn again: the moved pixels show the
+      // letters the edge cuts, which its own drawing leaves out.
+      for (UiObject* c = firstChild; c; c = c->next) {
+        if ((c->status & kUiNonClient) || clientRect.ContainsRect(c->realRect) || !c->realRect.Overlaps(clientRect))
+          continue;
+        clipRect = savedClip;
+        clipRect.IntersectWith(clientRect);
+        clipRect.IntersectWith(c->realRect);
+        if (!clipRect.IsEmpty()) Draw();
+      }
       clipRect = savedClip;
       s->EndDraw();
     } else {
