@@ -223,6 +223,7 @@ int16_t Dialog::ModalDispatch(UiMessage& m) {
   ObjectManager* manager = UiGetObjectManager();
   if (!manager) return kUiMsgQuit;
   if (m.type >= kUiMsgPenMove && m.type <= 13) {
+    manager->EndPenHoldsUnder(this);
     if (AcceptsPoint(m.Point())) {
       manager->Dispatch(m);
     } else if (UiObject* pressed = manager->PressedObject()) {

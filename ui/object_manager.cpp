@@ -54,18 +54,21 @@ void UiSetFocus(UiObject* object) {
 void ObjectManager::MoveFocus(UiObject* object) {
   if (!object || !(object->status & kUiVisible) || !(object->status & kUiCanFocus) || (object->status & kUiPopup))
     return;
-  if (inputTarget_ && inputTarget_ != object) {
+  if (UiObject* old = inputTarget_; old && old != object) {
     UiMessage may;
     may.type = kUiMsgMayFocusMove;
-    may.target = inputTarget_;
+    may.target = old;
     may.SetObject(object);
-    if (inputTarget_->Message(may) != 0) return;
+    if (old->Message(may) != 0) return;
     UiMessage here;
     here.type = kUiMsgFocusMovesHere;
     here.target = object;
-    here.SetObject(inputTarget_);
+    here.SetObject(old);
     if (object->Message(here) != 0) return;
-    inputTarget_->CheckSendSignal(2);
+    // The handlers may have moved the input target or cleared it (a box run from one gives
+    // the focus back as it ends; a removed object is forgotten): the signal goes to what
+    // holds the input now, never to an object the manager no longer knows.
+    if (UiObject* losing = inputTarget_; losing && losing != object) losing->CheckSendSignal(2);
   }
   inputTarget_ = object;
   if (object == this) {
@@ -172,6 +175,34 @@ void ObjectManager::PopInputOwner(UiObject* object) {
   } else {
     inputTarget_ = targetBeforeOwners_;
     targetBeforeOwners_ = nullptr;
+  }
+}
+
+bool ObjectManager::LiesUnder(const UiObject* object, const UiObject* window) const {
+  if (!object || Inside(window, object)) return false;
+  if (!Contains(window)) return true;
+  const UiObject* top = object;
+  while (top->parent && top->parent != this) top = top->parent;
+  // Front to back: what the window's own top-level object holds outside it lies under it too.
+  for (const UiObject* c = firstChild; c; c = c->next) {
+    if (c->Contains(window)) return true;
+    if (c == top) return false;
+  }
+  return true;
+}
+
+void ObjectManager::EndPenHoldsUnder(const UiObject* window) {
+  UiObject* owner = TopInputOwner();
+  if (penHeld_ && (owner ? LiesUnder(owner, window) : LiesUnder(pressed_, window))) {
+    UiMessage up;
+    up.type = kUiMsgPenUp;
+    up.SetPoint(penPoint_);
+    Dispatch(up);
+  }
+  if (LiesUnder(pressed_, window)) pressed_ = nullptr;
+  for (int i = ownerCount_ - 1; i >= 0; --i) {
+    if (i >= ownerCount_ || !LiesUnder(owners_[i], window)) continue;
+    PopInputOwner(owners_[i]);
   }
 }
 

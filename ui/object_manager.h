@@ -51,6 +51,13 @@ class ObjectManager : public UiObject {
   void PushInputOwner(UiObject* object);
   void PopInputOwner(UiObject* object);
   UiObject* TopInputOwner() const { return ownerCount_ ? owners_[ownerCount_ - 1] : nullptr; }
+  // Whether object lies under window: outside it and in no top-level window in front of it
+  // (everything outside a window not yet shown lies under it).
+  bool LiesUnder(const UiObject* object, const UiObject* window) const;
+  // Ends the hold on the pen of whatever lies under window: a press under it ends as if the
+  // pen were lifted where it was last (its owner or pressed object gets the release), and an
+  // input owner under it that keeps the pen after that gives it up.
+  void EndPenHoldsUnder(const UiObject* window);
   void TakeInputTemporarily(UiObject* object);
   bool EndTemporaryInput();
   // While a pop-up (an open menu, a drop-down list) holds the input for the moment.

@@ -549,6 +549,9 @@ int16_t UiWindow::ModalDispatch(UiMessage& m) {
   if (!manager) return kUiMsgQuit;
   if (m.type >= kUiMsgPenMove && m.type <= 13) {
     const UiPoint p = m.Point();
+    // The input owner that takes the pen outside the window is one of the run's own: nothing
+    // under the window gets the pen while it runs.
+    manager->EndPenHoldsUnder(this);
     if (realRect.ContainsPoint(p.x, p.y) || manager->TopInputOwner()) manager->Dispatch(m);
     return 0;
   }
@@ -582,6 +585,10 @@ int16_t UiWindow::RunModal(bool processPending, bool destroy) {
   if (!q || !manager) return 0;
   modal_ = true;
   if (processPending) q->ProcessPending();
+  // A press held under the window (its release still to come, or an owner that keeps the pen
+  // between presses) ends before the run: the pen then reaches nothing under the window, and
+  // the focus goes back afterwards to what had it before that press.
+  manager->EndPenHoldsUnder(this);
   UiObject* target = manager->GetInputTarget();
   if (target && target == manager->TopInputOwner() && !(target->status & kUiCanFocus)) target = nullptr;
   ModalResultSlot slot;

@@ -401,6 +401,53 @@ TEST_F(WindowSystemTest, AFocusMoveCanBeRefused) {
   delete b;
 }
 
+// The handlers of a focus move may move the input target themselves or clear it (a text
+// committed as its field loses the focus can run a box, hide its page); the move still ends on
+// the object asked for, and the lost-focus signal goes to what held the input after them.
+TEST_F(WindowSystemTest, AFocusMoveEndsWhereAskedWhateverItsHandlersDidToTheTarget) {
+  struct Case {
+    const char* name;
+    bool hideOld;  // else the handler moves the focus to a third object
+  };
+  for (const Case& c : {Case{"the old target hidden", true}, Case{"the focus moved to a third object", false}}) {
+    SCOPED_TRACE(c.name);
+    Recorder* parent = Window(UiRect::Of(0, 0, 159, 100));
+    parent->seen.clear();
+    auto child = [&](uint16_t id, int left) {
+      auto* o = new Recorder(UiRect::Of(left, 10, left + 20, 30), id);
+      o->signalMask |= 1u << 2;
+      parent->AddToEnd(o, false);
+      return o;
+    };
+    Recorder* old = child(1, 0);
+    Recorder* asked = child(2, 30);
+    Recorder* third = child(3, 60);
+    Manager().MoveFocus(old);
+    ASSERT_EQ(Manager().CurrentInputTarget(), old);
+    bool done = false;
+    old->onMessage = [&](UiMessage& m) -> int16_t {
+      if (m.type != kUiMsgMayFocusMove || done) return -1;
+      done = true;
+      if (c.hideOld) {
+        UiMessage hide = Msg(kUiMsgHide, old);
+        old->Message(hide);
+      } else {
+        Manager().MoveFocus(third);
+      }
+      return 0;
+    };
+    Manager().MoveFocus(asked);
+    EXPECT_EQ(Manager().CurrentInputTarget(), asked);
+    EXPECT_TRUE(asked->status & kUiFocusChain);
+    Queue().ProcessPending();
+    auto lost = [&](uint16_t id) { return std::count(parent->seen.begin(), parent->seen.end(), kUiMsgSignalBase + id * 16 + 2); };
+    EXPECT_EQ(lost(1), c.hideOld ? 0 : 1);
+    EXPECT_EQ(lost(3), c.hideOld ? 0 : 1);
+    Manager().Remove(parent, false);
+    delete parent;
+  }
+}
+
 TEST_F(WindowSystemTest, HitTestAndPenRouting) {
   Recorder* back = Window(UiRect::Of(0, 0, 80, 80), 1);
   Recorder* front = Window(UiRect::Of(40, 40, 120, 120), 2);

@@ -198,6 +198,71 @@ TEST_F(WindowTest, InputHandsTheDeliverTextToThePreviousFocus) {
   EXPECT_EQ(Manager().CurrentInputTarget(), owner);
 }
 
+// An object under a box that answers the pen as a text field or a drag does: the press makes
+// it the input owner (or only the pressed object), the release ends that.
+class PenHolder : public UiObject {
+ public:
+  PenHolder(const UiRect& r, bool owns) : UiObject(r), owns_(owns) {}
+  int16_t Message(UiMessage& m) override {
+    ObjectManager* manager = UiGetObjectManager();
+    switch (m.type) {
+      case kUiMsgPenDown:
+        downs.push_back(m.Point());
+        if (owns_) manager->PushInputOwner(this);
+        return 0;
+      case kUiMsgPenMove:
+        ++moves;
+        return 0;
+      case kUiMsgPenUp:
+        ups.push_back(m.Point());
+        if (owns_) manager->PopInputOwner(this);
+        return 0;
+      default:
+        return UiObject::Message(m);
+    }
+  }
+  std::vector<UiPoint> downs, ups;
+  int moves = 0;
+
+ private:
+  bool owns_;
+};
+
+TEST_F(WindowTest, APressUnderAModalBoxEndsWhenTheBoxStartsAndThePenReachesNothingUnderIt) {
+  for (const bool owns : {true, false}) {
+    SCOPED_TRACE(owns ? "the pressed object owns the pen" : "the pressed object only");
+    auto* under = new UiWindow(UiRect::Of(0, 0, 159, 239), 0);
+    under->type = 150;
+    under->status |= kUiTopLevel;
+    auto* holder = new PenHolder(UiRect::Of(0, 0, 159, 239), owns);
+    under->AddToEnd(holder, false);
+    Manager().Add(under, false);
+    // The press that leads to the box: its release has not come when the box starts.
+    const UiPoint pressed{100, 200};
+    UiMessage down = Pen(kUiMsgPenDown, pressed);
+    Manager().Dispatch(down);
+    ASSERT_EQ(Manager().PressedObject() == holder || Manager().TopInputOwner() == holder, true);
+    auto* box = new UiWindow(UiRect::Of(20, 60, 139, 139), kUiFrameThin);
+    box->AddStandardButtons(0x0020 | 0x0400, 0);
+    // While the box runs: a drag from the window under it onto the box (that press's release
+    // lost, as a user's quick second press can lose it), then the box's Cancel.
+    g_script.push_back(Pen(kUiMsgPenDown, UiPoint{5, 5}));
+    g_script.push_back(Pen(kUiMsgPenMove, UiPoint{8, 8}));
+    g_script.push_back(Pen(kUiMsgPenUp, UiPoint{30, 70}));
+    ScriptTap(box->Find(1003, false));
+    EXPECT_EQ(box->DoModal(), 1003);
+    // The press ended where the pen was as the box came; nothing after it reached the holder.
+    EXPECT_EQ(holder->downs, (std::vector<UiPoint>{pressed}));
+    EXPECT_EQ(holder->ups, (std::vector<UiPoint>{pressed}));
+    EXPECT_EQ(holder->moves, 0);
+    EXPECT_EQ(Manager().OwnerCount(), 0);
+    EXPECT_FALSE(Manager().PenHeld());
+    UiGetMessageQueue()->ProcessPending();
+    Manager().Destroy(under);
+    UiGetMessageQueue()->ProcessPending();
+  }
+}
+
 TEST_F(WindowTest, AQuitEndsAModalRunAndDestroysItsWindow) {
   bool deleted = false;
   auto* w = new RecordingWindow(UiRect::Of(20, 60, 139, 139), kUiFrameThin);
