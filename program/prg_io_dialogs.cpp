@@ -193,7 +193,11 @@ PrgMessageDialog::PrgMessageDialog(const char* title, const char* text) : PrgDia
 PrgNaturalDialog::PrgNaturalDialog(const char* title, const char* text) : PrgDialogBase(title) {
   auto* box = new MathResultBox(BodyRect(), kDisplayId, 0);
   AddToEnd(box, false);
-  if (MathEditControl* control = box->GetControl()) control->SetExpressionFromText(text, true, 0);
+  // The program's value is shown, not asked for: it takes no typing.
+  if (MathEditControl* control = box->GetControl()) {
+    control->SetReadOnly(true);
+    control->SetExpressionFromText(text, true, 0);
+  }
   AddButtons();
 }
 

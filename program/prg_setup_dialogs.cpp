@@ -568,6 +568,9 @@ const char* AdvancedFormatDialog::FftFormula(uint16_t index) {
 MathResultBox* AdvancedFormatDialog::AddDisplay(uint16_t id) {
   const UiRect r = UiRect::Of(clientRect.left + 4, Row(), clientRect.right - 4, Row() + kDisplayHeight);
   auto* box = new MathResultBox(r, static_cast<int16_t>(id), 0);
+  // The formula only shows the chosen convention: a user may select and copy it, never type
+  // into it.
+  if (MathEditControl* control = box->GetControl()) control->SetReadOnly(true);
   Add(box, false);
   SkipRows(kDisplayHeight + 4);
   return box;

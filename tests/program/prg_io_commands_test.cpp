@@ -11,6 +11,8 @@
 
 #include "cas/core/app_store.h"
 #include "numtext/decimal_backend.h"
+#include "math2d/edit/math_edit_box.h"
+#include "math2d/edit/math_edit_control.h"
 #include "numtext/prgtext.h"
 #include "program/prg_io_dialogs.h"
 #include "program/prg_output_window.h"
@@ -108,6 +110,41 @@ DialogStep Frame() {
 }
 DialogStep FieldIsEmpty() {
   return [](PrgDialogBase* d) { EXPECT_EQ(dynamic_cast<PrgInputDialog*>(d)->Field()->TextString(), ""); };
+}
+
+// The natural display's text, then a tap on it and typing, queued as the pen and keys come.
+std::string gDisplayBefore;
+std::string DisplayText(PrgDialogBase* d) {
+  UiObject* shown = d->Find(PrgNaturalDialog::kDisplayId, true);
+  auto* control = dynamic_cast<MathEditControl*>(shown);
+  if (auto* box = dynamic_cast<MathEditFrame*>(shown)) control = box->GetControl();
+  MbString text;
+  if (control) MathEditControlGetText(control, &text);
+  return text.Text() ? text.Text() : "";
+}
+DialogStep TapAndTypeOnTheDisplay() {
+  return [](PrgDialogBase* d) {
+    gDisplayBefore = DisplayText(d);
+    const UiObject* box = d->Find(PrgNaturalDialog::kDisplayId, true);
+    ASSERT_NE(box, nullptr);
+    const UiPoint centre{static_cast<int16_t>((box->realRect.left + box->realRect.right) / 2),
+                         static_cast<int16_t>((box->realRect.top + box->realRect.bottom) / 2)};
+    for (uint16_t type : {uint16_t{kUiMsgPenDown}, uint16_t{kUiMsgPenUp}}) {
+      UiMessage pen;
+      pen.type = type;
+      pen.SetPoint(centre);
+      UiGetMessageQueue()->Push(pen);
+    }
+    for (uint16_t code : {uint16_t{609}, uint16_t{'a'}, uint16_t{'b'}}) {
+      UiMessage key;
+      key.type = kUiMsgCommand;
+      key.SetCommand(code);
+      UiGetMessageQueue()->Push(key);
+    }
+  };
+}
+DialogStep DisplayUnchanged() {
+  return [](PrgDialogBase* d) { EXPECT_EQ(DisplayText(d), gDisplayBefore); };
 }
 
 int RecordBox(const SysMessageBox& box) {
@@ -359,8 +396,10 @@ TEST_F(PrgIoTest, MessageAndPrintNaturalEndAfterOk) {
   gDialogSteps = {Look(), Ok()};
   EXPECT_EQ(Run("Message \"hello\",\"T\"\r"), 106);
   EXPECT_EQ(gShownTexts, (std::vector<std::string>{"hello"}));
-  gDialogSteps = {Ok()};
+  // The value is shown, not asked for: typing on it changes nothing.
+  gDialogSteps = {TapAndTypeOnTheDisplay(), DisplayUnchanged(), Ok()};
   EXPECT_EQ(Run("PrintNatural 1/2\r"), 106);
+  EXPECT_FALSE(gDisplayBefore.empty());
   gDialogSteps = {Cancel()};
   EXPECT_EQ(Run("PrintNatural 1/2,\"T\"\r"), 1);
 }

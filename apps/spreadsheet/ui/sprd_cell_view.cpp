@@ -195,7 +195,8 @@ void SprdCellViewPanel::MoveFocus(MathEditControl* from, MathEditControl* to) {
   UiPoint at;
   at.SetClamped(std::max(0, x), std::max<int>(0, to->CaretRect().top));
   to->SetCursorAtPoint(at);
-  ScrollIntoView(to, to->realRect, true);
+  // The panel scrolls, rows and all: moving the field alone laid it over the rows above.
+  ScrollToShow(to->realRect);
 }
 
 int16_t SprdCellViewPanel::Message(UiMessage& m) {
@@ -258,8 +259,8 @@ const UiMenuLongItem kCellViewMenu[] = {
 
 }  // namespace
 
-SprdCellViewWindow::SprdCellViewWindow(const UiRect& rect, SprdGridView* grid, SprdSheet* sheet, AppFrame* frame)
-    : AppWindow(rect, nullptr, nullptr, frame), grid_(grid), sheet_(sheet) {
+SprdCellViewWindow::SprdCellViewWindow(const UiRect& rect, SprdGridView* grid, AppFrame* frame)
+    : AppWindow(rect, nullptr, nullptr, frame), grid_(grid) {
   type = kWindowNumber;
   panel_ = new SprdCellViewPanel(clientRect);
   Add(panel_, false);
@@ -270,7 +271,7 @@ const UiMenuLongItem* SprdCellViewWindow::MenuItems() const { return kCellViewMe
 
 void SprdCellViewWindow::Refresh() {
   if (grid_) position_ = grid_->CursorCell();
-  if (panel_) panel_->ShowCell(sheet_, position_);
+  if (panel_) panel_->ShowCell(grid_ ? grid_->Sheet() : nullptr, position_);
 }
 
 void SprdCellViewWindow::Resize(const UiRect& rect) {

@@ -60,7 +60,9 @@ class SprdCellViewWindow : public AppWindow {
  public:
   static constexpr uint8_t kWindowNumber = 229;
 
-  SprdCellViewWindow(const UiRect& rect, SprdGridView* grid, SprdSheet* sheet, AppFrame* frame);
+  // Shows the cells of whatever sheet the grid shows: the spreadsheet window may replace
+  // its document (New, Open) while the viewer stays beside it.
+  SprdCellViewWindow(const UiRect& rect, SprdGridView* grid, AppFrame* frame);
   int16_t Message(UiMessage& message) override;
   void Resize(const UiRect& rect) override;
   const UiMenuLongItem* MenuItems() const override;
@@ -72,7 +74,6 @@ class SprdCellViewWindow : public AppWindow {
 
  private:
   SprdGridView* grid_;
-  SprdSheet* sheet_;
   SprdCellViewPanel* panel_ = nullptr;
   SprdCellRef position_{1, 1};
 };

@@ -12,6 +12,7 @@
 #include "math2d/nodes/matrix_grid.h"
 #include "math2d/nodes/text_node.h"
 #include "storage/sys_services.h"
+#include "ui/app_frame.h"
 
 SprdSheet* SprdTakeSheetCopy(const SprdSheet& sheet) {
   if (!SprdMemoryOk()) return nullptr;
@@ -81,6 +82,16 @@ void SprdGraphUndo::Run() {
   record_ = fresh;
   window_->ApplyGraphFlag(flag_);
   flag_ = freshFlag;
+}
+
+void SprdDropUndoOf(const SprdSheet* sheet, const SprdGraphUndoWindow* window) {
+  AppFrame* frame = CurrentAppFrame();
+  FrameRunTarget* step = frame ? frame->FocusAction() : nullptr;
+  if (!step) return;
+  const auto* sheetStep = dynamic_cast<const SprdSheetUndo*>(step);
+  const auto* graphStep = dynamic_cast<const SprdGraphUndo*>(step);
+  if ((sheetStep && sheet && sheetStep->Sheet() == sheet) || (graphStep && window && graphStep->Window() == window))
+    frame->ReleaseFocusObject(step);
 }
 
 // ---------------------------------------------------------------------------

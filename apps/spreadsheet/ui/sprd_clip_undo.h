@@ -37,6 +37,7 @@ class SprdSheetUndo : public FrameRunTarget {
   void Discard();
   bool HasCopy() const { return saved_ != nullptr; }
   const SprdSheet* Saved() const { return saved_; }
+  const SprdSheet* Sheet() const { return sheet_; }
 
  private:
   SprdSheet* sheet_;
@@ -65,6 +66,7 @@ class SprdGraphUndo : public FrameRunTarget {
 
   const SprdGraphStateRef& Record() const { return record_; }
   int Flag() const { return flag_; }
+  const SprdGraphUndoWindow* Window() const { return window_; }
 
  private:
   void TakeCurrent(SprdGraphStateRef* record, uint8_t* flag) const;
@@ -73,6 +75,11 @@ class SprdGraphUndo : public FrameRunTarget {
   SprdGraphStateRef record_;
   uint8_t flag_ = 0;
 };
+
+// The current frame's undo step let go when it would put a copy back into sheet or a graph
+// record into window's sheet: the spreadsheet window calls it before its sheet goes (New,
+// Open, its own end), since the step holds neither the sheet nor the window.
+void SprdDropUndoOf(const SprdSheet* sheet, const SprdGraphUndoWindow* window);
 
 // A counted copy sheet holding only copied cells, and the range they were copied from.
 class SprdClipCells {

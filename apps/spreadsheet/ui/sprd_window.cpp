@@ -43,6 +43,8 @@ constexpr uint16_t kMsgRelease = 63;
 constexpr uint16_t kMsgSelection = 3850;
 constexpr uint16_t kMsgEditLine = 3851;
 constexpr uint16_t kMsgIgnored = 3854;
+// The frame asks the active window before it closes it; any answer but 0 keeps it.
+constexpr uint16_t kMsgAskClose = 3881;
 constexpr int kMsgInvalidSelection = 1463;
 
 constexpr uint16_t kDisabled[] = {2601, 2602, 2603, 2604, 2605, 2606, 2607, 2608, 2609, 2611, 2623,
@@ -125,6 +127,7 @@ SprdWindow::~SprdWindow() {
     if (grid_->InCellEditTool()) grid_->ReturnToSelectTool();
     grid_->SaveOptions();
   }
+  SprdDropUndoOf(sheet_, this);
   if (sheet_) {
     sheet_->Reset();
     sheet_->TellGraph(nullptr);
@@ -200,6 +203,8 @@ void SprdWindow::OnBarsBuilt() {
 void SprdWindow::SetDocument(SprdSheet* sheet) {
   if (!sheet || sheet == sheet_) return;
   EndModes();
+  SprdDropUndoOf(sheet_, this);
+  CloseGraphOfSheet();
   if (sheet_) sheet_->TellGraph(nullptr);
   // The old sheet stays alive until the grid no longer shows it.
   DocumentRef old(sheet_);
@@ -207,6 +212,17 @@ void SprdWindow::SetDocument(SprdSheet* sheet) {
   SetModel(sheet);
   if (grid_) grid_->SetSheet(sheet);
   shownSelection_ = SprdCellRange();
+}
+
+void SprdWindow::CloseGraphOfSheet() {
+  AppFrame* frame = Frame();
+  AppWindow* other = frame ? frame->OtherPane(this) : nullptr;
+  if (!other || other->type != kGraphWindow || other->Model() != sheet_) return;
+  // The graph draws this sheet's cells and writes its view back into the sheet's graph record,
+  // and undoes into them: it goes before the sheet does. Its closing puts the frame's window
+  // in its pane, and the sheet keeps the focus.
+  frame->CloseWindow(other);
+  if (!HasFocusChain(this)) UiSetFocus(this);
 }
 
 void SprdWindow::Notify() {
@@ -550,7 +566,7 @@ void SprdWindow::ToggleCellViewer() {
     return;
   }
   if (!SprdMemoryOk()) return;
-  auto* viewer = new SprdCellViewWindow(frame->OtherPaneRect(this), grid_, sheet_, frame);
+  auto* viewer = new SprdCellViewWindow(frame->OtherPaneRect(this), grid_, frame);
   // The viewer shows this window's grid: it closes with the window.
   viewer->SetDependent(true);
   frame->SetPaneWindow(this, viewer, true);
@@ -722,6 +738,13 @@ int16_t SprdWindow::Message(UiMessage& m) {
     case kMsgSaveState:
       SaveDocument();
       break;
+    case kMsgAskClose:
+      // A close queued behind a command of the sheet reaches the window while the command
+      // still runs (through the loop of the dialog or box it opened): the window stays, or the
+      // dialog (which shows its keypad on the sheet's tool line) and the command would go on
+      // over a freed window.
+      if (commandsRunning_ > 0) return 1;
+      break;
     default:
       if (m.type >= kUiMsgSignalBase && ((m.type - kUiMsgSignalBase) & 15) == 8) {
         const uint16_t command = static_cast<uint16_t>((m.type - kUiMsgSignalBase) >> 4);
@@ -739,6 +762,11 @@ void SprdWindow::StatisticsCommand(int kind) {
 }
 
 bool SprdWindow::HandleCommand(uint16_t command, UiMessage& m) {
+  struct Running {
+    int& count;
+    explicit Running(int& c) : count(c) { ++count; }
+    ~Running() { --count; }
+  } running(commandsRunning_);
   if (!CommandEnabled(command)) return true;
   if (!grid_ || !sheet_) return false;
   switch (command) {

@@ -30,7 +30,6 @@ extern const UiMenuLongItem kSprdBarKindMenu[4];
 
 // What a search keeps between Search and Search Again.
 struct SprdSearchState {
-  SprdSheet* sheet = nullptr;
   SprdCellRef found;
   bool again = false;
   bool byColumns = true;
@@ -180,6 +179,8 @@ class SprdWindow : public AppWindow, public SprdGridOwner, public SprdGraphUndoW
 
  private:
   void Build(SprdSheet* sheet);
+  // Closes the graph window beside that shows the sheet, before the sheet is replaced.
+  void CloseGraphOfSheet();
   void Notify();
   void SetReferenceMode(bool on);
   void LeaveReferenceMode();
@@ -212,6 +213,8 @@ class SprdWindow : public AppWindow, public SprdGridOwner, public SprdGraphUndoW
   bool pickMode_ = false;
   bool committing_ = false;
   bool destroying_ = false;
+  // Commands under way (a dialog's loop may run inside one).
+  int commandsRunning_ = 0;
   MbString savedEditText_;
   int32_t savedCaret_ = 0;
   SprdCellRef savedCell_;

@@ -155,7 +155,6 @@ void SprdWindow::Search(bool again) {
   if (again && state) {
     state->again = true;
     state->found = grid_->CursorCell();
-    state->sheet = sheet_;
   } else {
     SprdSearchChoice choice;
     choice.range = SearchRange(sheet_, grid_->SelectionRange());
@@ -171,7 +170,6 @@ void SprdWindow::Search(bool again) {
       searchState_ = std::make_unique<SprdSearchState>();
       state = searchState_.get();
     }
-    state->sheet = sheet_;
     state->range = choice.range;
     state->text = choice.text;
     state->matchCase = choice.matchCase;

@@ -20,6 +20,8 @@
 #include "apps/main/history_window.h"
 #include "apps/main/main_globals.h"
 #include "apps/main/window_numbers.h"
+#include "math2d/edit/math_edit_box.h"
+#include "math2d/edit/math_edit_control.h"
 #include "math2d/widgets/icon_drop_button.h"
 #include "cas/core/app_store.h"
 #include "storage/app_registry.h"
@@ -54,6 +56,13 @@
 #include "ui/ui_text_holder.h"
 
 namespace { inline namespace TLX_UNITY_ID {
+
+// The mathematics control a text check reads: the control itself or the one its frame holds.
+MathEditControl* MathControlOf(UiObject* object) {
+  if (auto* math = dynamic_cast<MathEditControl*>(object)) return math;
+  if (auto* frame = dynamic_cast<MathEditFrame*>(object)) return frame->GetControl();
+  return nullptr;
+}
 
 // A memory-bitmap screen that keeps the texts drawn on it.
 class RecordingScreen : public LcdScreen {
@@ -1081,9 +1090,16 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
                                   : (frame_ ? frame_->FindWindowByNumber(number) : nullptr);
     if (!owner) return fail("window " + arg(1), "none");
     UiObject* control = number == 0 ? FrontControl(id) : owner->Find(static_cast<uint16_t>(id), true);
-    auto* holder = dynamic_cast<UiTextHolder*>(control);
-    if (!holder) return fail("a text control " + arg(2), control ? "another object" : "none");
-    const std::string got = holder->Text() ? holder->Text() : "";
+    std::string got;
+    if (auto* holder = dynamic_cast<UiTextHolder*>(control)) {
+      got = holder->Text() ? holder->Text() : "";
+    } else if (MathEditControl* math = MathControlOf(control)) {
+      MbString text;
+      MathEditControlGetText(math, &text);
+      got = text.Text() ? text.Text() : "";
+    } else {
+      return fail("a text control " + arg(2), control ? "another object" : "none");
+    }
     return got == arg(3) ? true : fail("\"" + arg(3) + "\"", "\"" + got + "\"");
   }
   if (step == "line") {

@@ -75,7 +75,8 @@
 // Checks:
 //   box     TITLE|TEXT   the last message box shown since the last box check ("none": none)
 //   text    N ID TEXT    the text of the control with ID in the window of number N (0: the
-//                        front-most window that has one, a dialog): a text holder or text field
+//                        front-most window that has one, a dialog): a text holder, text field
+//                        or mathematics box (its text as the engine reads it)
 //   status  ID TEXT      the text of the active window's status field ID
 //   line    K TEXT       Main's history line K as text (from 0; negative from the end, -1 the
 //                        entry line at the bottom, -2 the last result)

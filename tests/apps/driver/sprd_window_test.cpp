@@ -1843,6 +1843,42 @@ TEST_F(SprdWindowTest, TheKeypadTypesIntoAnOpenDialogsField) {
   EXPECT_FALSE(w->ToolLine()->KeypadShown());
 }
 
+// The frame's close queued behind a command that opens a dialog (a random user's taps left
+// both waiting) reaches the frame through the dialog's loop: the sheet stays until its dialog
+// ends (it was closed under the dialog, which then wrote to its freed tool line), and the
+// next close closes it.
+TEST_F(SprdWindowTest, AFrameCloseReachingAnOpenDialogWaitsForIt) {
+  SprdWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  SprdSetDialogRunner(nullptr);
+  UiSetIdlePumpHook(ModalSteps::Pump);
+  bool stayed = false;
+  ModalSteps::Set({[&] {
+    stayed = Window() == w;
+    UiObject* cancel = UiGetObjectManager()->firstChild->Find(1003, true);
+    if (!cancel) return;
+    const UiPoint at = UiPoint::FromPacked(cancel->realRect.Center());
+    ModalSteps::Post(kUiMsgPenDown, at);
+    ModalSteps::Post(kUiMsgPenUp, at);
+  }});
+  auto post = [](UiObject* target, uint16_t type) {
+    UiMessage m;
+    m.type = type;
+    m.target = target;
+    UiGetMessageQueue()->Push(m);
+  };
+  constexpr uint16_t kFrameClose = 3845;
+  post(w, Cmd(2621));  // Search
+  post(driver.Frame(), kFrameClose);
+  Settle();
+  UiSetIdlePumpHook(nullptr);
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(Window(), w);
+  post(driver.Frame(), kFrameClose);
+  Settle();
+  EXPECT_EQ(Window(), nullptr);
+}
+
 TEST_F(SprdWindowTest, TheCalculationViewSetsTheLinkAndAsksForTheScatterControl) {
   SprdWindow* w = Open();
   ASSERT_NE(w, nullptr);

@@ -30,7 +30,7 @@ class SprdCellViewTest : public SprdUiTest {
   SprdCellViewWindow* Viewer(int row, int column) {
     if (!grid) MakeGrid();
     grid->SetCursor(SprdCellRef(row, column), false);
-    auto* viewer = new SprdCellViewWindow(AppLowerPaneRect(), grid, sheet.get(), frame);
+    auto* viewer = new SprdCellViewWindow(AppLowerPaneRect(), grid, frame);
     frame->SetPaneWindow(nullptr, viewer, true);
     viewer->Refresh();
     return viewer;
