@@ -287,8 +287,15 @@ void UiWindow::ScrollBy(int dx, int dy, bool redraw) {
     r.Offset(dx, dy);
     c->Resize(r);
   }
+  // A child that is a window of its own (a drop-down list) cuts its area out of this window's
+  // pieces: the pixels moved piece by piece would leave what lay under it at its old place
+  // and bring nothing to where it uncovers. Such contents are drawn again whole.
+  bool movesWhole = true;
+  for (const UiObject* c = firstChild; c && movesWhole; c = c->next)
+    if (!(c->status & kUiNonClient) && (c->status & (kUiTopLevel | kUiVisible)) == (kUiTopLevel | kUiVisible))
+      movesWhole = false;
   if (redraw && visible) {
-    if (status & kUiFocusChain) {
+    if ((status & kUiFocusChain) && movesWhole) {
       s->BeginDraw(this);
       UiPoint to;
       to.SetClamped(clientRect.left + dx, clientRect.top + dy);
