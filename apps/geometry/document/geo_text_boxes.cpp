@@ -181,7 +181,9 @@ void GeoTextBox::DrawMarker(GeoViewTransform& canvas) {
   const UiBitmap* marker = Marker(anchored_ != 0);
   const UiPoint s = canvas.PointToScreen(GetPosition());
   const UiPoint at{static_cast<int16_t>(s.x - 1 - marker->width), static_cast<int16_t>(s.y - marker->height / 2)};
-  screen->DrawBitmap(target, at, marker, true, kUiOr);
+  // Inverted like the rectangle beside it: a highlight drawn a second time takes the whole mark
+  // back, marker and all, as the hover and the toggle select tool rely on.
+  screen->DrawBitmap(target, at, marker, true, kUiXor);
 }
 
 void GeoTextBox::Snapshot() {

@@ -455,11 +455,8 @@ void GeoWindow::SetPanel(UiObject* panel) {
       panel_->MoveBy(at.left - panel_->realRect.left, at.top - panel_->realRect.top);
       row->Add(panel_, false);
     }
-    if (!panel_) {
-      hoverFigure_ = ShortRef();
-      hoverPartner_ = ShortRef();
-      hoverKind_ = 0;
-    }
+    // The hover is forgotten with its marks taken back: a redraw would no longer draw them.
+    if (!panel_) ResetHover();
     LayoutMeasureArea();
     if (UiScreen* s = UiGetScreen(); s && !freed.IsEmpty() && (row->status & kUiVisible)) {
       s->Invalidate(freed);
