@@ -48,6 +48,15 @@ int FontClass(uint16_t style) {
   }
 }
 
+// An item moved up or down with the text area: placed anew, so that its clip follows the
+// window's client area (moved alone, a line scrolled past the top kept its whole clip and
+// was drawn over the window above).
+void MoveItem(UiObject* item, int dy) {
+  UiRect r = item->realRect;
+  r.Offset(0, dy);
+  item->Resize(r);
+}
+
 int TextWidthOf(const char* text) {
   UiScreen* s = UiGetScreen();
   return s ? s->TextWidth(text, UiGetFont(kTextFont), -1) : static_cast<int>(std::strlen(text)) * 6;
@@ -96,13 +105,18 @@ void PrgOutputWindow::ShowArea(int top, int bottom) {
   // The text area scrolls so that the rows top..bottom show.
   const int visible = clientRect.bottom - clientRect.top + 1;
   int wanted = scrollY_;
-  if (bottom - wanted >= visible) wanted = bottom - visible + 1;
+  if (bottom - wanted >= visible) {
+    // By whole line steps, so that the top line shows whole rather than cut by the edge.
+    const int first = kEmptyLineY + kLineStep;
+    wanted = bottom - visible + 1;
+    wanted = first + (wanted - first + kLineStep - 1) / kLineStep * kLineStep;
+  }
   if (top < wanted) wanted = top;
   wanted = std::max(wanted, 0);
   if (wanted == scrollY_) return;
   const int dy = scrollY_ - wanted;
   for (UiObject* o = firstChild; o; o = o->next)
-    if (IsItem(o)) o->MoveBy(0, dy);
+    if (IsItem(o)) MoveItem(o, dy);
   scrollY_ = wanted;
 }
 
@@ -117,7 +131,7 @@ void PrgOutputWindow::PrintLine(const char* text) {
       if (y - kLineStep < 0) {
         gone.push_back(o);
       } else {
-        o->MoveBy(0, -kLineStep);
+        MoveItem(o, -kLineStep);
       }
     }
     for (UiObject* o : gone) DestroyChild(o, false);

@@ -358,10 +358,12 @@ int16_t ObjectManager::Dispatch(UiMessage& message) {
       }
       // A press on the application pane that is not active moves the work there first: the
       // pane becomes the active one (its menus in the bar), and the press then acts where it
-      // landed, on a control or on the window itself.
+      // landed, on a control or on the window itself. The activation gives a control the
+      // focus, which may lay the pane out again (a box's scroll arrows come or go): what lay
+      // under the pen may be gone, so the press goes to what lies there now.
       for (UiObject* o = hit; o && o != this; o = o->parent)
         if (o->type == AppFrame::kWindowNumber) {
-          static_cast<AppFrame*>(o)->ActivatePaneOf(hit);
+          if (static_cast<AppFrame*>(o)->ActivatePaneOf(hit)) hit = HitTest(this, p);
           break;
         }
       pressed_ = hit;

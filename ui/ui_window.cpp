@@ -31,6 +31,18 @@ void SelfScroll(UiObject* w, uint16_t type, int old, int now) {
   w->Message(m);
 }
 
+// True when one visible piece of the screen holds all of the object's area within its clip.
+// A blit moves each piece within itself: where another window cuts the area into pieces (a
+// drop-down list among a page's rows), the rows beside the cut would keep their old pixels.
+bool ShownInOnePiece(UiObject* o, UiRect area) {
+  area.IntersectWith(o->clipRect);
+  if (area.IsEmpty()) return true;
+  const UiObject* top = o->TopLevelAncestor();
+  for (const UiViewport* v = top ? top->viewports : nullptr; v; v = v->next)
+    if (v->rect.ContainsRect(area)) return true;
+  return false;
+}
+
 void SendParentChanged(UiObject* o) {
   if (!o) return;
   UiMessage m;
@@ -288,7 +300,7 @@ void UiWindow::ScrollBy(int dx, int dy, bool redraw) {
     c->Resize(r);
   }
   if (redraw && visible) {
-    if (status & kUiFocusChain) {
+    if ((status & kUiFocusChain) && ShownInOnePiece(this, clientRect)) {
       s->BeginDraw(this);
       UiPoint to;
       to.SetClamped(clientRect.left + dx, clientRect.top + dy);
@@ -301,6 +313,16 @@ void UiWindow::ScrollBy(int dx, int dy, bool redraw) {
       const UiRect savedClip = clipRect;
       clipRect.IntersectWith(strip);
       Draw();
+      // A child the move left across an edge is drawn again: the moved pixels show the
+      // letters the edge cuts, which its own drawing leaves out.
+      for (UiObject* c = firstChild; c; c = c->next) {
+        if ((c->status & kUiNonClient) || clientRect.ContainsRect(c->realRect) || !c->realRect.Overlaps(clientRect))
+          continue;
+        clipRect = savedClip;
+        clipRect.IntersectWith(clientRect);
+        clipRect.IntersectWith(c->realRect);
+        if (!clipRect.IsEmpty()) Draw();
+      }
       clipRect = savedClip;
       s->EndDraw();
     } else {

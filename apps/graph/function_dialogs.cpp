@@ -143,8 +143,8 @@ DynamicGraphSetupDialog::DynamicGraphSetupDialog() : Dialog(2, 1, MsgGetText(749
       Add(Label(row == 0 ? L + 4 : indent, y, MsgGetText(kRowMessages[row])), false);
     }
   }
-  auto* manual = new UiRadioButton(L + 70, T + 15, MsgGetText(134), kManualId, 0);
-  auto_ = new UiRadioButton(L + 10, T + 15, MsgGetText(114), kAutoId, 0);
+  auto* manual = new UiRadioButton(L + 70, T + 15, MsgGetText(134), kManualId, kUiCtlEnabled);
+  auto_ = new UiRadioButton(L + 10, T + 15, MsgGetText(114), kAutoId, kUiCtlEnabled);
   Add(manual, false);
   Add(auto_, false);
   (Graph2DGetItem1() != 0 ? auto_ : manual)->SetSelected(true);

@@ -57,7 +57,9 @@ const UiBitmap* GraphPointerPicture() {
 // TraceCursor
 
 TraceCursor::TraceCursor(int x, int y, int kind)
-    : UiObject(UiRect::Of(x, y, x + (kind == 0 ? kSize : 5) - 1, y + (kind == 0 ? kSize : 5) - 1)), kind_(kind) {
+    : UiObject(UiRect::Of(x, y, x + (kind == 0 ? kSize : 5) - 1, y + (kind == 0 ? kSize : 5) - 1)),
+      kind_(kind),
+      shape_(realRect) {
   type = 12;
   AddStatus(kUiKeptInFront);
   RemoveStatus(kUiCanFocus);
@@ -69,22 +71,38 @@ TraceCursor::~TraceCursor() {
 }
 
 void TraceCursor::KeepUnderReadouts() {
-  if (!parent) return;
-  UiRect clip = UiRect::Intersection(realRect, parent->clipRect);
-  if (!(status & kUiNonClient)) clip.IntersectWith(parent->clientRect);
-  for (const UiObject* c = parent->firstChild; c; c = c->next) {
-    if (c == this || !(c->status & kUiVisible) || !dynamic_cast<const NumberReadout*>(c)) continue;
-    const UiRect& row = c->clipRect;
-    if (row.IsEmpty() || row.right < clip.left || clip.right < row.left || clip.bottom < row.top) continue;
-    // The rows lie along the plot's bottom: what of the cursor reaches into them is hidden.
-    clip.bottom = static_cast<int16_t>(std::min<int>(clip.bottom, row.top - 1));
+  UiRect shown = shape_;
+  if (parent) {
+    for (const UiObject* c = parent->firstChild; c; c = c->next) {
+      if (c == this || !(c->status & kUiVisible) || !dynamic_cast<const NumberReadout*>(c)) continue;
+      const UiRect row = UiRect::Intersection(c->realRect, parent->clientRect);
+      if (row.IsEmpty() || row.right < shown.left || shown.right < row.left || shown.bottom < row.top) continue;
+      // The rows lie along the plot's bottom: what of the cursor reaches into them is hidden.
+      shown.bottom = static_cast<int16_t>(std::max<int>(shown.top - 1, std::min<int>(shown.bottom, row.top - 1)));
+    }
   }
-  clipRect = clip;
+  if (shown == realRect) return;
+  realRect = clientRect = shown;
+  clipRect = shown;
+  if (parent) {
+    clipRect.IntersectWith(parent->clipRect);
+    if (!(status & kUiNonClient)) clipRect.IntersectWith(parent->clientRect);
+  }
+}
+
+void TraceCursor::Resize(const UiRect& rect) {
+  shape_ = rect;
+  UiObject::Resize(rect);
+  KeepUnderReadouts();
+}
+
+void TraceCursor::MoveBy(int dx, int dy) {
+  shape_.Offset(dx, dy);
+  UiObject::MoveBy(dx, dy);
 }
 
 void TraceCursor::Place(const UiRect& rect) {
   Resize(rect);
-  KeepUnderReadouts();
   placed_ = true;
   // The parent paints the place the cursor left and, with its children, the cursor at its new
   // place; a move left to a later redraw showed the old cursor and none at the new place. The
@@ -100,7 +118,7 @@ void TraceCursor::Place(const UiRect& rect) {
 void TraceCursor::DrawShape(uint8_t mode) {
   UiScreen* s = UiGetScreen();
   if (!s) return;
-  const int l = realRect.left, t = realRect.top, r = realRect.right, b = realRect.bottom;
+  const int l = shape_.left, t = shape_.top, r = shape_.right, b = shape_.bottom;
   const Brush ink{1, 1, 0};
   const Brush paper{0, 0, 0};
   if (kind_ == 0) {

@@ -446,6 +446,8 @@ int GraphWindow::HandleCommand(uint16_t command, UiMessage& m) {
       const int result = plotter->StartGraphController();
       if (result == 0) {
         ShowTitle(MsgGetText(751));
+        // The two values' read-outs were only given their texts: nothing has drawn them yet.
+        GraphRedrawObject(this);
       } else {
         if (result == 3) FailedCommand();
         EndOperation(1);

@@ -395,7 +395,8 @@ void NumSolveWindow::EquationChanged() {
   // a stored equation: rows built from the text as it stands stay.
   if (!rows_.empty() && EquationText(equation_) == rowsText_) return;
   RemoveRows();
-  InvalidateScreenRect(clientRect);
+  // Marking the area is not drawing it: the rows just removed stayed on the screen.
+  UiPostRedraw(this);
 }
 
 void NumSolveWindow::RebuildRows(bool showErrors) {

@@ -381,7 +381,15 @@ ExprNode* CasSplitFactorInVar(ExprNode* factor, const ExprNode* x, int mode) {
     return factor;
   }
   CasFreeTree(factor);
-  return ListToProduct(CasSplitTermList(list, mode), x);
+  ExprNode* split = CasSplitTermList(list, mode);
+  if (split->argc == 0 && mode == 2) {
+    // x^4 + 1 has no real linear factor: for the solver it contributes no
+    // root, where the empty product read as 0 would make every factor beside
+    // it vanish and lose their roots.
+    CasFreeTree(split);
+    return CasMakeOne();
+  }
+  return ListToProduct(split, x);
 }
 
 ExprNode* CasLinearFactors(ExprNode* e, const ExprNode* x, int mode) {

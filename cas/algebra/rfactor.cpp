@@ -171,7 +171,11 @@ ExprNode* LinearFactorsToPair(ExprNode* e, const ExprNode* x) {
   ExprNode* product = CasIntegerFromByte(1);
   while (factors->argc > 0) {
     ExprNode* f = CasPopFirstArg(factors);
-    if (ExprNode* kept = RealQuadraticAsPaired(f, x)) {
+    // A repeated quadratic (x² + 1)² stays whole too: split, its pairs
+    // would multiply out into one quartic.
+    const bool power = f->op == kOpPower && f->argc == 2 && CasGetArg(f, 1)->op == kOpInteger;
+    if (ExprNode* kept = RealQuadraticAsPaired(power ? CasGetArg(f, 0) : f, x)) {
+      if (power) kept = CasPow(kept, CasCopyTree(CasGetArg(f, 1)));
       CasFreeTree(f);
       product = CasMul(product, kept);
     } else {

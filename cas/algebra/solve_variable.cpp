@@ -254,6 +254,29 @@ bool NumericTangentRoots(const ExprNode* terms, const ExprNode* k, const ExprNod
   return true;
 }
 
+// A binomial or trinomial in x (terms borrowed) split into factors of
+// degree at most 1 with radicals, or null. Factoring over the rationals can
+// leave one as a factor of a larger polynomial (y^3 - 2 out of
+// y^4 + 2·y^3 - 2·y - 4); it has exact roots as it would have alone, which
+// the numeric solver would only approximate.
+ExprNode* RadicalLinearFactors(const ExprNode* terms, const ExprNode* x, bool realMode) {
+  const int count = CasPolyTermCount(terms);
+  if (count != 2 && count != 3) return nullptr;
+  ExprNode* split = CasLinearFactors(CasTermListToSum(CasCopyTree(terms), CasCopyTree(x)), x, realMode ? 2 : 0);
+  bool linear = !CasIsErrorNode(split) && !CasContainsOp(split, kOpError) && CasDegreeIn(split, x) != 0;
+  if (split->op == kOpProduct) {
+    CasForEachArg(split, [&](const ExprNode* f) {
+      const ExprNode* base = f->op == kOpPower ? CasGetArg(f, 0) : f;
+      linear = linear && CasDegreeIn(base, x) <= 1;
+    });
+  } else {
+    linear = linear && CasDegreeIn(split, x) <= 1;
+  }
+  if (linear) return split;
+  CasFreeTree(split);
+  return nullptr;
+}
+
 void SolveOneKernelFactor(ExprNode* f, const ExprNode* k, const ExprNode* x, const ExprNode* d, bool fromCubic,
                           bool realMode, CasSolveWork* w) {
   ExprNode* terms = CasCollectInVariable(f, k);
@@ -289,6 +312,11 @@ void SolveOneKernelFactor(ExprNode* f, const ExprNode* k, const ExprNode* x, con
   }
   if (CasTreesEqual(k, x)) {
     if (degree != 1) {
+      if (ExprNode* split = RadicalLinearFactors(terms, x, realMode)) {
+        CasFreeTree(terms);
+        for (ExprNode* lf : FactorBases(split)) SolveOneKernelFactor(lf, k, x, d, fromCubic, realMode, w);
+        return;
+      }
       CasAppendArg(w->results, Equation(CasTermListToSum(terms, CasCopyTree(x)), CasMakeZero()));
       return;
     }

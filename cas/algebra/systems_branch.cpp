@@ -413,14 +413,44 @@ ExprNode* CasDropSubsumedTuples(ExprNode* tuples) {
   }
   for (ExprNode* g : families) CasAppendArg(out, g);
   general = families;
+  // A point found twice, once exact and once in decimals (a branch solved
+  // exactly beside a level whose other root was numeric), is one solution:
+  // the exact one stays.
+  auto samePoint = [&](const ExprNode* a, const ExprNode* b) {
+    if (a->argc != b->argc) return false;
+    bool all = true;
+    CasForEachArg(a, [&](const ExprNode* eq) {
+      if (!all || eq->op != kOpEqual) {
+        all = false;
+        return;
+      }
+      bool found = false;
+      CasForEachArg(b, [&](const ExprNode* other) {
+        if (found || other->op != kOpEqual || !CasTreesEqual(CasGetArg(other, 0), CasGetArg(eq, 0))) return;
+        ExprNode* d = CasEvalAndExpand(CasSub(CasCopyTree(CasGetArg(other, 1)), CasCopyTree(CasGetArg(eq, 1))));
+        found = !HoldsNames(d) && ApproxZero(d);
+        CasFreeTree(d);
+      });
+      all = found;
+    });
+    return all;
+  };
+  Trees points;
   for (ExprNode* t : plain) {
     const bool covered = std::any_of(general.begin(), general.end(), [&](const ExprNode* g) { return covers(g, t); });
+    auto same = std::find_if(points.begin(), points.end(), [&](const ExprNode* p) { return samePoint(p, t); });
     if (covered) {
       CasFreeTree(t);
+    } else if (same == points.end()) {
+      points.push_back(t);
+    } else if (CasContainsOp(*same, kOpDecimal) && !CasContainsOp(t, kOpDecimal)) {
+      CasFreeTree(*same);
+      *same = t;
     } else {
-      CasAppendArg(out, t);
+      CasFreeTree(t);
     }
   }
+  for (ExprNode* t : points) CasAppendArg(out, t);
   return out;
 }
 

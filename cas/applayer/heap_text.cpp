@@ -224,7 +224,14 @@ int EvaluateStatements(char* text, CasHeapTree** result, CasAllocFn allocate, in
           // evaluates; the statements poll it as a request to stop, so they
           // run with it cleared and the caller's value comes back after.
           BreakRequestCleared cleared;
-          run = CasInterpreterEvaluateStatements(&position, image.data());
+          // A program called in the text that ends without Return raises Done
+          // from inside the call: the line's result, not a failure.
+          const int raised = CasGuarded([&] { run = CasInterpreterEvaluateStatements(&position, image.data()); });
+          if (raised == kCasDone) {
+            run = kCasDone;
+          } else if (raised) {
+            CasThrow(raised);
+          }
         }
         ExprNode* t = nullptr;
         if (run) {

@@ -597,6 +597,49 @@ TEST_F(FrameTest, HeldPenNearTheBottomScrollsStepByStep) {
   EXPECT_EQ(UiGetMessageQueue()->FindTimer(view, 1011), nullptr);
 }
 
+// A window that lays itself out again when it gains the focus, taking a control away (as a
+// box's scroll arrow goes when its field gets the focus back).
+class DroppingWindow : public TestWindow {
+ public:
+  using TestWindow::TestWindow;
+  int16_t Message(UiMessage& m) override {
+    if (m.type == kUiMsgFocusGained && dropped) {
+      UiObject* gone = dropped;
+      dropped = nullptr;
+      Destroy(gone);
+    }
+    if (m.type == kUiMsgPenDown) ++presses;
+    return TestWindow::Message(m);
+  }
+  UiObject* dropped = nullptr;
+  int presses = 0;
+};
+
+TEST_F(FrameTest, APressThatActivatesAPaneGoesToWhatLiesThereOnceItIsActive) {
+  AppFrame* frame = MakeFrame();
+  auto* upper = new DroppingWindow(203);
+  auto* lower = new TestWindow(204);
+  frame->SetPaneWindow(nullptr, upper, true);
+  frame->SetPaneWindow(frame->Active(), lower, true);
+  ASSERT_EQ(frame->Active(), lower);
+  const UiPoint at{static_cast<int16_t>(upper->clientRect.left + 10), static_cast<int16_t>(upper->clientRect.top + 10)};
+  auto* arrow = new Recorder(UiRect::Of(at.x - 2, at.y - 2, at.x + 2, at.y + 2), 160);
+  arrow->RemoveStatus(kUiCanFocus);
+  upper->Add(arrow, false);
+  upper->dropped = arrow;
+  ASSERT_EQ(ObjectManager::HitTest(UiGetObjectManager(), at), arrow);
+  UiMessage down;
+  down.type = kUiMsgPenDown;
+  down.SetPoint(at);
+  UiGetObjectManager()->Dispatch(down);
+  EXPECT_EQ(frame->Active(), upper);
+  EXPECT_EQ(upper->dropped, nullptr) << "the activation took the arrow away";
+  EXPECT_EQ(upper->presses, 1) << "the press reached what lay under the pen then";
+  UiMessage up = down;
+  up.type = kUiMsgPenUp;
+  UiGetObjectManager()->Dispatch(up);
+}
+
 class RunAction : public FrameRunTarget {
  public:
   explicit RunAction(int* runs, bool* gone) : runs_(runs), gone_(gone) {}

@@ -645,6 +645,9 @@ def shrink_rfactor(case, fails):
             candidate = case[:i] + case[i + 1:]
             if fails(candidate):
                 return shrink_rfactor(candidate, fails)
+    return case
+
+
 # --- Solve ------------------------------------------------------------------
 
 

@@ -128,8 +128,13 @@ def judge(source, result, rng, cache=None):
         want_expr = sympy.diff(expr, x)
     except RecursionError:
         return None  # SymPy cannot build the derivative of a tower such as 2^2^2^x: nothing to compare
-    if result == "ERROR:Non-Real in Calc" and constant_non_real(expr):
-        return None  # Real mode refuses a constant such as arcsin(4) or (-1/2)^(1/2)
+    if result == "ERROR:Non-Real in Calc":
+        # SymPy folds some such constants away as it builds the tree
+        # (cos(ln(-1)) is cosh(pi)): the tree as written is looked at too.
+        with sympy.evaluate(False):
+            written = eval(source, env)  # noqa: S307 - our own generated source
+        if constant_non_real(expr) or constant_non_real(written):
+            return None  # Real mode refuses a constant such as arcsin(4) or (-1/2)^(1/2)
     if result.startswith("ERROR") or "diff(" in result or result == "Undefined":
         return "engine answered %s" % result
     try:

@@ -2,7 +2,8 @@
 """Randomized comparison of finCalc with the same formulas in Python's decimal (40 digits)
 and datetime, in the casdiff family: random values from a fixed seed, run through the test
 driver cas_eval, each result within 1e-9 relative (the driver prints ten significant
-digits; amounts that are differences of grown values are judged against their size).
+digits, so the tolerance follows the larger of the result and the case's scale; amounts
+that are differences of grown values are judged against their size).
 Exit status 1 when any case failed."""
 import argparse
 import datetime
@@ -219,7 +220,8 @@ def main():
                 v is None or abs(v - e) > D("1e-9") * abs(scale) + D("1e-9") for v, e in zip(values, expected))
         else:
             got = parse(result)
-            bad = got is None or abs(got - expected) > D("1e-9") * abs(scale) + D("1e-9")
+            # Ten digits printed: the result's own size bounds the rounding too.
+            bad = got is None or abs(got - expected) > D("1e-9") * max(abs(scale), abs(expected)) + D("1e-9")
         if bad:
             failed += 1
             print("FAIL %s\n  -> %s, expected %s" % (command, result, expected))

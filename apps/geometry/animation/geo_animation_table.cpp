@@ -262,16 +262,21 @@ void GeoAnimationTableView::Draw() {
   const Brush ink{1, 1, 0};
   // Positions relative to the view's client rectangle.
   const auto at = [](int px, int py) { return UiPoint{static_cast<int16_t>(px), static_cast<int16_t>(py)}; };
+  // The window scrolls the view by pixels, past its rows and columns: a text the window's
+  // edge crosses shows only its whole glyphs, no cut letters.
+  const auto text = [this](UiPoint p, const char* s, const UiFont* font) {
+    UiDrawWholeGlyphsAt(this, UiPoint{UiClamp16(p.x + 1), p.y}, s, UiTextColours{1, 0, 0}, font, -1);
+  };
   for (int32_t j = 0; j < doc->ColumnCount(); ++j) {
     const GeoColumnCell& c = *doc->Cell(j);
     const int x = kColumnWidth * j;
     if (c.column) {
-      DrawText(at(x + 1, 1), c.column->caption.Text(), header);
+      text(at(x + 1, 1), c.column->caption.Text(), header);
       LineAt(x, kRowHeight, x + kColumnWidth, kRowHeight, ink, 1, kUiReplace);
       for (int32_t i = 0; i < c.column->Count(); ++i) {
-        MbString text = c.column->ValueAt(i).ToFormattedText();
-        if (std::strcmp(text.Text(), "indeterminate") == 0) text = MbString("Undefined");
-        DrawText(at(x + 1, 13 + kRowHeight * i), text.Text(), values);
+        MbString value = c.column->ValueAt(i).ToFormattedText();
+        if (std::strcmp(value.Text(), "indeterminate") == 0) value = MbString("Undefined");
+        text(at(x + 1, 13 + kRowHeight * i), value.Text(), values);
       }
     }
     LineAt(x, 0, x, bottom, ink, 1, kUiReplace);

@@ -195,7 +195,8 @@ void SprdCellViewPanel::MoveFocus(MathEditControl* from, MathEditControl* to) {
   UiPoint at;
   at.SetClamped(std::max(0, x), std::max<int>(0, to->CaretRect().top));
   to->SetCursorAtPoint(at);
-  ScrollIntoView(to, to->realRect, true);
+  // The panel scrolls, rows and all: moving the field alone laid it over the rows above.
+  ScrollToShow(to->realRect);
 }
 
 int16_t SprdCellViewPanel::Message(UiMessage& m) {

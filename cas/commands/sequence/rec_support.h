@@ -4,15 +4,18 @@
 // so that any arrangement the simplifier chose is recognised.
 #pragma once
 
+#include "cas/algebra/arith.h"
 #include "cas/algebra/expand.h"
 #include "cas/algebra/numeric_compare.h"
 #include "cas/commands/sequence/rec_names.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
+#include "cas/core/number_arith.h"
 #include "cas/core/number_leaves.h"
 #include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
+#include "cas/core/tree_walk.h"
 
 namespace rec {
 
@@ -39,11 +42,38 @@ struct Held {
   bool Failed() const { return !t || t->op == kOpError; }
 };
 
+// x evaluated and expanded (consumed), with each power of an integer c
+// after a coefficient -c written as -c^(e+1). Products merge a leading
+// positive c into a power of c (3·3^n is 3^(n+1)) but leave a negative one
+// apart (-3·3^n), so that without this a difference could keep
+// 3^(n+1) - 3·3^n. Negated, -3·3^n is 3·3^n and merges; negated again it
+// stays -3^(n+1). Only trees with such a product take the two negations,
+// so that (-1)^n, which merges either way, keeps its exponent.
+inline bool HoldsNegatedOwnPower(const ExprNode* t) {
+  if (t->op == kOpProduct && t->argc > 1 && CasFirst(t)->op == kOpInteger && CasIsNegativeNumber(CasFirst(t)) &&
+      !CasIsMinusOne(CasFirst(t))) {
+    Held c(CasMul(CasIntegerFromInt(-1), CasCopyTree(CasFirst(t))));
+    bool own = false;
+    CasForEachArg(t, [&](const ExprNode* f) { own = own || (f->op == kOpPower && CasTreesEqual(CasGetArg(f, 0), c.t)); });
+    if (own) return true;
+  }
+  bool inside = false;
+  if (t->op > kOpString) CasForEachArg(t, [&](const ExprNode* a) { inside = inside || HoldsNegatedOwnPower(a); });
+  return inside;
+}
+
+inline ExprNode* Ev(ExprNode* x) {
+  ExprNode* t = CasEvalAndExpand(x);
+  if (t->op == kOpError || !HoldsNegatedOwnPower(t)) return t;
+  for (int i = 0; i < 2; ++i) t = CasEvalAndExpand(CasMul(CasIntegerFromInt(-1), t));
+  return t;
+}
+
 // A copy of t with s replaced by value (consumed), evaluated and expanded.
 inline ExprNode* Put(const ExprNode* t, const ExprNode* s, ExprNode* value) {
   ExprNode* r = CasSubstituteAndReeval(CasCopyTree(t), s, value);
   CasFreeTree(value);
-  return CasEvalAndExpand(r);
+  return Ev(r);
 }
 
 inline ExprNode* PutN(const ExprNode* t, ExprNode* value) {
@@ -59,13 +89,11 @@ inline ExprNode* PutTerm(const ExprNode* t, int letter, int kind, ExprNode* valu
 
 // Whether a - b simplifies to zero (both borrowed).
 inline bool SameValue(const ExprNode* a, const ExprNode* b) {
-  Held d(CasEvalAndExpand(CasSub(CasCopyTree(a), CasCopyTree(b))));
+  Held d(Ev(CasSub(CasCopyTree(a), CasCopyTree(b))));
   return d.t->op != kOpError && CasIsZero(d.t);
 }
 
 inline bool IsZero(const ExprNode* t) { return t && t->op != kOpError && CasIsZero(t); }
 
-// x evaluated and expanded (consumed).
-inline ExprNode* Ev(ExprNode* x) { return CasEvalAndExpand(x); }
 
 }  // namespace rec

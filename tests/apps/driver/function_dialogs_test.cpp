@@ -90,6 +90,15 @@ TEST_F(FunctionDialogTest, DynamicGraphStoresNamesRangesAndTheMode) {
   EXPECT_EQ(Graph2DGetItem1(), 0) << "Manual";
 }
 
+TEST_F(FunctionDialogTest, DynamicGraphModeIsChosenByPen) {
+  // Auto tapped and OK, then the dialog again: it opens on Auto, and Manual tapped takes it back.
+  Run("open\t203\ncmd\t66\npress\t0\t2500\npress\t0\t1020\nbox\tnone\n");
+  EXPECT_EQ(g_ended, DynamicGraphSetupDialog::kOkId);
+  EXPECT_EQ(Graph2DGetItem1(), 1) << "Auto";
+  Run("cmd\t66\npress\t0\t2501\npress\t0\t1020\nbox\tnone\n");
+  EXPECT_EQ(Graph2DGetItem1(), 0) << "Manual";
+}
+
 TEST_F(FunctionDialogTest, DynamicGraphRefusalsWriteNothing) {
   const double step = Number("\xE4\x28");
   // Both names equal: "Invalid Name" with the focus in the second name.

@@ -19,6 +19,7 @@
 #include "math2d/nodes/math_node.h"
 #include "math2d/nodes/template_kinds.h"
 #include "math2d/nodes/text_node.h"
+#include "program/prg_output_window.h"
 #include "storage/mcs_image.h"
 #include "storage/mcs_variable.h"
 #include "storage/setup_flags.h"
@@ -121,6 +122,20 @@ TEST_F(HistoryWindowTest, AProgramCalledFromALinePassesItsPauseOver) {
   Enter("pp(");
   EXPECT_TRUE(Script("box\tnone\nline\t-2\t5\n"));
   EXPECT_FALSE(CasGetMainEntryFlag());
+}
+
+// A program called from a line that runs to its end without Return gives done as the line's
+// result (a result, as the engine finishes Done, not a failure: no error box), and what it
+// printed is in its output window.
+TEST_F(HistoryWindowTest, AProgramWithoutReturnCalledFromALineGivesDone) {
+  HistoryWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(Script("program\tmain\\pd\tPrint 1+2\n"));
+  Enter("pd(");
+  EXPECT_TRUE(Script("box\tnone\nline\t-2\tdone\n"));
+  auto* output = dynamic_cast<PrgOutputWindow*>(driver.Frame()->FindWindowByNumber(PrgOutputWindow::kNumber));
+  ASSERT_NE(output, nullptr);
+  EXPECT_EQ(output->Texts(PrgOutputWindow::kLineItem), std::vector<std::string>{"3"});
 }
 
 TEST_F(HistoryWindowTest, ExecutingAnEntryShowsItsResultStoresTheAnswerAndOpensAFreshLine) {

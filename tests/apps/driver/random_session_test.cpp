@@ -1,5 +1,6 @@
-// A random user in every application: from a fresh start the window is opened and a seeded
-// run of pen taps, drags and keys goes to whatever is in front (menus, dialogs, boxes alike);
+// A random user in every application: from a fresh start the window is opened (a window that
+// only another one opens, as a user reaches it through its owner) and a seeded run of pen
+// taps, drags and keys goes to whatever is in front (menus, dialogs, boxes alike);
 // the screen rules (screen_rules.h) hold after every event. A failure names the seed and
 // writes the script that replays it (driver rows, runnable with AppDriver::RunFile).
 //
@@ -12,12 +13,14 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/startup/startup.h"
 #include "apps/driver/app_driver.h"
 #include "apps/driver/user_windows.h"
 #include "apps/graph/graph_globals.h"
 #include "apps/main/window_classes.h"
+#include "ui/app_frame.h"
 
 namespace { inline namespace TLX_UNITY_ID {
 
@@ -31,14 +34,14 @@ int FromEnvironment(const char* name, int fallback) {
   return text && *text ? std::atoi(text) : fallback;
 }
 
-// The script of a session: the window opened, then the events, one row each.
-std::string SessionScript(int window, uint32_t seed, int events) {
+// The events of a session, one row each.
+std::string SessionEvents(uint32_t seed, int events) {
   std::mt19937 random(seed);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
   // What a user presses most: the cursor keys, EXE, Escape, digits and operators, letters.
   static const char* const kKeys[] = {"UP", "DOWN", "LEFT", "RIGHT", "EXE", "ESC", "BS", "DEL"};
   static const char kTyped[] = "0123456789+-*/().,=^xyzabAB";
-  std::string script = OpenWindowScript(window);
+  std::string script;
   for (int i = 0; i < events; ++i) {
     const int kind = pick(100);
     if (kind < 50) {
@@ -55,6 +58,13 @@ std::string SessionScript(int window, uint32_t seed, int events) {
     }
   }
   return script;
+}
+
+// The number the window carries once open: an owned window's own, else the one it is opened by.
+int ShownNumber(int window) {
+  for (const OwnedWindowOpening& o : OwnedWindowOpenings())
+    if (o.number == window) return o.shown;
+  return window;
 }
 
 class RandomSessionTest : public ::testing::TestWithParam<int> {
@@ -77,9 +87,23 @@ TEST_P(RandomSessionTest, TheScreenRulesHoldAfterEveryEvent) {
   // a user leaves them; a step that fails a rule stops the session.
   driver.SetEndModalQuietly(true);
   driver.SetCancelModalAtEnd(true);
-  const std::string script = SessionScript(window, seed, events);
+  const std::string opening = OpenWindowScript(window);
+  const std::string script = opening + SessionEvents(seed, events);
   const std::string name = "random_session_" + std::to_string(window) + "_seed" + std::to_string(seed) + ".tsv";
-  if (driver.Run(name, script, &failure)) return;
+  // The window must be there before the events: a way in that leads elsewhere would leave the
+  // window untested while the session passes.
+  bool opened = driver.Run(name, opening, &failure);
+  if (opened && !driver.Frame()->FindWindowByNumber(ShownNumber(window))) {
+    opened = false;
+    failure = "the opening rows left no window " + std::to_string(ShownNumber(window)) + " in the frame";
+  }
+  // The events run after as many comment rows as the opening has, so that a failure names
+  // its row as the written session numbers it.
+  std::string rows;
+  for (char c : opening)
+    if (c == '\n') rows += "#\n";
+  rows += script.substr(opening.size());
+  if (opened && driver.Run(name, rows, &failure)) return;
   // Only a broken rule fails the session: a step cannot fail on its own, but a window may
   // refuse to open, and that is said as it stands.
   std::ofstream(name) << script;
@@ -90,10 +114,12 @@ TEST_P(RandomSessionTest, TheScreenRulesHoldAfterEveryEvent) {
                 << failure;
 }
 
-// The windows a user opens, known once the software is installed.
+// The windows a user opens, known once the software is installed, and those opened from them.
 std::vector<int> SessionWindows() {
   InstallHandheldSoftware();
-  return UserWindowNumbers();
+  std::vector<int> windows = UserWindowNumbers();
+  for (int owned : OwnedWindowNumbers()) windows.push_back(owned);
+  return windows;
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, RandomSessionTest, ::testing::ValuesIn(SessionWindows()),

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "apps/driver/layout_check.h"
@@ -81,11 +82,21 @@ const UiObject* ObjectAt(const UiObject* o, int x, int y, int depth) {
   return nullptr;
 }
 
-// The screen's pixels, one byte each.
+// The screen's pixels, one byte each. Taken twice after every step of every script: read
+// from the screen's own packed rows when it keeps them, not pixel by pixel through the screen.
 std::vector<uint8_t> Snapshot(UiScreen* s) {
-  std::vector<uint8_t> out(static_cast<size_t>(s->Width()) * s->Height());
-  for (int y = 0; y < s->Height(); ++y)
-    for (int x = 0; x < s->Width(); ++x) out[static_cast<size_t>(y) * s->Width() + x] = s->GetPixel(x, y) ? 1 : 0;
+  const int w = s->Width(), h = s->Height();
+  std::vector<uint8_t> out(static_cast<size_t>(w) * h);
+  if (const auto* lcd = dynamic_cast<const LcdScreen*>(s); lcd && lcd->Pixels()) {
+    for (int y = 0; y < h; ++y) {
+      const uint8_t* row = lcd->Pixels() + static_cast<size_t>(y) * lcd->ScreenStride();
+      uint8_t* to = out.data() + static_cast<size_t>(y) * w;
+      for (int x = 0; x < w; ++x) to[x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
+    }
+    return out;
+  }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) out[static_cast<size_t>(y) * w + x] = s->GetPixel(x, y) ? 1 : 0;
   return out;
 }
 
@@ -97,26 +108,33 @@ bool StaleFault(UiScreen* s, ScreenFault* fault) {
   s->Invalidate(s->ScreenRect());
   manager->Draw();
   const std::vector<uint8_t> whole = Snapshot(s);
+  if (whole == shown) return false;
   const int w = s->Width();
   int count = 0, firstX = -1, firstY = -1;
   UiRect box = UiRect::Of(0, 0, -1, -1);
   // The busy indicator's corner is the frame's own: its picture follows the busy state, which
   // computations set and the idle loop ends between draws, not what any window shows.
   const UiRect corner = UiScreen::BusyIndicatorRect();
-  for (size_t i = 0; i < shown.size(); ++i) {
-    const int x = static_cast<int>(i) % w, y = static_cast<int>(i) / w;
-    if (shown[i] == whole[i] || corner.ContainsPoint(x, y)) continue;
-    if (count++ == 0) {
-      firstX = x, firstY = y;
-      box = UiRect::Of(x, y, x, y);
-    } else {
-      box.UnionWith(UiRect::Of(x, y, x, y));
+  // Rows alike are passed over whole: most steps leave at most the corner differing.
+  const int h = s->Height();
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* a = shown.data() + static_cast<size_t>(y) * w;
+    const uint8_t* b = whole.data() + static_cast<size_t>(y) * w;
+    if (std::memcmp(a, b, static_cast<size_t>(w)) == 0) continue;
+    for (int x = 0; x < w; ++x) {
+      if (a[x] == b[x]) continue;
+      // The screen goes back to what was shown: the check leaves no trace (the indicator's
+      // corner included), and a failure's picture shows what the user saw.
+      s->SetPixel(x, y, a[x], kUiReplace);
+      if (corner.ContainsPoint(x, y)) continue;
+      if (count++ == 0) {
+        firstX = x, firstY = y;
+        box = UiRect::Of(x, y, x, y);
+      } else {
+        box.UnionWith(UiRect::Of(x, y, x, y));
+      }
     }
   }
-  // The screen goes back to what was shown: the check leaves no trace (the indicator's corner
-  // included), and a failure's picture shows what the user saw.
-  for (size_t i = 0; i < shown.size(); ++i)
-    if (shown[i] != whole[i]) s->SetPixel(static_cast<int>(i) % w, static_cast<int>(i) / w, shown[i], kUiReplace);
   if (count == 0) return false;
   const UiObject* at = ObjectAt(manager, firstX, firstY, 0);
   std::string out = "the screen differs from a whole redraw in " + std::to_string(count) + " pixels within " +

@@ -85,6 +85,34 @@ TEST_F(TraceDisplayTest, TheCursorBlinksOnItsTimerWhileItsCanvasHasTheFocus) {
   EXPECT_EQ(Picture(*s, cursor->realRect), drawn) << "and back";
 }
 
+// The read-outs are drawn over the plot: a cursor on their row shows only above it, also after
+// the window system clips everything again (a dialog comes or goes), and whole once they go.
+TEST_F(TraceDisplayTest, TheCursorStaysOutOfTheReadoutRowsThroughEveryClip) {
+  Size(window, kHalfHeight);
+  p->trace->readoutKind = 1;
+  p->CreateReadoutFields(*p->trace);
+  const NumberReadout* row = window->readouts[0];
+  ASSERT_NE(row, nullptr);
+  p->trace->cursorColumn = InCanvas(row->realRect).left + 2;
+  p->trace->cursorRow = InCanvas(row->realRect).top + 1;
+  p->PlaceTraceCursor(0);
+  TraceCursor* cursor = window->traceCursor;
+  const UiRect shape = cursor->Shape();
+  EXPECT_EQ(shape.Height(), TraceCursor::kSize);
+  const auto clear = [&] {
+    const UiRect shown = cursor->clipRect;
+    return shown.IsEmpty() || shown.bottom < row->clipRect.top;
+  };
+  EXPECT_TRUE(clear()) << "placed";
+  EXPECT_FALSE(cursor->clipRect.IsEmpty()) << "what lies above the row shows";
+  frame->ClipAgainstParents();
+  EXPECT_TRUE(clear()) << "clipped again";
+  p->RemoveReadouts();
+  UiGetScreen()->Invalidate(window->Canvas()->realRect);
+  window->Canvas()->Draw();
+  EXPECT_EQ(cursor->realRect, shape) << "whole without the read-outs";
+}
+
 TEST_F(TraceDisplayTest, TheReadoutFieldsByReadoutKind) {
   const struct {
     int kind;
