@@ -26,7 +26,7 @@ class Dialog : public UiDialogWindow {
   int16_t Message(UiMessage& message) override;
   int16_t ModalDispatch(UiMessage& message) override;
   // Inside the dialog, while an input owner is pushed, or on the shown keyboard.
-  virtual bool AcceptsPoint(UiPoint point) const;
+  bool AcceptsPoint(UiPoint point) const override;
   void RemoveCloseButton();
 
   void AdjustKeyboard();

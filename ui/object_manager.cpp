@@ -251,8 +251,26 @@ UiObject* ObjectManager::PopModal() {
   return modalDepth_ < kMaxModal ? modal_[modalDepth_] : nullptr;
 }
 
+void ObjectManager::PushModalWindow(UiWindow* window) {
+  if (modalWindowCount_ < kMaxModal) modalWindows_[modalWindowCount_++] = window;
+}
+
+void ObjectManager::PopModalWindow(UiWindow* window) {
+  for (int i = modalWindowCount_ - 1; i >= 0; --i) {
+    if (modalWindows_[i] != window) continue;
+    std::copy(modalWindows_ + i + 1, modalWindows_ + modalWindowCount_, modalWindows_ + i);
+    modalWindows_[--modalWindowCount_] = nullptr;
+    return;
+  }
+}
+
 void ObjectManager::ForgetObject(UiObject* object) {
   if (!object) return;
+  for (int i = modalWindowCount_ - 1; i >= 0; --i)
+    if (Inside(object, modalWindows_[i])) {
+      std::copy(modalWindows_ + i + 1, modalWindows_ + modalWindowCount_, modalWindows_ + i);
+      modalWindows_[--modalWindowCount_] = nullptr;
+    }
   for (UiObject*& m : modal_)
     if (Inside(object, m)) m = nullptr;
   if (Inside(object, pressed_)) pressed_ = nullptr;
@@ -329,6 +347,14 @@ int16_t ObjectManager::Dispatch(UiMessage& message) {
       if (savedTarget_ && !InPopup(hit)) {
         EndTemporaryInput();
         hit = HitTest(this, p);
+      }
+      // A running modal window stays in front of the work: a press under it, where it takes no
+      // pen, neither activates another pane nor acts on a control there. Its own pop-ups pass
+      // on a press that folds them (a drop-down list open in a dialog, tapped beside).
+      if (UiWindow* modal = modalWindowCount_ ? modalWindows_[modalWindowCount_ - 1] : nullptr;
+          modal && LiesUnder(hit, modal) && !modal->AcceptsPoint(p)) {
+        pressed_ = nullptr;
+        return 0;
       }
       // A press on the application pane that is not active moves the work there first: the
       // pane becomes the active one (its menus in the bar), and the press then acts where it

@@ -9,6 +9,7 @@
 
 class ClipItem;
 class MbString;
+class UiWindow;
 struct Brush;
 
 // Dispatch (the routing of a message taken from the queue):
@@ -70,6 +71,11 @@ class ObjectManager : public UiObject {
   void PushModal(UiObject* window);
   UiObject* PopModal();
   int ModalDepth() const { return modalDepth_; }
+  // The windows whose modal runs are under way, the innermost last: a press that lands under
+  // the innermost one, where it takes no pen, reaches nothing (a pop-up of the window that
+  // folds on a press outside it and passes the press on must not act on what lies under it).
+  void PushModalWindow(UiWindow* window);
+  void PopModalWindow(UiWindow* window);
   // Forgets every reference to object and what lies inside it.
   void ForgetObject(UiObject* object);
   // The deepest visible, pen-taking object under point, or root.
@@ -107,6 +113,8 @@ class ObjectManager : public UiObject {
   UiObject* penTarget_ = nullptr;
   UiObject* modal_[kMaxModal] = {};
   int modalDepth_ = 0;
+  UiWindow* modalWindows_[kMaxModal] = {};
+  int modalWindowCount_ = 0;
   UiObject* inputTarget_ = nullptr;
   UiObject* targetBeforeOwners_ = nullptr;
   UiObject* pressed_ = nullptr;

@@ -626,6 +626,7 @@ int16_t UiWindow::RunModal(bool processPending, bool destroy) {
     target->Message(start);
   }
   if (!(status & kUiVisible)) manager->AddTopLevel(this, true);
+  manager->PushModalWindow(this);
   endResult_ = 0;
   destroyDeferred_ = false;
   int16_t result = 0;
@@ -645,6 +646,7 @@ int16_t UiWindow::RunModal(bool processPending, bool destroy) {
     q->Pop(&m);
     result = ModalDispatch(m);
   }
+  manager->PopModalWindow(this);
   modal_ = false;
   endResult_ = 0;
   bool destroyAsked = q->PurgeMatching(DestroyOf(this)) || destroyDeferred_;

@@ -57,6 +57,9 @@ class UiWindow : public UiObject, public UiScrollInfoSource {
   virtual void FocusDefault();
   // 0 to go on, else the result that ends the modal loop.
   virtual int16_t ModalDispatch(UiMessage& message);
+  // Whether a press at point belongs to the window while it runs modal (outside, it reaches
+  // nothing under the window).
+  virtual bool AcceptsPoint(UiPoint point) const { return realRect.ContainsPoint(point.x, point.y); }
   // The drag mode for a pen at point (edges 1 top, 2 bottom, 4 left, 8 right).
   virtual uint8_t HitTestEdges(uint32_t point) const;
   virtual void ScrollBy(int dx, int dy, bool redraw);

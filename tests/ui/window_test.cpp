@@ -10,6 +10,7 @@
 #include "ui/object_manager.h"
 #include "ui/ui_caret.h"
 #include "ui/ui_controls.h"
+#include "ui/ui_item_list.h"
 #include "ui/ui_system.h"
 #include "ui/ui_window.h"
 
@@ -261,6 +262,36 @@ TEST_F(WindowTest, APressUnderAModalBoxEndsWhenTheBoxStartsAndThePenReachesNothi
     Manager().Destroy(under);
     UiGetMessageQueue()->ProcessPending();
   }
+}
+
+// A drop-down list open in a box folds on a press beside it and passes the press on: under a
+// running box that press reached the window beneath (it took the pen and, in the frame, its
+// pane became the active one over the box, which then ran on unseen).
+TEST_F(WindowTest, APressBesideAListOpenInAModalBoxFoldsItAndReachesNothingUnderTheBox) {
+  auto* under = new UiWindow(UiRect::Of(0, 0, 159, 239), 0);
+  under->type = 150;
+  under->status |= kUiTopLevel;
+  auto* holder = new PenHolder(UiRect::Of(0, 0, 159, 239), false);
+  under->AddToEnd(holder, false);
+  Manager().Add(under, false);
+  auto* box = new UiWindow(UiRect::Of(20, 60, 139, 159), kUiFrameThin);
+  box->AddStandardButtons(0x0020 | 0x0400, 0);
+  auto* list = new UiDropDownList(UiRect::Of(30, 70, 110, 120), 7, kUiFrameThin);
+  const char* const texts[] = {"one", "two", "three", nullptr};
+  list->FillFromTexts(texts);
+  box->Add(list, false);
+  ScriptTap(list->Arrow());
+  // Beside the open list, under the box.
+  g_script.push_back(Pen(kUiMsgPenDown, UiPoint{80, 200}));
+  g_script.push_back(Pen(kUiMsgPenUp, UiPoint{80, 200}));
+  ScriptTap(box->Find(1003, false));
+  EXPECT_EQ(box->DoModal(), 1003);
+  EXPECT_TRUE(holder->downs.empty());
+  EXPECT_TRUE(holder->ups.empty());
+  EXPECT_EQ(Manager().OwnerCount(), 0);
+  UiGetMessageQueue()->ProcessPending();
+  Manager().Destroy(under);
+  UiGetMessageQueue()->ProcessPending();
 }
 
 TEST_F(WindowTest, AQuitEndsAModalRunAndDestroysItsWindow) {
