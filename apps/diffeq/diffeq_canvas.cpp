@@ -472,6 +472,10 @@ void DiffEqCanvas::Draw() {
     if (!graph_->ContentChanged()) graph_->DrawStartPoints(*view);
   }
   DrawChildren();
+  // A zoom box still held (the pen left the graph before it was lifted) is inverted over the
+  // fresh content, never into the cached image: the screen keeps it as the user left it and
+  // its next hide takes it away, not draws it back.
+  DrawOverlay();
   screen->EndDraw();
   drawing_ = 0;
 }
