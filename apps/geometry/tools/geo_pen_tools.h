@@ -288,10 +288,13 @@ class GeoToggleSelectTool : public GeoSelectTool {
   void PenDown(const PaneEvent& event) override;
   void PenUp(const PaneEvent& event) override;
   void PenMove(const PaneEvent& event) override;
+  void PenEnter(uint32_t point) override;
+  void PenLeave(uint32_t point) override;
   PenTool* Clone() const override;
 
  private:
   void Consider(GeoFigure* figure, bool selected);
+  void EndOffCanvas(uint32_t point);
   ShortRef deselect_;
   ShortRef select_;
 };

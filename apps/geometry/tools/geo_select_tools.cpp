@@ -225,6 +225,17 @@ void GeoToggleSelectTool::PenUp(const PaneEvent&) {
   w->UpdateMeasureText();
 }
 
+// Off the canvas the pen is over no figure, so the gesture ends toggling nothing; the figure it
+// highlighted is taken back now, while its marks are still on the screen as drawn.
+void GeoToggleSelectTool::EndOffCanvas(uint32_t point) {
+  if (step_ != 0) Consider(nullptr, false);
+  PenUp(PaneEvent{kPanePenUp, 0, point});
+}
+
+void GeoToggleSelectTool::PenEnter(uint32_t point) { EndOffCanvas(point); }
+
+void GeoToggleSelectTool::PenLeave(uint32_t point) { EndOffCanvas(point); }
+
 PenTool* GeoToggleSelectTool::Clone() const {
   auto* copy = new GeoToggleSelectTool(Window());
   copy->CopySelect(*this);
