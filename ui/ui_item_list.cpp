@@ -579,7 +579,11 @@ int16_t UiDropDownList::Message(UiMessage& m) {
       if (manager && manager->TopInputOwner() == this && !pressed_) {
         const UiPoint p = m.Point();
         manager->PopInputOwner(this);
-        if (unfolded_ && !realRect.ContainsPoint(p.x, p.y)) FoldAndRedrawParent();
+        // A press on the part of the list that what holds it cuts off lands on something
+        // else: the list folds, else it would stay open with no owner of the pen and a tap
+        // on a neighbouring list would open that one over it.
+        if (unfolded_ && !(realRect.ContainsPoint(p.x, p.y) && clipRect.ContainsPoint(p.x, p.y)))
+          FoldAndRedrawParent();
         // The object under the pen still gets the press, before any message
         // already waiting (the pen's release among them): queued behind them
         // it would come after the release and leave the press unanswered.
