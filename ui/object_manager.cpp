@@ -15,6 +15,12 @@ namespace {
 
 bool Inside(const UiObject* container, const UiObject* object) { return container && container->Contains(object); }
 
+// The running modal windows keep their order: the innermost stays last.
+void EraseModalWindow(UiWindow** windows, int* count, int i) {
+  std::copy(windows + i + 1, windows + *count, windows + i);
+  windows[--*count] = nullptr;
+}
+
 bool IsPen(uint16_t type) { return type >= kUiMsgPenMove && type <= 13; }
 
 // Whether the object or one of its ancestors is a pop-up (a menu, a menu bar).
@@ -258,8 +264,7 @@ void ObjectManager::PushModalWindow(UiWindow* window) {
 void ObjectManager::PopModalWindow(UiWindow* window) {
   for (int i = modalWindowCount_ - 1; i >= 0; --i) {
     if (modalWindows_[i] != window) continue;
-    std::copy(modalWindows_ + i + 1, modalWindows_ + modalWindowCount_, modalWindows_ + i);
-    modalWindows_[--modalWindowCount_] = nullptr;
+    EraseModalWindow(modalWindows_, &modalWindowCount_, i);
     return;
   }
 }
@@ -267,10 +272,7 @@ void ObjectManager::PopModalWindow(UiWindow* window) {
 void ObjectManager::ForgetObject(UiObject* object) {
   if (!object) return;
   for (int i = modalWindowCount_ - 1; i >= 0; --i)
-    if (Inside(object, modalWindows_[i])) {
-      std::copy(modalWindows_ + i + 1, modalWindows_ + modalWindowCount_, modalWindows_ + i);
-      modalWindows_[--modalWindowCount_] = nullptr;
-    }
+    if (Inside(object, modalWindows_[i])) EraseModalWindow(modalWindows_, &modalWindowCount_, i);
   for (UiObject*& m : modal_)
     if (Inside(object, m)) m = nullptr;
   if (Inside(object, pressed_)) pressed_ = nullptr;
