@@ -352,8 +352,12 @@ void GeoCanvas::Draw() {
 
 void GeoZoomBoxTool::PenDown(const PaneEvent& e) {
   // The held box's release went elsewhere: that box goes, with no zoom.
-  if (Active()) PaneDragTracker::PenUp(PaneEvent{kPanePenUp, 0, Current().Packed()});
+  DropBox();
   PaneDragTracker::PenDown(e);
+}
+
+void GeoZoomBoxTool::DropBox() {
+  if (Active()) PaneDragTracker::PenUp(PaneEvent{kPanePenUp, 0, Current().Packed()});
 }
 
 void GeoZoomBoxTool::PenUp(const PaneEvent& e) {
@@ -384,7 +388,7 @@ int GeoZoomBoxTool::Character(const PaneEvent& e) {
     case '-':
     case '=':
     case 'x':
-      if (Active()) PaneDragTracker::PenUp(PaneEvent{kPanePenUp, 0, Current().Packed()});
+      DropBox();
       return 1;
     default: return 0;
   }

@@ -121,6 +121,8 @@ class GeoZoomBoxTool : public PaneDragTracker {
  private:
   // Ends a held box at a release (null: the pen left the canvas) and zooms to it.
   void EndBox(const UiPoint* release);
+  // Takes a held box off the screen and ends it with no zoom.
+  void DropBox();
 };
 
 // The canvas's pan tool (kind 914): a move of more than one pixel scrolls.
