@@ -240,7 +240,8 @@ TEST_F(DriverTest, AFailureInsideAModalDialogIsPicturedWithTheDialog) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
-  EXPECT_EQ(bytes(driver.Pictures()[1]), bytes(driver.Pictures()[0]));
+  EXPECT_TRUE(bytes(driver.Pictures()[1]) == bytes(driver.Pictures()[0]))
+      << "the failure's picture is not the screen the user saw with the dialog open";
 }
 
 // The steps that choose as a user does report what they looked for and what is drawn instead.
