@@ -742,6 +742,10 @@ def judge_solve(case, result):
     import sympy
     x = sympy.Symbol("x")
     numerator, denominator = solve_sides(case)
+    # The quotient as both systems build it: a monomial over a monomial
+    # cancels (27·x^3/(3·x) is 9·x^2), so its pole is gone before solve sees
+    # it; anything over a sum stays a quotient.
+    numerator, denominator = sympy.fraction(numerator / denominator)
     try:
         got = engine_values(result)
     except Exception as error:  # noqa: BLE001 - any unreadable result fails the case
