@@ -443,7 +443,9 @@ TEST_F(WindowTest, AScrollShowsTheCaretAgainAsItsOwnerPlacedIt) {
     EXPECT_EQ(UiGetScreen()->GetPixel(30, 16), c.shownPartly ? 1 : 0);
     w->ScrollBy(0, 15, true);
     EXPECT_EQ(caret->Placed(), c.shownBack);
-    if (c.shownBack) EXPECT_EQ(caret->Shape(), UiRect::Of(29, 21, 30, 31));
+    if (c.shownBack) {
+      EXPECT_EQ(caret->Shape(), UiRect::Of(29, 21, 30, 31));
+    }
     EXPECT_EQ(UiGetScreen()->GetPixel(29, 21), c.shownBack ? 1 : 0);
     EXPECT_EQ(UiGetScreen()->GetPixel(30, 31), c.shownBack ? 1 : 0);
     caret->Hide();

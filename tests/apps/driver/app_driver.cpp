@@ -518,16 +518,13 @@ bool AppDriver::Run(const std::string& name, const std::string& script, std::str
   next_ = 0;
   failedLine_ = 0;
   cancelled_.clear();
+  failurePicture_.clear();
+  runStem_ = name.substr(0, name.find_last_of('.'));
   while (next_ < rows_.size() && !failedLine_) RunRow(rows_[next_++]);
   if (!failedLine_) CheckRules();
   if (!failedLine_) return true;
-  std::string stem = name.substr(0, name.find_last_of('.'));
-  const std::string picture =
-      (pictureFolder_.empty() ? "" : pictureFolder_ + "/") + stem + ".line" + std::to_string(failedLine_) + ".png";
-  if (UiScreen* s = UiGetScreen()) {
-    WritePng(*s, picture);
-    pictures_.push_back(picture);
-  }
+  TakeFailurePicture();
+  const std::string& picture = failurePicture_;
   *failure = name + ":" + std::to_string(failedLine_) + ": step \"" + failedText_ + "\": " + failureScreen_ +
              " (screen: " + picture + ")";
   return false;
@@ -544,6 +541,18 @@ bool IsCheck(const std::string& step) {
 
 }}  // namespace
 
+// The screen when the failure is found: a modal dialog the failing row ran in is still on
+// it, which the end of the script would take away before the picture.
+void AppDriver::TakeFailurePicture() {
+  if (!failedLine_ || !failurePicture_.empty()) return;
+  failurePicture_ =
+      (pictureFolder_.empty() ? "" : pictureFolder_ + "/") + runStem_ + ".line" + std::to_string(failedLine_) + ".png";
+  if (UiScreen* s = UiGetScreen()) {
+    WritePng(*s, failurePicture_);
+    pictures_.push_back(failurePicture_);
+  }
+}
+
 bool AppDriver::CheckRules() {
   if (!rulesPending_) return true;
   rulesPending_ = false;
@@ -559,6 +568,7 @@ bool AppDriver::CheckRules() {
   failedText_ = ruledRow_.text;
   failureScreen_ = kAppDriverRulesBroken;
   for (const ScreenFault& f : faults) failureScreen_ += "\n  " + std::string(f.rule) + ", " + f.where + ": " + f.text;
+  TakeFailurePicture();
   if (pumpDepth_ > 0) UiGetMessageQueue()->SetQuitFlag(true);
   return false;
 }
@@ -578,6 +588,7 @@ void AppDriver::RunRow(const Row& row) {
   failedLine_ = row.line;
   failedText_ = row.text;
   failureScreen_ = "expected " + expected + ", found " + found;
+  TakeFailurePicture();
   // A modal dialog the row ran in ends: the script stops here.
   if (pumpDepth_ > 0) UiGetMessageQueue()->SetQuitFlag(true);
 }
@@ -619,6 +630,7 @@ void AppDriver::Pump() {
       d->failedLine_ = d->rows_.empty() ? 0 : d->rows_.back().line;
       d->failedText_ = d->rows_.empty() ? "" : d->rows_.back().text;
       d->failureScreen_ = "expected a step for the open modal dialog, found the end of the script";
+      d->TakeFailurePicture();
     }
     q->SetQuitFlag(true);
     return;

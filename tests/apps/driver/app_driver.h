@@ -196,6 +196,7 @@ class AppDriver {
   // The screen rules after the last step, when it has not been checked since; false with the
   // failure remembered for that step.
   bool CheckRules();
+  void TakeFailurePicture();
   void Settle();
   // The idle pump while a modal dialog runs: one row of the script.
   static void Pump();
@@ -246,6 +247,8 @@ class AppDriver {
   int failedLine_ = 0;
   std::string failedText_;
   std::string failureScreen_;
+  std::string runStem_;
+  std::string failurePicture_;
 
   LcdScreen* screen_ = nullptr;
   AppFrame* frame_ = nullptr;

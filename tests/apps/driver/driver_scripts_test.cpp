@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,24 @@ TEST_F(DriverTest, PicturesAreWrittenOnRequestAndTotalsTakeNumbersOnly) {
   EXPECT_FALSE(driver.Run("x", "setup\t51\t0\ntotal\t0,0,159,239\t0\n", &failure));
   EXPECT_NE(failure.find("no text"), std::string::npos) << failure;
   EXPECT_FALSE(driver.Run("x", "total\t0,0,159\t0\n", &failure));
+}
+
+// A row failing inside a modal dialog: the failure's picture is the screen as the user saw it
+// then, the dialog on it, not the screen after the failure has ended the dialog's run.
+TEST_F(DriverTest, AFailureInsideAModalDialogIsPicturedWithTheDialog) {
+  const std::string folder = ::testing::TempDir();
+  driver.SetPictureFolder(folder);
+  std::string failure;
+  EXPECT_FALSE(driver.Run("modal.tsv", "open\t206\nmenu\tDraw>Function>f(x)\npicture\tmodal_seen\nscreen\t0,0,20,8\tnone\n",
+                          &failure));
+  ASSERT_EQ(driver.Pictures().size(), 2u) << failure;
+  EXPECT_EQ(driver.Pictures()[1], folder + "/modal.line4.png");
+  auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_TRUE(bytes(driver.Pictures()[1]) == bytes(driver.Pictures()[0]))
+      << "the failure's picture is not the screen the user saw with the dialog open";
 }
 
 // The steps that choose as a user does report what they looked for and what is drawn instead.
