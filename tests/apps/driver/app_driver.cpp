@@ -517,20 +517,29 @@ bool AppDriver::Run(const std::string& name, const std::string& script, std::str
   }
   next_ = 0;
   failedLine_ = 0;
+  failedPicture_.clear();
+  scriptStem_ = name.substr(0, name.find_last_of('.'));
   cancelled_.clear();
   while (next_ < rows_.size() && !failedLine_) RunRow(rows_[next_++]);
   if (!failedLine_) CheckRules();
   if (!failedLine_) return true;
-  std::string stem = name.substr(0, name.find_last_of('.'));
-  const std::string picture =
-      (pictureFolder_.empty() ? "" : pictureFolder_ + "/") + stem + ".line" + std::to_string(failedLine_) + ".png";
-  if (UiScreen* s = UiGetScreen()) {
-    WritePng(*s, picture);
-    pictures_.push_back(picture);
-  }
   *failure = name + ":" + std::to_string(failedLine_) + ": step \"" + failedText_ + "\": " + failureScreen_ +
-             " (screen: " + picture + ")";
+             " (screen: " + failedPicture_ + ")";
   return false;
+}
+
+void AppDriver::Fail(int line, const std::string& text, const std::string& what) {
+  failedLine_ = line;
+  failedText_ = text;
+  failureScreen_ = what;
+  // The picture is taken now: a modal dialog the step ran in is ended before the script
+  // returns, and the screen after that would not show what failed in it.
+  failedPicture_ =
+      (pictureFolder_.empty() ? "" : pictureFolder_ + "/") + scriptStem_ + ".line" + std::to_string(line) + ".png";
+  if (UiScreen* s = UiGetScreen()) {
+    WritePng(*s, failedPicture_);
+    pictures_.push_back(failedPicture_);
+  }
 }
 
 namespace { inline namespace TLX_UNITY_ID {
@@ -555,10 +564,9 @@ bool AppDriver::CheckRules() {
   const std::vector<ScreenFault> faults = ScreenRulesCheck();
   recording->drawn = drawn;
   if (faults.empty()) return true;
-  failedLine_ = ruledRow_.line;
-  failedText_ = ruledRow_.text;
-  failureScreen_ = kAppDriverRulesBroken;
-  for (const ScreenFault& f : faults) failureScreen_ += "\n  " + std::string(f.rule) + ", " + f.where + ": " + f.text;
+  std::string what = kAppDriverRulesBroken;
+  for (const ScreenFault& f : faults) what += "\n  " + std::string(f.rule) + ", " + f.where + ": " + f.text;
+  Fail(ruledRow_.line, ruledRow_.text, what);
   if (pumpDepth_ > 0) UiGetMessageQueue()->SetQuitFlag(true);
   return false;
 }
@@ -575,9 +583,7 @@ void AppDriver::RunRow(const Row& row) {
   if (!check) rulesPending_ = true, ruledRow_ = row;
   if (done) return;
   rulesPending_ = false;
-  failedLine_ = row.line;
-  failedText_ = row.text;
-  failureScreen_ = "expected " + expected + ", found " + found;
+  Fail(row.line, row.text, "expected " + expected + ", found " + found);
   // A modal dialog the row ran in ends: the script stops here.
   if (pumpDepth_ > 0) UiGetMessageQueue()->SetQuitFlag(true);
 }
@@ -615,11 +621,9 @@ void AppDriver::Pump() {
       q->SetQuitFlag(true);
       return;
     }
-    if (!d->failedLine_) {
-      d->failedLine_ = d->rows_.empty() ? 0 : d->rows_.back().line;
-      d->failedText_ = d->rows_.empty() ? "" : d->rows_.back().text;
-      d->failureScreen_ = "expected a step for the open modal dialog, found the end of the script";
-    }
+    if (!d->failedLine_)
+      d->Fail(d->rows_.empty() ? 0 : d->rows_.back().line, d->rows_.empty() ? "" : d->rows_.back().text,
+              "expected a step for the open modal dialog, found the end of the script");
     q->SetQuitFlag(true);
     return;
   }

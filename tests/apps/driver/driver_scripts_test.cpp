@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,33 @@ TEST_F(DriverTest, PicturesAreWrittenOnRequestAndTotalsTakeNumbersOnly) {
 }
 
 // The steps that choose as a user does report what they looked for and what is drawn instead.
+class DriverOnRealWindowsTest : public AppDriverTestOn<::testing::Test> {
+ protected:
+  void TearDown() override {
+    AppDriverTestOn::TearDown();
+    GraphAppResetState();
+  }
+};
+
+// A step that fails in a modal dialog ends the dialog's run before the script returns: the
+// failure's picture is the screen the step failed on, the dialog still there.
+TEST_F(DriverOnRealWindowsTest, AFailureInAModalDialogIsPicturedWithTheDialogOpen) {
+  const std::string folder = ::testing::TempDir();
+  driver.SetPictureFolder(folder);
+  std::string failure;
+  EXPECT_FALSE(driver.Run("modal.tsv", "main\nmenu\t\\xEE\\xA0>Graph Format\npicture\tmodal_open\nbox\tnone shown\n",
+                          &failure));
+  EXPECT_NE(failure.find("modal.tsv:4"), std::string::npos) << failure;
+  ASSERT_EQ(driver.Pictures().size(), 2u);
+  EXPECT_EQ(driver.Pictures()[1], folder + "/modal.line4.png");
+  auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  EXPECT_FALSE(bytes(driver.Pictures()[0]).empty());
+  EXPECT_EQ(bytes(driver.Pictures()[0]), bytes(driver.Pictures()[1]));
+}
+
 TEST(AppDriverUserSteps, ReportWhatIsDrawnWhenTheChoiceIsNotThere) {
   AppDriver driver;
   std::string failure;
