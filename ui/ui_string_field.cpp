@@ -372,8 +372,11 @@ void UiStringField::Redraw() {
 void UiStringField::Draw() {
   UiScreen* s = UiGetScreen();
   if (!parent || !s || !(status & kUiVisible)) return;
-  HideCaret();
+  // The caret is taken away inside this draw: on its own, its erase ends a draw and takes the
+  // screen's pending invalidation with it, so that a caller's invalidate-then-draw (a value
+  // set while the caret stands in the field) drew nothing.
   s->BeginDraw(this);
+  HideCaret();
   s->Rectangle(this, realRect, Brush{colours[0], colours[0], Brush::kFill}, 0, kUiReplace);
   if ((style & 0x1F) == kUiFrameThin) s->Rectangle(this, realRect, Brush{1, colours[0], 0}, 1, kUiReplace);
   const bool cutAcross = UiLineCutAcross(*this, clientRect.top + 1, lineHeight_);

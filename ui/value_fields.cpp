@@ -63,7 +63,10 @@ NumberField::NumberField(int width, const DecimalNumber& value, uint16_t idValue
 void NumberField::ShowValue() {
   char text[kNumTextSize] = {};
   BcdToTextStandard(&value_, text);
+  // The cursor stays where it was in the text, and the caret goes with it: the x the old text
+  // gave it stood anywhere in the new one (through a glyph, past the end).
   ReplaceText(text);
+  SetCursor(Cursor());
 }
 
 int32_t NumberField::GetInt() const {

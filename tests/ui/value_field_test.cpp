@@ -391,6 +391,32 @@ TEST_F(ValueFieldTest, NumberFieldFromAValueShowsItInStandardForm) {
   EXPECT_EQ(f->TextString(), "0");
 }
 
+// A value set with redraw into the focused field while its caret shows (a dialog's Default
+// over a typed text): the screen shows the new text as a whole redraw does, and the caret
+// stands after the kept cursor in the new text, not at the x the old text gave it.
+TEST_F(ValueFieldTest, AValueSetWhileTheCaretShowsIsDrawnWithTheCaretAtTheKeptCursor) {
+  DecimalNumber x{};
+  BcdFromText("-5", &x);
+  auto* f = new NumberField(60, x, 3);
+  window->Add(f, false);
+  f->Resize(UiRect::Of(10, 10, 69, 23));
+  UiSetFocus(f);
+  for (int i = 0; i < 3; ++i) Key(f, '(');
+  ASSERT_EQ(f->TextString(), "(((");
+  ASSERT_NE(f->EditFlags() & UiStringField::kCaretShown, 0);
+  DrawWhole(window);
+  ASSERT_TRUE(UiCaretExists() && UiCaretAcquire()->Placed());
+  BcdFromText("-75", &x);
+  f->SetValue(x, true);
+  EXPECT_EQ(f->Cursor(), 3);
+  ASSERT_TRUE(UiCaretAcquire()->Placed());
+  // The bar's two columns end just left of where the next letter starts.
+  EXPECT_EQ(UiCaretAcquire()->Shape().right, f->PointOfIndex(3).x - 1);
+  const std::string shown = Picture(*UiGetScreen(), f->realRect);
+  DrawWhole(window);
+  EXPECT_EQ(Picture(*UiGetScreen(), f->realRect), shown) << shown;
+}
+
 namespace { inline namespace TLX_UNITY_ID {
 
 int g_released = 0;

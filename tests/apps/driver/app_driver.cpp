@@ -517,29 +517,17 @@ bool AppDriver::Run(const std::string& name, const std::string& script, std::str
   }
   next_ = 0;
   failedLine_ = 0;
-  failedPicture_.clear();
-  scriptStem_ = name.substr(0, name.find_last_of('.'));
   cancelled_.clear();
+  failurePicture_.clear();
+  runStem_ = name.substr(0, name.find_last_of('.'));
   while (next_ < rows_.size() && !failedLine_) RunRow(rows_[next_++]);
   if (!failedLine_) CheckRules();
   if (!failedLine_) return true;
+  TakeFailurePicture();
+  const std::string& picture = failurePicture_;
   *failure = name + ":" + std::to_string(failedLine_) + ": step \"" + failedText_ + "\": " + failureScreen_ +
-             " (screen: " + failedPicture_ + ")";
+             " (screen: " + picture + ")";
   return false;
-}
-
-void AppDriver::Fail(int line, const std::string& text, const std::string& what) {
-  failedLine_ = line;
-  failedText_ = text;
-  failureScreen_ = what;
-  // The picture is taken now: a modal dialog the step ran in is ended before the script
-  // returns, and the screen after that would not show what failed in it.
-  failedPicture_ =
-      (pictureFolder_.empty() ? "" : pictureFolder_ + "/") + scriptStem_ + ".line" + std::to_string(line) + ".png";
-  if (UiScreen* s = UiGetScreen()) {
-    WritePng(*s, failedPicture_);
-    pictures_.push_back(failedPicture_);
-  }
 }
 
 namespace { inline namespace TLX_UNITY_ID {
@@ -553,6 +541,18 @@ bool IsCheck(const std::string& step) {
 
 }}  // namespace
 
+// The screen when the failure is found: a modal dialog the failing row ran in is still on
+// it, which the end of the script would take away before the picture.
+void AppDriver::TakeFailurePicture() {
+  if (!failedLine_ || !failurePicture_.empty()) return;
+  failurePicture_ =
+      (pictureFolder_.empty() ? "" : pictureFolder_ + "/") + runStem_ + ".line" + std::to_string(failedLine_) + ".png";
+  if (UiScreen* s = UiGetScreen()) {
+    WritePng(*s, failurePicture_);
+    pictures_.push_back(failurePicture_);
+  }
+}
+
 bool AppDriver::CheckRules() {
   if (!rulesPending_) return true;
   rulesPending_ = false;
@@ -564,9 +564,11 @@ bool AppDriver::CheckRules() {
   const std::vector<ScreenFault> faults = ScreenRulesCheck();
   recording->drawn = drawn;
   if (faults.empty()) return true;
-  std::string what = kAppDriverRulesBroken;
-  for (const ScreenFault& f : faults) what += "\n  " + std::string(f.rule) + ", " + f.where + ": " + f.text;
-  Fail(ruledRow_.line, ruledRow_.text, what);
+  failedLine_ = ruledRow_.line;
+  failedText_ = ruledRow_.text;
+  failureScreen_ = kAppDriverRulesBroken;
+  for (const ScreenFault& f : faults) failureScreen_ += "\n  " + std::string(f.rule) + ", " + f.where + ": " + f.text;
+  TakeFailurePicture();
   if (pumpDepth_ > 0) UiGetMessageQueue()->SetQuitFlag(true);
   return false;
 }
@@ -583,7 +585,10 @@ void AppDriver::RunRow(const Row& row) {
   if (!check) rulesPending_ = true, ruledRow_ = row;
   if (done) return;
   rulesPending_ = false;
-  Fail(row.line, row.text, "expected " + expected + ", found " + found);
+  failedLine_ = row.line;
+  failedText_ = row.text;
+  failureScreen_ = "expected " + expected + ", found " + found;
+  TakeFailurePicture();
   // A modal dialog the row ran in ends: the script stops here.
   if (pumpDepth_ > 0) UiGetMessageQueue()->SetQuitFlag(true);
 }
@@ -621,9 +626,12 @@ void AppDriver::Pump() {
       q->SetQuitFlag(true);
       return;
     }
-    if (!d->failedLine_)
-      d->Fail(d->rows_.empty() ? 0 : d->rows_.back().line, d->rows_.empty() ? "" : d->rows_.back().text,
-              "expected a step for the open modal dialog, found the end of the script");
+    if (!d->failedLine_) {
+      d->failedLine_ = d->rows_.empty() ? 0 : d->rows_.back().line;
+      d->failedText_ = d->rows_.empty() ? "" : d->rows_.back().text;
+      d->failureScreen_ = "expected a step for the open modal dialog, found the end of the script";
+      d->TakeFailurePicture();
+    }
     q->SetQuitFlag(true);
     return;
   }

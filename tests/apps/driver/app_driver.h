@@ -196,8 +196,7 @@ class AppDriver {
   // The screen rules after the last step, when it has not been checked since; false with the
   // failure remembered for that step.
   bool CheckRules();
-  // Remembers the first failure, with the screen as the failing step left it.
-  void Fail(int line, const std::string& text, const std::string& what);
+  void TakeFailurePicture();
   void Settle();
   // The idle pump while a modal dialog runs: one row of the script.
   static void Pump();
@@ -248,9 +247,8 @@ class AppDriver {
   int failedLine_ = 0;
   std::string failedText_;
   std::string failureScreen_;
-  // The script's name without its extension, and the picture of its failure.
-  std::string scriptStem_;
-  std::string failedPicture_;
+  std::string runStem_;
+  std::string failurePicture_;
 
   LcdScreen* screen_ = nullptr;
   AppFrame* frame_ = nullptr;

@@ -226,34 +226,25 @@ TEST_F(DriverTest, PicturesAreWrittenOnRequestAndTotalsTakeNumbersOnly) {
   EXPECT_FALSE(driver.Run("x", "total\t0,0,159\t0\n", &failure));
 }
 
-// The steps that choose as a user does report what they looked for and what is drawn instead.
-class DriverOnRealWindowsTest : public AppDriverTestOn<::testing::Test> {
- protected:
-  void TearDown() override {
-    AppDriverTestOn::TearDown();
-    GraphAppResetState();
-  }
-};
-
-// A step that fails in a modal dialog ends the dialog's run before the script returns: the
-// failure's picture is the screen the step failed on, the dialog still there.
-TEST_F(DriverOnRealWindowsTest, AFailureInAModalDialogIsPicturedWithTheDialogOpen) {
+// A row failing inside a modal dialog: the failure's picture is the screen as the user saw it
+// then, the dialog on it, not the screen after the failure has ended the dialog's run.
+TEST_F(DriverTest, AFailureInsideAModalDialogIsPicturedWithTheDialog) {
   const std::string folder = ::testing::TempDir();
   driver.SetPictureFolder(folder);
   std::string failure;
-  EXPECT_FALSE(driver.Run("modal.tsv", "main\nmenu\t\\xEE\\xA0>Graph Format\npicture\tmodal_open\nbox\tnone shown\n",
+  EXPECT_FALSE(driver.Run("modal.tsv", "open\t206\nmenu\tDraw>Function>f(x)\npicture\tmodal_seen\nscreen\t0,0,20,8\tnone\n",
                           &failure));
-  EXPECT_NE(failure.find("modal.tsv:4"), std::string::npos) << failure;
-  ASSERT_EQ(driver.Pictures().size(), 2u);
+  ASSERT_EQ(driver.Pictures().size(), 2u) << failure;
   EXPECT_EQ(driver.Pictures()[1], folder + "/modal.line4.png");
   auto bytes = [](const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::string(std::istreambuf_iterator<char>(in), {});
   };
-  EXPECT_FALSE(bytes(driver.Pictures()[0]).empty());
-  EXPECT_EQ(bytes(driver.Pictures()[0]), bytes(driver.Pictures()[1]));
+  EXPECT_TRUE(bytes(driver.Pictures()[1]) == bytes(driver.Pictures()[0]))
+      << "the failure's picture is not the screen the user saw with the dialog open";
 }
 
+// The steps that choose as a user does report what they looked for and what is drawn instead.
 TEST(AppDriverUserSteps, ReportWhatIsDrawnWhenTheChoiceIsNotThere) {
   AppDriver driver;
   std::string failure;

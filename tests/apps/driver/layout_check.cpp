@@ -9,6 +9,7 @@
 #include <typeinfo>
 
 #include "apps/spreadsheet/ui/sprd_bar_text_button.h"
+#include "math2d/edit/math_edit_box.h"
 #include "ui/app_frame.h"
 #include "ui/app_window.h"
 #include "ui/object_manager.h"
@@ -33,7 +34,9 @@ struct Shown {
   const UiObject* object;
   int index;
   int end;
-  bool scrolled;  // inside a list, whose items move past its edges and are clipped there
+  // Inside a list, whose items move past its edges and are clipped there, or inside a math
+  // edit container, which moves the control sized by its expression to scroll it.
+  bool scrolled;
   // An unfolded drop-down list or an open combo box, or inside one: it lies over its
   // neighbours until it folds, as an open menu does.
   bool open;
@@ -51,7 +54,9 @@ void Collect(const UiObject* o, bool scrolled, bool open, std::vector<Shown>* ou
     const auto* combo = dynamic_cast<const UiComboBox*>(c);
     const bool opened = open || (dropDown && dropDown->Unfolded()) || (combo && combo->IsOpen());
     out->push_back({c, static_cast<int>(at), 0, scrolled, opened});
-    Collect(c, scrolled || dynamic_cast<const UiItemListBase*>(c) != nullptr, opened, out, depth + 1);
+    const bool scrolls = dynamic_cast<const UiItemListBase*>(c) || dynamic_cast<const MathEditWindow*>(c) ||
+                         dynamic_cast<const MathEditFrame*>(c);
+    Collect(c, scrolled || scrolls, opened, out, depth + 1);
     (*out)[at].end = static_cast<int>(out->size());
   }
 }

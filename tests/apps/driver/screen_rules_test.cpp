@@ -7,6 +7,8 @@
 #include "apps/driver/driver_test.h"
 #include "apps/driver/layout_check.h"
 #include "apps/driver/screen_rules.h"
+#include "math2d/edit/math_edit_box.h"
+#include "math2d/edit/math_edit_control.h"
 #include "ui/app_frame.h"
 #include "ui/app_window.h"
 #include "ui/list_box.h"
@@ -71,6 +73,30 @@ TEST(LayoutRulesTest, ControlsShareABorderAtMostAndStayInTheirDialog) {
     EXPECT_EQ(faults.size(), c.faults) << (faults.empty() ? "" : faults[0].text);
     dialog.firstChild = first.next = nullptr;
     first.parent = second.parent = nullptr;
+  }
+}
+
+// A math edit window scrolls by moving the control sized by its expression, which may then
+// reach past the dialog, clipped by the window; the window itself stays inside the dialog.
+TEST_F(AppDriverTest, AMathEditWindowsControlMovesPastTheDialogTheWindowDoesNot) {
+  for (const bool windowInside : {true, false}) {
+    SCOPED_TRACE(windowInside ? "window inside" : "window past the dialog");
+    UiObject dialog(UiRect::Of(0, 0, 99, 99));
+    dialog.status |= kUiVisible;
+    MathEditWindow window(UiRect::Of(10, 10, windowInside ? 90 : 110, 23), 0, 2254, false, 0);
+    window.status |= kUiVisible;
+    window.parent = &dialog;
+    dialog.firstChild = &window;
+    ASSERT_NE(window.control, nullptr);
+    window.control->status |= kUiVisible;
+    // Scrolled to a caret far right: the control's left edge is well left of the dialog's.
+    window.control->realRect = window.control->clipRect = UiRect::Of(-40, 10, 200, 23);
+    window.control->clipRect.IntersectWith(window.clientRect);
+    const std::vector<LayoutFault> faults = LayoutFaults(&dialog);
+    ASSERT_EQ(faults.size(), windowInside ? 0u : 1u) << (faults.empty() ? "" : faults[0].text);
+    if (!windowInside) EXPECT_EQ(faults[0].object, &window) << faults[0].text;
+    dialog.firstChild = nullptr;
+    window.parent = nullptr;
   }
 }
 
