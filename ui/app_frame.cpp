@@ -28,7 +28,6 @@ namespace {
 constexpr uint16_t kMsgParentResized = 23;
 constexpr uint16_t kMsgAreaChanged = 3844;
 constexpr uint16_t kMsgSystemChanged = 3841;
-constexpr uint16_t kMsgAskClose = 3881;
 constexpr uint16_t kMsgPlaced = 3882;
 constexpr uint16_t kMsgRemoved = 3883;
 constexpr uint16_t kMsgMemoryReport = 3886;
@@ -941,7 +940,7 @@ void AppFrame::CloseActive() {
   WindowRef window(active_.Get());
   frameFlags_ |= kClosing;
   UiMessage ask;
-  ask.type = kMsgAskClose;
+  ask.type = kUiMsgAskLeave;
   ask.target = window.Get();
   ask.source = this;
   const int16_t reply = window->Message(ask);
@@ -1023,7 +1022,7 @@ int16_t AppFrame::Message(UiMessage& m) {
       }
       return 0;
     case kUiMsgQuitRequest:
-    case 45: {
+    case kUiMsgSaveRequest: {
       Broadcast(m);
       if (manager && primary_) {
         if (ClipItem* item = manager->GetClipboardItem()) {
@@ -1084,7 +1083,7 @@ int16_t AppFrame::Message(UiMessage& m) {
       return 0;
     case kCmdRun:
     case 61672: RunFocusAction(); return 0;
-    case kMsgAskClose: return 0;
+    case kUiMsgAskLeave: return 0;
     case 3884:
     case 62280: {
       UiScreen* s = UiGetScreen();

@@ -240,7 +240,7 @@ int16_t AppWindow::Message(UiMessage& m) {
       UpdateCloseItems();
       return ViewMessage(m);
     case kUiMsgQuitRequest:
-    case 45: return 0;
+    case kUiMsgSaveRequest: return 0;
     case kUiMsgMayFocusMove: {
       UiObject* next = m.Object();
       if (m.target && (!next || !IsAncestorOf(next))) focusChild_ = m.target;

@@ -23,7 +23,6 @@ constexpr const char* kShownName = "prg_mNam";
 constexpr uint8_t kProgramType = 71;
 constexpr uint8_t kRecordType = 78;
 constexpr uint16_t kMsgQuit = 44;
-constexpr uint16_t kMsgAskClose = 3881;
 constexpr int kMsgWarning = 450;
 constexpr int kMsgSaveChanges = 1131;
 constexpr int kMsgTextContents = 34;
@@ -142,7 +141,7 @@ void ProgramEditorWindow::KeepShownText() {
 int16_t ProgramEditorWindow::Message(UiMessage& m) {
   switch (m.type) {
     case kMsgQuit:
-    case kMsgAskClose:
+    case kUiMsgAskLeave:
     case kUiMsgHide:
       if (m.type == kUiMsgHide && !readOnly_) break;
       if (readOnly_ && view_) {

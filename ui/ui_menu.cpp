@@ -483,7 +483,11 @@ UiRect UiPopupMenu::Extent() {
     height += e.Height();
     submenus |= item->HasSubmenu();
   }
-  return UiRect::Of(0, 0, widest + (submenus ? 6 : 3) - 1, height - 1);
+  // A submenu's arrow stands right of the texts where a menu without submenus has its frame,
+  // so the widest text keeps the same gap from the arrow as from the frame; the arrow then
+  // keeps the two columns that Draw leaves it before the frame.
+  const int arrowRoom = submenus ? UiArrowImage(3)->width + 2 : 0;
+  return UiRect::Of(0, 0, widest + 3 + arrowRoom - 1, height - 1);
 }
 
 void UiPopupMenu::LayoutItems() {

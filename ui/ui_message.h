@@ -34,11 +34,15 @@ enum UiMessageType : uint16_t {
   kUiMsgPaste = 35,
   kUiMsgFocusRequest = 40,
   kUiMsgQuitRequest = 44,
+  // The frame asks every window to keep its data, the program going on.
+  kUiMsgSaveRequest = 45,
   kUiMsgMayFocusMove = 49,
   kUiMsgFocusMovesHere = 50,
   kUiMsgQuit = 56,
   kUiMsgContinueLater = 60,
   kUiMsgSignalBase = 128,
+  // The frame asks the active window before it is left or closed; non-zero keeps it.
+  kUiMsgAskLeave = 3881,
 };
 
 // Handler results.

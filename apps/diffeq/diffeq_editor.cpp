@@ -39,7 +39,6 @@ constexpr uint16_t kPageSelected = kUiMsgSignalBase + DiffEqEditorNotebook::kId 
 constexpr uint16_t kCommitPending = 7;
 constexpr uint16_t kSaveQuietly = 45;
 // The frame's question before it closes the active window.
-constexpr uint16_t kAskClose = 3881;
 constexpr uint16_t kPassCommand = 1914;
 constexpr uint16_t kPassOther = 3154;
 
@@ -501,7 +500,7 @@ int16_t DiffEqEditorBase::Handle(UiMessage& m) {
   switch (m.type) {
     case kUiMsgClose:
     case kUiMsgQuitRequest:
-    case kAskClose:
+    case kUiMsgAskLeave:
       if (!saved_) SaveDocument(true);
       return AppWindow::Message(m);
     case kSaveQuietly:

@@ -378,7 +378,7 @@ int16_t DiffEqGraphWindow::Message(UiMessage& m) {
       if (m.type == kUiMsgClose && closing_) return 0;
       if (m.type == kUiMsgClose) closing_ = 1;
       return AppWindow::Message(m);
-    case 45:
+    case kUiMsgSaveRequest:
       SaveDocument();
       return AppWindow::Message(m);
     case kUiMsgShow: {

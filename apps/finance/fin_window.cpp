@@ -46,7 +46,6 @@ constexpr uint8_t kExpressionElement = 18;
 constexpr int32_t kMsgCashNotReal = 2156;
 constexpr int kHelpLines = 4;
 constexpr uint16_t kMsgClear = 47;
-constexpr uint16_t kMsgSaveState = 45;
 constexpr uint16_t kMsgBroadcast = 3841;
 constexpr uint8_t kEntryFieldType = 22;
 constexpr uint16_t kFirstCalculation = 2900;
@@ -464,7 +463,7 @@ int16_t FinWindow::Message(UiMessage& m) {
     if (result == 0) saved_ = true;
     return AppWindow::Message(m);
   }
-  if (t == kMsgSaveState) {
+  if (t == kUiMsgSaveRequest) {
     SaveHistory();
     return AppWindow::Message(m);
   }

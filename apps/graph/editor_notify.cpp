@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr uint16_t kMsgAskLeave = 3881;
 constexpr int kCommandRebuild = 3188;
 constexpr int kCommandReread = 3121;
 
@@ -36,7 +35,7 @@ void AppNotifyEditors(int flag) {
   if (!shown) return;
   WindowRef keep(shown);
   UiMessage ask;
-  ask.type = kMsgAskLeave;
+  ask.type = kUiMsgAskLeave;
   ask.source = frame;
   const int16_t answer = shown->Message(ask);
   if (MessageQueue* q = UiGetMessageQueue()) q->ProcessPending();

@@ -363,8 +363,11 @@ int16_t GraphCanvas::Message(UiMessage& m) {
       return window_ ? window_->Message(m) : UiWindow::Message(m);
     case kUiMsgPenEnter:
     case kUiMsgPenLeave:
-      if (!extraLayers_ || !window_ || window_->operationState != 0) return 0;
+      if (!extraLayers_ || !window_) return 0;
+      // The pen leaving takes the pen marker away, and ends a box or pan dragged over the
+      // canvas (no release comes after it); the window's pointer handling tells them apart.
       if (m.type == kUiMsgPenLeave) return window_->Message(m);
+      if (window_->operationState != 0) return 0;
       return UiWindow::Message(m);
     default: break;
   }

@@ -482,7 +482,7 @@ int16_t GraphEditorWindow::Message(UiMessage& m) {
   GraphSheetBook* book = FindSheetBook();
   if (!book) return AppWindow::Message(m);
   if (EditorSheetFocusLine(this, book->FocusTarget(), m)) return 0;
-  if (m.type == kUiMsgQuitRequest || m.type == 45 || m.type == 3881) {
+  if (m.type == kUiMsgQuitRequest || m.type == kUiMsgSaveRequest || m.type == kUiMsgAskLeave) {
     book->StoreAll(0);
     return AppWindow::Message(m);
   }

@@ -52,7 +52,6 @@ constexpr uint16_t kEditLineExe = 13;
 // xFactor and yFactor: the zoom factors the Factor dialog sets and Zoom In and Out apply.
 constexpr const char* kZoomFactorNames[2] = {"\xE4\x24", "\xE4\x25"};
 constexpr uint16_t kNotification = 3841;
-constexpr uint16_t kEndNotification = 3881;
 
 #define ITEM(text, id) {text, -1, id, kOn, nullptr}
 #define END {nullptr, -1, 0, 0, nullptr}
@@ -651,7 +650,7 @@ int16_t GraphWindow::Message(UiMessage& m) {
       // The other windows hear of the change through the base handler.
       return AppModeWindow::Message(m);
     }
-    case kEndNotification:
+    case kUiMsgAskLeave:
       EndOperation(0);
       return AppModeWindow::Message(m);
     default:

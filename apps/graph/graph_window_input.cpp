@@ -14,6 +14,7 @@
 #include "apps/graph/graph_trace.h"
 #include "apps/graph/graph_window.h"
 #include "apps/graph/plot_decimal.h"
+#include "apps/graph/view_drag.h"
 #include "apps/graph/value_dialogs.h"
 #include "numtext/decimal_builtin.h"
 #include "storage/mcs_image.h"
@@ -151,7 +152,15 @@ int GraphWindow::HandlePointer(UiMessage& m) {
     markerShown = 0;
   };
   if (operationState == kBusy) return 0;
+  // Box and Pan drag the view: they end by the rule of view_drag.h wherever the pen comes up.
+  const bool viewDrag = operationState == kPanDragging || operationState == kBoxDragging;
   if (m.type == kUiMsgPenDown) {
+    if (viewDrag) {
+      // The drag's release went elsewhere: the drag is dropped, the canvas drawn at rest
+      // without its outline, and this press starts the drag again.
+      --operationState;
+      GraphRedrawObject(canvas);
+    }
     if (operationState == kPanWaiting || operationState == kBoxWaiting) firstPoint = secondPoint = Pt(column, row);
     if (PressAdvances(operationState)) ++operationState;
     else if (operationState == kIdle && bar) bar->EnterTextMode();
@@ -172,6 +181,7 @@ int GraphWindow::HandlePointer(UiMessage& m) {
       s->BeginDraw(canvas);
       switch (operationState) {
         case kBoxDragging:
+          secondPoint = Pt(cx, cy);
           s->Rectangle(canvas, UiRect::Of(o.x + std::min(fx, cx), o.y + std::min(fy, cy), o.x + std::max(fx, cx),
                                           o.y + std::max(fy, cy)),
                        ink, 1, kUiReplace);
@@ -233,10 +243,12 @@ int GraphWindow::HandlePointer(UiMessage& m) {
     }
     return 0;
   }
-  // A release.
+  // A release, or the pen leaving the canvas: a leave carries no point and no release follows it.
   takeMarker();
-  if (!inside) return 0;
-  const UiPoint at = Pt(column, row);
+  const bool leave = m.type == kUiMsgPenLeave;
+  if (!viewDrag && (leave || !inside)) return 0;
+  const UiPoint release = Pt(column, row);
+  const UiPoint at = viewDrag ? ViewDragEnd(leave ? nullptr : &release, secondPoint, width, height) : release;
   switch (operationState) {
     case kIdle:
       if (bar) bar->LeaveTextMode();

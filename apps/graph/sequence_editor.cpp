@@ -633,7 +633,7 @@ void SequenceEditorWindow::ReplaceBook() {
 
 int16_t SequenceEditorWindow::Message(UiMessage& m) {
   if (EditorSheetFocusLine(this, book_->FocusTarget(), m)) return 0;
-  if (m.type == kUiMsgQuitRequest || m.type == 45 || m.type == 3881) {
+  if (m.type == kUiMsgQuitRequest || m.type == kUiMsgSaveRequest || m.type == kUiMsgAskLeave) {
     book_->StoreAll(0);
     return AppWindow::Message(m);
   }

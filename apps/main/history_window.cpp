@@ -676,7 +676,7 @@ int16_t HistoryWindow::Message(UiMessage& m) {
       }
       break;
     case kUiMsgQuitRequest:
-    case 45:
+    case kUiMsgSaveRequest:
       StoreIfUnsaved();
       break;
     case kMsgResized:

@@ -40,7 +40,6 @@ constexpr uint16_t kKeyDown = 607;
 constexpr uint16_t kMsgLayout = 23;
 // A box telling its parent that it grew or shrank with its content.
 constexpr uint16_t kMsgBoxResized = 3848;
-constexpr uint16_t kMsgSaveState = 45;
 constexpr int kCodeMemory = 4;
 constexpr int kFileDialogOpen = 1002;
 constexpr int kFileDialogSave = 1006;
@@ -679,7 +678,7 @@ int16_t ProbWindow::Message(UiMessage& m) {
       }
       break;
     case kUiMsgQuitRequest:
-    case kMsgSaveState:
+    case kUiMsgSaveRequest:
       // Only a window that has a document writes one: an anonymous window leaves nothing in
       // the user's folders.
       if (!name_.empty()) SaveDocument(folder_, name_);

@@ -258,7 +258,9 @@ TEST_F(VirtualImageTest, EachFilesStreamStandsAlone) {
     VirtualImage image;
     ASSERT_TRUE(image.ResetMemory());
     EXPECT_EQ(image.LoadFromFile(path.c_str()), c.loads ? 1 : 0) << c.what;
-    if (c.loads) EXPECT_EQ(FirstDifference(image.Memory(), source.Memory(), kMcsImageSize), "identical") << c.what;
+    if (c.loads) {
+      EXPECT_EQ(FirstDifference(image.Memory(), source.Memory(), kMcsImageSize), "identical") << c.what;
+    }
     // The next file loads whole after it.
     WriteVtb(path, good);
     ASSERT_EQ(image.LoadFromFile(path.c_str()), 1) << c.what;

@@ -235,8 +235,9 @@ TEST_F(ItemListTest, AnOpenDropDownStaysInsideItsParent) {
   EXPECT_GE(drop->realRect.Height(), 12);
   for (int i = 0; i < drop->ItemCount(); ++i) {
     const UiRect r = drop->ItemAt(i)->realRect;
-    if (r.bottom >= drop->clientRect.top && r.top <= drop->clientRect.bottom)
+    if (r.bottom >= drop->clientRect.top && r.top <= drop->clientRect.bottom) {
       EXPECT_TRUE(r.top >= drop->clientRect.top && r.bottom <= drop->clientRect.bottom) << "item " << i << " cut";
+    }
   }
 }
 

@@ -449,3 +449,40 @@ TEST_F(MenuTest, ADisabledItemIsStruckThroughAndStillReads) {
   EXPECT_GT(added, 0) << "not struck through";
   EXPECT_LE(added, (r.Width() - 6) / 4 + 1) << disabled;
 }
+
+// The arrow of an entry that opens a submenu keeps from the menu's widest text the gap that
+// the widest text of a menu without submenus keeps from the menu's frame.
+TEST_F(MenuTest, ASubmenusArrowKeepsTheGapTheTextsKeepFromTheFrame) {
+  const UiMenuShortItem inner[] = {{"Inner", 9, kOn, nullptr}, {nullptr, 0, 0, nullptr}};
+  const UiMenuShortItem plain[] = {{"Inequalities", 5, kOn, nullptr}, {"Off", 6, kOn, nullptr}, {nullptr, 0, 0, nullptr}};
+  const UiMenuShortItem opening[] = {{"Inequalities", 5, kOn, inner}, {"Off", 6, kOn, nullptr}, {nullptr, 0, 0, nullptr}};
+  UiScreen& s = *UiGetScreen();
+  // The lengths of the runs of inked and blank columns of the item's row, from the menu's
+  // right frame leftward: frame, blank, then the arrow and blank when there is one, then the text.
+  const auto runs = [&](const UiMenuShortItem* items) {
+    UiPopupMenu menu(items, true);
+    menu.SetTarget(target);
+    menu.Popup(10, 10);
+    s.Invalidate(menu.realRect);
+    menu.Draw();
+    const UiRect r = menu.Find(5, false)->realRect;
+    const auto inked = [&](int x) {
+      for (int y = r.top; y <= r.bottom; ++y)
+        if (s.GetPixel(x, y)) return true;
+      return false;
+    };
+    std::vector<int> out;
+    for (int x = menu.realRect.right; x >= r.left; --x) {
+      const bool ink = inked(x);
+      if (out.empty() || (out.size() % 2 == 1) != ink) out.push_back(0);
+      ++out.back();
+    }
+    UiGetObjectManager()->Remove(&menu, false);
+    return out;
+  };
+  const std::vector<int> framed = runs(plain), arrowed = runs(opening);
+  ASSERT_GE(framed.size(), 3u);
+  ASSERT_GE(arrowed.size(), 5u);
+  EXPECT_GE(framed[1], 3) << "the text's gap from the frame";
+  EXPECT_EQ(arrowed[3], framed[1]) << "the text's gap from the arrow";
+}

@@ -7,6 +7,7 @@
 #include "apps/geometry/plots/geo_view_transform.h"
 #include "apps/geometry/plots/geo_viewport.h"
 #include "apps/geometry/tools/geo_pen_tools.h"
+#include "apps/graph/view_drag.h"
 #include "cas/core/variables.h"
 #include "numtext/decimal_backend.h"
 #include "numtext/decimal_value.h"
@@ -349,14 +350,31 @@ void GeoCanvas::Draw() {
 
 // --- the canvas's own tools ---------------------------------------------
 
+void GeoZoomBoxTool::PenDown(const PaneEvent& e) {
+  // The held box's release went elsewhere: that box goes, with no zoom.
+  DropBox();
+  PaneDragTracker::PenDown(e);
+}
+
+void GeoZoomBoxTool::DropBox() {
+  if (Active()) PaneDragTracker::PenUp(PaneEvent{kPanePenUp, 0, Current().Packed()});
+}
+
 void GeoZoomBoxTool::PenUp(const PaneEvent& e) {
+  const UiPoint release = e.Point();
+  EndBox(&release);
+}
+
+void GeoZoomBoxTool::PenLeave(uint32_t) { EndBox(nullptr); }
+
+void GeoZoomBoxTool::EndBox(const UiPoint* release) {
   if (!Active()) return;
-  const UiPoint start = Start();
-  PaneDragTracker::PenUp(e);
-  const UiPoint end = Current();
   auto* canvas = dynamic_cast<GeoCanvas*>(Pane());
-  if (!canvas) return;
-  if (std::abs(end.x - start.x) < 3 || std::abs(end.y - start.y) < 3) return;
+  const UiPoint start = Start();
+  const UiPoint end =
+      canvas ? ViewDragEnd(release, Current(), canvas->clientRect.Width(), canvas->clientRect.Height()) : Current();
+  PaneDragTracker::PenUp(PaneEvent{kPanePenUp, 0, end.Packed()});
+  if (!canvas || std::abs(end.x - start.x) < 3 || std::abs(end.y - start.y) < 3) return;
   UiRect box;
   box.SetNormalizedClamped(start.x + canvas->clientRect.left, start.y + canvas->clientRect.top,
                            end.x + canvas->clientRect.left, end.y + canvas->clientRect.top);
@@ -370,7 +388,7 @@ int GeoZoomBoxTool::Character(const PaneEvent& e) {
     case '-':
     case '=':
     case 'x':
-      if (Active()) PaneDragTracker::PenUp(PaneEvent{kPanePenUp, 0, Current().Packed()});
+      DropBox();
       return 1;
     default: return 0;
   }

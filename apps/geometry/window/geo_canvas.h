@@ -104,15 +104,25 @@ class GeoCanvas : public ToolPane {
   UiRect cachedCorners_;
 };
 
-// The canvas's rubber-band zoom box (kind 902).
+// The canvas's rubber-band zoom box (kind 902). It ends as the graph window's Box does
+// (view_drag.h): at a release held inside the canvas, at the last point inside when the pen
+// leaves it, and a press finding a box still held drops that box.
 class GeoZoomBoxTool : public PaneDragTracker {
  public:
   uint16_t Kind() const override { return GeoCanvas::kZoomBoxKind; }
+  void PenDown(const PaneEvent& event) override;
   void PenUp(const PaneEvent& event) override;
+  void PenLeave(uint32_t point) override;
   // '+', '-', '=' and 'x' only end the rubber band, and are taken.
   int Character(const PaneEvent& event) override;
   void DrawShape() override;
   PenTool* Clone() const override;
+
+ private:
+  // Ends a held box at a release (null: the pen left the canvas) and zooms to it.
+  void EndBox(const UiPoint* release);
+  // Takes a held box off the screen and ends it with no zoom.
+  void DropBox();
 };
 
 // The canvas's pan tool (kind 914): a move of more than one pixel scrolls.

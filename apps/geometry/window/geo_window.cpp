@@ -797,7 +797,7 @@ int16_t GeoWindow::Message(UiMessage& m) {
         return 0;
       }
       return AppWindow::Message(m);
-    case kMsgFrameNotice44: {
+    case kUiMsgQuitRequest: {
       if (AppFrame* frame = Frame()) {
         if (FrameRunTarget* focus = frame->FocusAction();
             focus && (focus == static_cast<FrameRunTarget*>(this) ||
@@ -807,7 +807,7 @@ int16_t GeoWindow::Message(UiMessage& m) {
       if (SaveState() == 0) closed_ = 1;
       return AppWindow::Message(m);
     }
-    case kMsgFrameNotice45: SaveState(); return AppWindow::Message(m);
+    case kUiMsgSaveRequest: SaveState(); return AppWindow::Message(m);
     case GeoCanvas::kViewChanged:
       if (GeoDocument* doc = Document(); doc && canvas_) doc->SetViewRect(canvas_->ViewRect());
       Refresh();

@@ -127,8 +127,6 @@ class GeoWindow : public AppWindow, public AppFocusClient, public GeoMeasureHost
   static constexpr uint32_t kSavedTag = 0x5F4D4353;
   // Messages of the window's own Parts.
   static constexpr uint16_t kMsgRestore = 52;
-  static constexpr uint16_t kMsgFrameNotice44 = 44;
-  static constexpr uint16_t kMsgFrameNotice45 = 45;
   static constexpr uint16_t kMsgDocumentChanged = 3914;
   static constexpr uint16_t kAnimationTimer = 1001;
   // Ids of the bar.

@@ -405,7 +405,7 @@ void Graph3DEditorWindow::ReplaceBook() {
 int16_t Graph3DEditorWindow::Message(UiMessage& m) {
   Graph3DSheetBook* book = FindSheetBook();
   if (!book) return AppWindow::Message(m);
-  if (m.type == kUiMsgQuitRequest || m.type == 45 || m.type == 3881) {
+  if (m.type == kUiMsgQuitRequest || m.type == kUiMsgSaveRequest || m.type == kUiMsgAskLeave) {
     book->StoreAll(0);
     return AppWindow::Message(m);
   }

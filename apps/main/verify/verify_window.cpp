@@ -587,7 +587,7 @@ int16_t VerifyWindow::Message(UiMessage& m) {
       UiPostRedraw(this);
       break;
     case kUiMsgQuitRequest:
-    case 45:
+    case kUiMsgSaveRequest:
       // The open document keeps the rows as they stand when the window goes.
       if (!name_.empty()) VerifySave(folder_.c_str(), name_.c_str());
       break;

@@ -652,10 +652,10 @@ int16_t SprdGraphWindow::Message(UiMessage& m) {
   SprdAngleOptionScope angle;
   if (status & kUiVisible) SelectToolIcon(CommandOf(m.type));
   switch (m.type) {
-    case 6:
-    case 44:
-    case 45: StoreView(); return AppWindow::Message(m);
-    case 7:
+    case kUiMsgClose:
+    case kUiMsgQuitRequest:
+    case kUiMsgSaveRequest: StoreView(); return AppWindow::Message(m);
+    case kUiMsgHide:
       StoreView();
       ClearMark();
       return AppWindow::Message(m);

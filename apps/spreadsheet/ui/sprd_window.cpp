@@ -37,14 +37,12 @@ namespace {
 constexpr uint16_t Command(uint16_t c) { return static_cast<uint16_t>(c * 16 + 136); }
 constexpr int kFreeMemoryNeeded = 56320;
 constexpr uint16_t kMsgSaveRequest = 44;
-constexpr uint16_t kMsgSaveState = 45;
 constexpr uint16_t kMsgBroadcast = 3841;
 constexpr uint16_t kMsgRelease = 63;
 constexpr uint16_t kMsgSelection = 3850;
 constexpr uint16_t kMsgEditLine = 3851;
 constexpr uint16_t kMsgIgnored = 3854;
 // The frame asks the active window before it closes it; any answer but 0 keeps it.
-constexpr uint16_t kMsgAskClose = 3881;
 constexpr int kMsgInvalidSelection = 1463;
 
 constexpr uint16_t kDisabled[] = {2601, 2602, 2603, 2604, 2605, 2606, 2607, 2608, 2609, 2611, 2623,
@@ -735,10 +733,10 @@ int16_t SprdWindow::Message(UiMessage& m) {
       if (code == 0) stateSaved_ = true;
       break;
     }
-    case kMsgSaveState:
+    case kUiMsgSaveRequest:
       SaveDocument();
       break;
-    case kMsgAskClose:
+    case kUiMsgAskLeave:
       // A close queued behind a command of the sheet reaches the window while the command
       // still runs (through the loop of the dialog or box it opened): the window stays, or the
       // dialog (which shows its keypad on the sheet's tool line) and the command would go on

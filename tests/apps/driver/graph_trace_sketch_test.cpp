@@ -1,7 +1,7 @@
 // The graph window's trace and sketches driven through scripts: a digit typed during a trace
 // opens "Enter Value" with the digit, a value outside the view is refused with "Domain" and
 // asked again; "Line by values" through its four fields, an empty field refused; a line by pen
-// with its equation; a pan dragged by pen.
+// with its equation; a pan dragged by pen off the canvas; a box whose release went elsewhere.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,6 +16,8 @@
 #include "storage/setup_flags.h"
 #include "ui/drag_edit_field.h"
 #include "ui/app_frame.h"
+#include "ui/object_manager.h"
+#include "ui/ui_message.h"
 
 namespace { inline namespace TLX_UNITY_ID {
 
@@ -67,20 +69,49 @@ TEST_F(GraphTraceSketchScriptTest, LineByValuesAndByPen) {
   EXPECT_EQ(window->EditLine()->TextString().substr(0, 2), "y=");
 }
 
-// Pan by pen: while the pen drags, the graph follows it, and a drag let go off the canvas (which
-// pans nothing) leaves the moved picture that a whole redraw also draws.
-TEST_F(GraphTraceSketchScriptTest, APanDragShowsWhatAWholeRedrawShows) {
+// Pan by pen: while the pen drags, the graph follows it; a drag that leaves the canvas gets no
+// release, and ends where the pen left: the view panned by the pen's way over the canvas, the
+// picture at rest (the driver's rules compare the screen with a whole redraw), nothing held.
+TEST_F(GraphTraceSketchScriptTest, APanDragOffTheCanvasEndsWhereThePenLeft) {
   ASSERT_TRUE(window->Plotter()->PushFunction(new GraphFunction(0x108 | kFnOwnsTexts, "x^2", 0, 0)));
   ASSERT_TRUE(Run("cmd\t3014\n"));
   const UiRect c = window->Canvas()->clientRect;
   const auto at = [](int x, int y) { return std::to_string(x) + "," + std::to_string(y); };
   const std::string middle = at((c.left + c.right) / 2, (c.top + c.bottom) / 2);
-  ASSERT_TRUE(Run("tool\t6\npen\t" + middle + "-" + at(c.left + 20, c.top - 3) + "\n"));
-  EXPECT_EQ(window->operationState, 2);
   const ViewWindowRecord before = window->Plotter()->view;
-  ASSERT_TRUE(Run("pen\t" + middle + "-" + at(c.left + 30, c.top + 20) + "\n"));
+  ASSERT_TRUE(Run("tool\t6\npen\t" + middle + "-" + at(c.left + 20, c.top - 40) + "\n"));
   EXPECT_EQ(window->operationState, 0);
   EXPECT_NE(std::memcmp(before.values, window->Plotter()->view.values, sizeof before.values), 0);
+  const ViewWindowRecord panned = window->Plotter()->view;
+  ASSERT_TRUE(Run("pen\t" + middle + "-" + at(c.left + 30, c.top + 20) + "\n"));
+  EXPECT_EQ(std::memcmp(panned.values, window->Plotter()->view.values, sizeof panned.values), 0);
+}
+
+// A box whose release never came (another window took the pen while it was held): the next
+// press drops it, outline and all, and starts afresh; a tap then zooms nothing, where the held
+// box would have zoomed to the box from its old corner to the tap.
+TEST_F(GraphTraceSketchScriptTest, ABoxWhoseReleaseWentElsewhereIsDroppedByTheNextPress) {
+  ASSERT_TRUE(window->Plotter()->PushFunction(new GraphFunction(0x108 | kFnOwnsTexts, "x^2", 0, 0)));
+  ASSERT_TRUE(Run("cmd\t3014\ncmd\t3035\n"));
+  const UiRect c = window->Canvas()->clientRect;
+  ObjectManager* manager = UiGetObjectManager();
+  ASSERT_NE(manager, nullptr);
+  const auto pen = [&](uint16_t type, int x, int y) {
+    UiMessage m;
+    m.type = type;
+    m.SetPoint(UiPoint{static_cast<int16_t>(x), static_cast<int16_t>(y)});
+    manager->Dispatch(m);
+    AppDriver::DrainQueue();
+  };
+  pen(kUiMsgPenDown, c.left + 10, c.top + 10);
+  pen(kUiMsgPenMove, c.left + 40, c.top + 40);
+  manager->ClearPressedObject();
+  pen(kUiMsgPenUp, c.left + 40, c.top + 40);
+  ASSERT_EQ(window->operationState, 4) << "the box is held";
+  const ViewWindowRecord before = window->Plotter()->view;
+  ASSERT_TRUE(Run("pen\t" + std::to_string(c.left + 60) + "," + std::to_string(c.top + 50) + "\n"));
+  EXPECT_EQ(window->operationState, 0);
+  EXPECT_EQ(std::memcmp(before.values, window->Plotter()->view.values, sizeof before.values), 0);
 }
 
 }  // namespace

@@ -230,9 +230,10 @@ TEST_F(ScreenPicturesTest, ToolButtonsDrawTheirCommandsPictureFromTheTable) {
         // a text button shows its letter. A chooser of commands (the statistics graphs'
         // Draw and Table, the list editor's column widths) offers the table's pictures.
         if (auto* drop = dynamic_cast<IconDropButton*>(b)) {
-          if (opened == 3204 || opened == 212)
+          if (opened == 3204 || opened == 212) {
             for (const IconChoice* c = drop->Choices(); c && c->bitmap; ++c)
               EXPECT_EQ(c->bitmap, UiToolIcon(c->id)) << opened << "'s chooser, command " << c->id;
+          }
           continue;
         }
         if (dynamic_cast<UiPrompt*>(b)) continue;
@@ -421,7 +422,9 @@ TEST_F(ScreenPicturesTest, EditorChoosersDrawTheirValuesPicturesFromTheTable) {
       }
     });
     EXPECT_EQ(found.size(), c.choosers.size()) << "a chooser does not offer its values' pictures";
-    if (c.number == 235) EXPECT_EQ(buttons, 4) << "Draw, View Window, Main and Delete";
+    if (c.number == 235) {
+      EXPECT_EQ(buttons, 4) << "Draw, View Window, Main and Delete";
+    }
   }
 }
 

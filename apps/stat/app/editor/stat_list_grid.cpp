@@ -38,12 +38,6 @@ constexpr uint16_t kMarkedStyle = 0x8041;
 
 int& RowsThatFit() { return StatAppState().editorRowsThatFit; }
 
-bool EditorIsActive() {
-  AppFrame* frame = CurrentAppFrame();
-  AppWindow* active = frame ? frame->Active() : nullptr;
-  return active && active->type == kEditorWindow;
-}
-
 // The list name of a column as readable text.
 std::string NameText(const char* tokens) {
   std::string out(kTokBufferSize, '\0');

@@ -34,16 +34,30 @@ UiRect Rect(int l, int t, int r, int b) {
                     static_cast<int16_t>(b));
 }
 
-// Tells the parent before the list opens or closes, then lets the list do it.
+// Tells the parent before the list opens or closes, then lets the list do it. The arrow asks
+// for both; a release on the folded row's text opens the list too, and the parent hears of it
+// the same way, so that the page brings the list into view whichever was tapped.
 template <typename Base>
 int16_t ForwardOpening(Base* self, UiMessage& message) {
-  if (message.type == kChoiceOpenRequest && self->parent) {
+  const UiPoint at = message.Point();
+  const bool textOpens = message.type == kUiMsgPenUp && !self->Unfolded() && self->Display() &&
+                         self->Display()->realRect.ContainsPoint(at.x, at.y);
+  if ((message.type == kChoiceOpenRequest || textOpens) && self->parent) {
+    const UiRect before = self->realRect;
     UiMessage copy = message;
     copy.type = kStatChoiceOpening;
     copy.target = self->parent;
     copy.source = self;
     copy.SetRect(self->realRect);
     self->parent->Message(copy);
+    if (textOpens) {
+      // The page may have scrolled the row: the release moves with it, still on the text.
+      UiMessage release = message;
+      UiPoint moved = at;
+      moved.OffsetClamped(self->realRect.left - before.left, self->realRect.top - before.top);
+      release.SetPoint(moved);
+      return self->Base::Message(release);
+    }
   }
   return self->Base::Message(message);
 }

@@ -129,6 +129,59 @@ TEST_F(CanvasTest, ZoomBoxBelowThreePixelsChangesNothingAndALargerOneZoomsAndPos
   EXPECT_EQ(ViewChangedPosts(), 1);
 }
 
+// The zoom box ends wherever the pen comes up: a leave (no point, no release after it) at the
+// last point the pen had on the canvas, a release off the canvas on its edge, and a press that
+// finds a box still held (its release went elsewhere) drops it with no zoom. Each time the
+// outline leaves the screen as it was before the press.
+TEST_F(CanvasTest, ZoomBoxEndsWhenThePenLeavesComesUpOutsideOrItsReleaseIsLost) {
+  const auto pixels = [this] {
+    std::vector<int> all;
+    for (int y = canvas->realRect.top; y <= canvas->realRect.bottom; ++y)
+      for (int x = canvas->realRect.left; x <= canvas->realRect.right; ++x) all.push_back(UiGetScreen()->GetPixel(x, y));
+    return all;
+  };
+  const auto width = [this] { return D(viewport->xRange.max) - D(viewport->xRange.min); };
+  const auto leave = [this] {
+    UiMessage m;
+    m.type = kUiMsgPenLeave;
+    m.target = canvas;
+    canvas->Message(m);
+    Process();
+  };
+  canvas->SetViewRect(Rect("-10", "-10", "10", "10"));
+  Process();
+  dispatched.clear();
+  const std::vector<int> plain = pixels();
+  Pane(kPanePenDown, 20, 20);
+  Pane(kPanePenMove, 60, 60);
+  leave();
+  EXPECT_EQ(ViewChangedPosts(), 1) << "zoomed to the box the pen left";
+  EXPECT_LT(width(), 20.0);
+  canvas->SetViewRect(Rect("-10", "-10", "10", "10"));
+  Process();
+  EXPECT_EQ(pixels(), plain);
+
+  dispatched.clear();
+  Pane(kPanePenDown, 20, 20);
+  Pane(kPanePenMove, 60, 60);
+  Pane(kPanePenUp, 5000, 5000);
+  EXPECT_EQ(ViewChangedPosts(), 1);
+  EXPECT_LT(width(), 20.0) << "the box held to the canvas, not reaching out to the release";
+  canvas->SetViewRect(Rect("-10", "-10", "10", "10"));
+  Process();
+  EXPECT_EQ(pixels(), plain);
+
+  dispatched.clear();
+  const double whole = width();
+  Pane(kPanePenDown, 20, 20);
+  Pane(kPanePenMove, 60, 60);
+  Pane(kPanePenDown, 80, 80);
+  Pane(kPanePenUp, 80, 80);
+  EXPECT_EQ(ViewChangedPosts(), 0);
+  EXPECT_DOUBLE_EQ(width(), whole);
+  EXPECT_EQ(pixels(), plain);
+}
+
 TEST_F(CanvasTest, PanIgnoresOnePixelMovesAndScrollsByTwo) {
   canvas->SetViewRect(Rect("-10", "-10", "10", "10"));
   canvas->SetPanTool();

@@ -123,7 +123,9 @@ TEST_F(GeoWindowTest, EveryControlOfTheBarIsWholeAndApart) {
         buttons += dynamic_cast<IconDropButton*>(all[i]) ? 1 : 0;
         EXPECT_TRUE(page->realRect.ContainsRect(r)) << when << ": page " << k << " id " << all[i]->id;
         EXPECT_LE(r.right, kSysScreenWidth - 1) << when << ": id " << all[i]->id;
-        if (bar->Switch()) EXPECT_LT(r.right, bar->Switch()->realRect.left) << when << ": id " << all[i]->id;
+        if (bar->Switch()) {
+          EXPECT_LT(r.right, bar->Switch()->realRect.left) << when << ": id " << all[i]->id;
+        }
         for (size_t j = i + 1; j < all.size(); ++j)
           EXPECT_FALSE(r.Overlaps(all[j]->realRect)) << when << ": page " << k << " ids " << all[i]->id << " and "
                                                         << all[j]->id;

@@ -227,7 +227,9 @@ TEST_F(StatGraphsTest, HistogramAndBrokenLineStandInTheMiddleOfTheirClasses) {
       // The line joins the middles; a class's start beside a class drawn lower lies off it.
       for (size_t k = 0; k < xs.size(); ++k) {
         EXPECT_TRUE(Near(xs[k] + half, counts[k])) << k;
-        if (k > 0 && counts[k] >= counts[k - 1] + 2) EXPECT_FALSE(Near(xs[k], counts[k])) << k;
+        if (k > 0 && counts[k] >= counts[k - 1] + 2) {
+          EXPECT_FALSE(Near(xs[k], counts[k])) << k;
+        }
       }
     }
     Script("menu\tAnalysis>Trace\n");

@@ -89,8 +89,9 @@ TEST_F(StatEditorTest, RowNumbersStandApartFromTheColumnLine) {
       for (int x = r.left; x < line - 1; ++x) ink += s->GetPixel(x, y) ? 1 : 0;
     }
     EXPECT_GT(ink, 0) << "row " << j + 1 << " shows no number";
-    if (j + 1 < g->VisibleRows() && g->RowLabel(j + 1)->realRect.Height() > 1)
+    if (j + 1 < g->VisibleRows() && g->RowLabel(j + 1)->realRect.Height() > 1) {
       EXPECT_LT(r.bottom, g->RowLabel(j + 1)->realRect.top) << "rows " << j + 1 << " and " << j + 2 << " overlap";
+    }
   }
   const UiTextButton* first = g->RowLabel(0);
   EXPECT_LE(s->TextWidth("9999", first->GetFont(), -1), first->realRect.Width() - 1);
