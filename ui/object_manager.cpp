@@ -30,6 +30,28 @@ bool InPopup(const UiObject* o) {
   return false;
 }
 
+// The focus gains being delivered, innermost last, and a move to an object outside the
+// innermost that one of its handlers asked for. An object's gain runs on after the handlers of
+// its ancestors (the gain climbs the tree from inside the object's own handler), and those
+// ancestors are not yet on the focus chain: a move made there would take the focus from an
+// object that goes on gaining it and never hears that it lost it, leaving two controls that
+// each show a caret. So such a move waits until the gain is delivered. A window handing its
+// gain on to a control inside it moves at once. All of it lives only while GiveFocus runs.
+struct FocusGains {
+  static constexpr int kDepth = 16;
+  UiObject* gaining[kDepth] = {};
+  int depth = 0;
+  UiObject* movesAfter = nullptr;
+
+  // The innermost gain still under way (a forgotten object's ended early).
+  UiObject* Innermost() const {
+    for (int i = depth - 1; i >= 0; --i)
+      if (gaining[i]) return gaining[i];
+    return nullptr;
+  }
+};
+FocusGains g_gains;
+
 }  // namespace
 
 ObjectManager::ObjectManager(const UiRect& screen) : UiObject(screen) {
@@ -60,6 +82,10 @@ void UiSetFocus(UiObject* object) {
 void ObjectManager::MoveFocus(UiObject* object) {
   if (!object || !(object->status & kUiVisible) || !(object->status & kUiCanFocus) || (object->status & kUiPopup))
     return;
+  if (const UiObject* gaining = g_gains.Innermost(); gaining && !gaining->Contains(object)) {
+    g_gains.movesAfter = object;
+    return;
+  }
   if (UiObject* old = inputTarget_; old && old != object) {
     UiMessage may;
     may.type = kUiMsgMayFocusMove;
@@ -140,11 +166,30 @@ void ObjectManager::AddTopLevel(UiObject* object, bool redraw) {
 void ObjectManager::GiveFocus(UiObject* object) {
   focusRequest_ = false;
   if (!object) return;
-  UiMessage m;
-  m.type = kUiMsgFocusGained;
-  m.target = object;
-  object->Message(m);
-  object->CheckSendSignal(1);
+  {
+    // Ended however the handlers leave (an error's jump included).
+    struct Delivering {
+      int level = g_gains.depth;
+      explicit Delivering(UiObject* o) {
+        if (level < FocusGains::kDepth) g_gains.gaining[g_gains.depth++] = o;
+      }
+      ~Delivering() {
+        if (level >= FocusGains::kDepth) return;
+        g_gains.gaining[level] = nullptr;
+        g_gains.depth = level;
+      }
+    } delivering(object);
+    UiMessage m;
+    m.type = kUiMsgFocusGained;
+    m.target = object;
+    object->Message(m);
+    object->CheckSendSignal(1);
+  }
+  // Asked again: it waits once more while a gain around this one does not hold it.
+  if (UiObject* next = g_gains.movesAfter) {
+    g_gains.movesAfter = nullptr;
+    MoveFocus(next);
+  }
 }
 
 int16_t ObjectManager::ClearFocusChain(UiObject* first) {
@@ -278,6 +323,9 @@ void ObjectManager::ForgetObject(UiObject* object) {
   if (Inside(object, pressed_)) pressed_ = nullptr;
   if (Inside(object, targetBeforeOwners_)) targetBeforeOwners_ = nullptr;
   if (textReceiver_ == object) textReceiver_ = nullptr;
+  if (Inside(object, g_gains.movesAfter)) g_gains.movesAfter = nullptr;
+  for (int i = 0; i < g_gains.depth; ++i)
+    if (Inside(object, g_gains.gaining[i])) g_gains.gaining[i] = nullptr;
   // Beyond what must be cleared for the input target, nothing may keep a
   // reference to an object that is about to go away.
   if (Inside(object, savedTarget_)) savedTarget_ = nullptr;

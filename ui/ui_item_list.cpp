@@ -485,6 +485,7 @@ void UiDropDownList::Resize(const UiRect& rect) {
 
 void UiDropDownList::Fold() {
   unfolded_ = false;
+  barPart_ = nullptr;
   // Only a list taller than its row has an open height to remember: a dialog folds a list
   // again whenever it selects an entry, and the folded row's height taken then would open it
   // as a sliver.
@@ -578,6 +579,17 @@ int16_t UiDropDownList::Message(UiMessage& m) {
     case kUiMsgPenDown:
       if (manager && manager->TopInputOwner() == this && !pressed_) {
         const UiPoint p = m.Point();
+        barPart_ = nullptr;
+        // A press on the open list's scroll bar steps, pages or drags it: the list keeps the
+        // pen and passes the press on (and what follows, unless the part takes the pen until
+        // its release), else once the bar let go the list would stay open with no owner of
+        // the pen and a tap on a neighbouring list would open that one over it.
+        if (UiObject* part = unfolded_ && clipRect.ContainsPoint(p.x, p.y) ? BarPartAt(p) : nullptr) {
+          barPart_ = part;
+          PassToBarPart(m);
+          if (manager->TopInputOwner() != this) barPart_ = nullptr;
+          return 0;
+        }
         manager->PopInputOwner(this);
         // A press on the part of the list that what holds it cuts off lands on something
         // else: the list folds, else it would stay open with no owner of the pen and a tap
@@ -601,6 +613,10 @@ int16_t UiDropDownList::Message(UiMessage& m) {
       }
       return 0;
     case kUiMsgPenMove:
+      if (barPart_ && !pressed_) {
+        PassToBarPart(m);
+        return 0;
+      }
       // The item under the held pen follows it.
       if (!pressed_) break;
       if (unfolded_ && realRect.ContainsPoint(m.Point().x, m.Point().y)) FocusItemAt(m.Point());
@@ -615,6 +631,10 @@ int16_t UiDropDownList::Message(UiMessage& m) {
       pressedItem_ = 0;
       return UiItemList::Message(m), 0;
     case kUiMsgPenUp: {
+      if (barPart_ && !pressed_) {
+        PassToBarPart(m);
+        return 0;
+      }
       if (manager) manager->PopInputOwner(this);
       pressed_ = false;
       if (pressedItem_) {
@@ -687,6 +707,35 @@ int16_t UiDropDownList::Message(UiMessage& m) {
     manager->PushInputOwner(this);
   }
   return 0;
+}
+
+UiObject* UiDropDownList::BarPartAt(UiPoint p) const {
+  UiVScrollBar* bar = VBar();
+  if (!bar || !(bar->status & kUiVisible) || !bar->clipRect.ContainsPoint(p.x, p.y)) return nullptr;
+  return ObjectManager::HitTest(bar, p);
+}
+
+void UiDropDownList::PassToBarPart(const UiMessage& m) {
+  // The part is looked for among the bar's, never reached through a kept pointer: the bar
+  // may have gone with a new layout since the press.
+  UiVScrollBar* bar = VBar();
+  UiObject* part = bar == barPart_ ? bar : nullptr;
+  for (UiObject* c = bar ? bar->firstChild : nullptr; c && !part; c = c->next)
+    if (c == barPart_) part = c;
+  UiMessage again = m;
+  if (m.type != kUiMsgPenDown) barPart_ = nullptr;
+  if (!part) return;
+  again.target = part;
+  // As the window system does for a press it routes: the pen leaving the part ends the press
+  // there, so the release goes nowhere.
+  if (m.type == kUiMsgPenMove) {
+    if (part->clipRect.ContainsPoint(m.Point().x, m.Point().y)) {
+      barPart_ = part;
+    } else {
+      again.type = kUiMsgPenLeave;
+    }
+  }
+  if (ObjectManager* manager = Manager()) manager->Dispatch(again);
 }
 
 void UiDropDownList::Close(bool keep) {

@@ -125,9 +125,16 @@ class UiDropDownList : public UiItemList {
   // Runs fn with the vertical automatic bar off while folded.
   template <typename Fn>
   void WithoutBarWhileFolded(Fn fn);
+  // The part of the open list's scroll bar under p (the bar itself on its track), else null.
+  UiObject* BarPartAt(UiPoint p) const;
+  // Hands a pen message the list holds on to the part of its bar the press went to.
+  void PassToBarPart(const UiMessage& m);
 
   bool pressed_ = false;
   uint16_t pressedItem_ = 0;
+  // The part of the bar a press went to while the list kept the pen (null when that part
+  // took the pen itself, or no press is held on the bar).
+  UiObject* barPart_ = nullptr;
   uint16_t openedIndex_ = kNone;  // the current item's index when the list unfolded
   int16_t unfoldedHeight_ = 0;
   int16_t foldedHeight_ = kFoldedHeight;

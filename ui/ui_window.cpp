@@ -292,13 +292,16 @@ void UiWindow::ScrollBy(int dx, int dy, bool redraw) {
   if (suspended) UiCaretSuspend();
   UiScreen* s = Screen();
   const bool visible = (status & kUiVisible) && s;
-  if (visible) s->Invalidate(clientRect);
   for (UiObject* c = firstChild; c; c = c->next) {
     if (c->status & kUiNonClient) continue;
     UiRect r = c->realRect;
     r.Offset(dx, dy);
     c->Resize(r);
   }
+  // Invalidated once the children stand at their new places: a child may draw as it moves (a
+  // drop-down list that crosses an edge does), and that draw spends what was invalid before
+  // it, so the redraw below would leave the children moved before it where they stood.
+  if (visible) s->Invalidate(clientRect);
   if (redraw && visible) {
     if ((status & kUiFocusChain) && ShownInOnePiece(this, clientRect)) {
       s->BeginDraw(this);

@@ -54,6 +54,8 @@ constexpr uint8_t kNumberType = 1;
 constexpr int kMaxRows = 100;
 constexpr int kRowStep = 14;
 constexpr int kFieldLeft = 52;
+// A lock sign and the gap after it, left of a locked variable's field.
+constexpr int kLockRoom = 9;
 // Below the "Equation:" prompt, which stands from row 1 and is 13 rows tall.
 constexpr int kEquationTop = 14;
 constexpr int kEquationHeight = 14;
@@ -373,19 +375,19 @@ void NumSolveWindow::RemoveRows() {
   boundLabels_.clear();
 }
 
-void NumSolveWindow::AddBoundRow(int index, int32_t label, const DecimalNumber& value, int y) {
+void NumSolveWindow::AddBoundRow(int index, int32_t label, const DecimalNumber& value, int y, int fieldLeft) {
   const int left = clientRect.left, top = clientRect.top;
   auto* text = new UiTextButton(left + 14, top + y + 1, MsgGetText(label), 0, kLabelStyle);
   // A label wider than its indent gives way to the field on its right.
-  if (const int over = text->realRect.right - (left + kFieldLeft - 2); over > 0) {
+  if (const int over = text->realRect.right - (fieldLeft - 2); over > 0) {
     UiRect r = text->realRect;
     r.Offset(-std::min(over, 12), 0);
     text->Resize(r);
   }
   boundLabels_.push_back(text);
   Add(text, false);
-  auto* field = new NumSolveValueField(UiRect::Of(left + kFieldLeft, top + y, clientRect.right - 2, top + y + 11),
-                                       NumberText(value).c_str(), index);
+  auto* field =
+      new NumSolveValueField(UiRect::Of(fieldLeft, top + y, clientRect.right - 2, top + y + 11), NumberText(value).c_str(), index);
   (index == kLowerIndex ? lower_ : upper_) = field;
   Add(field, false);
 }
@@ -423,13 +425,13 @@ void NumSolveWindow::RebuildRows(bool showErrors) {
   DecimalNumber lower{}, upper{};
   if (!ReadBounds(&lower, &upper)) return;
   const std::string folder = CurrentFolder();
-  const int left = clientRect.left, top = clientRect.top;
-  int y = RowTop();
-  int index = 1;
-  for (const std::string& name : names) {
-    Row row;
-    row.name = name;
+  struct Shown {
     std::string value;
+    bool locked = false;
+  };
+  std::vector<Shown> shown;
+  for (const std::string& name : names) {
+    Shown row;
     uint8_t kind = 0;
     uint8_t* data = nullptr;
     uint32_t size = 0;
@@ -437,35 +439,49 @@ void NumSolveWindow::RebuildRows(bool showErrors) {
       if (kind == kNumberType && size >= sizeof(DecimalNumber)) {
         DecimalNumber x{};
         std::memcpy(&x, data, sizeof x);
-        value = NumberText(x);
+        row.value = NumberText(x);
       } else if (kind == 2 || kind == 5 || kind == 6 || kind == 10 || kind == 12 || kind == 18) {
         BreakRequestScope scope(0);
-        if (const char* shown = CasApiVarToText(folder.c_str(), name.c_str())) {
-          value = shown;
-          CasFree(const_cast<char*>(shown));
+        if (const char* text = CasApiVarToText(folder.c_str(), name.c_str())) {
+          row.value = text;
+          CasFree(const_cast<char*>(text));
         }
       } else {
-        rows_.push_back(row);
-        RemoveRows();
         if (showErrors) SysShowError(kCodeNonAlgebraic, 0);
         return;
       }
     }
+    row.locked = McsIsVariableLocked(folder.c_str(), name.c_str());
+    shown.push_back(std::move(row));
+  }
+  const int left = clientRect.left, top = clientRect.top;
+  int y = RowTop();
+  for (const std::string& name : names) {
+    Row row;
+    row.name = name;
     row.selector = new UiRadioButton(left + 2, top + y, (name + "=").c_str(), 0, kSelectorStyle);
     Add(row.selector, false);
-    row.field = new NumSolveValueField(UiRect::Of(left + kFieldLeft, top + y, clientRect.right - 2, top + y + 11),
-                                       value.c_str(), index);
-    Add(row.field, false);
-    if (McsIsVariableLocked(folder.c_str(), name.c_str())) {
-      row.lock = new UiTextButton(left + kFieldLeft - 9, top + y + 1, kLockSign, 0, kLabelStyle);
-      Add(row.lock, false);
-    }
     rows_.push_back(row);
     y += kRowStep;
-    ++index;
   }
-  AddBoundRow(kLowerIndex, 866, lower, y);
-  AddBoundRow(kUpperIndex, 867, upper, y + kRowStep);
+  // The value fields stand in one column right of the widest name, with room for a lock sign
+  // between when a variable is locked: a long name is never covered by its field.
+  const bool anyLocked = std::any_of(shown.begin(), shown.end(), [](const Shown& r) { return r.locked; });
+  int fieldLeft = left + kFieldLeft;
+  for (const Row& r : rows_) fieldLeft = std::max(fieldLeft, r.selector->realRect.right + 2 + (anyLocked ? kLockRoom : 0));
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    Row& row = rows_[i];
+    const int rowTop = top + RowTop() + kRowStep * static_cast<int>(i);
+    row.field = new NumSolveValueField(UiRect::Of(fieldLeft, rowTop, clientRect.right - 2, rowTop + 11),
+                                       shown[i].value.c_str(), static_cast<int>(i) + 1);
+    Add(row.field, false);
+    if (shown[i].locked) {
+      row.lock = new UiTextButton(fieldLeft - kLockRoom, rowTop + 1, kLockSign, 0, kLabelStyle);
+      Add(row.lock, false);
+    }
+  }
+  AddBoundRow(kLowerIndex, 866, lower, y, fieldLeft);
+  AddBoundRow(kUpperIndex, 867, upper, y + kRowStep, fieldLeft);
   int chosen = 1;
   for (size_t i = 0; i < rows_.size(); ++i)
     if (!keptName_.empty() && rows_[i].name == keptName_) chosen = static_cast<int>(i) + 1;

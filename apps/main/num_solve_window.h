@@ -99,7 +99,8 @@ class NumSolveWindow : public AppWindow {
   };
   void RemoveRows();
   void EquationChanged();
-  void AddBoundRow(int index, int32_t label, const DecimalNumber& value, int y);
+  // A bound's row at y: its label, and its field from the rows' field column fieldLeft.
+  void AddBoundRow(int index, int32_t label, const DecimalNumber& value, int y, int fieldLeft);
   void MoveFocusFrom(NumSolveValueField* field, int step);
   void OnFieldSignal(NumSolveValueField* field, uint16_t signal);
   int RowTop() const;

@@ -596,6 +596,113 @@ void CasCombineLikeFactors(std::vector<ExprNode*>& factors, bool* rerun) {
   factors.resize(kept);
 }
 
+namespace {
+
+// A power of -1 whose exponent is a sum with a whole number k among its terms:
+// (-1)^(u+k) is (-1)^k·(-1)^u for every u. The product simplifier merges a
+// coefficient -1 into such a power, so -(-1)^n is (-1)^(n+1) and the terms
+// (-1)^n and (-1)^(n+1) are not like terms by their trees: (-1)^n - (-1)^n
+// stayed (-1)^(n+1) + (-1)^n.
+bool IsMinusOneTurnPower(const ExprNode* f) {
+  if (f->op != kOpPower || f->argc != 2 || !CasIsMinusOne(CasGetArg(f, 0))) return false;
+  const ExprNode* e = CasGetArg(f, 1);
+  return e->op == kOpSum && e->argc >= 2 && CasFirst(e)->op == kOpInteger;
+}
+
+bool HoldsMinusOneTurnPower(const ExprNode* t) {
+  if (IsMinusOneTurnPower(t)) return true;
+  if (t->op != kOpProduct) return false;
+  bool found = false;
+  CasForEachArg(t, [&](const ExprNode* f) { found = found || IsMinusOneTurnPower(f); });
+  return found;
+}
+
+bool IsMinusOnePower(const ExprNode* f) {
+  return f->op == kOpPower && f->argc == 2 && CasIsMinusOne(CasGetArg(f, 0)) && !IsNumber(CasGetArg(f, 1));
+}
+
+bool HoldsMinusOnePower(const ExprNode* t) {
+  if (IsMinusOnePower(t)) return true;
+  if (t->op != kOpProduct) return false;
+  bool found = false;
+  CasForEachArg(t, [&](const ExprNode* f) { found = found || IsMinusOnePower(f); });
+  return found;
+}
+
+// The term t (borrowed) as coefficient · rest with every power of -1 in rest
+// rid of the whole number in its exponent, that number's parity moved into
+// the coefficient. Both are new trees.
+void ShedMinusOneTurns(const ExprNode* t, ExprNode** coefficient, ExprNode** rest) {
+  ExprNode* c = CoefficientOf(t);
+  ExprNode* r = RestOf(CasCopyTree(t));
+  std::vector<ExprNode*> factors;
+  if (r->op == kOpProduct) {
+    factors = CasTakeArgVector(r);
+    CasFreeTree(r);
+  } else {
+    factors.push_back(r);
+  }
+  bool odd = false;
+  for (ExprNode*& f : factors) {
+    if (!IsMinusOneTurnPower(f)) continue;
+    ExprNode* e = CasGetArg(f, 1);
+    odd = odd != BigIntTestBit(CasLeafBigInt(CasFirst(e)), 0);
+    ExprNode* shed = CasCopyTree(e);
+    CasFreeTree(CasPopFirstArg(shed));
+    if (shed->argc == 1) shed = CasTakeFirstArg(shed);
+    CasFreeTree(f);
+    f = CasPow(CasMakeMinusOne(), shed);
+  }
+  ExprNode* product = CasMakeOne();
+  for (ExprNode* f : factors) product = CasMul(product, f);
+  *coefficient = odd ? CasNegateNumber(c) : c;
+  *rest = product;
+}
+
+// After the like terms: two terms left apart only by the whole numbers in the
+// exponents of their powers of -1 are combined, and the sum is made again
+// (with fewer terms each time). False when no two such terms meet.
+bool CombineMinusOneTurns(std::vector<ExprNode*>& terms) {
+  if (terms.size() < 2) return false;
+  bool turns = false;
+  size_t withPowers = 0;
+  for (const ExprNode* t : terms) {
+    turns = turns || HoldsMinusOneTurnPower(t);
+    withPowers += HoldsMinusOnePower(t) ? 1 : 0;
+  }
+  if (!turns || withPowers < 2) return false;
+  std::vector<ExprNode*> coefficients(terms.size(), nullptr), rests(terms.size(), nullptr);
+  for (size_t i = 0; i < terms.size(); ++i)
+    if (HoldsMinusOnePower(terms[i])) ShedMinusOneTurns(terms[i], &coefficients[i], &rests[i]);
+  bool combined = false;
+  for (size_t i = 0; i < terms.size(); ++i) {
+    if (!rests[i]) continue;
+    for (size_t j = i + 1; j < terms.size(); ++j) {
+      if (!rests[j] || CasCompareTrees(rests[i], rests[j]) != 0) continue;
+      coefficients[i] = CasAddNumbers(coefficients[i], coefficients[j]);
+      CasFreeTree(rests[j]);
+      rests[j] = coefficients[j] = nullptr;
+      CasFreeTree(terms[j]);
+      terms[j] = nullptr;
+      combined = true;
+      CasFreeTree(terms[i]);
+      terms[i] = nullptr;
+    }
+  }
+  for (size_t i = 0; i < terms.size(); ++i) {
+    if (!terms[i] && rests[i]) {
+      terms[i] = CasMul(coefficients[i], rests[i]);
+    } else {
+      CasFreeTree(coefficients[i]);
+      CasFreeTree(rests[i]);
+    }
+  }
+  terms.erase(std::remove(terms.begin(), terms.end(), nullptr), terms.end());
+  return combined;
+}
+
+}  // namespace
+
 ExprNode* CasSimplifySum(ExprNode* node) {
   CasCheckBreak();
   if (!node || node->op != kOpSum) return node;
@@ -674,6 +781,16 @@ ExprNode* CasSimplifySum(ExprNode* node) {
     }
   }
   rest.resize(kept);
+  if (CombineMinusOneTurns(rest)) {
+    ExprNode* again = CasNewNode(kOpSum, 0);
+    for (ExprNode* t : rest) CasAppendArg(again, t);
+    CasFreeTree(node);
+    if (again->argc == 0) {
+      CasFreeTree(again);
+      return CasMakeZero();
+    }
+    return CasSimplifySum(again);
+  }
   return Rebuild(node, rest, CasMakeZero);
 }
 

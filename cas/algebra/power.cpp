@@ -480,7 +480,9 @@ ExprNode* PowerOfProduct(ExprNode* base, ExprNode* c) {
 }
 
 // abs(u)^n for u known not complex: even n gives u^n, odd n abs(u)·u^(n-1),
-// p/q with p odd and not 1 gives (abs(u)^p)^(1/q).
+// p/q with p odd and above 1 gives (abs(u)^p)^(1/q). A negative odd p stays:
+// abs(u)^p is then left as it is, and the power of a power, taking abs(u) as
+// positive, multiplies the exponents back into abs(u)^(p/q) without end.
 ExprNode* AbsBase(ExprNode* base, ExprNode* n) {
   const ExprNode* u = CasGetArg(base, 0);
   if (CasIsAppCall() == 2 || CasInArgContext(kCasLogContext) || CasMayBeComplex(u)) return PlainPower(base, n);
@@ -489,7 +491,7 @@ ExprNode* AbsBase(ExprNode* base, ExprNode* n) {
     ExprNode* u2 = CasCopyTree(CasGetArg(base, 0));
     return CasMul(base, CasPow(u2, CasAddNumbers(n, CasMakeMinusOne())));
   }
-  if (IsFraction(n) && Odd(CasGetArg(n, 0)) && !CasIsOne(CasGetArg(n, 0))) {
+  if (IsFraction(n) && Odd(CasGetArg(n, 0)) && !CasIsOne(CasGetArg(n, 0)) && CasNumberSign(n) > 0) {
     ExprNode *p, *q;
     CasSplitBinary(n, &p, &q);
     return CasPow(CasPow(base, p), CasMakeFractionOfLeaves(CasMakeOne(), q));

@@ -556,7 +556,13 @@ ExprNode* CasVerifySolutions(ExprNode* e, const ExprNode* x, ExprNode* candidate
     ExprNode *num = nullptr, *den = nullptr;
     CasSplitNumDen(CasCopyTree(c.l), &num, &den);
     CasFreeTree(num);
-    ExprNode* d = Guarded([&] { return CasMul(den, CasDenominatorProduct(CasCopyTree(e))); });
+    // The given expression's own denominator too: combining and expanding
+    // cancel a power of the variable that it divides by ((x^4+x^3)/x is
+    // x^3+x^2 in both), and the root x = 0 of what is left passed the test.
+    ExprNode *eNum = nullptr, *eDen = nullptr;
+    CasSplitNumDen(CasCopyTree(e), &eNum, &eDen);
+    CasFreeTree(eNum);
+    ExprNode* d = Guarded([&] { return CasMul(CasMul(den, eDen), CasDenominatorProduct(CasCopyTree(e))); });
     if (CasIsNumber(d) || CasIsErrorNode(d) || !CasContainsTree(x, d)) CasFreeTree(d);
     else c.d = d;
   }

@@ -85,6 +85,57 @@ bool DropDependent(Trees& h) {
   return dropped;
 }
 
+bool Holds(const ExprNode* e, const ExprNode* v) { return CasTreesEqual(e, v) || CasContainsTree(v, e); }
+
+// Whether each equation of h can be given a variable of its own among
+// chosen that it holds (a matching by augmenting paths).
+bool EveryEquationHasAVariable(const Trees& h, const Trees& chosen) {
+  std::vector<int> owner(chosen.size(), -1);
+  for (size_t i = 0; i < h.size(); ++i) {
+    std::vector<bool> seen(chosen.size(), false);
+    const auto assign = [&](auto& self, size_t eq) -> bool {
+      for (size_t v = 0; v < chosen.size(); ++v) {
+        if (seen[v] || !Holds(h[eq], chosen[v])) continue;
+        seen[v] = true;
+        if (owner[v] < 0 || self(self, static_cast<size_t>(owner[v]))) {
+          owner[v] = static_cast<int>(eq);
+          return true;
+        }
+      }
+      return false;
+    };
+    if (!assign(assign, i)) return false;
+  }
+  return true;
+}
+
+// The variables to solve for when dependent equations went: as many as there
+// are equations, among those they hold, the first choice in the order given
+// where every equation can be given one of them. An equation in one variable
+// alone must fix that variable: {z^2+3z+2, x·y-z} in x, y, z is solved for x
+// and z, with y free; solved for x and y it left z as a parameter that the
+// first equation forbids, and no tuple came out. Without such a choice the
+// first ones in order.
+Trees ChooseSolvedVariables(const Trees& h, const Trees& occurring) {
+  const size_t n = h.size();
+  if (occurring.size() <= n) return occurring;
+  // Combinations in lexicographic order of positions, a bounded number of them.
+  constexpr int kMaxChoices = 512;
+  std::vector<size_t> pick(n);
+  for (size_t i = 0; i < n; ++i) pick[i] = i;
+  for (int tries = 0; tries < kMaxChoices; ++tries) {
+    Trees chosen;
+    for (size_t i : pick) chosen.push_back(occurring[i]);
+    if (EveryEquationHasAVariable(h, chosen)) return chosen;
+    size_t i = n;
+    while (i > 0 && pick[i - 1] == occurring.size() - n + i - 1) --i;
+    if (i == 0) break;
+    ++pick[i - 1];
+    for (size_t j = i; j < n; ++j) pick[j] = pick[j - 1] + 1;
+  }
+  return Trees(occurring.begin(), occurring.begin() + static_cast<long>(n));
+}
+
 ExprNode* AddFree(ExprNode* tuple, const Trees& free) {
   if (tuple->op != kOpList) {
     ExprNode* t = NewList();
@@ -533,16 +584,17 @@ ExprNode* CasSolveSystem(ExprNode* node, int* unsolved) {
   Trees before;
   for (const ExprNode* e : h) before.push_back(CasCopyTree(e));
   if (DropDependent(h)) {
-    solveFor.clear();
+    Trees occurring;
+    for (const ExprNode* v : vars) {
+      if (std::any_of(h.begin(), h.end(), [&](const ExprNode* e) { return Holds(e, v); }))
+        occurring.push_back(const_cast<ExprNode*>(v));
+    }
+    solveFor = ChooseSolvedVariables(h, occurring);
     bool parameters = false;
     for (const ExprNode* v : vars) {
-      const bool occurs = std::any_of(h.begin(), h.end(), [&](const ExprNode* e) { return CasTreesEqual(e, v) || CasContainsTree(v, e); });
-      if (occurs && solveFor.size() < h.size()) {
-        solveFor.push_back(const_cast<ExprNode*>(v));
-      } else {
-        free.push_back(const_cast<ExprNode*>(v));
-        parameters = parameters || occurs;
-      }
+      if (std::find(solveFor.begin(), solveFor.end(), v) != solveFor.end()) continue;
+      free.push_back(const_cast<ExprNode*>(v));
+      parameters = parameters || std::find(occurring.begin(), occurring.end(), v) != occurring.end();
     }
     // Variables kept free that the equations still hold are solved as
     // parameters that do not vanish; a numerator that factors splits the

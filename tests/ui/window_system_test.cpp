@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "math2d/edit/clip_item.h"
@@ -445,6 +446,63 @@ TEST_F(WindowSystemTest, AFocusMoveEndsWhereAskedWhateverItsHandlersDidToTheTarg
     EXPECT_EQ(lost(3), c.hideOld ? 0 : 1);
     Manager().Remove(parent, false);
     delete parent;
+  }
+}
+
+// A window that moves the focus as it gains it (an application window handing it to its first
+// field when the memory changed while it was away): a gain reaching it from one of its controls
+// ends first, and then that control loses the focus before the other gains it, so only one
+// control shows a caret. A window that hands a gain of its own on to a control inside it moves
+// at once.
+TEST_F(WindowSystemTest, AFocusMoveAskedForWhileAGainClimbsWaitsForTheGain) {
+  struct Case {
+    const char* name;
+    bool fromControl;  // the gain comes from the window's first control, else to the window
+    std::vector<std::string> log;
+  };
+  const Case cases[] = {
+      {"a control's gain reaches the window", true,
+       {"1 gains", "window moves", "1 gained", "1 loses", "2 gains", "2 gained"}},
+      {"the window's own gain handed on", false, {"window moves", "2 gains", "2 gained", "moved"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorder* other = Window(UiRect::Of(0, 110, 159, 150));
+    Recorder* window = Window(UiRect::Of(0, 0, 159, 100));
+    auto* first = new Recorder(UiRect::Of(0, 10, 20, 30), 1);
+    auto* second = new Recorder(UiRect::Of(30, 10, 50, 30), 2);
+    window->AddToEnd(first, false);
+    window->AddToEnd(second, false);
+    Manager().MoveFocus(other);
+    std::vector<std::string> log;
+    for (Recorder* r : {first, second})
+      r->onMessage = [&log, r](UiMessage& m) -> int16_t {
+        const std::string id = std::to_string(r->id);
+        if (m.type == kUiMsgFocusLost) log.push_back(id + " loses");
+        if (m.type != kUiMsgFocusGained) return -1;
+        log.push_back(id + " gains");
+        r->UiObject::Message(m);
+        log.push_back(id + " gained");
+        return 0;
+      };
+    window->onMessage = [&](UiMessage& m) -> int16_t {
+      if (m.type != kUiMsgFocusGained || (window->status & kUiFocusChain)) return -1;
+      window->UiObject::Message(m);
+      log.push_back("window moves");
+      Manager().MoveFocus(second);
+      if (!c.fromControl && Manager().CurrentInputTarget() == second) log.push_back("moved");
+      return 0;
+    };
+    Manager().MoveFocus(c.fromControl ? static_cast<UiObject*>(first) : window);
+    EXPECT_EQ(log, c.log);
+    EXPECT_EQ(Manager().CurrentInputTarget(), second);
+    EXPECT_TRUE(second->status & kUiFocusChain);
+    EXPECT_FALSE(first->status & kUiFocusChain);
+    EXPECT_FALSE(other->status & kUiFocusChain);
+    for (Recorder* w : {window, other}) {
+      Manager().Remove(w, false);
+      delete w;
+    }
   }
 }
 

@@ -494,6 +494,38 @@ TEST_F(WindowTest, AScrollBackShowsTheCaretItsOwnerPlacedDuringTheScroll) {
   Manager().Destroy(w);
 }
 
+// A label that draws itself as it moves, as a drop-down list crossing its window's edge does.
+class DrawnAsItMoves : public UiTextButton {
+ public:
+  using UiTextButton::UiTextButton;
+  void Resize(const UiRect& rect) override {
+    UiTextButton::Resize(rect);
+    UiGetScreen()->Invalidate(clipRect);
+    Draw();
+  }
+};
+
+// A window scrolled without the blit (not focused, or cut by another window) redraws its area
+// with every child at its new place. A child that drew as it moved spent the area made invalid
+// before the move, and the redraw left the children moved before it where they stood (the
+// statistics wizard's list choices).
+TEST_F(WindowTest, AScrollWithoutTheBlitDrawsEveryChildAtItsNewPlace) {
+  auto* w = new UiWindow(UiRect::Of(10, 10, 109, 109), kUiFrameThin);
+  w->AddToEnd(new UiTextButton(UiRect::Of(20, 20, 60, 30), "moved", 0, 0x0020), false);
+  w->AddToEnd(new DrawnAsItMoves(UiRect::Of(20, 60, 60, 70), "drawn", 0, 0x0020), false);
+  Manager().Add(w, false);
+  DrawWhole(w);
+  ASSERT_FALSE(w->status & kUiFocusChain);
+  for (const int dy : {5, -3}) {
+    SCOPED_TRACE(dy);
+    w->ScrollBy(0, dy, true);
+    const std::string scrolled = Picture(*UiGetScreen(), w->realRect);
+    DrawWhole(w);
+    EXPECT_EQ(scrolled, Picture(*UiGetScreen(), w->realRect));
+  }
+  Manager().Destroy(w);
+}
+
 // A caret in a non-client child (a line fixed below the contents) stays where it is while the
 // contents scroll.
 TEST_F(WindowTest, AScrollLeavesTheCaretOfAFixedLineWhereItIs) {

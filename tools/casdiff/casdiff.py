@@ -742,6 +742,10 @@ def judge_solve(case, result):
     import sympy
     x = sympy.Symbol("x")
     numerator, denominator = solve_sides(case)
+    # The quotient as both systems build it: a monomial over a monomial
+    # cancels (27·x^3/(3·x) is 9·x^2), so its pole is gone before solve sees
+    # it; anything over a sum stays a quotient.
+    numerator, denominator = sympy.fraction(numerator / denominator)
     try:
         got = engine_values(result)
     except Exception as error:  # noqa: BLE001 - any unreadable result fails the case
@@ -914,8 +918,9 @@ def judge_system(case, result):
         got = engine_tuples(result)
     except Exception as error:  # noqa: BLE001 - any unreadable result fails the case
         return "unreadable result %r (%s)" % (result, error)
-    rng = random.Random(7)
-    point = {n: sympy.Rational(rng.randint(-50, 50), rng.randint(1, 9)) for n in names}
+    # A point in general position (no small integer coordinate, which could
+    # lie on a line such as y = 0 of another tuple) for the free variables.
+    point = dict(zip(names, [sympy.Rational(-37, 11), sympy.Rational(29, 13), sympy.Rational(-53, 17)]))
     numeric = []
     free_counts = []
     for t in got:
@@ -945,37 +950,37 @@ def judge_system(case, result):
             if real == len(got):
                 return None
             return "%d tuples, %d real roots of %s" % (len(got), real, last)
-    # SymPy may list points, lines or repeats that lie on another of its
-    # families: they say nothing new.
-    def free_of(w):
-        return sum(1 for n in names if n not in w)
-    def lies_on(w, f):
-        at = {n: sympy.sympify(w.get(n, n)) for n in names}
-        return all(sympy.simplify(sympy.sympify(f.get(n, n)).subs(at, simultaneous=True) - at[n]) == 0 for n in names)
-    kept = []
-    for w in sorted(want, key=lambda w: -free_of(w)):
-        if not any(lies_on(w, f) for f in kept):
-            kept.append(w)
-    want = kept
-    want_numeric = []
-    want_free = []
+    # The engine's tuples as values at the point (free variables at its
+    # coordinates): a point of SymPy's lies on a tuple when the tuple's values,
+    # its free variables taken from that point, give the point back.
+    def on_tuple(vector, t):
+        at = {n: c.real for n, c in zip(names, vector)}
+        for n, c in zip(names, vector):
+            try:
+                v = complex(sympy.N(t[str(n)].subs(at, simultaneous=True), 30))
+            except (TypeError, ValueError, ZeroDivisionError):
+                return False
+            if abs(v - c) > 1e-7 * max(1, abs(c)):
+                return False
+        return True
+    # No tuple of the engine's lies on another (a repeat, or a point of a family).
+    for i, t in enumerate(got):
+        for j, u in enumerate(got):
+            if i != j and free_counts[i] <= free_counts[j] and on_tuple(numeric[i], u):
+                if free_counts[i] < free_counts[j] or i > j:
+                    return "tuple %s lies on %s" % (t, u)
+    # Every real solution of SymPy's, a family taken at the point, lies on a
+    # tuple of the engine's. The engine may give more than SymPy: the Debian
+    # SymPy (1.11) drops families and points of systems that leave a variable
+    # free ({z^2+3z+2, xy-z, xy-z} gives it only z = -1), and the tuples were
+    # each checked against the equations above.
     for w in want:
-        values = {n: sympy.sympify(w.get(n, n)) for n in names}
-        want_free.append(sum(1 for n in names if n not in w))
-        values = {n: values[n].subs(point) for n in names}
+        values = {n: sympy.sympify(w.get(n, n)).subs(point) for n in names}
         vector = tuple(complex(sympy.N(values[n], 30)) for n in names)
         if any(abs(c.imag) > 1e-12 for c in vector):
             continue
-        want_numeric.append(vector)
-    if sorted(free_counts) != sorted(want_free[:len(want_numeric)] if want_free else []):
-        if sorted(free_counts) != sorted(want_free):
-            return "free variables %s, SymPy's %s" % (free_counts, want_free)
-    if any(free_counts):
-        return None  # parametric families: the checks above suffice
-    def close(a, b):
-        return all(abs(u - v) < 1e-7 * max(1, abs(v)) for u, v in zip(a, b))
-    if len(numeric) != len(want_numeric) or any(not any(close(v, w) for v in numeric) for w in want_numeric):
-        return "tuples %s, SymPy's %s" % (numeric, want_numeric)
+        if not any(on_tuple(vector, t) for t in got):
+            return "SymPy's solution %s is not among the engine's" % w
     return None
 
 

@@ -96,6 +96,25 @@ def constant_non_real(expr):
     return False
 
 
+def nowhere_real(expr, x):
+    """Whether expr has a non-real value at every point of a grid over [-5, 5]
+    where it has a value at all (and has one somewhere)."""
+    import sympy
+    seen = False
+    for i in range(-50, 51):
+        p = sympy.Rational(i, 10) + sympy.Rational(1, 97)
+        try:
+            v = complex(sympy.N(expr.subs(x, p), 30))
+        except (TypeError, ValueError, ZeroDivisionError, RecursionError, OverflowError):
+            continue
+        if v != v:
+            continue
+        seen = True
+        if abs(v.imag) <= 1e-20 * max(1.0, abs(v)):
+            return False
+    return seen
+
+
 # A point where SymPy's derivative has no value to compare.
 NO_VALUE = "no value"
 
@@ -135,6 +154,10 @@ def judge(source, result, rng, cache=None):
             written = eval(source, env)  # noqa: S307 - our own generated source
         if constant_non_real(expr) or constant_non_real(written):
             return None  # Real mode refuses a constant such as arcsin(4) or (-1/2)^(1/2)
+        if nowhere_real(expr, x):
+            return None  # nor a function without a real value, such as arcsin(2+x^2)
+    if result == "Undefined" and expr.has(sympy.zoo, sympy.nan, sympy.oo, -sympy.oo):
+        return None  # a constant without a value, such as ln(0)
     if result.startswith("ERROR") or "diff(" in result or result == "Undefined":
         return "engine answered %s" % result
     try:

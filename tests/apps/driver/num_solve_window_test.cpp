@@ -191,6 +191,21 @@ TEST_F(NumSolveTest, ALockedVariableIsLeftAlone) {
   EXPECT_EQ(Stored("x"), "1");
 }
 
+// A long name beside a locked one: the value fields move right of the widest name, with the
+// lock sign between, and the bounds' fields line up with them (the layout rules: nothing meets).
+TEST_F(NumSolveTest, LongAndLockedNamesStandClearOfTheirFields) {
+  Store("x", "1");
+  ASSERT_EQ(McsLockVariable("main", "x"), 0);
+  ASSERT_TRUE(Script("open\t217\ntype\tabcdefgh=x\ntool\t1\nlayout\n"));
+  auto* w = dynamic_cast<NumSolveWindow*>(driver.Frame()->FindWindowByNumber(217));
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->RowNames(), (std::vector<std::string>{"abcdefgh", "x"}));
+  EXPECT_TRUE(w->RowLocked(2));
+  const int left = w->ValueField(1)->realRect.left;
+  for (int index : {2, NumSolveWindow::kLowerIndex, NumSolveWindow::kUpperIndex})
+    EXPECT_EQ(w->ValueField(index)->realRect.left, left) << index;
+}
+
 TEST_F(NumSolveTest, AMissingVariableIsCreatedAndGetsTheSolution) {
   NumSolveWindow* w = Open();
   ASSERT_NE(w, nullptr);
