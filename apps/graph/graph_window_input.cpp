@@ -152,10 +152,11 @@ int GraphWindow::HandlePointer(UiMessage& m) {
     markerShown = 0;
   };
   if (operationState == kBusy) return 0;
-  // Box and Pan drag the view: they end by the rule of view_drag.h wherever the pen comes up.
-  const bool viewDrag = operationState == kPanDragging || operationState == kBoxDragging;
+  // Pan, Box and the pen's sketches drag over the canvas: they end by the rule of view_drag.h
+  // wherever the pen comes up, or where it left the canvas.
+  const bool dragging = DragFeedback(operationState);
   if (m.type == kUiMsgPenDown) {
-    if (viewDrag) {
+    if (dragging) {
       // The drag's release went elsewhere: the drag is dropped, the canvas drawn at rest
       // without its outline, and this press starts the drag again.
       --operationState;
@@ -178,10 +179,11 @@ int GraphWindow::HandlePointer(UiMessage& m) {
       const int cx = std::clamp(column, 0, width - 1), cy = std::clamp(pen.y - o.y, 0, height - 1);
       const int fx = firstPoint.x, fy = firstPoint.y;
       const Brush ink{1, 1, 0};
+      // The feedback's point is where the drag ends when the pen leaves the canvas.
+      secondPoint = Pt(cx, cy);
       s->BeginDraw(canvas);
       switch (operationState) {
         case kBoxDragging:
-          secondPoint = Pt(cx, cy);
           s->Rectangle(canvas, UiRect::Of(o.x + std::min(fx, cx), o.y + std::min(fy, cy), o.x + std::max(fx, cx),
                                           o.y + std::max(fy, cy)),
                        ink, 1, kUiReplace);
@@ -246,9 +248,10 @@ int GraphWindow::HandlePointer(UiMessage& m) {
   // A release, or the pen leaving the canvas: a leave carries no point and no release follows it.
   takeMarker();
   const bool leave = m.type == kUiMsgPenLeave;
-  if (!viewDrag && (leave || !inside)) return 0;
+  // At rest the bar shows the pen's position only while the pen is down on the canvas.
+  if (!dragging && operationState != kIdle && (leave || !inside)) return 0;
   const UiPoint release = Pt(column, row);
-  const UiPoint at = viewDrag ? ViewDragEnd(leave ? nullptr : &release, secondPoint, width, height) : release;
+  const UiPoint at = dragging ? ViewDragEnd(leave ? nullptr : &release, secondPoint, width, height) : release;
   switch (operationState) {
     case kIdle:
       if (bar) bar->LeaveTextMode();

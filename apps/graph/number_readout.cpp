@@ -30,7 +30,10 @@ std::string NumberText(const DecimalNumber& value, int digits) {
 NumberReadout::NumberReadout(const UiRect& rect, const char* text, uint16_t objectId, uint16_t styleBits)
     : UiTextButton(rect, text, objectId, static_cast<uint16_t>((styleBits & ~0x1F) | kUiFrameFilled)),
       plain_(text ? text : "") {
-  RemoveStatus(kUiCanFocus);
+  // A read-out lies over a canvas that the pen drags on (a sketch, a pan, a box): it takes no
+  // pen, so the canvas gets a drag pressed on it whole. Taking the pen, it passed the press on
+  // to the canvas but kept the moves and the release, and the canvas's drag stayed held.
+  RemoveStatus(kUiCanFocus | kUiPenInput);
 }
 
 uint16_t NumberReadout::SetText(const char* text) {

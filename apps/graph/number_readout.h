@@ -10,7 +10,8 @@
 
 class NumberReadout : public UiTextButton {
  public:
-  // At rect with text (copied when style has 0x2000), not focusable; no label, no number.
+  // At rect with text (copied when style has 0x2000), not focusable, taking no pen (a press
+  // on it reaches what lies under it); no label, no number.
   // The field paints its whole rectangle whatever frame style asks: nothing of the canvas
   // under it (an axis number, a curve) shows between or through its letters.
   NumberReadout(const UiRect& rect, const char* text, uint16_t id, uint16_t style);

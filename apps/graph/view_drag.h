@@ -1,6 +1,7 @@
 // How a drag over a view ends when the pen does not come up over it: one rule for the graph
-// window's Box and Pan and the zoom box of the geometry canvas's views (geometry, the
-// spreadsheet's graph, the differential-equation graph).
+// window's Box, Pan and pen sketches (Plot, Line, Text, Circle, Vertical, Horizontal, Distance)
+// and the zoom box of the geometry canvas's views (geometry, the spreadsheet's graph, the
+// differential-equation graph).
 //
 // Once the pen leaves the object it pressed, the window system sends that object a leave,
 // which carries no point, and no release ever after; a release may also land outside the view

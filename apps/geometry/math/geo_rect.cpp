@@ -47,6 +47,16 @@ GeoRange GeoRect::GetYRange() const {
 
 DecimalNumber GeoRect::Height() const { return ymax - ymin; }
 
+DecimalNumber GeoRect::MiddleY() const {
+  // The numbers keep 15 digits, of which a computed end's last two or three are rounding: a
+  // sum below 1e-12 of the larger end is that rounding alone.
+  static const DecimalNumber kRounding = FromText("1\xE4\x04-12");
+  const DecimalNumber sum = ymax + ymin;
+  const DecimalNumber larger = Abs(ymax) > Abs(ymin) ? Abs(ymax) : Abs(ymin);
+  if (Abs(sum) <= Mul(larger, kRounding)) return Zero();
+  return Mul(sum, Half());
+}
+
 void GeoRect::Assign(const GeoRect& other) { *this = other; }
 void GeoRect::CopyRaw(const GeoRect& other) { *this = other; }
 

@@ -31,6 +31,10 @@ struct GeoRect {
   GeoRange GetXRange() const;
   GeoRange GetYRange() const;
   DecimalNumber Height() const;
+  // The middle of ymin and ymax; 0 when their sum is no more than the rounding of their last
+  // digits (a range symmetric about 0 whose ends came out of rounded arithmetic, as a view
+  // fitted to a canvas does), which would show as a tiny number such as -5E-15.
+  DecimalNumber MiddleY() const;
   void Assign(const GeoRect& other);
   void CopyRaw(const GeoRect& other);
   // p lies inside or on the border. A point with an undefined or error

@@ -707,7 +707,7 @@ void GeoWindow::ViewWindowCommand() {
   if (!canvas_) return;
   const GeoRect r = canvas_->ViewRect();
   DecimalNumber xmin = r.xmin, xmax = r.xmax;
-  DecimalNumber ymid = (r.ymax + r.ymin) * Number("0.5");
+  DecimalNumber ymid = r.MiddleY();
   modalStep = 1;
   const int answer = ViewWindowDialogRun(MsgGetText(kMsgGeometry), &xmin, &xmax, &ymid, nullptr);
   modalStep = 0;

@@ -118,7 +118,9 @@ TEST_F(GraphSketchTest, ALineByPenAndItsEquation) {
   EXPECT_EQ(EditText(), "x=" + Text(x40));
 }
 
-TEST_F(GraphSketchTest, VerticalCoversTheCanvasAndAReleaseOutsideWaits) {
+// A release outside the canvas ends the sketch held to the canvas's edge (view_drag.h), as a
+// release inside would: the line goes through the pen's column over the whole height.
+TEST_F(GraphSketchTest, VerticalCoversTheCanvasAndAReleaseOutsideEndsAtTheEdge) {
   StupSetFlag(26, 0);
   Command(3027);
   EXPECT_EQ(window->operationState, 23);
@@ -126,11 +128,7 @@ TEST_F(GraphSketchTest, VerticalCoversTheCanvasAndAReleaseOutsideWaits) {
   PenAt(kUiMsgPenDown, 30, 20);
   EXPECT_EQ(window->operationState, 24);
   PenAt(kUiMsgPenUp, 30, -40);
-  EXPECT_EQ(window->operationState, 24) << "released outside the canvas";
-  EXPECT_EQ(CountLayer(layer), 0);
-  PenAt(kUiMsgPenDown, 30, 20);
-  PenAt(kUiMsgPenUp, 30, 20);
-  EXPECT_EQ(window->operationState, 0);
+  EXPECT_EQ(window->operationState, 0) << "released outside the canvas";
   const int height = window->Canvas()->clientRect.Height();
   for (int r = 0; r < height; ++r) EXPECT_TRUE(GraphLayerPixel(layer, 30, r)) << r;
   EXPECT_EQ(CountLayer(layer), height);
