@@ -94,7 +94,9 @@ TEST_F(AppDriverTest, AMathEditWindowsControlMovesPastTheDialogTheWindowDoesNot)
     window.control->clipRect.IntersectWith(window.clientRect);
     const std::vector<LayoutFault> faults = LayoutFaults(&dialog);
     ASSERT_EQ(faults.size(), windowInside ? 0u : 1u) << (faults.empty() ? "" : faults[0].text);
-    if (!windowInside) EXPECT_EQ(faults[0].object, &window) << faults[0].text;
+    if (!windowInside) {
+      EXPECT_EQ(faults[0].object, &window) << faults[0].text;
+    }
     dialog.firstChild = nullptr;
     window.parent = nullptr;
   }
