@@ -99,6 +99,10 @@ int16_t GeoCanvas::Message(UiMessage& m) {
         const UiRect& p = parent->clientRect;
         if (p.Width() != clientRect.Width() || p.Height() != clientRect.Height()) RequestRedraw();
         Resize(p);
+        // The transform must learn the new pixel rectangle before the viewport is applied:
+        // with equal scales and an unchanged view size the fit keeps its old mapping, and the
+        // view it reports would no longer be the one drawn.
+        transform_->ResizeKeepCentre(p.left, p.top, p.right, p.bottom);
         SyncTransform();
       }
       return 0;
