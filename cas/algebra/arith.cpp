@@ -609,23 +609,17 @@ bool IsMinusOneTurnPower(const ExprNode* f) {
   return e->op == kOpSum && e->argc >= 2 && CasFirst(e)->op == kOpInteger;
 }
 
-bool HoldsMinusOneTurnPower(const ExprNode* t) {
-  if (IsMinusOneTurnPower(t)) return true;
-  if (t->op != kOpProduct) return false;
-  bool found = false;
-  CasForEachArg(t, [&](const ExprNode* f) { found = found || IsMinusOneTurnPower(f); });
-  return found;
-}
-
 bool IsMinusOnePower(const ExprNode* f) {
   return f->op == kOpPower && f->argc == 2 && CasIsMinusOne(CasGetArg(f, 0)) && !IsNumber(CasGetArg(f, 1));
 }
 
-bool HoldsMinusOnePower(const ExprNode* t) {
-  if (IsMinusOnePower(t)) return true;
+// Whether the term t is, or as a product holds, a factor that is(f) names.
+template <class Is>
+bool HoldsFactor(const ExprNode* t, Is is) {
+  if (is(t)) return true;
   if (t->op != kOpProduct) return false;
   bool found = false;
-  CasForEachArg(t, [&](const ExprNode* f) { found = found || IsMinusOnePower(f); });
+  CasForEachArg(t, [&](const ExprNode* f) { found = found || is(f); });
   return found;
 }
 
@@ -667,13 +661,13 @@ bool CombineMinusOneTurns(std::vector<ExprNode*>& terms) {
   bool turns = false;
   size_t withPowers = 0;
   for (const ExprNode* t : terms) {
-    turns = turns || HoldsMinusOneTurnPower(t);
-    withPowers += HoldsMinusOnePower(t) ? 1 : 0;
+    turns = turns || HoldsFactor(t, IsMinusOneTurnPower);
+    withPowers += HoldsFactor(t, IsMinusOnePower) ? 1 : 0;
   }
   if (!turns || withPowers < 2) return false;
   std::vector<ExprNode*> coefficients(terms.size(), nullptr), rests(terms.size(), nullptr);
   for (size_t i = 0; i < terms.size(); ++i)
-    if (HoldsMinusOnePower(terms[i])) ShedMinusOneTurns(terms[i], &coefficients[i], &rests[i]);
+    if (HoldsFactor(terms[i], IsMinusOnePower)) ShedMinusOneTurns(terms[i], &coefficients[i], &rests[i]);
   bool combined = false;
   for (size_t i = 0; i < terms.size(); ++i) {
     if (!rests[i]) continue;
