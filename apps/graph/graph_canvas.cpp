@@ -1,6 +1,7 @@
 // The graph canvas: its layers, their painting and shifting, its buttons and its messages.
 #include "apps/graph/graph_canvas.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -333,18 +334,21 @@ void GraphCanvas::PlaceControls() {
   const UiPoint origin = Origin();
   for (int k = 0; k < 4; ++k)
     if (arrows_[k]) arrows_[k]->Resize(GraphArrowRect(k, a, origin));
-  // "x" at the right end of the horizontal centre line, "y" at the top of the vertical one.
+  // "x" at the right end of the horizontal centre line, "y" at the top of the vertical one;
+  // with the controller's arrows on those ends, above the right arrow and beside the top one.
   const int midColumn = origin.x + (a.left + a.right) / 2;
   const int midRow = origin.y + (a.top + a.bottom) / 2;
   if (UiObject* x = axisButtons_[0]) {
     const int w = x->realRect.Width(), h = x->realRect.Height();
     const int right = origin.x + a.right;
-    x->Resize(UiRect::Of(right - w + 1, midRow - h, right, midRow - 1));
+    const int bottom = arrows_[3] ? std::min(midRow - 1, arrows_[3]->realRect.top - 1) : midRow - 1;
+    x->Resize(UiRect::Of(right - w + 1, bottom - h + 1, right, bottom));
   }
   if (UiObject* y = axisButtons_[1]) {
     const int w = y->realRect.Width(), h = y->realRect.Height();
     const int top = origin.y + a.top;
-    y->Resize(UiRect::Of(midColumn + 2, top, midColumn + 1 + w, top + h - 1));
+    const int left = arrows_[0] ? std::max(midColumn + 2, arrows_[0]->realRect.right + 1) : midColumn + 2;
+    y->Resize(UiRect::Of(left, top, left + w - 1, top + h - 1));
   }
 }
 
