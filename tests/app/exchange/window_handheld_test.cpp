@@ -896,34 +896,34 @@ TEST_F(WindowHandheldTest, InstallAddInSaysWhenTheHandheldRefusesItAndLikeHandhe
   for (int k = 0; k < 2; ++k) lists[k] = static_cast<ConnectedTallyboxItem*>(handhelds[k].get())->ApplicationsList();
   ASSERT_TRUE(lists[0] && lists[1]);
   PlaceTree* tree = View()->HandheldSide()->Tree();
-  // The first handheld's list has been read before the add-ins arrive, the second's is read
-  // only afterwards: both must end up showing the same.
-  SelectInTree(tree, lists[0]);
+  std::vector<std::vector<std::string>> shown[2];
+  auto rows = [this](std::vector<std::vector<std::string>>* out) {
+    PlaceList* list = View()->HandheldSide()->List();
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+      QTreeWidgetItem* row = list->topLevelItem(i);
+      out->push_back({row->text(0).toStdString(), row->text(1).toStdString(), row->text(2).toStdString()});
+    }
+  };
+  // On the first handheld the add-ins go in from its open list, which shows them as they
+  // arrive; the second's list is read only afterwards: both must show the same.
   for (int k = 0; k < 2; ++k) {
     for (const char* name : {"small.tba", "random.tba", "good.tba"}) {
-      SelectInTree(tree, handhelds[k]);
+      SelectInTree(tree, k == 0 ? lists[0] : handhelds[1]);
       WhenModal<QFileDialog>([&files, name](QFileDialog* dialog) {
         AnswerFileDialog(dialog, files.path(), QString::fromLatin1(name));
       });
       Trigger(146);
     }
+    if (k == 0) rows(&shown[0]);
   }
+  SelectInTree(tree, lists[1]);
+  rows(&shown[1]);
   ASSERT_EQ(prompts_.errors.size(), 2u);
   for (int k = 0; k < 2; ++k) {
     EXPECT_NE(prompts_.errors[k].find("random.tba"), std::string::npos) << prompts_.errors[k];
     EXPECT_NE(prompts_.errors[k].find(handhelds[k]->GetDisplayName()), std::string::npos) << prompts_.errors[k];
     EXPECT_EQ(HeldAddIns(*sims[k]), (std::set<std::string>{"small.tba", "good.tba"}));
-  }
-
-  std::vector<std::vector<std::string>> shown[2];
-  for (int k = 0; k < 2; ++k) {
-    SelectInTree(tree, lists[k]);
-    PlaceList* list = View()->HandheldSide()->List();
-    ASSERT_NE(list, nullptr);
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-      QTreeWidgetItem* row = list->topLevelItem(i);
-      shown[k].push_back({row->text(0).toStdString(), row->text(1).toStdString(), row->text(2).toStdString()});
-    }
   }
   EXPECT_EQ(shown[0], shown[1]);
   ASSERT_EQ(shown[0].size(), 2u);
