@@ -59,22 +59,34 @@ void HandheldScreenView::ClientSize(int* width, int* height) const {
 
 void HandheldScreenView::Present(const uint8_t* rows, int stride, int width, int height, const UiRect& part,
                                  int offsetX, int offsetY) {
-  offset_ = QPoint(offsetX, offsetY);
-  const QImage whole = HandheldRowsToImage(rows, stride, width, height);
-  if (whole.size() != image_.size()) {
-    image_ = whole;
+  const QPoint offset(offsetX, offsetY);
+  QRect changed(part.left, part.top, part.Width(), part.Height());
+  if (image_.size() != QSize(width, height) || offset != offset_) {
+    image_ = HandheldRowsToImage(rows, stride, width, height);
+    offset_ = offset;
+    changed = rect();
   } else {
-    QPainter painter(&image_);
-    const QRect r(part.left, part.top, part.Width(), part.Height());
-    painter.drawImage(r.topLeft(), whole, r);
+    changed &= image_.rect();
+    if (changed.isEmpty()) return;
+    HandheldRowsIntoImage(rows, stride, changed, &image_);
+    changed = QRect((changed.topLeft() + offset_) * zoom_, changed.size() * zoom_);
   }
-  update();
+  // The handheld draws while it works, and the loop that would paint a later update runs
+  // only when the work is done: what is drawn reaches the window now, as the handheld's own
+  // screen would show it. A synchronous paint dispatches no input.
+  if (isVisible() && !painting_) {
+    repaint(changed);
+  } else {
+    update(changed);
+  }
 }
 
 void HandheldScreenView::paintEvent(QPaintEvent*) {
+  painting_ = true;
   QPainter painter(this);
   painter.fillRect(rect(), Qt::lightGray);
   painter.drawImage(QRect(offset_ * zoom_, image_.size() * zoom_), image_);
+  painting_ = false;
 }
 
 UiPoint HandheldScreenView::ScreenPoint(const QPoint& p) const {

@@ -21,7 +21,8 @@ class HandheldScreenView : public QWidget, public LcdHost {
 
   // The screen's client size in screen pixels (the widget's size over the zoom).
   void ClientSize(int* width, int* height) const override;
-  // Copies the presented part of the screen into the widget's image.
+  // Copies the presented part of the screen into the widget's image and paints it into the
+  // window at once (no input is dispatched meanwhile).
   void Present(const uint8_t* rows, int stride, int width, int height, const UiRect& part, int offsetX,
                int offsetY) override;
 
@@ -51,4 +52,5 @@ class HandheldScreenView : public QWidget, public LcdHost {
   QImage image_;
   QPoint offset_;  // where the screen's top-left pixel lies, in screen pixels
   QTimer ticker_;
+  bool painting_ = false;
 };
