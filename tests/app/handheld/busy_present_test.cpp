@@ -9,6 +9,7 @@
 #include <QtTest/QTest>
 
 #include "app/handheld/handheld_screen_view.h"
+#include "app/handheld/handheld_viewer.h"
 #include "app/startup/startup.h"
 #include "apps/main/app_manager.h"
 #include "apps/main/verify/verify_window.h"
@@ -65,9 +66,8 @@ class BusyPresentTest : public ::testing::Test {
 
 // The sign of a correct step, which Verify holds on the screen for 500 ms of the system clock
 // while nothing is dispatched: the window shows it, as the handheld's screen has it, during
-// the wait. The clock advances 10 ms a reading and looks at the window halfway.
+// the wait. The program's own clock, looked at once halfway through the wait.
 struct HalfwayClock {
-  static inline uint32_t now = 0;
   static inline uint32_t signSince = 0;
   static inline HandheldScreenView* view = nullptr;
   static inline bool looked = false;
@@ -80,7 +80,7 @@ struct HalfwayClock {
     return nullptr;
   }
   static uint32_t Read() {
-    now += 10;
+    const uint32_t now = HandheldViewerClock();
     UiObject* sign = Sign();
     if (!sign) {
       signSince = 0;
@@ -99,6 +99,16 @@ struct HalfwayClock {
   }
 };
 
+// Counts the paints the window gets.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
 }}  // namespace
 
 TEST_F(BusyPresentTest, DrawingWithoutTheEventLoopReachesTheWindowAtOnce) {
@@ -109,6 +119,27 @@ TEST_F(BusyPresentTest, DrawingWithoutTheEventLoopReachesTheWindowAtOnce) {
   s.DrawCircle(&m, 40, 50, 15, Brush{1, 1, Brush::kFill}, 1, kUiReplace);
   s.EndDraw();
   // No event is processed between the drawing and the look.
+  EXPECT_EQ(Differing(Shown(view), UiRect::Of(0, 0, 159, 239)), 0);
+}
+
+// A quick run of small drawings (a curve drawn piece by piece) is painted in few paints, and
+// the last piece shows at the first clock reading after the pause, still without the loop.
+TEST_F(BusyPresentTest, QuickDrawingsArePaintedTogetherAndTheLastShowsAtTheNextClockReading) {
+  PaintCounter counter;
+  view.installEventFilter(&counter);
+  UiScreen& s = *UiGetScreen();
+  ObjectManager& m = *UiGetObjectManager();
+  constexpr int kPieces = 100;
+  for (int k = 0; k < kPieces; ++k) {
+    s.BeginDraw(&m);
+    s.Invalidate(UiRect::Of(20 + k, 40, 20 + k, 60));
+    s.Line(&m, 20 + k, 40 + k % 20, 20 + k, 41 + k % 20, Brush{1, 1, 0}, 1, kUiReplace);
+    s.EndDraw();
+  }
+  view.removeEventFilter(&counter);
+  EXPECT_LT(counter.paints, kPieces / 4);
+  QTest::qSleep(HandheldScreenView::kPaintPauseMs + 5);
+  HandheldViewerClock();
   EXPECT_EQ(Differing(Shown(view), UiRect::Of(0, 0, 159, 239)), 0);
 }
 
@@ -123,7 +154,7 @@ TEST_F(BusyPresentTest, VerifysCorrectStepSignShowsDuringItsWait) {
   QTest::keyClick(&view, Qt::Key_Return);
   ViewerSettle();
   QTest::keyClicks(&view, "(x-1)(x+1)");
-  HalfwayClock::now = HalfwayClock::signSince = 0;
+  HalfwayClock::signSince = 0;
   HalfwayClock::looked = false;
   HalfwayClock::view = &view;
   previousClock_ = SysSetClockHook(HalfwayClock::Read);
