@@ -214,7 +214,8 @@ int TrySubset(const ExprNode* f, const std::vector<ExprNode*>& members, Selected
               int p, ExprNode** factor, ExprNode** cofactor) {
   CasCheckBreak();
   const int n = CasPolyDegree(f);
-  if (!CasChargeFactorWork(CasFactorWorkOfProduct(n, n))) return -1;
+  // The two products of the members modulo p and the extended gcd of the lift's start.
+  if (!CasChargeFactorWork(3 * CasFactorWorkOfProduct(n, n))) return -1;
   ExprNode* g = ProductOf(members, selected, true, p);
   ExprNode* h = ProductOf(members, selected, false, p);
   return CasHenselLift(CasCopyTree(f), g, h, bound, p, factor, cofactor);
@@ -707,9 +708,12 @@ int CasHenselLift(ExprNode* f, ExprNode* g, ExprNode* h, const BigInt* bound, in
   if (!failed) DivideRowExact(e, prime);
   while (!failed && !e.empty() && BigIntCompare(modulus, limit) == 2) {
     CasCheckBreak();
-    // The solution modulo p costs about a product of f's degree; the corrections grow with l.
-    if (!CasChargeFactorWork(CasFactorWorkOfProduct(degreeG + degreeH, degreeG + degreeH) +
-                             CasFactorWorkOfProduct(degreeG, degreeH, modulus->length + lc->length, 8))) {
+    // The solution modulo p is four products and a division of f's degree on term lists;
+    // the three corrections grow with l. Counted as one product each, a lift that cannot
+    // divide took ten times the time the budget allowed it (a degree-32 factor of
+    // x^40 − 32 with 174 subsets of its modular factors).
+    if (!CasChargeFactorWork(5 * CasFactorWorkOfProduct(degreeG + degreeH, degreeG + degreeH) +
+                             3 * CasFactorWorkOfProduct(degreeG, degreeH, modulus->length + lc->length, 8))) {
       failed = true;  // given up: no factor, never a wrong one
       break;
     }
