@@ -811,8 +811,10 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     }
     PenAt(kUiMsgPenUp, x1, y1);
     Settle();
-    // A moment more while a caret that blinked off shows again: the screen is compared with a
-    // whole redraw, which draws it shown.
+    // A moment more, so that what blinks every 9 ticks (carets, markers) is back in the phase it
+    // had at the press, and while a caret that blinked off shows again: the screen is compared
+    // with a whole redraw, which draws them shown.
+    for (int k = ticks; k % 18 != 0; ++k) tick();
     for (int k = 0; k < 10 && UiCaretExists(); ++k) {
       UiCaret* caret = UiCaretAcquire();
       if (!caret->Placed() || caret->BlinkPhase() != UiCaret::kPlaced) break;
