@@ -18,3 +18,6 @@ inline bool UiLineCutAcross(const UiObject& o, int top, int height) {
 // The rows of a text's ink counted from the top of its line (ui_screen.cpp): false for a text
 // without ink. A line taller than its control is placed by them so that no glyph is cut.
 bool UiTextInkRows(const char* text, const UiFont* font, int* top, int* bottom);
+// The rectangle of a text's ink from the top left of its line, columns and rows: false for a
+// text without ink. A symbol set beside others is placed by it, not by its cell's blank edges.
+bool UiTextInkBox(const char* text, const UiFont* font, UiRect* box);

@@ -465,21 +465,32 @@ void WatchCutGlyphs(const UiObject* object, UiPoint point, const char* text, con
 
 }  // namespace
 
-bool UiTextInkRows(const char* text, const UiFont* font, int* top, int* bottom) {
+bool UiTextInkBox(const char* text, const UiFont* font, UiRect* box) {
   if (!text) return false;
   if (!font) font = UiGetDefaultFont();
   bool any = false;
-  int at = 0, limit = -1;
+  int at = 0, limit = -1, x = 0;
   uint16_t code;
   while (UiNextTextCode(text, &at, &limit, &code)) {
     const UiFont* range = UiResolveGlyph(font, &code);
-    const UiRect ink = GlyphInk(range, code, 0, 0);
+    const UiRect ink = GlyphInk(range, code, x, 0);
+    x += range->GlyphWidth(code);
     if (ink.IsEmpty()) continue;
-    *top = any ? std::min<int>(*top, ink.top) : ink.top;
-    *bottom = any ? std::max<int>(*bottom, ink.bottom) : ink.bottom;
+    if (any)
+      box->UnionWith(ink);
+    else
+      *box = ink;
     any = true;
   }
   return any;
+}
+
+bool UiTextInkRows(const char* text, const UiFont* font, int* top, int* bottom) {
+  UiRect ink;
+  if (!UiTextInkBox(text, font, &ink)) return false;
+  *top = ink.top;
+  *bottom = ink.bottom;
+  return true;
 }
 
 void UiScreen::DrawText(UiObject* object, UiPoint point, const char* text, UiTextColours colours, const UiFont* font,

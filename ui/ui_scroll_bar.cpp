@@ -182,6 +182,10 @@ void UiScrollBar::LayoutThumb() {
 void UiScrollBar::Resize(const UiRect& rect) {
   UiObject::Resize(rect);
   const UiRect& r = realRect;
+  // Both arrows take the bar's width: made 11 pixels square, the first one of a thinner bar (the
+  // tables' 9-pixel bars) reached past the bar into what lies beside it.
+  first_->Resize(vertical_ ? UiRect::Of(r.left, r.top, r.right, r.top + 10)
+                           : UiRect::Of(r.left, r.top, r.left + 10, r.bottom));
   second_->Resize(vertical_ ? UiRect::Of(r.left, r.bottom - 10, r.right, r.bottom)
                             : UiRect::Of(r.right - 10, r.top, r.right, r.bottom));
   LayoutThumb();

@@ -82,8 +82,26 @@ const UiMenuLongItem kMenuBar[] = {
     {nullptr, -1, 0, 0, nullptr},
 };
 
-// The picture of the ten forms: each template written in the first built-in
-// font on a row of 16 pixels, in the table's order.
+// The ten forms as the picture shows them, in the table's order: powers raised and products
+// side by side as the editor shows them, so that the longest form fits its row (written as the
+// templates stand, "^2" and "*" spelled out, the five longest ran past the dialog's edge).
+#define SQ "\xED\xF2"
+const char* const kFormPictureTexts[kConicFormChoices] = {
+    "x=A(y-K)" SQ "+H",
+    "x=Ay" SQ "+By+C",
+    "y=A(x-H)" SQ "+K",
+    "y=Ax" SQ "+Bx+C",
+    "(x-H)" SQ "+(y-K)" SQ "=R" SQ,
+    "Ax" SQ "+Ay" SQ "+Bx+Cy+D=0",
+    "(x-H)" SQ "/A" SQ "+(y-K)" SQ "/B" SQ "=1",
+    "(x-H)" SQ "/A" SQ "-(y-K)" SQ "/B" SQ "=1",
+    "(y-K)" SQ "/A" SQ "-(x-H)" SQ "/B" SQ "=1",
+    "Ax" SQ "+Bxy+Cy" SQ "+Dx+Ey+F=0",
+};
+#undef SQ
+
+// The picture of the ten forms: each written in the second built-in font (the narrower) on a
+// row of 16 pixels, in the table's order.
 const UiBitmap* FormsPicture() {
   static std::unique_ptr<UiBitmap> picture;
   if (picture) return picture.get();
@@ -95,12 +113,12 @@ const UiBitmap* FormsPicture() {
   picture->dataSize = static_cast<decltype(picture->dataSize)>(kRowBytes * kRow * kConicFormChoices);
   picture->data = new uint8_t[picture->dataSize]();
   for (int i = 0; i < kConicFormChoices; ++i) {
-    int x = 0;
-    for (const char* p = ConicFormTemplates[i].text; *p && x < kWidth; ++p) {
-      const UiFont* range = kUiFontF1[0].RangeOf(static_cast<uint8_t>(*p));
-      if (!range) continue;
-      const int width = range->GlyphWidth(static_cast<uint8_t>(*p));
-      const int column = range->GlyphColumn(static_cast<uint8_t>(*p));
+    int x = 0, at = 0, limit = -1;
+    uint16_t code = 0;
+    while (UiNextTextCode(kFormPictureTexts[i], &at, &limit, &code) && x < kWidth) {
+      const UiFont* range = UiResolveGlyph(kUiFontF2, &code);
+      const int width = range->GlyphWidth(code);
+      const int column = range->GlyphColumn(code);
       for (int gy = 0; gy < range->height; ++gy)
         for (int gx = 0; gx < width && x + gx < kWidth; ++gx) {
           const int c = column + gx;

@@ -163,10 +163,11 @@ void TableGridView::MakeCells(int columns, int rows, int cellWidth, int rowHeigh
   for (int s = 0; s < cellColumns_; ++s) {
     const int left = area.left + s * cellWidth;
     for (int r = 0; r <= cellRows_; ++r) {
-      const int top = area.top + r * rowHeight;
+      const int top = RowTop(area, r, rowHeight);
+      const int bottom = r == 0 ? area.top + kHeaderHeight - 1 : top + rowHeight - 1;
       uint16_t id = r == 0 ? 0 : static_cast<uint16_t>(kFirstCellId + s);
       if (r > 0 && s == 0 && labelIds) id = labelIds[r - 1];
-      auto* cell = new UiTextButton(UiRect::Of(left + 1, top + 1, left + cellWidth - 1, top + rowHeight - 1), "", id,
+      auto* cell = new UiTextButton(UiRect::Of(left + 1, top + 1, left + cellWidth - 1, bottom), "", id,
                                     kCellStyle | kUiCtlCopyText);
       cell->SetFont(UiGetFont(kCellFont));
       // A word wider than its cell ("Undefined" in a narrow column) ends in the overflow mark;
@@ -176,6 +177,10 @@ void TableGridView::MakeCells(int columns, int rows, int cellWidth, int rowHeigh
       Add(cell, false);
     }
   }
+}
+
+int TableGridView::RowTop(const UiRect& area, int r, int rowHeight) {
+  return r == 0 ? area.top : area.top + kHeaderHeight + 1 + (r - 1) * rowHeight;
 }
 
 void TableGridView::SyncScrollBars() {
@@ -217,10 +222,10 @@ void TableGridView::DrawGridLines() {
   int filled = 0;
   for (int r = 1; r <= cellRows_; ++r)
     if (cells_[0][r]) filled = r;
-  const int bottom = area.top + (filled + 1) * height;
+  const int bottom = filled == 0 ? area.top + kHeaderHeight : RowTop(area, filled + 1, height);
   const int right = area.left + cellColumns_ * width;
   const auto line = [&](int x0, int y0, int x1, int y1) { s->Line(this, x0, y0, x1, y1, Brush{1, 1, 0}, 1, kUiReplace); };
-  line(area.left, area.top + height, right, area.top + height);
+  line(area.left, area.top + kHeaderHeight, right, area.top + kHeaderHeight);
   for (int k = 0; k <= cellColumns_; ++k) line(area.left + k * width, area.top, area.left + k * width, bottom);
   line(area.left, bottom, area.left + width, bottom);
 }

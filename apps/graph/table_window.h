@@ -35,7 +35,9 @@ class TableGridView : public UiWindow {
   static constexpr uint16_t kFirstCellId = 1100;
   static constexpr int kBarSize = 9;
   static constexpr int kFormulaHeight = 10;
-  static constexpr int kHeaderHeight = 9;
+  // The header row is taller than a cell row: a header's subscript (the n of a-n) keeps a blank
+  // row above the rule under it, and the first row's figures one below it.
+  static constexpr int kHeaderHeight = 11;
 
   TableGridView(const UiRect& rect, TableWindow* table);
   ~TableGridView() override;
@@ -59,6 +61,9 @@ class TableGridView : public UiWindow {
   int CellColumns() const { return cellColumns_; }
   // Destroys the cells and makes columns x (rows + 1) new ones (the header row first).
   void MakeCells(int columns, int rows, int cellWidth, int rowHeight, const uint16_t* labelIds);
+  // The top of cell row r (0 the header): the header at the area's top, its rule
+  // kHeaderHeight below, the first row one further down.
+  static int RowTop(const UiRect& area, int r, int rowHeight);
   // The rectangle of the cells (under the formula line, left of the vertical bar, above the
   // horizontal one).
   UiRect CellArea() const;

@@ -1,11 +1,14 @@
 // The status-bar panel, its tappable fields, and the bars of Main and the sequence windows.
 #include "apps/main/status_panel.h"
 
+#include <algorithm>
+
 #include "cas/core/cas_settings.h"
 #include "storage/messages.h"
 #include "storage/setup_flags.h"
 #include "storage/sys_services.h"
 #include "ui/app_frame.h"
+#include "ui/line_cut.h"
 #include "ui/object_manager.h"
 #include "ui/ui_font.h"
 #include "ui/ui_screen.h"
@@ -100,6 +103,10 @@ UiRect StatusField::TextRect() const {
   int x = c.left + (c.Width() - w) / 2;
   if (style & kAlignLeft) {
     x = c.left + 1;
+    // The separator stands at the field's left edge: a first glyph inked in its first column
+    // ("x", "A") moves one column right where the field has room, so that a blank column parts
+    // it from the line.
+    if (UiRect ink; x + w <= c.right && UiTextInkBox(text, GetFont(), &ink) && ink.left == 0) ++x;
   } else if (style & kAlignRight) {
     x = c.right - w;
   }
@@ -167,8 +174,11 @@ void StatusField::Draw() {
     clipRect.IntersectWith(clientRect);
     s->DrawText(this, UiPoint{UiClamp16(r.left), UiClamp16(r.top)}, text, UiTextColours{ink, paper, UiTextColours::kPaper},
                 GetFont(), -1);
-    // The separator from the field before, in the field's own ink.
-    s->Line(this, r.left - 1, r.top, r.left - 1, r.bottom, Brush{colours[2], colours[2], 0}, 1, kUiReplace);
+    // The separator from the field before, in the field's own ink, a blank column left of the
+    // text's ink.
+    UiRect ink;
+    const int line = UiTextInkBox(text, GetFont(), &ink) ? std::min<int>(r.left + ink.left - 2, r.left - 1) : r.left - 1;
+    s->Line(this, line, r.top, line, r.bottom, Brush{colours[2], colours[2], 0}, 1, kUiReplace);
     clipRect = savedClip;
   }
   s->EndDraw();

@@ -11,6 +11,7 @@
 #include "storage/messages.h"
 #include "storage/sys_services.h"
 #include "ui/object_manager.h"
+#include "ui/line_cut.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_font.h"
 #include "ui/ui_item_list.h"
@@ -35,6 +36,7 @@ constexpr uint16_t kMsgTo = 151;
 constexpr uint16_t kMsgVariableType = 179;
 constexpr int kRowFont = 4;
 constexpr uint8_t kFlagLocked = 0x01;
+constexpr char kLockSymbol[] = "\xEE\x7B";
 constexpr int kFolderNameX = 24;
 constexpr int kVariableNameX = 18;
 constexpr int kTypeX = 82;
@@ -170,9 +172,14 @@ void VarMgrRow::Draw() {
                   &box, false, inverse ? kUiReplaceInverted : kUiReplace);
     const uint8_t flags = kind_ == 0 ? folder_->flags : variable_->flags;
     int x = 2 + 8 + 3;
-    if (locked_ || (flags & kFlagLocked)) {
-      UiDrawTextAt(this, UiPoint{static_cast<int16_t>(x), static_cast<int16_t>(textTop)}, "\xEE\x7B", colours, font,
-                   -1);
+    UiRect ink;
+    if ((locked_ || (flags & kFlagLocked)) && UiTextInkBox(kLockSymbol, font, &ink)) {
+      // The symbol's ink, not its cell, is placed: 3 blank columns after the box's ink (the
+      // image's last column is blank) and on the box's rows. Placed by its cell it touched a
+      // variable's name, which starts 5 columns further, and its top stood on the row's edge.
+      const int lockLeft = 2 + 7 + 3, lockTop = top + (7 - ink.Height()) / 2;
+      UiDrawTextAt(this, UiPoint{static_cast<int16_t>(lockLeft - ink.left), static_cast<int16_t>(lockTop - ink.top)},
+                   kLockSymbol, colours, font, -1);
     }
     if (kind_ == 0 && found_)
       UiDrawTextAt(this, UiPoint{static_cast<int16_t>(x + 6), static_cast<int16_t>(textTop)}, "!", colours, font, -1);

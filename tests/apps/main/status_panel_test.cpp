@@ -220,7 +220,9 @@ TEST_F(StatusPanelTest, AFieldDrawsItsTextAndSwapsColoursWhilePressed) {
   s.EndDraw();
   const int normal = inkInside();
   EXPECT_GT(normal, 0);
-  EXPECT_EQ(s.GetPixel(t.left - 1, t.top), 1) << "the separator left of the text";
+  // "Rad" is inked from its first column: a blank column between it and the separator.
+  EXPECT_EQ(s.GetPixel(t.left - 2, t.top), 1) << "the separator left of the text";
+  EXPECT_EQ(s.GetPixel(t.left - 1, t.top), 0) << "the blank column between separator and text";
   Pen(kUiMsgPenDown, (t.left + t.right) / 2, (t.top + t.bottom) / 2);
   EXPECT_EQ(inkInside(), t.Width() * t.Height() - normal) << "the inverse picture while pressed\n"
                                                           << Picture(s, angle->realRect);
