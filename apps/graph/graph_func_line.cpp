@@ -359,7 +359,9 @@ int GraphFuncLine::StoreField(MathEditControl* field, bool execute, bool report)
       selected_ = 0;
       FocusField(field);
       field->SetCursorAtTextOffset(position, true);
+      // The box beside the line shows the flag just cleared.
       InvalidateScreenRect(realRect);
+      RepaintNow();
     }
     return 1;
   }
