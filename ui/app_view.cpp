@@ -119,13 +119,13 @@ void AppViewWindow::RefreshButtons() {
 
 void AppViewWindow::EnsureVisible(UiObject* source) {
   if (!source || !(source->status & kUiVisible) || !IsAncestorOf(source)) return;
-  UiRect area;
+  // The control answers its caret rectangle in the message itself: read there, not a rectangle
+  // of this window's that nobody wrote (all zero, which scrolled the view to its top).
   UiMessage ask;
   ask.type = 61;
   ask.target = source;
   ask.source = this;
-  ask.SetPointer(&area);
-  if (source->Message(ask)) ScrollToShow(area);
+  if (source->Message(ask)) ScrollToShow(ask.Rect());
 }
 
 void AppViewWindow::AutoScroll() {

@@ -1,6 +1,7 @@
 // GraphFuncLine, the function-text store it writes through, and its style and type dialogs.
 #include "apps/graph/graph_func_line.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -219,9 +220,16 @@ void GraphFuncLine::Relabel() {
 void GraphFuncLine::Layout() {
   const int x = realRect.left + 8 + EditorLabelWidth(label_.Text()) + 3 + (mainHas_ ? 0 : 1);
   const int x2 = realRect.left + 8 + EditorLabelWidth(secondLabel_.Text()) + 3 + (secondHas_ ? 0 : 1);
-  auto place = [](MathEditControl* f, int left, int top) {
+  // A field reaches to the style sample whatever its content, so a tap anywhere on the row
+  // beside a short (or empty) expression lands in that row's field; a longer expression keeps
+  // the width it sized itself to.
+  const int reach = realRect.right - kStyleWidth - 1;
+  auto place = [reach](MathEditControl* f, int left, int top) {
     UiRect r = f->realRect;
     r.Offset(left - r.left, top - r.top);
+    const int frame = (f->clientRect.left - f->realRect.left) + (f->realRect.right - f->clientRect.right);
+    const int content = r.left + frame + f->GetExpression()->bounds.right + 1;
+    r.right = static_cast<int16_t>(std::max(content, reach));
     f->Resize(r);
   };
   place(main_, x, realRect.top + 1);
@@ -351,7 +359,9 @@ int GraphFuncLine::StoreField(MathEditControl* field, bool execute, bool report)
       selected_ = 0;
       FocusField(field);
       field->SetCursorAtTextOffset(position, true);
+      // The box beside the line shows the flag just cleared.
       InvalidateScreenRect(realRect);
+      RepaintNow();
     }
     return 1;
   }

@@ -304,6 +304,8 @@ int SeqFuncLine::StoreFormula(bool report) {
       SysShowError(code, 0);
       selected_ = 0;
       field_->SetCursorAtTextOffset(position, true);
+      InvalidateScreenRect(realRect);  // the cleared tick shows at once
+      RepaintNow();
     }
     return 1;
   }
@@ -319,6 +321,8 @@ int SeqFuncLine::StoreFormula(bool report) {
     if (report) {
       SysShowError(kCodeMemory, 0);
       selected_ = 0;
+      InvalidateScreenRect(realRect);  // the cleared tick shows at once
+      RepaintNow();
     }
     return 1;
   }

@@ -457,8 +457,8 @@ const char* FindName(const InteractiveMenuEntry* list, uint16_t type, uint16_t* 
   return nullptr;
 }
 
-// A line takes Interactive commands while it can be edited.
-bool TakesCommands(MathEditControl* line) { return line && line->IsEditable(); }
+// A line takes Interactive commands while it can be edited (a result line cannot).
+bool TakesCommands(MathEditControl* line) { return line && line->AcceptsEdits(); }
 
 // The text of a command put into the line in place of its selection.
 void PutCommand(MathEditControl* line, const std::string& text) {

@@ -91,7 +91,7 @@ int MathEditControl::OnCommand(const InputRecord& input) {
 }
 
 void MathEditControl::InsertTemplate(TemplateFactory& factory) {
-  if (!IsEditable() || !root.Raw()) return;
+  if (!AcceptsEdits() || !root.Raw()) return;
   ScreenUpdate update(this);
   Invalidate(root->bounds);
   SaveUndoStateAndRegister();

@@ -202,6 +202,11 @@ class MathEditControl : public InputControl, public FrameRunTarget {
   // The caret rectangle (client coordinates) of the selection end or cursor.
   UiRect CaretRect() const;
   bool IsEditable() const { return !(options & kReadOnly); }
+  // Whether the user's edits reach the tree. A result display (editing display off) is a
+  // display like a read-only control: the pen and the arrow keys move and select in it and
+  // its selection can be copied or dragged out, but typing, deleting, templates, pasting,
+  // dropping and font changes leave it as it is. The owner's own setters still fill it.
+  bool AcceptsEdits() const { return (options & (kReadOnly | kCreatedEditable)) == kCreatedEditable; }
   bool IsMultiLine() const { return (state & kMultiLine) != 0; }
   uint8_t PendingFont() const { return (state & kPendingFontMask) >> kPendingFontShift; }
   void SetPendingFont(uint8_t font);

@@ -140,7 +140,7 @@ bool MathEditControl::CheckDrawable() {
 }
 
 void MathEditControl::ApplyEdit(EditOperation& op) {
-  if (!IsEditable()) return;
+  if (!AcceptsEdits()) return;
   SaveUndoStateAndRegister();
   UiRect area;
   bool haveArea = false;
@@ -311,7 +311,7 @@ bool MathEditControl::ExtendSelection(int direction) {
 // --- insertion --------------------------------------------------------------------------------
 
 void MathEditControl::InsertChar(int code) {
-  if (!IsEditable()) return;
+  if (!AcceptsEdits()) return;
   if (!MbIsInsertableChar(code) && code != 13) return;
   InsertText(MbString::FromChar(static_cast<uint16_t>(code)));
 }
@@ -425,7 +425,7 @@ void MathEditControl::DeleteSelection(int how) {
 }
 
 void MathEditControl::ClearField() {
-  if (!IsEditable()) return;
+  if (!AcceptsEdits()) return;
   SaveUndoStateAndRegister();
   if (IsMultiLine()) {
     DeleteSelection(1);
@@ -458,7 +458,7 @@ void MathEditControl::DeleteShownSelection() {
 }
 
 void MathEditControl::Backspace() {
-  if (!IsEditable()) return;
+  if (!AcceptsEdits()) return;
   SaveUndoStateAndRegister();
   if (selectionShown) {
     DeleteShownSelection();
@@ -478,7 +478,7 @@ void MathEditControl::Backspace() {
 }
 
 void MathEditControl::DeleteForward() {
-  if (!IsEditable()) return;
+  if (!AcceptsEdits()) return;
   SaveUndoStateAndRegister();
   if (selectionShown) {
     DeleteShownSelection();
@@ -633,6 +633,7 @@ void MathEditControl::ApplyFontToSelection(const UiFont* font) {
 }
 
 void MathEditControl::ToggleFont() {
+  if (!AcceptsEdits()) return;
   const bool inText = selectionShown ? root->SelectionInText(selection)
                                      : (root->PositionInText(cursor) ||
                                         (cursor.Names(root.Get()) && (cursor.index == 0 || cursor.index == root->itemCount)));

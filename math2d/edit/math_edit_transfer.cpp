@@ -232,7 +232,7 @@ void MathEditControl::CopySelection() {
 }
 
 void MathEditControl::Cut() {
-  if (!IsEditable() || !selectionShown) return;
+  if (!AcceptsEdits() || !selectionShown) return;
   SaveUndoStateAndRegister();
   CopySelection();
   if (selectionShown) DeleteSelection(0);
@@ -253,7 +253,7 @@ NodeRef MathEditControl::CutToEnd() {
 }
 
 bool MathEditControl::PasteClipItem() {
-  if (!IsEditable()) return false;
+  if (!AcceptsEdits()) return false;
   ObjectManager* manager = UiGetObjectManager();
   NodeRef tree;
   if (!manager || !ConvertDropItem(manager->GetClipboardItem(), &tree)) return false;
@@ -261,7 +261,7 @@ bool MathEditControl::PasteClipItem() {
 }
 
 bool MathEditControl::PasteNode(const NodeRef& node) {
-  if (!node.Raw() || !IsEditable()) return false;
+  if (!node.Raw() || !AcceptsEdits()) return false;
   Invalidate(root->bounds);
   SaveUndoStateAndRegister();
   MathNode* target = nullptr;
@@ -434,7 +434,7 @@ bool MathEditControl::CanDropHere(const NodeRef& tree) {
 
 void MathEditControl::DropAtPoint(const UiPoint& point) {
   MoveCursorToPoint(point);
-  if (!IsEditable()) {
+  if (!AcceptsEdits()) {
     HideCursorGlyph();
     cursorShown = false;
     if (selectionShown) {
