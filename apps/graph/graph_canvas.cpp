@@ -7,6 +7,7 @@
 
 #include "apps/graph/graph_trace.h"
 #include "apps/graph/graph_window.h"
+#include "apps/graph/number_readout.h"
 #include "storage/setup_flags.h"
 #include "ui/app_frame.h"
 #include "ui/object_manager.h"
@@ -228,7 +229,17 @@ void GraphCanvas::PaintLayers(UiPoint at) {
   s->DrawBitmap(this, at, curve_, true, kUiReplace);
   if (!extraLayers_) return;
   s->DrawBitmap(this, at, shade_, true, kUiOr);
-  s->DrawBitmap(this, at, label_, true, kUiOr);
+  // The y minimum's number stands on the lowest read-out row: while a field of that row is
+  // shown the number gives way to it, so that no part of it shows beside the field's letters.
+  UiRect numbers = clipRect;
+  if (window_)
+    for (int k = 0; k < 2; ++k)
+      if (const NumberReadout* f = window_->readouts[k]; f && (f->status & kUiVisible))
+        numbers.bottom = static_cast<int16_t>(std::min<int>(numbers.bottom, f->realRect.top - 1));
+  const UiRect savedClip = clipRect;
+  clipRect = numbers;
+  if (!clipRect.IsEmpty()) s->DrawBitmap(this, at, label_, true, kUiOr);
+  clipRect = savedClip;
   const bool panning = window_ && window_->operationState == kPanOperation;
   if (window_ && !window_->FullHeight() && axisPosition != 0 && !panning) {
     const PlotArea a = VisibleArea();

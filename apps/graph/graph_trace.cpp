@@ -223,6 +223,8 @@ void GraphPlotter::EndTraceDisplay() {
   owner->traceCursor = nullptr;
   DestroyFromCanvas(c, owner->pointerIcon);
   owner->pointerIcon = nullptr;
+  // The lowest read-out row hid the y minimum's number: without it the number shows again.
+  const bool hidNumbers = owner->readouts[0] || owner->readouts[1];
   RemoveReadouts();
   // The numbers are written again for the view of now; when that changes the layer, the canvas
   // shows it at once, as the operation that follows may end without a redraw.
@@ -230,5 +232,5 @@ void GraphPlotter::EndTraceDisplay() {
   std::vector<uint8_t> before;
   if (labels && labels->data) before.assign(labels->data, labels->data + labels->PixelBytes());
   DrawAxisNumbers();
-  if (!before.empty() && !std::equal(before.begin(), before.end(), labels->data)) c->Repaint();
+  if (!before.empty() && (hidNumbers || !std::equal(before.begin(), before.end(), labels->data))) c->Repaint();
 }

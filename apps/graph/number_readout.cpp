@@ -28,8 +28,7 @@ std::string NumberText(const DecimalNumber& value, int digits) {
 }  // namespace
 
 NumberReadout::NumberReadout(const UiRect& rect, const char* text, uint16_t objectId, uint16_t styleBits)
-    : UiTextButton(rect, text, objectId, static_cast<uint16_t>((styleBits & ~0x1F) | kUiFrameFilled)),
-      plain_(text ? text : "") {
+    : UiTextButton(rect, text, objectId, styleBits), plain_(text ? text : "") {
   // A read-out lies over a canvas that the pen drags on (a sketch, a pan, a box): it takes no
   // pen, so the canvas gets a drag pressed on it whole. Taking the pen, it passed the press on
   // to the canvas but kept the moves and the release, and the canvas's drag stayed held.
@@ -40,7 +39,7 @@ uint16_t NumberReadout::SetText(const char* text) {
   hasNumber_ = false;
   label_.clear();
   plain_ = text ? text : "";
-  return UiTextButton::SetText(plain_.c_str());
+  return Show(plain_);
 }
 
 void NumberReadout::SetLabel(const char* text) {
@@ -83,7 +82,21 @@ std::string NumberReadout::GetText() const {
 void NumberReadout::Compose() {
   // The text item may keep the pointer: the shown text lives in the readout.
   shown_ = GetText();
-  UiTextButton::SetText(shown_.c_str());
+  Show(shown_);
+}
+
+uint16_t NumberReadout::Show(const std::string& text) {
+  const bool changed = text != (Text() ? Text() : "");
+  const uint16_t n = UiTextButton::SetText(text.c_str());
+  // Only the letters stand on paper: the old text's ink beside the new one goes when what lies
+  // under the field (the canvas's layers, the cursor, the other fields) is painted again.
+  UiScreen* s = UiGetScreen();
+  if (!changed || !s || !parent || !(status & kUiVisible) || !(parent->status & kUiVisible)) return n;
+  s->BeginDraw(parent);
+  s->Invalidate(realRect);
+  parent->Draw();
+  s->EndDraw();
+  return n;
 }
 
 UiRect NumberReadout::RowRect(int left, int right, int bottom, int row, int part) {

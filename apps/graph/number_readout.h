@@ -12,8 +12,8 @@ class NumberReadout : public UiTextButton {
  public:
   // At rect with text (copied when style has 0x2000), not focusable, taking no pen (a press
   // on it reaches what lies under it); no label, no number.
-  // The field paints its whole rectangle whatever frame style asks: nothing of the canvas
-  // under it (an axis number, a curve) shows between or through its letters.
+  // With no frame style the field has no background: its letters stand on their own paper
+  // and the canvas under it (the curve, the axis) shows around them.
   NumberReadout(const UiRect& rect, const char* text, uint16_t id, uint16_t style);
 
   // A plain text: no label, no number.
@@ -38,6 +38,8 @@ class NumberReadout : public UiTextButton {
 
  private:
   void Compose();
+  // The text shown; when it changes the parent is painted again under the field.
+  uint16_t Show(const std::string& text);
   int ShownDigits() const;
 
   DecimalNumber number_{};
