@@ -533,8 +533,13 @@ bool CasIsQuadraticSurd(const ExprNode* v, bool integerParts) {
   const auto surd = [&](const ExprNode* n) {
     return root(n) || (n->op == kOpProduct && n->argc == 2 && part(CasFirst(n)) && root(CasGetArg(n, 1)));
   };
-  if (CasIsRationalNumber(v) || surd(v)) return true;
-  return v->op == kOpSum && v->argc == 2 && part(CasFirst(v)) && surd(CasGetArg(v, 1));
+  const auto sum = [&](const ExprNode* n) {
+    return n->op == kOpSum && n->argc == 2 && part(CasFirst(n)) && surd(CasGetArg(n, 1));
+  };
+  if (CasIsRationalNumber(v) || surd(v) || sum(v)) return true;
+  // (a + b·n^(1/2))/c, the simplifier's form of such a root, as a rational times the sum.
+  return !integerParts && v->op == kOpProduct && v->argc == 2 && CasIsRationalNumber(CasFirst(v)) &&
+         sum(CasGetArg(v, 1));
 }
 
 ExprNode* CasVerifySolutions(ExprNode* e, const ExprNode* x, ExprNode* candidates, ExprNode* conditions, int check) {

@@ -18,7 +18,9 @@ bool CasMergeSolutionFamily(ExprNode* result, ExprNode* y);
 
 // v is a rational number, or p + q·n^(1/2) with p and q rational (integers when
 // integerParts; either may be missing) and n a positive integer: the form the
-// quadratic formula gives a polynomial of rational coefficients.
+// quadratic formula gives a polynomial of rational coefficients. Without
+// integerParts also r·(p + q·n^(1/2)) with r rational, as the simplifier writes
+// (a + b·n^(1/2))/c.
 bool CasIsQuadraticSurd(const ExprNode* v, bool integerParts);
 
 // The candidates (consumed) that satisfy e = 0 (e consumed) for x, with the

@@ -341,6 +341,37 @@ TEST_F(SolveSoundness, RandomPlantedRoots) {
   }
 }
 
+// Quadratics with irrational roots: the simplifier writes each root (a + b·n^(1/2))/c,
+// a form the check keeps without substituting it back, so every such root must be a
+// true root and in that form.
+TEST_F(SolveSoundness, IrrationalQuadraticRootsInTheKeptForm) {
+  std::mt19937 random(2718);
+  std::uniform_int_distribution<int> coefficient(-12, 12);
+  int tried = 0;
+  for (int round = 0; round < 200 && tried < 30; ++round) {
+    const int a = coefficient(random), b = coefficient(random), c = coefficient(random);
+    const int disc = b * b - 4 * a * c;
+    const int s = static_cast<int>(std::lround(std::sqrt(std::max(disc, 0))));
+    if (a == 0 || disc <= 0 || s * s == disc) continue;
+    ++tried;
+    const std::string equation =
+        std::to_string(a) + "*x^2+(" + std::to_string(b) + ")*x+(" + std::to_string(c) + ")=0";
+    ExpectSound(equation);
+    ASSERT_EQ(Run([&] {
+                ExprNode* result = Eval("solve(" + equation + ",x)");
+                ASSERT_EQ(result->op, kOpList) << equation;
+                EXPECT_EQ(result->argc, 2) << equation << " -> " << Show(result);
+                CasForEachArg(result, [&](const ExprNode* r) {
+                  EXPECT_TRUE(r->op == kOpEqual && CasIsQuadraticSurd(CasGetArg(r, 1), false))
+                      << equation << " -> " << Show(r);
+                });
+                CasFreeTree(result);
+              }),
+              0);
+  }
+  EXPECT_GE(tried, 20);
+}
+
 }}  // namespace
 
 namespace { inline namespace TLX_UNITY_ID {
