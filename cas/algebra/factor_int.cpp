@@ -135,12 +135,6 @@ bool RowHasSpecial(const Row& row) {
   return std::any_of(row.begin(), row.end(), [](const BigInt* c) { return BigIntIsSpecial(c); });
 }
 
-// Every entry times c (c not consumed).
-void ScaleRow(Row& row, const BigInt* c) {
-  for (BigInt*& x : row) x = BigIntMul(x, BigIntCopy(c));
-  CasRowTrim(row);
-}
-
 // Every entry divided by c, which divides each exactly.
 void DivideRowExact(Row& row, const BigInt* c) {
   for (BigInt*& x : row) x = BigIntDivMod(x, BigIntCopy(c), nullptr);
@@ -178,13 +172,6 @@ void SubtractInto(Row& a, Row&& b) {
   for (size_t i = 0; i < b.size(); ++i) a[i] = BigIntSub(a[i], b[i]);
   b.clear();
   CasRowTrim(a);
-}
-
-// F − G·H (nothing consumed).
-Row Residual(const Row& f, const Row& g, const Row& h) {
-  Row e = CasRowCopy(f);
-  SubtractInto(e, MulRows(g, h));
-  return e;
 }
 
 // The gcd of the entries, positive (1 for the empty row).
@@ -952,99 +939,6 @@ int CasLiftExponent(int p, const BigInt* bound) {
 }
 
 // --- Lifting and recombination ---
-
-int CasHenselLift(ExprNode* f, ExprNode* g, ExprNode* h, const BigInt* bound, int p, ExprNode** factor,
-                  ExprNode** cofactor) {
-  CasFactorWorkScope scope;
-  const int degreeG = CasPolyDegree(g);
-  const int degreeH = CasPolyDegree(h);
-  BigInt* lc = CasPolyLeadCoeff(f);
-  Row F = CasRowTake(f);
-  ScaleRow(F, lc);
-  g = CasPolyScaleLeadToMod(g, BigIntCopy(lc), BigIntFromInt(p));
-  h = CasPolyScaleLeadToMod(h, BigIntCopy(lc), BigIntFromInt(p));
-  ExprNode* s = nullptr;
-  ExprNode* t = nullptr;
-  ExprNode* one = CasPolyExtGcdModP(CasCopyTree(g), CasCopyTree(h), BigIntFromInt(p), &s, &t);
-  const bool coprime = CasPolyTermCount(one) == 1 && CasPolyDegree(one) == 0;
-  CasFreeTree(one);
-  s = CasPolyReduceSymmetric(s, BigIntFromInt(p));
-  t = CasPolyReduceSymmetric(t, BigIntFromInt(p));
-  Row G = CasRowOf(g);
-  Row H = CasRowOf(h);
-  BigIntFree(G.back());
-  G.back() = BigIntCopy(lc);
-  BigIntFree(H.back());
-  H.back() = BigIntCopy(lc);
-  BigInt* modulus = BigIntFromInt(p);
-  BigInt* prime = BigIntFromInt(p);
-  BigInt* limit = BigIntMul(BigIntDouble(BigIntClearSign(BigIntCopy(lc))), BigIntCopy(bound));
-  // e is (F − G·H)/l for the modulus l, kept up to date from the small
-  // corrections rather than formed again from the full product: a step then
-  // multiplies residues modulo p by coefficients of l's size instead of two
-  // coefficients of that size, which for a small p and a large bound was
-  // nearly all the time of a lift.
-  Row e = Residual(F, G, H);
-  bool failed = !coprime || RowHasSpecial(F) || BigIntIsSpecial(limit) || RowHasSpecial(e);
-  if (!failed) DivideRowExact(e, prime);
-  while (!failed && !e.empty() && BigIntCompare(modulus, limit) == 2) {
-    CasCheckBreak();
-    // The solution modulo p is four products and a division of f's degree on term lists;
-    // the three corrections grow with l. Counted as one product each, a lift that cannot
-    // divide took ten times the time the budget allowed it (a degree-32 factor of
-    // x^40 − 32 with 174 subsets of its modular factors).
-    if (!CasChargeFactorWork(5 * CasFactorWorkOfProduct(degreeG + degreeH, degreeG + degreeH) +
-                             3 * CasFactorWorkOfProduct(degreeG, degreeH, modulus->length + lc->length, 8))) {
-      failed = true;  // given up: no factor, never a wrong one
-      break;
-    }
-    // e ≡ 0 modulo p: find b, r with b·h + r·g ≡ e modulo p, then
-    // (G + l·b)(H + l·r) ≡ F modulo l·p.
-    Row copy = CasRowCopy(e);
-    ExprNode* v = CasRowToList(copy);
-    ExprNode* a = CasPolyMulMod(CasCopyTree(s), CasCopyTree(v), BigIntFromInt(p));
-    ExprNode* r = nullptr;
-    ExprNode* q = CasPolyDivModP(a, CasCopyTree(h), BigIntFromInt(p), &r);
-    ExprNode* b = CasPolyAddInto(CasPolyMulMod(q, CasCopyTree(g), BigIntFromInt(p)),
-                                 CasPolyMulMod(CasCopyTree(t), v, BigIntFromInt(p)));
-    Row rowB = CasRowTake(CasPolyReduceSymmetric(b, BigIntFromInt(p)));
-    Row rowR = CasRowTake(CasPolyReduceSymmetric(r, BigIntFromInt(p)));
-    // F − (G + l·b)(H + l·r) = l·(e − b·H − r·G − l·b·r), with the old G and H.
-    SubtractInto(e, MulRows(rowB, H));
-    SubtractInto(e, MulRows(rowR, G));
-    Row br = MulRows(rowB, rowR);
-    ScaleRow(br, modulus);
-    SubtractInto(e, std::move(br));
-    AddScaled(G, rowB, modulus);
-    AddScaled(H, rowR, modulus);
-    modulus = BigIntMul(modulus, BigIntFromInt(p));
-    failed = BigIntIsSpecial(modulus) || RowHasSpecial(e) || RowHasSpecial(G) || RowHasSpecial(H);
-    if (!failed) DivideRowExact(e, prime);
-  }
-  const bool exact = !failed && e.empty();
-  if (exact) {
-    BigInt* content = RowContent(G);
-    DivideRowExact(G, content);
-    ScaleRow(H, content);
-    DivideRowExact(H, lc);
-    BigIntFree(content);
-    *factor = CasRowToList(G);
-    *cofactor = CasRowToList(H);
-  }
-  CasRowFree(F);
-  CasRowFree(G);
-  CasRowFree(H);
-  CasRowFree(e);
-  CasFreeTree(g);
-  CasFreeTree(h);
-  CasFreeTree(s);
-  CasFreeTree(t);
-  BigIntFree(modulus);
-  BigIntFree(prime);
-  BigIntFree(limit);
-  BigIntFree(lc);
-  return exact ? 1 : 0;
-}
 
 int CasRecombine(const ExprNode* f, const ExprNode* factors, int d, const BigInt* bound, int p,
                  ExprNode** factor, ExprNode** cofactor, BigInt** subset) {
