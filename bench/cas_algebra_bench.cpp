@@ -174,13 +174,15 @@ const std::vector<std::pair<std::string, std::string>>& FactorTexts() {
       {"two random of total degree 5 in x, y", RandomBivariateProduct(5)},
       {"two random of total degree 10 in x, y", RandomBivariateProduct(10)},
       {"three linear forms in x, y, z", "factor(expand((2*x+3*y-z+1)*(x-y+4*z-2)*(3*x+y+z+5)))"},
+      {"x^40-32 (many modular factors)", "factor(x^40-32)"},
+      {"degree 8 split modulo every prime", "factor(x^8-40*x^6+352*x^4-960*x^2+576)"},
   };
   return texts;
 }
 
 void Factor(benchmark::State& state) { Run(state, FactorTexts()); }
 
-BENCHMARK(Factor)->DenseRange(0, 12)->Unit(benchmark::kMillisecond);
+BENCHMARK(Factor)->DenseRange(0, 14)->Unit(benchmark::kMillisecond);
 
 // rFactor from command text to result: radicals, conjugate pairs joined back
 // into real quadratics, and a product of three irreducible quadratics.

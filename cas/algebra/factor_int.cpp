@@ -135,12 +135,6 @@ bool RowHasSpecial(const Row& row) {
   return std::any_of(row.begin(), row.end(), [](const BigInt* c) { return BigIntIsSpecial(c); });
 }
 
-// Every entry times c (c not consumed).
-void ScaleRow(Row& row, const BigInt* c) {
-  for (BigInt*& x : row) x = BigIntMul(x, BigIntCopy(c));
-  CasRowTrim(row);
-}
-
 // Every entry divided by c, which divides each exactly.
 void DivideRowExact(Row& row, const BigInt* c) {
   for (BigInt*& x : row) x = BigIntDivMod(x, BigIntCopy(c), nullptr);
@@ -180,13 +174,6 @@ void SubtractInto(Row& a, Row&& b) {
   CasRowTrim(a);
 }
 
-// F − G·H (nothing consumed).
-Row Residual(const Row& f, const Row& g, const Row& h) {
-  Row e = CasRowCopy(f);
-  SubtractInto(e, MulRows(g, h));
-  return e;
-}
-
 // The gcd of the entries, positive (1 for the empty row).
 BigInt* RowContent(const Row& row) {
   BigInt* g = BigIntFromByte(0);
@@ -198,27 +185,308 @@ BigInt* RowContent(const Row& row) {
   return g;
 }
 
-// The product of the members selected (or not) modulo p in symmetric residues.
-template <class Selected>
-ExprNode* ProductOf(const std::vector<ExprNode*>& members, Selected selected, bool want, int p) {
-  ExprNode* product = CasPolyOne();
-  for (size_t i = 0; i < members.size(); ++i)
-    if (selected(static_cast<int>(i)) == want)
-      product = CasPolyMulMod(product, CasCopyTree(members[i]), BigIntFromInt(p));
-  return CasPolyReduceSymmetric(product, BigIntFromInt(p));
+// --- Lifting every modular factor once ---
+
+// Each entry reduced into [0, m) (m not consumed).
+void ReduceRow(Row& row, const BigInt* m) {
+  for (BigInt*& x : row) x = CasModReduce(x, BigIntCopy(m));
+  CasRowTrim(row);
 }
 
-// -1 when the budget ran out before the subset could be tried.
-template <class Selected>
-int TrySubset(const ExprNode* f, const std::vector<ExprNode*>& members, Selected selected, const BigInt* bound,
-              int p, ExprNode** factor, ExprNode** cofactor) {
+// The monic factors of f modulo p lifted to one modulus m = p^k past
+// 2·|lc(f)|·B, entries in [0, m): their product is f/lc(f) modulo m. A subset
+// of them times lc(f), in symmetric residues, is then the candidate factor
+// scaled by what the cofactor's leading coefficient adds: one lift serves every
+// subset, where a lift for each took seconds (a degree-32 factor of x^40 − 32
+// had 174 subsets).
+struct LiftedFactors {
+  std::vector<Row> rows;
+  BigInt* modulus = nullptr;
+  LiftedFactors() = default;
+  LiftedFactors(const LiftedFactors&) = delete;
+  LiftedFactors& operator=(const LiftedFactors&) = delete;
+  ~LiftedFactors() {
+    for (Row& row : rows) CasRowFree(row);
+    BigIntFree(modulus);
+  }
+  // Drops the members a factor found took (bit i for row i).
+  void Drop(const BigInt* subset) {
+    std::vector<Row> kept;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (BigIntTestBit(subset, static_cast<int>(i))) CasRowFree(rows[i]);
+      else kept.push_back(std::move(rows[i]));
+    }
+    rows = std::move(kept);
+  }
+};
+
+// t ≡ g·h modulo p (g, h monic and coprime modulo p, consumed; t monic with
+// entries in [0, m), not consumed) lifted to G·H ≡ t modulo m = p^k by linear
+// steps, G and H monic with entries in [0, m); false when g and h are not
+// coprime or the budget ran out.
+bool LiftPair(const Row& t, ExprNode* g, ExprNode* h, int p, const BigInt* m, Row* G, Row* H) {
+  ExprNode* s = nullptr;
+  ExprNode* u = nullptr;
+  ExprNode* one = CasPolyExtGcdModP(CasCopyTree(g), CasCopyTree(h), BigIntFromInt(p), &s, &u);
+  const bool coprime = CasPolyTermCount(one) == 1 && CasPolyDegree(one) == 0;
+  CasFreeTree(one);
+  const int degreeG = CasPolyDegree(g);
+  const int degreeH = CasPolyDegree(h);
+  *G = CasRowOf(g);
+  *H = CasRowOf(h);
+  BigInt* prime = BigIntFromInt(p);
+  BigInt* l = BigIntFromInt(p);
+  bool ok = coprime;
+  while (ok && BigIntCompare(l, m) == 2) {
+    CasCheckBreak();
+    // One product of the pair at l's size; four products and two divisions
+    // modulo p of t's degree.
+    if (!CasChargeFactorWork(CasFactorWorkOfProduct(degreeG, degreeH, l->length, l->length) +
+                             6 * CasFactorWorkOfProduct(degreeG + degreeH, std::max(degreeG, degreeH)))) {
+      ok = false;
+      break;
+    }
+    // e = (t − G·H)/l modulo p; b = e·u mod g and r = e·s mod h give
+    // b·h + r·g ≡ e, so (G + l·b)(H + l·r) ≡ t modulo l·p.
+    Row e = CasRowCopy(t);
+    SubtractInto(e, MulRows(*G, *H));
+    ok = !RowHasSpecial(e);
+    if (!ok) {
+      CasRowFree(e);
+      break;
+    }
+    DivideRowExact(e, l);
+    ReduceRow(e, prime);
+    if (e.empty()) {
+      // Exact already: the lift stays as it is at every higher power.
+      l = BigIntMul(l, BigIntFromInt(p));
+      continue;
+    }
+    ExprNode* v = CasRowToList(e);
+    ExprNode* b = nullptr;
+    ExprNode* r = nullptr;
+    CasFreeTree(CasPolyDivModP(CasPolyMulMod(CasCopyTree(v), CasCopyTree(u), BigIntFromInt(p)), CasCopyTree(g),
+                               BigIntFromInt(p), &b));
+    CasFreeTree(CasPolyDivModP(CasPolyMulMod(v, CasCopyTree(s), BigIntFromInt(p)), CasCopyTree(h),
+                               BigIntFromInt(p), &r));
+    Row rowB = CasRowTake(CasPolyReduceMod(b, BigIntFromInt(p)));
+    Row rowR = CasRowTake(CasPolyReduceMod(r, BigIntFromInt(p)));
+    AddScaled(*G, rowB, l);
+    AddScaled(*H, rowR, l);
+    l = BigIntMul(l, BigIntFromInt(p));
+    ok = !BigIntIsSpecial(l) && !RowHasSpecial(*G) && !RowHasSpecial(*H);
+  }
+  CasFreeTree(g);
+  CasFreeTree(h);
+  CasFreeTree(s);
+  CasFreeTree(u);
+  BigIntFree(prime);
+  BigIntFree(l);
+  return ok;
+}
+
+// The monic product of members[i..] modulo p.
+ExprNode* MonicProductFrom(const std::vector<ExprNode*>& members, size_t i, int p) {
+  ExprNode* product = CasPolyOne();
+  for (; i < members.size(); ++i) product = CasPolyMulMod(product, CasCopyTree(members[i]), BigIntFromInt(p));
+  return CasPolyMakeMonicMod(product, BigIntFromInt(p));
+}
+
+// Lifts the modular factors of f (a list whose product is f modulo p; nothing
+// consumed) past the modulus 2·|lc(f)|·bound, one factor split off the rest at
+// a time; false when the modulus passes the integer range or the budget ran out.
+bool LiftAll(const ExprNode* f, const ExprNode* factors, const BigInt* bound, int p, LiftedFactors* out) {
   CasCheckBreak();
+  std::vector<ExprNode*> members = Members(factors);
+  if (members.size() < 2) return false;
+  BigInt* lc = CasPolyLeadCoeff(f);
+  BigInt* limit = BigIntMul(BigIntDouble(BigIntClearSign(BigIntCopy(lc))), BigIntCopy(bound));
+  BigInt* m = BigIntFromInt(p);
+  while (!BigIntIsSpecial(m) && !BigIntIsSpecial(limit) && BigIntCompare(m, limit) == 2)
+    m = BigIntMul(m, BigIntFromInt(p));
+  const bool inRange = !BigIntIsSpecial(m) && !BigIntIsSpecial(limit);
+  BigIntFree(limit);
+  if (!inRange) {
+    BigIntFree(lc);
+    BigIntFree(m);
+    return false;
+  }
+  out->modulus = m;
+  // t = f/lc(f) modulo m.
+  BigInt* inverse = CasModInverse(CasModReduce(lc, BigIntCopy(m)), BigIntCopy(m));
+  Row t = CasRowOf(f);
+  for (BigInt*& c : t) c = CasModMul(c, BigIntCopy(inverse), BigIntCopy(m));
+  CasRowTrim(t);
+  BigIntFree(inverse);
+  bool ok = true;
+  for (size_t i = 0; ok && i + 1 < members.size(); ++i) {
+    ExprNode* g = CasPolyMakeMonicMod(CasCopyTree(members[i]), BigIntFromInt(p));
+    ExprNode* h = MonicProductFrom(members, i + 1, p);
+    Row G;
+    Row H;
+    ok = LiftPair(t, g, h, p, m, &G, &H);
+    CasRowFree(t);
+    t = std::move(H);
+    out->rows.push_back(std::move(G));
+  }
+  out->rows.push_back(std::move(t));
+  return ok;
+}
+
+// Whether b divides a exactly (nothing consumed), the quotient to *q.
+bool DivideRows(const Row& a, const Row& b, Row* q) {
+  if (b.empty() || a.size() < b.size()) return false;
+  Row rest = CasRowCopy(a);
+  const size_t db = b.size() - 1;
+  Row quotient(a.size() - db, nullptr);
+  bool exact = true;
+  for (size_t i = a.size(); exact && i-- > db;) {
+    BigInt* remainder = nullptr;
+    BigInt* c = BigIntDivMod(BigIntCopy(rest[i]), BigIntCopy(b.back()), &remainder);
+    exact = CasBigIsZero(remainder) && !BigIntIsSpecial(c);
+    BigIntFree(remainder);
+    quotient[i - db] = c;
+    if (!exact || CasBigIsZero(c)) continue;
+    for (size_t j = 0; j <= db; ++j)
+      rest[i - db + j] = BigIntSub(rest[i - db + j], BigIntMul(BigIntCopy(c), BigIntCopy(b[j])));
+    exact = !BigIntIsSpecial(rest[i]);
+  }
+  for (size_t i = 0; exact && i < db; ++i) exact = CasBigIsZero(rest[i]) && !BigIntIsSpecial(rest[i]);
+  CasRowFree(rest);
+  for (BigInt*& c : quotient)
+    if (!c) c = BigIntFromByte(0);
+  if (exact) {
+    CasRowTrim(quotient);
+    *q = std::move(quotient);
+  } else {
+    CasRowFree(quotient);
+  }
+  return exact;
+}
+
+// -1 when the budget ran out before the subset could be tried. The candidate
+// lc(f)·Π (selected) in symmetric residues must have a constant term dividing
+// lc(f)·f(0) before it is divided into f.
+template <class Selected>
+int TrySubset(const ExprNode* f, const LiftedFactors& lifted, Selected selected, const BigInt* lcf0,
+              ExprNode** factor, ExprNode** cofactor) {
+  const BigInt* m = lifted.modulus;
+  const int words = m->length;
+  const int k = static_cast<int>(lifted.rows.size());
+  if (!CasChargeFactorWork(CasFactorWorkOfProduct(0, k, words, words))) return -1;
+  BigInt* lc = CasPolyLeadCoeff(f);
+  if (lcf0) {
+    BigInt* c = CasModReduce(BigIntCopy(lc), BigIntCopy(m));
+    for (int i = 0; i < k; ++i)
+      if (selected(i)) c = CasModMul(c, BigIntCopy(lifted.rows[static_cast<size_t>(i)][0]), BigIntCopy(m));
+    c = CasModSymmetric(c, BigIntCopy(m));
+    bool divides = !CasBigIsZero(c);
+    if (divides) {
+      BigInt* remainder = nullptr;
+      BigIntFree(BigIntDivMod(BigIntCopy(lcf0), c, &remainder));
+      divides = CasBigIsZero(remainder);
+      BigIntFree(remainder);
+    } else {
+      BigIntFree(c);
+    }
+    if (!divides) {
+      BigIntFree(lc);
+      return 0;
+    }
+  }
   const int n = CasPolyDegree(f);
-  // The two products of the members modulo p and the extended gcd of the lift's start.
-  if (!CasChargeFactorWork(3 * CasFactorWorkOfProduct(n, n))) return -1;
-  ExprNode* g = ProductOf(members, selected, true, p);
-  ExprNode* h = ProductOf(members, selected, false, p);
-  return CasHenselLift(CasCopyTree(f), g, h, bound, p, factor, cofactor);
+  int d = 0;
+  for (int i = 0; i < k; ++i)
+    if (selected(i)) d += static_cast<int>(lifted.rows[static_cast<size_t>(i)].size()) - 1;
+  // The product modulo m, then the division of f by it.
+  if (!CasChargeFactorWork(2 * CasFactorWorkOfProduct(d, n, words, words))) {
+    BigIntFree(lc);
+    return -1;
+  }
+  Row product{lc};
+  for (int i = 0; i < k; ++i) {
+    if (!selected(i)) continue;
+    Row next = MulRows(product, lifted.rows[static_cast<size_t>(i)]);
+    CasRowFree(product);
+    product = std::move(next);
+    ReduceRow(product, m);
+  }
+  for (BigInt*& c : product) c = CasModSymmetric(c, BigIntCopy(m));
+  CasRowTrim(product);
+  BigInt* content = RowContent(product);
+  DivideRowExact(product, content);
+  BigIntFree(content);
+  Row F = CasRowOf(f);
+  Row quotient;
+  const bool exact = !RowHasSpecial(product) && DivideRows(F, product, &quotient);
+  CasRowFree(F);
+  if (!exact) {
+    CasRowFree(product);
+    return 0;
+  }
+  *factor = CasRowToList(product);
+  *cofactor = CasRowToList(quotient);
+  return 1;
+}
+
+// The first subset of the lifted factors of f with degree sum d that divides
+// f, as in CasRecombine.
+int RecombineLifted(const ExprNode* f, const LiftedFactors& lifted, int d, ExprNode** factor, ExprNode** cofactor,
+                    BigInt** subset) {
+  const int k = static_cast<int>(lifted.rows.size());
+  if (k < 2) return 0;
+  std::vector<int> degrees;
+  for (const Row& row : lifted.rows) degrees.push_back(static_cast<int>(row.size()) - 1);
+  // lc(f)·f(0), of which every candidate's constant term is a divisor (none
+  // to test against for f(0) = 0).
+  BigInt* f0 = CasPolyCoeffAt(f, 0);
+  BigInt* lcf0 = CasBigIsZero(f0) ? nullptr : BigIntMul(CasPolyLeadCoeff(f), BigIntCopy(f0));
+  BigIntFree(f0);
+  int found = 0;
+  if (k < 16) {
+    // Every proper non-empty subset, counted in 32 bits.
+    const uint32_t last = (uint32_t{1} << k) - 2;
+    for (uint32_t s = 1; s <= last && !found; ++s) {
+      if ((s & 0x3FF) == 0) {
+        CasCheckBreak();
+        if (!CasChargeFactorWork(1)) break;
+      }
+      int sum = 0;
+      for (int i = 0; i < k; ++i)
+        if ((s >> i) & 1) sum += degrees[static_cast<size_t>(i)];
+      if (sum != d) continue;
+      auto selected = [s](int i) { return ((s >> i) & 1) != 0; };
+      const int tried = TrySubset(f, lifted, selected, lcf0, factor, cofactor);
+      if (tried < 0) break;
+      if (tried) {
+        *subset = BigIntFromInt(static_cast<int32_t>(s));
+        found = 1;
+      }
+    }
+  } else {
+    // From 16 factors on the counter is a big integer and every step polls the break request.
+    BigInt* last = BigIntSubSmall(BigIntPow(BigIntFromByte(2), BigIntFromInt(k)), 2);
+    BigInt* s = BigIntFromByte(1);
+    while (!found && BigIntCompare(s, last) != 1) {
+      CasCheckBreak();
+      if (!CasChargeFactorWork(1)) break;
+      int sum = 0;
+      for (int i = 0; i < k; ++i)
+        if (BigIntTestBit(s, i)) sum += degrees[static_cast<size_t>(i)];
+      if (sum == d) {
+        auto selected = [s](int i) { return BigIntTestBit(s, i); };
+        const int tried = TrySubset(f, lifted, selected, lcf0, factor, cofactor);
+        if (tried < 0) break;
+        found = tried;
+      }
+      if (!found) s = BigIntAddSmall(s, 1);
+    }
+    BigIntFree(last);
+    if (found) *subset = s;
+    else BigIntFree(s);
+  }
+  BigIntFree(lcf0);
+  return found;
 }
 
 // The step after c in the substitution x^c: c over its least prime factor
@@ -672,152 +940,12 @@ int CasLiftExponent(int p, const BigInt* bound) {
 
 // --- Lifting and recombination ---
 
-int CasHenselLift(ExprNode* f, ExprNode* g, ExprNode* h, const BigInt* bound, int p, ExprNode** factor,
-                  ExprNode** cofactor) {
-  CasFactorWorkScope scope;
-  const int degreeG = CasPolyDegree(g);
-  const int degreeH = CasPolyDegree(h);
-  BigInt* lc = CasPolyLeadCoeff(f);
-  Row F = CasRowTake(f);
-  ScaleRow(F, lc);
-  g = CasPolyScaleLeadToMod(g, BigIntCopy(lc), BigIntFromInt(p));
-  h = CasPolyScaleLeadToMod(h, BigIntCopy(lc), BigIntFromInt(p));
-  ExprNode* s = nullptr;
-  ExprNode* t = nullptr;
-  ExprNode* one = CasPolyExtGcdModP(CasCopyTree(g), CasCopyTree(h), BigIntFromInt(p), &s, &t);
-  const bool coprime = CasPolyTermCount(one) == 1 && CasPolyDegree(one) == 0;
-  CasFreeTree(one);
-  s = CasPolyReduceSymmetric(s, BigIntFromInt(p));
-  t = CasPolyReduceSymmetric(t, BigIntFromInt(p));
-  Row G = CasRowOf(g);
-  Row H = CasRowOf(h);
-  BigIntFree(G.back());
-  G.back() = BigIntCopy(lc);
-  BigIntFree(H.back());
-  H.back() = BigIntCopy(lc);
-  BigInt* modulus = BigIntFromInt(p);
-  BigInt* prime = BigIntFromInt(p);
-  BigInt* limit = BigIntMul(BigIntDouble(BigIntClearSign(BigIntCopy(lc))), BigIntCopy(bound));
-  // e is (F − G·H)/l for the modulus l, kept up to date from the small
-  // corrections rather than formed again from the full product: a step then
-  // multiplies residues modulo p by coefficients of l's size instead of two
-  // coefficients of that size, which for a small p and a large bound was
-  // nearly all the time of a lift.
-  Row e = Residual(F, G, H);
-  bool failed = !coprime || RowHasSpecial(F) || BigIntIsSpecial(limit) || RowHasSpecial(e);
-  if (!failed) DivideRowExact(e, prime);
-  while (!failed && !e.empty() && BigIntCompare(modulus, limit) == 2) {
-    CasCheckBreak();
-    // The solution modulo p is four products and a division of f's degree on term lists;
-    // the three corrections grow with l. Counted as one product each, a lift that cannot
-    // divide took ten times the time the budget allowed it (a degree-32 factor of
-    // x^40 − 32 with 174 subsets of its modular factors).
-    if (!CasChargeFactorWork(5 * CasFactorWorkOfProduct(degreeG + degreeH, degreeG + degreeH) +
-                             3 * CasFactorWorkOfProduct(degreeG, degreeH, modulus->length + lc->length, 8))) {
-      failed = true;  // given up: no factor, never a wrong one
-      break;
-    }
-    // e ≡ 0 modulo p: find b, r with b·h + r·g ≡ e modulo p, then
-    // (G + l·b)(H + l·r) ≡ F modulo l·p.
-    Row copy = CasRowCopy(e);
-    ExprNode* v = CasRowToList(copy);
-    ExprNode* a = CasPolyMulMod(CasCopyTree(s), CasCopyTree(v), BigIntFromInt(p));
-    ExprNode* r = nullptr;
-    ExprNode* q = CasPolyDivModP(a, CasCopyTree(h), BigIntFromInt(p), &r);
-    ExprNode* b = CasPolyAddInto(CasPolyMulMod(q, CasCopyTree(g), BigIntFromInt(p)),
-                                 CasPolyMulMod(CasCopyTree(t), v, BigIntFromInt(p)));
-    Row rowB = CasRowTake(CasPolyReduceSymmetric(b, BigIntFromInt(p)));
-    Row rowR = CasRowTake(CasPolyReduceSymmetric(r, BigIntFromInt(p)));
-    // F − (G + l·b)(H + l·r) = l·(e − b·H − r·G − l·b·r), with the old G and H.
-    SubtractInto(e, MulRows(rowB, H));
-    SubtractInto(e, MulRows(rowR, G));
-    Row br = MulRows(rowB, rowR);
-    ScaleRow(br, modulus);
-    SubtractInto(e, std::move(br));
-    AddScaled(G, rowB, modulus);
-    AddScaled(H, rowR, modulus);
-    modulus = BigIntMul(modulus, BigIntFromInt(p));
-    failed = BigIntIsSpecial(modulus) || RowHasSpecial(e) || RowHasSpecial(G) || RowHasSpecial(H);
-    if (!failed) DivideRowExact(e, prime);
-  }
-  const bool exact = !failed && e.empty();
-  if (exact) {
-    BigInt* content = RowContent(G);
-    DivideRowExact(G, content);
-    ScaleRow(H, content);
-    DivideRowExact(H, lc);
-    BigIntFree(content);
-    *factor = CasRowToList(G);
-    *cofactor = CasRowToList(H);
-  }
-  CasRowFree(F);
-  CasRowFree(G);
-  CasRowFree(H);
-  CasRowFree(e);
-  CasFreeTree(g);
-  CasFreeTree(h);
-  CasFreeTree(s);
-  CasFreeTree(t);
-  BigIntFree(modulus);
-  BigIntFree(prime);
-  BigIntFree(limit);
-  BigIntFree(lc);
-  return exact ? 1 : 0;
-}
-
 int CasRecombine(const ExprNode* f, const ExprNode* factors, int d, const BigInt* bound, int p,
                  ExprNode** factor, ExprNode** cofactor, BigInt** subset) {
   CasFactorWorkScope scope;
-  const std::vector<ExprNode*> members = Members(factors);
-  const std::vector<int> degrees = DegreesOf(factors);
-  const int k = static_cast<int>(members.size());
-  if (k < 2) return 0;
-  if (k < 16) {
-    // Every proper non-empty subset, counted in 32 bits.
-    const uint32_t last = (uint32_t{1} << k) - 2;
-    for (uint32_t s = 1; s <= last; ++s) {
-      if ((s & 0x3FF) == 0) {
-        CasCheckBreak();
-        if (!CasChargeFactorWork(1)) return 0;
-      }
-      int sum = 0;
-      for (int i = 0; i < k; ++i)
-        if ((s >> i) & 1) sum += degrees[static_cast<size_t>(i)];
-      if (sum != d) continue;
-      auto selected = [s](int i) { return ((s >> i) & 1) != 0; };
-      const int tried = TrySubset(f, members, selected, bound, p, factor, cofactor);
-      if (tried < 0) return 0;
-      if (tried) {
-        *subset = BigIntFromInt(static_cast<int32_t>(s));
-        return 1;
-      }
-    }
-    return 0;
-  }
-  // From 16 factors on the counter is a big integer and every step polls the break request.
-  BigInt* last = BigIntSubSmall(BigIntPow(BigIntFromByte(2), BigIntFromInt(k)), 2);
-  BigInt* s = BigIntFromByte(1);
-  int found = 0;
-  while (!found && BigIntCompare(s, last) != 1) {
-    CasCheckBreak();
-    if (!CasChargeFactorWork(1)) break;
-    int sum = 0;
-    for (int i = 0; i < k; ++i)
-      if (BigIntTestBit(s, i)) sum += degrees[static_cast<size_t>(i)];
-    if (sum == d) {
-      auto selected = [s](int i) { return BigIntTestBit(s, i); };
-      found = TrySubset(f, members, selected, bound, p, factor, cofactor);
-      if (found < 0) {
-        found = 0;
-        break;
-      }
-    }
-    if (!found) s = BigIntAddSmall(s, 1);
-  }
-  BigIntFree(last);
-  if (found) *subset = s;
-  else BigIntFree(s);
-  return found;
+  LiftedFactors lifted;
+  if (!LiftAll(f, factors, bound, p, &lifted)) return 0;
+  return RecombineLifted(f, lifted, d, factor, cofactor, subset);
 }
 
 // --- Prime choice ---
@@ -893,18 +1021,19 @@ int CasFindOneFactor(const ExprNode* f, int leastDegree, ExprNode** factor, Expr
   int found = 0;
   int error = 0;
   BigInt* bound = p && !degrees.empty() ? CasFactorBound(f, &error) : nullptr;
-  if (bound) {
+  LiftedFactors lifted;
+  if (bound && degrees.back() >= leastDegree && LiftAll(f, modular, bound, p, &lifted)) {
     for (int d : degrees) {
       if (d < leastDegree) continue;
       BigInt* subset = nullptr;
-      if (CasRecombine(f, modular, d, bound, p, factor, cofactor, &subset)) {
+      if (RecombineLifted(f, lifted, d, factor, cofactor, &subset)) {
         BigIntFree(subset);
         found = d;
         break;
       }
     }
-    BigIntFree(bound);
   }
+  BigIntFree(bound);
   CasFreeTree(modular);
   return found;
 }
@@ -941,24 +1070,27 @@ ExprNode* CasFactorList(ExprNode* f, int* prime, int* liftExponent, const BigInt
   }
   ExprNode* result = CasNewNode(kOpList, 0);
   CutDegrees(degrees, CasPolyDegree(f));
+  // The factors of the cofactors are factors of f: one lift to f's bound serves them all.
+  LiftedFactors lifted;
+  const bool liftedAll = p && !degrees.empty() && LiftAll(f, modular, bound, p, &lifted);
+  CasFreeTree(modular);
   size_t next = 0;
-  while (p && next < degrees.size()) {
+  while (liftedAll && next < degrees.size()) {
     ExprNode* factor = nullptr;
     ExprNode* cofactor = nullptr;
     BigInt* subset = nullptr;
-    if (!CasRecombine(f, modular, degrees[next], bound, p, &factor, &cofactor, &subset)) {
+    if (!RecombineLifted(f, lifted, degrees[next], &factor, &cofactor, &subset)) {
       ++next;  // a success tries the same degree again
       continue;
     }
     CasAppendArg(result, factor);
     CasFreeTree(f);
     f = cofactor;
-    modular = CasSplitBySubset(modular, subset);
+    lifted.Drop(subset);
     BigIntFree(subset);
     CutDegrees(degrees, CasPolyDegree(f));
   }
   CasAppendArg(result, f);
-  CasFreeTree(modular);
   if (p) {
     BigInt* target = BigIntDouble(BigIntCopy(bound));
     if (q) target = BigIntMul(target, BigIntClearSign(BigIntCopy(q)));

@@ -1,6 +1,6 @@
 // Univariate factorisation over the integers: a good prime, Berlekamp's
-// factors modulo it, subsets of them recombined and lifted by Hensel steps
-// until the modulus passes a coefficient bound.
+// factors modulo it lifted together by Hensel steps until the modulus passes
+// a coefficient bound, subsets of them recombined.
 #pragma once
 
 #include <cstdint>
@@ -97,16 +97,11 @@ DecimalNumber CasBombieriNorm(const ExprNode* f, int* error);
 int CasLiftExponent(int p, const BigInt* bound);
 
 // The first subset of the modular factors with degree sum d whose lift is an
-// exact factor of f: 1 with *factor, *cofactor and the subset (a bit set)
+// exact factor of f, the factors lifted together once to the modulus past
+// 2·lc(f)·bound: 1 with *factor, *cofactor and the subset (a bit set)
 // filled, 0 when none. Nothing consumed. Polls the break request.
 int CasRecombine(const ExprNode* f, const ExprNode* factors, int d, const BigInt* bound, int p,
                  ExprNode** factor, ExprNode** cofactor, BigInt** subset);
-
-// Lifts f ≡ g·h modulo p (all consumed) until the modulus passes 2·lc(f)·B:
-// 1 with the primitive factor and its cofactor when the lift divides f
-// exactly, else 0.
-int CasHenselLift(ExprNode* f, ExprNode* g, ExprNode* h, const BigInt* bound, int p, ExprNode** factor,
-                  ExprNode** cofactor);
 
 // Subsets of a factor list (not consumed), bit i selecting its i-th member.
 // The degree sums of all proper non-empty subsets, increasing; empty above
