@@ -356,14 +356,15 @@ void DiffEqEditorBase::DeleteRow() {
       int dy = 0;
       for (int32_t i = 0; i < count && dy == 0; ++i)
         if (rows[i] != row && rows[i]->realRect.top > row->realRect.top) dy = row->realRect.top - rows[i]->realRect.top;
+      const int32_t top = row->realRect.top;
       pane_->Remove(row, false);
       pane_->Destroy(row);
       for (int32_t i = 0; i < count; ++i) {
         if (rows[i] == row || rows[i]->Number() <= n) continue;
         rows[i]->SetNumber(rows[i]->Number() - 1);
         rows[i]->RefreshLabels();
-        rows[i]->MoveBy(0, dy);
       }
+      pane_->ShiftRowsBelow(top, dy);
       pane_->UpdateScrollBars();
       PostRedraw();
       if (neighbour) SheetFocusInto(neighbour, kKeyDown);

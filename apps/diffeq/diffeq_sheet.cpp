@@ -626,12 +626,16 @@ int32_t DiffEqSheetPane::Rows(DiffEqSheetRow** out, int32_t capacity) const {
   return n;
 }
 
-void DiffEqSheetPane::ShiftRowsBelow(DiffEqSheetRow* row, int32_t dy) {
-  if (dy == 0 || !row) return;
+void DiffEqSheetPane::ShiftRowsBelow(int32_t top, int32_t dy) {
+  if (dy == 0) return;
   DiffEqSheetRow* rows[kMaxRows];
   const int32_t n = Rows(rows, kMaxRows);
   for (int32_t i = 0; i < n; ++i)
-    if (rows[i] != row && rows[i]->realRect.top >= row->realRect.top) rows[i]->MoveBy(0, dy);
+    if (rows[i]->realRect.top > top) rows[i]->MoveBy(0, dy);
+  // A move carries a row's clip along and leaves its screen areas where it stood: a row that
+  // came up from under the pane's bottom edge kept the cut clip (its labels left blank) and
+  // drew only where it had been. The pane's resize clips the rows again and rebuilds their areas.
+  Resize(realRect);
 }
 
 void DiffEqSheetPane::KeepFocusVisible() {

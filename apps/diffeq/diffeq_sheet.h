@@ -156,7 +156,8 @@ class DiffEqSheetPane : public AppViewWindow {
 
   // The rows from top to bottom.
   int32_t Rows(DiffEqSheetRow** out, int32_t capacity) const;
-  void ShiftRowsBelow(DiffEqSheetRow* row, int32_t dy);
+  // Moves the rows that start below top by dy, clipped and given their screen areas anew.
+  void ShiftRowsBelow(int32_t top, int32_t dy);
   void KeepFocusVisible();
   void UpdateScrollBars();
 };
