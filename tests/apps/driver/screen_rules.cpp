@@ -13,6 +13,7 @@
 #include "ui/app_window.h"
 #include "ui/lcd_screen.h"
 #include "ui/object_manager.h"
+#include "ui/ui_font.h"
 #include "ui/ui_screen.h"
 #include "ui/ui_system.h"
 #include "ui/ui_title_bar.h"
@@ -71,6 +72,148 @@ void HearCut(const UiCutGlyph& cut) {
   if (cuts.size() < 20) cuts.push_back(std::move(fault));
 }
 
+// THE LETTERS' INK. While the redraw rule redraws the whole screen, every text painted leaves
+// its ink in a map: for each pixel a glyph set, and each pixel of the glyph's cell next to one,
+// the text that drew it and the value it left.
+// A piece another object paints afterwards that changes such a pixel covers letters: in a
+// whole redraw every text drawn is one the user is meant to read, so only the object that drew
+// it may paint there again (a selection it inverts, a caret, a text it clears and draws anew).
+// What counts is the end of the redraw: letters another object painted over and their owner
+// then drew again are whole on the screen. A pixel changed by drawing the watcher is not told of (straight onto the screen) is left
+// out, as no painter can be named.
+class InkMap {
+ public:
+  void Start(UiScreen* s) {
+    screen_ = s;
+    lcd_ = dynamic_cast<const LcdScreen*>(s);
+    if (lcd_ && !lcd_->Pixels()) lcd_ = nullptr;
+    width_ = s->Width(), height_ = s->Height();
+    ink_.assign(static_cast<size_t>(width_) * height_, 0);
+    rowInk_.assign(static_cast<size_t>(height_), 0);
+    texts_.clear();
+    covered_.clear();
+  }
+  void Hear(const UiPaint& paint) {
+    if (!screen_ || !paint.object) return;
+    UiRect piece = UiRect::Intersection(paint.piece, UiRect::Of(0, 0, width_ - 1, height_ - 1));
+    if (piece.IsEmpty()) return;
+    // Before: ink changed since it was drawn was changed by drawing unheard of.
+    // After: ink this piece changed is the painter's own to change, or covered.
+    for (int y = piece.top; y <= piece.bottom; ++y) {
+      if (rowInk_[static_cast<size_t>(y)] == 0) continue;
+      uint16_t* row = ink_.data() + static_cast<size_t>(y) * width_;
+      for (int x = piece.left; x <= piece.right; ++x) {
+        const uint16_t at = row[x];
+        if (at == 0 || Pixel(x, y) == (at >> 15)) continue;
+        row[x] = 0;
+        --rowInk_[static_cast<size_t>(y)];
+        const size_t text = (at & 0x7FFF) - 1;
+        if (paint.done && texts_[text].object != paint.object)
+          covered_.push_back({paint.object, text, static_cast<int16_t>(x), static_cast<int16_t>(y), (at >> 15) != 0});
+      }
+    }
+    if (paint.done && paint.text) Record(paint.object, piece, *paint.text);
+  }
+  // The letters still covered when the redraw ends: a text its owner drew again over what
+  // covered it is read whole.
+  std::vector<ScreenFault> Take() {
+    std::vector<ScreenFault> faults;
+    std::vector<std::pair<const UiObject*, size_t>> told;
+    for (const Cover& c : covered_) {
+      if (Pixel(c.x, c.y) == c.value) continue;
+      if (std::find(told.begin(), told.end(), std::make_pair(c.painter, c.text)) != told.end()) continue;
+      told.emplace_back(c.painter, c.text);
+      if (faults.size() >= 20) break;
+      const Text& covered = texts_[c.text];
+      faults.push_back({"ink", ScreenFaultWhere(covered.object),
+                        LayoutDescribe(c.painter) + " paints over the letters of \"" + covered.text + "\" drawn by " +
+                            LayoutDescribe(covered.object) + ", first at (" + std::to_string(c.x) + "," +
+                            std::to_string(c.y) + ")"});
+    }
+    covered_.clear();
+    screen_ = nullptr;
+    return faults;
+  }
+
+ private:
+  struct Text {
+    const UiObject* object;
+    std::string text;
+  };
+
+  int Pixel(int x, int y) const {
+    if (lcd_) return (lcd_->Pixels()[static_cast<size_t>(y) * lcd_->ScreenStride() + (x >> 3)] >> (7 - (x & 7))) & 1;
+    return screen_->GetPixel(x, y) ? 1 : 0;
+  }
+
+  void Record(const UiObject* object, const UiRect& piece, const UiPaintText& paint) {
+    if (texts_.size() >= 0x7FFF) return;
+    const UiFont* font = paint.font ? paint.font : UiGetDefaultFont();
+    if (!font || !paint.text) return;
+    texts_.push_back({object, Printable(paint.text, paint.count, -1)});
+    const uint16_t index = static_cast<uint16_t>(texts_.size());
+    int x = paint.origin.x, at = 0, limit = paint.count;
+    uint16_t code;
+    std::vector<uint8_t> glyph;
+    while (x <= piece.right && UiNextTextCode(paint.text, &at, &limit, &code)) {
+      const UiFont* range = UiResolveGlyph(font, &code);
+      const int width = range->GlyphWidth(code), column = range->GlyphColumn(code), height = range->height;
+      if (range->strip && width > 0 && height > 0) {
+        // The glyph's cell: ink where the strip's bit is set.
+        glyph.assign(static_cast<size_t>(width) * height, 0);
+        for (int gy = 0; gy < height; ++gy)
+          for (int c = 0; c < width; ++c) {
+            const int bit = column + c;
+            glyph[static_cast<size_t>(gy) * width + c] =
+                bit < range->rowBytes * 8 && ((range->strip[gy * range->rowBytes + (bit >> 3)] >> (7 - (bit & 7))) & 1);
+          }
+        for (int gy = 0; gy < height; ++gy) {
+          const int y = paint.origin.y + gy;
+          if (y < piece.top || y > piece.bottom) continue;
+          for (int c = 0; c < width; ++c) {
+            if (x + c < piece.left || x + c > piece.right) continue;
+            // The ink and the paper next to it: a block the colour of the ink over the letters
+            // leaves the ink as it was.
+            bool near = false;
+            for (int ny = std::max(0, gy - 1); ny <= std::min(height - 1, gy + 1) && !near; ++ny)
+              for (int nx = std::max(0, c - 1); nx <= std::min(width - 1, c + 1) && !near; ++nx)
+                near = glyph[static_cast<size_t>(ny) * width + nx];
+            if (!near) continue;
+            uint16_t& cell = ink_[static_cast<size_t>(y) * width_ + x + c];
+            if (cell == 0) ++rowInk_[static_cast<size_t>(y)];
+            cell = static_cast<uint16_t>(index | Pixel(x + c, y) << 15);
+          }
+        }
+      }
+      x += width;
+    }
+  }
+
+  UiScreen* screen_ = nullptr;
+  const LcdScreen* lcd_ = nullptr;
+  int width_ = 0, height_ = 0;
+  // Per pixel: 0, or the index (from 1) of the text whose glyph set it, with the value it
+  // left in the top bit.
+  std::vector<uint16_t> ink_;
+  std::vector<int> rowInk_;  // the inked pixels of each row: rows without are passed over
+  std::vector<Text> texts_;
+  // A pixel of a text another object changed: the painter, the text, where, and its value.
+  struct Cover {
+    const UiObject* painter;
+    size_t text;
+    int16_t x, y;
+    bool value;
+  };
+  std::vector<Cover> covered_;
+};
+
+InkMap& Ink() {
+  static InkMap ink;
+  return ink;
+}
+
+void HearPaint(const UiPaint& paint) { Ink().Hear(paint); }
+
 // The deepest visible object at a screen point, front first.
 const UiObject* ObjectAt(const UiObject* o, int x, int y, int depth) {
   if (depth > 32) return nullptr;
@@ -102,11 +245,16 @@ std::vector<uint8_t> Snapshot(UiScreen* s) {
 
 // Where the screen differs from a whole redraw of it: the count, the rectangle, what lies
 // at its first pixel, and a picture ('-' ink the redraw has not, '+' ink the screen lacks).
-bool StaleFault(UiScreen* s, ScreenFault* fault) {
+// The whole redraw is watched for letters covered (InkMap), told in covered.
+bool StaleFault(UiScreen* s, ScreenFault* fault, std::vector<ScreenFault>* covered) {
   const std::vector<uint8_t> shown = Snapshot(s);
   ObjectManager* manager = UiGetObjectManager();
   s->Invalidate(s->ScreenRect());
+  Ink().Start(s);
+  const UiPaintWatcher before = UiSetPaintWatcher(&HearPaint);
   manager->Draw();
+  UiSetPaintWatcher(before);
+  *covered = Ink().Take();
   const std::vector<uint8_t> whole = Snapshot(s);
   if (whole == shown) return false;
   const int w = s->Width();
@@ -209,7 +357,9 @@ std::vector<ScreenFault> ScreenRulesCheck() {
   if (!s || !manager) return faults;
   for (const UiObject* top = manager->firstChild; top; top = top->next)
     for (LayoutFault& f : LayoutFaults(top)) faults.push_back({"layout", LayoutWhere(f), std::move(f.text)});
-  if (ScreenFault stale; StaleFault(s, &stale)) faults.push_back(std::move(stale));
+  std::vector<ScreenFault> covered;
+  if (ScreenFault stale; StaleFault(s, &stale, &covered)) faults.push_back(std::move(stale));
+  for (ScreenFault& c : covered) faults.push_back(std::move(c));
   // The whole redraw draws every text again: a cut glyph anywhere on the screen is heard.
   for (ScreenFault& cut : Cuts()) faults.push_back(std::move(cut));
   Cuts().clear();
