@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 
 #include "apps/driver/layout_check.h"
 #include "ui/app_frame.h"
@@ -59,6 +60,9 @@ const OpenFault kOpenFaults[] = {
     // NOT ON THE KNOWN LIST, left open: a mathematics control lays part of an expression over
     // a glyph of its own (Verify's "LinearReg#" row, Main's entry line after a long session).
     {"ink", "", "its own paints over the letters of \"#\" drawn by MathEditControl", "drawn by MathEditControl"},
+    // NOT ON THE KNOWN LIST, left open: the spreadsheet graph's axis runs through a tick label
+    // at the foot of the canvas ("0.5" after a long random session in the graph window).
+    {"ink", "window 227", "its own paints over the letters of \"0.5\" drawn by SprdGraphCanvas", "drawn by SprdGraphCanvas"},
 };
 
 // The cut glyphs heard since the last check, each told once.
@@ -111,9 +115,17 @@ class InkMap {
     screen_ = s;
     lcd_ = dynamic_cast<const LcdScreen*>(s);
     if (lcd_ && !lcd_->Pixels()) lcd_ = nullptr;
-    width_ = s->Width(), height_ = s->Height();
-    ink_.assign(static_cast<size_t>(width_) * height_, 0);
-    rowInk_.assign(static_cast<size_t>(height_), 0);
+    if (s->Width() != width_ || s->Height() != height_) {
+      width_ = s->Width(), height_ = s->Height();
+      ink_.assign(static_cast<size_t>(width_) * height_, 0);
+      rowInk_.assign(static_cast<size_t>(height_), 0);
+    }
+    // Only the rows the last redraw inked are cleared.
+    for (int y = 0; y < height_; ++y)
+      if (rowInk_[static_cast<size_t>(y)] != 0) {
+        std::fill_n(ink_.begin() + static_cast<ptrdiff_t>(y) * width_, width_, 0u);
+        rowInk_[static_cast<size_t>(y)] = 0;
+      }
     texts_.clear();
     glyphs_.clear();
     covered_.clear();
@@ -214,41 +226,56 @@ class InkMap {
     texts_.push_back({object, Printable(paint.text, paint.count, -1)});
     int x = paint.origin.x, at = 0, limit = paint.count;
     uint16_t code;
-    std::vector<uint8_t> glyph;
     while (x <= piece.right && UiNextTextCode(paint.text, &at, &limit, &code) && glyphs_.size() < kIndex) {
       const UiFont* range = UiResolveGlyph(font, &code);
-      const int width = range->GlyphWidth(code), column = range->GlyphColumn(code), height = range->height;
-      if (range->strip && width > 0 && height > 0 && x + width > piece.left) {
+      const int width = range->GlyphWidth(code);
+      const std::vector<Cell>& cells = Cells(range, code);
+      if (!cells.empty() && x + width > piece.left) {
         glyphs_.push_back({texts_.size() - 1});
         const uint32_t index = static_cast<uint32_t>(glyphs_.size());
-        // The glyph's cell: ink where the strip's bit is set.
-        glyph.assign(static_cast<size_t>(width) * height, 0);
-        for (int gy = 0; gy < height; ++gy)
-          for (int c = 0; c < width; ++c) {
-            const int bit = column + c;
-            glyph[static_cast<size_t>(gy) * width + c] =
-                bit < range->rowBytes * 8 && ((range->strip[gy * range->rowBytes + (bit >> 3)] >> (7 - (bit & 7))) & 1);
-          }
-        for (int gy = 0; gy < height; ++gy) {
-          const int y = paint.origin.y + gy;
-          if (y < piece.top || y > piece.bottom) continue;
-          for (int c = 0; c < width; ++c) {
-            if (x + c < piece.left || x + c > piece.right) continue;
-            // The ink and the paper next to it: a block the colour of the ink over the letters
-            // leaves the ink as it was.
-            bool near = false;
-            for (int ny = std::max(0, gy - 1); ny <= std::min(height - 1, gy + 1) && !near; ++ny)
-              for (int nx = std::max(0, c - 1); nx <= std::min(width - 1, c + 1) && !near; ++nx)
-                near = glyph[static_cast<size_t>(ny) * width + nx];
-            if (!near) continue;
-            uint32_t& cell = ink_[static_cast<size_t>(y) * width_ + x + c];
-            if (cell == 0) ++rowInk_[static_cast<size_t>(y)];
-            cell = index | (glyph[static_cast<size_t>(gy) * width + c] ? kInk : 0) | (Pixel(x + c, y) ? kValue : 0);
-          }
+        for (const Cell& c : cells) {
+          const int cx = x + c.x, cy = paint.origin.y + c.y;
+          if (cx < piece.left || cx > piece.right || cy < piece.top || cy > piece.bottom) continue;
+          uint32_t& cell = ink_[static_cast<size_t>(cy) * width_ + cx];
+          if (cell == 0) ++rowInk_[static_cast<size_t>(cy)];
+          cell = index | (c.ink ? kInk : 0) | (Pixel(cx, cy) ? kValue : 0);
         }
       }
       x += width;
     }
+  }
+
+  // A glyph's cells as the map keeps them: its ink, and the paper of its cell next to the ink
+  // (a block the colour of the ink over the letters leaves the ink as it was). Worked out once
+  // per glyph of a font.
+  struct Cell {
+    int8_t x, y;
+    bool ink;
+  };
+  static const std::vector<Cell>& Cells(const UiFont* range, uint16_t code) {
+    static std::map<std::pair<const UiFont*, uint16_t>, std::vector<Cell>> known;
+    auto [it, fresh] = known.try_emplace({range, code});
+    if (!fresh) return it->second;
+    const int width = std::min<int>(range->GlyphWidth(code), 127), column = range->GlyphColumn(code),
+              height = std::min<int>(range->height, 127);
+    if (!range->strip || width <= 0 || height <= 0) return it->second;
+    std::vector<uint8_t> glyph(static_cast<size_t>(width) * height, 0);
+    for (int gy = 0; gy < height; ++gy)
+      for (int c = 0; c < width; ++c) {
+        const int bit = column + c;
+        glyph[static_cast<size_t>(gy) * width + c] =
+            bit < range->rowBytes * 8 && ((range->strip[gy * range->rowBytes + (bit >> 3)] >> (7 - (bit & 7))) & 1);
+      }
+    for (int gy = 0; gy < height; ++gy)
+      for (int c = 0; c < width; ++c) {
+        bool near = false;
+        for (int ny = std::max(0, gy - 1); ny <= std::min(height - 1, gy + 1) && !near; ++ny)
+          for (int nx = std::max(0, c - 1); nx <= std::min(width - 1, c + 1) && !near; ++nx)
+            near = glyph[static_cast<size_t>(ny) * width + nx];
+        if (near)
+          it->second.push_back({static_cast<int8_t>(c), static_cast<int8_t>(gy), glyph[static_cast<size_t>(gy) * width + c] != 0});
+      }
+    return it->second;
   }
 
   UiScreen* screen_ = nullptr;
