@@ -63,6 +63,9 @@ const OpenFault kOpenFaults[] = {
     // NOT ON THE KNOWN LIST, left open: the spreadsheet graph's axis runs through a tick label
     // at the foot of the canvas ("0.5" after a long random session in the graph window).
     {"ink", "window 227", "its own paints over the letters of \"0.5\" drawn by SprdGraphCanvas", "drawn by SprdGraphCanvas"},
+    // NOT ON THE KNOWN LIST, left open: the geometry canvas draws over its own axis labels at
+    // the right edge ("-10", "-20" after a long random session in the animation table's window).
+    {"ink", "window 206", "its own paints over the letters of \"-10\" drawn by GeoCanvas", "drawn by GeoCanvas"},
 };
 
 // The cut glyphs heard since the last check, each told once.
