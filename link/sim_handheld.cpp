@@ -58,6 +58,10 @@
 //   by those paths, and a folder header (kind "D") creates a document. An entry announced
 //   with size 0 is written empty at once (no data transfer follows it); a check-only offer's
 //   status word 0xFFFF takes such an entry back.
+// - An add-in application (an entry of "user_bin") is kept only when its data begin with
+//   addInSignature, as the handheld runs nothing else: the end of the transfer of any other
+//   data is answered with abort 1 in place of the ACK and nothing of it is kept, so the
+//   computer's write fails. Language add-ins are kept as they come.
 #include "link/sim_handheld.h"
 
 #include <algorithm>
@@ -506,6 +510,18 @@ void SimulatedHandheld::OnFramed(const Unit& unit) {
     return;
   }
   if (!AnswerWithFaults(sequence)) return;
+  if (packet.Type() == kLinkCommandPacket && packet.CommandCode() == kTransferEnd && RefusesTransfer()) {
+    // Nothing of it is kept: the end of its transfer is answered with abort 1.
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      receivingTransfer_ = false;
+      transfer_.clear();
+    }
+    exchange_ = {};
+    lastAccepted_ = sequence;
+    SendAbortPacket(kLinkAbortOperation);
+    return;
+  }
   SendShort(kLinkAck, sequence);
   lastAccepted_ = sequence;
   if (packet.Type() == kLinkCommandPacket) {

@@ -53,6 +53,10 @@ struct SimHandheldAssumptions {
   bool refuseFolderNames = false;
   // a pause before each of its data packets (the user cancelling meanwhile).
   int dataPacketPauseMs = 0;
+
+  // The first bytes of every add-in application the handheld runs: one whose data begin
+  // otherwise is refused when its transfer ends (empty: every add-in is taken).
+  std::string addInSignature = std::string("TBA\x01", 4);
 };
 
 // A fault the handheld commits when it answers one of the computer's packets (framed
@@ -228,6 +232,8 @@ class SimulatedHandheld {
   void OnEntryHeader(const LinkFramedPacket& packet);
   void OnStatusWord(uint16_t word);
   void OnTransferReceived(std::vector<uint8_t> bytes);
+  // Whether the transfer just received is an add-in application the handheld does not run.
+  bool RefusesTransfer();
   std::optional<SimFault> NextAnswerFault();
   bool TakeChecksumFault();
 

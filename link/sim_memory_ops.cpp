@@ -301,6 +301,18 @@ void SimulatedHandheld::OnStatusWord(uint16_t word) {
   }
 }
 
+bool SimulatedHandheld::RefusesTransfer() {
+  if (exchange_.kind != EntryExchange::kEntryOffered || exchange_.folder != SimImageMemory::kApplicationsFolder) {
+    return false;
+  }
+  const std::string& signature = assumptions_.addInSignature;
+  std::lock_guard<std::mutex> guard(mutex_);
+  return receivingTransfer_ &&
+         (transfer_.size() < signature.size() ||
+          !std::equal(signature.begin(), signature.end(), transfer_.begin(),
+                      [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; }));
+}
+
 void SimulatedHandheld::OnTransferReceived(std::vector<uint8_t> bytes) {
   VirtualImage* image = memory_->EntryImage();
   EntryExchange done = std::exchange(exchange_, {});

@@ -841,11 +841,16 @@ void AppFrame::DrawActiveBorder() {
 void AppFrame::Draw() {
   UiScreen* s = UiGetScreen();
   if (!s || !Visible(this)) return;
+  // The busy indicator's corner lies inside the frame: a redraw that reaches part of it (the
+  // bars' rows above the indicator's last one) would leave the rest of the picture behind, so
+  // the indicator is put back whole afterwards, as the object manager's redraw does.
+  const bool indicator = s->InvalidationCount() != 0 && s->InvalidRect().Overlaps(UiScreen::BusyIndicatorRect());
   s->BeginDraw(this);
   DrawFrame(true);
   DrawChildren();
   DrawActiveBorder();
   s->EndDraw();
+  if (indicator) s->DrawBusyIndicator();
 }
 
 void AppFrame::RedrawFrame() {

@@ -15,7 +15,9 @@ namespace {
 
 constexpr uint16_t kItemStyle = 0xA041;     // enabled, text copied, left-aligned, filled
 constexpr uint16_t kDisplayStyle = 0x2041;  // the same, never focused
-constexpr uint16_t kArrowStyle = kUiCtlEnabled | kUiFrameThin;
+// Enabled, and not repeating: held down, the arrow opens its list once, as a tap does (the
+// repeat bit shares its value with the thin frame of windows, which the arrow once took).
+constexpr uint16_t kArrowStyle = kUiCtlEnabled | 0x0010;
 constexpr uint16_t kArrowClick = kUiMsgSignalBase + UiDropDownList::kArrowId * 16 + 8;
 
 UiScreen* Screen() { return UiGetScreen(); }

@@ -394,13 +394,12 @@ void UiMenuItem::Draw() {
   }
   if (!IsEnabled() && !IsGroupBreak()) {
     const Brush ink1{ink, ink, 0};
-    if (style & (kUiMenuCheck | kUiMenuRadio)) {
-      s->Line(this, r.left + 10, middle, r.right - 3, middle, ink1, 1, kUiReplace);
-    } else {
-      // One dot in four: every other pixel ran the dots into the letters' middle strokes
-      // ("Close" could not be read), while this still reads as struck through.
-      s->DashedLine(this, r.left + 3, middle, r.right - 3, middle, ink1, 1, 0x88888888, kUiReplace);
-    }
+    // One dot in four: every other pixel ran the dots into the letters' middle strokes
+    // ("Close" could not be read), while this still reads as struck through. A check or radio
+    // item is struck the same way from its text on (a solid line there hid the middle
+    // strokes of every letter, and stood out from every other disabled entry).
+    const int from = (style & (kUiMenuCheck | kUiMenuRadio)) ? r.left + 10 : r.left + 3;
+    s->DashedLine(this, from, middle, r.right - 3, middle, ink1, 1, 0x88888888, kUiReplace);
   }
   s->EndDraw();
 }

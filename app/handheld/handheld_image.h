@@ -9,3 +9,6 @@
 // rest in white unless other colours are given.
 QImage HandheldRowsToImage(const uint8_t* rows, int stride, int width, int height, QRgb paper = qRgb(255, 255, 255),
                            QRgb ink = qRgb(0, 0, 0));
+// Copies the part of 1-bit rows (as above) into the same part of image, an RGB32 image of the
+// rows' size, in black on white.
+void HandheldRowsIntoImage(const uint8_t* rows, int stride, const QRect& part, QImage* image);

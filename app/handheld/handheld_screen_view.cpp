@@ -2,6 +2,8 @@
 #include "app/handheld/handheld_screen_view.h"
 
 #include <QKeyEvent>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -50,6 +52,11 @@ HandheldScreenView::HandheldScreenView(int zoom, QWidget* parent)
     if (MessageQueue* q = UiGetMessageQueue()) q->Tick();
   });
   ticker_.start();
+  shown_ = this;
+}
+
+HandheldScreenView::~HandheldScreenView() {
+  if (shown_ == this) shown_ = nullptr;
 }
 
 void HandheldScreenView::ClientSize(int* width, int* height) const {
@@ -59,22 +66,56 @@ void HandheldScreenView::ClientSize(int* width, int* height) const {
 
 void HandheldScreenView::Present(const uint8_t* rows, int stride, int width, int height, const UiRect& part,
                                  int offsetX, int offsetY) {
-  offset_ = QPoint(offsetX, offsetY);
-  const QImage whole = HandheldRowsToImage(rows, stride, width, height);
-  if (whole.size() != image_.size()) {
-    image_ = whole;
+  const QPoint offset(offsetX, offsetY);
+  QRect changed(part.left, part.top, part.Width(), part.Height());
+  if (image_.size() != QSize(width, height) || offset != offset_) {
+    image_ = HandheldRowsToImage(rows, stride, width, height);
+    offset_ = offset;
+    changed = rect();
   } else {
-    QPainter painter(&image_);
-    const QRect r(part.left, part.top, part.Width(), part.Height());
-    painter.drawImage(r.topLeft(), whole, r);
+    changed &= image_.rect();
+    if (changed.isEmpty()) return;
+    HandheldRowsIntoImage(rows, stride, changed, &image_);
+    changed = QRect((changed.topLeft() + offset_) * zoom_, changed.size() * zoom_);
   }
-  update();
+  // The handheld draws while it works, and no event loop runs then to paint a later update:
+  // what is drawn reaches the window now, as the handheld's own screen would show it (a
+  // synchronous paint dispatches no input). Presents that come faster than the pause between
+  // paints are gathered and painted together.
+  heldBack_ |= changed;
+  if (!isVisible() || painting_) {
+    update(changed);
+    return;
+  }
+  if (!sincePaint_.isValid() || sincePaint_.elapsed() >= kPaintPauseMs) {
+    PaintHeldBack();
+  } else {
+    // The loop paints it when it runs; a clock reading or a break poll shows it sooner.
+    update(changed);
+  }
 }
 
-void HandheldScreenView::paintEvent(QPaintEvent*) {
+void HandheldScreenView::PaintHeldBack() {
+  const QRect part = heldBack_;
+  heldBack_ = QRect();
+  sincePaint_.start();
+  repaint(part);
+}
+
+void HandheldScreenView::ShowHeldBack() {
+  HandheldScreenView* view = shown_;
+  if (view && !view->heldBack_.isEmpty() && view->isVisible() && !view->painting_ &&
+      view->sincePaint_.elapsed() >= kPaintPauseMs)
+    view->PaintHeldBack();
+}
+
+void HandheldScreenView::paintEvent(QPaintEvent* event) {
+  painting_ = true;
   QPainter painter(this);
   painter.fillRect(rect(), Qt::lightGray);
   painter.drawImage(QRect(offset_ * zoom_, image_.size() * zoom_), image_);
+  if ((QRegion(heldBack_) - event->region()).isEmpty()) heldBack_ = QRect();
+  painting_ = false;
 }
 
 UiPoint HandheldScreenView::ScreenPoint(const QPoint& p) const {

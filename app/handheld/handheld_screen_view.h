@@ -4,7 +4,9 @@
 // keyboard and F10 is the menu key.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QRect>
 #include <QTimer>
 #include <QWidget>
 
@@ -17,11 +19,17 @@ class HandheldScreenView : public QWidget, public LcdHost {
   static constexpr uint16_t kMenuKeyMessage = 32;
   static constexpr uint16_t kMenuKey = 650;
 
+  // The shortest time between two paints of what the handheld presents, in milliseconds.
+  static constexpr int kPaintPauseMs = 20;
+
   explicit HandheldScreenView(int zoom = 2, QWidget* parent = nullptr);
+  ~HandheldScreenView() override;
 
   // The screen's client size in screen pixels (the widget's size over the zoom).
   void ClientSize(int* width, int* height) const override;
-  // Copies the presented part of the screen into the widget's image.
+  // Copies the presented part of the screen into the widget's image and paints it into the
+  // window at once (no input is dispatched meanwhile), or, within the pause after the last
+  // paint, holds it back for the next one.
   void Present(const uint8_t* rows, int stride, int width, int height, const UiRect& part, int offsetX,
                int offsetY) override;
 
@@ -34,6 +42,11 @@ class HandheldScreenView : public QWidget, public LcdHost {
   // True once Escape or a pen press came while the handheld was busy with a long computation;
   // cleared by the reading.
   static bool TakeBreakRequest();
+  // Paints what the latest view held back once the pause after its last paint is over. A busy
+  // wait or a long computation runs no event loop, so the program calls this when the
+  // handheld reads its clock or polls the break key: the last drawing before a wait shows
+  // during the wait.
+  static void ShowHeldBack();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -45,10 +58,15 @@ class HandheldScreenView : public QWidget, public LcdHost {
 
  private:
   void PostPen(uint16_t type, const QPoint& at);
+  void PaintHeldBack();
   static void NoteBreakKey();
 
   int zoom_;
   QImage image_;
   QPoint offset_;  // where the screen's top-left pixel lies, in screen pixels
   QTimer ticker_;
+  bool painting_ = false;
+  QRect heldBack_;             // presented but not yet painted, in widget pixels
+  QElapsedTimer sincePaint_;   // since the last paint of what was presented
+  static inline HandheldScreenView* shown_ = nullptr;  // the latest view made
 };

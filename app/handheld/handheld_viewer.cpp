@@ -15,6 +15,7 @@
 #include "apps/main/history_window.h"
 #include "apps/main/window_classes.h"
 #include "ui/app_frame.h"
+#include <chrono>
 #include <vector>
 
 #include "numtext/decimal_backend.h"
@@ -58,6 +59,7 @@ void ViewerPendingPump() { QCoreApplication::processEvents(); }
 // The handheld's break key: a long computation polls this, so the host's input is let in
 // every 30 ms of it, and Escape or a pen press that arrived meanwhile answers Break.
 uint16_t ViewerInterruptSource() {
+  HandheldScreenView::ShowHeldBack();
   if (!SysBusyFlag()) {
     HandheldScreenView::TakeBreakRequest();  // one left from an earlier computation
     return 0;
@@ -70,6 +72,16 @@ uint16_t ViewerInterruptSource() {
   }
   return HandheldScreenView::TakeBreakRequest() ? 1 : 0;
 }
+
+}  // namespace
+
+uint32_t HandheldViewerClock() {
+  HandheldScreenView::ShowHeldBack();
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+namespace {
 
 // A framed panel that draws its own pictures over its frame.
 class DemoPanel : public UiObject {
@@ -462,6 +474,7 @@ int RunHandheldViewer(int zoom, int quitAfterMs) {
   UiSetIdlePumpHook(ViewerIdlePump);
   UiSetPendingPumpHook(ViewerPendingPump);
   const SysInterruptSource previousSource = SysSetInterruptSource(ViewerInterruptSource);
+  const SysClockHook previousClock = SysSetClockHook(HandheldViewerClock);
   HandheldScreenView view(zoom);
   view.show();
   UiSystemStart(&view);
@@ -478,5 +491,6 @@ int RunHandheldViewer(int zoom, int quitAfterMs) {
   UiSetIdlePumpHook(nullptr);
   UiSetPendingPumpHook(nullptr);
   SysSetInterruptSource(previousSource);
+  SysSetClockHook(previousClock);
   return 0;
 }

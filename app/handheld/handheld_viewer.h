@@ -39,8 +39,13 @@ void BuildHandheldDemoScreen();
 // goes onto the computer's clipboard as "text/rtf"; other formats are refused (false).
 bool HandheldViewerPutOnClipboard(const std::string& data, const char* format);
 
-// Needs a QApplication. Installs the handheld software and the viewer's idle
-// pump, starts the window system in a viewer of the given zoom, opens Main's
-// frame and runs the message loop until the window closes (or,
-// when quitAfterMs is positive, that long after start). Returns 0.
+// The handheld's clock as the program installs it: the system's steady clock in milliseconds,
+// each reading also the moment to show what the view held back (a busy wait reads nothing
+// else while it holds the event loop).
+uint32_t HandheldViewerClock();
+
+// Needs a QApplication. Installs the handheld software, the viewer's idle pump, its break key
+// and its clock, starts the window system in a viewer of the given zoom, opens Main's frame
+// and runs the message loop until the window closes (or, when quitAfterMs is positive, that
+// long after start). Returns 0.
 int RunHandheldViewer(int zoom, int quitAfterMs);

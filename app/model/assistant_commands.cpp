@@ -135,8 +135,15 @@ bool ExchangeInstallAddinFile(TLExchangeDocument& document, const ItemHandle& ta
     }
     return false;
   }
-  if (const ItemHandle item = document.FindItemForPath(path)) document.CopyItemTo(item, target, false);
-  return true;
+  const ItemHandle item = document.FindItemForPath(path);
+  // A file that does not read says why before anything is sent.
+  if (!item || !target || !item->CheckReadable()) return false;
+  if (document.CopyItemTo(item, target, false)) return true;
+  // The handheld refused it, the link failed or the user stopped it: the add-in is not there.
+  if (ExchangePrompts* prompts = ExchangeCurrentPrompts()) {
+    prompts->ShowErrorText("Error", name + " was not installed on \"" + target->GetDisplayName() + "\".", true);
+  }
+  return false;
 }
 
 bool ExchangeSendToTallyboxes(TLExchangeDocument& document, const std::vector<ItemHandle>& designated, bool addIns) {

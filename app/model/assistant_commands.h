@@ -80,5 +80,7 @@ bool ExchangePasteToTallyboxes(TLExchangeDocument& document);
 bool ExchangeIsAddinFile(const std::string& name);
 // Installs the add-in file at path into target (a handheld, or the Assistant folder): a name
 // of another kind shows "<name> is not a valid Tallybox Add-in file" and installs nothing
-// (false); otherwise the file's item is copied into target (true, whatever the copy did).
+// (false); a file that does not read says why and is not sent (false); otherwise the file's
+// item is copied into target: true when it was, else "<name> was not installed on "<target>""
+// is shown and the answer is false.
 bool ExchangeInstallAddinFile(TLExchangeDocument& document, const ItemHandle& target, const std::string& path);

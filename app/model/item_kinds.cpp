@@ -1023,6 +1023,12 @@ std::string AddinFileItem::GetColumnText(int column) {
 
 bool AddinFileItem::CheckReadable() { return static_cast<AddInFileSource*>(GetSource())->CheckWhole(); }
 
+const EntryRecord* AddinFileItem::GetEntryRecord() {
+  const auto* source = static_cast<AddInFileSource*>(GetSource());
+  record_ = {GetName(), static_cast<int32_t>(source->Content().size()), "p", 0};
+  return &record_;
+}
+
 bool AddinFileItem::CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) {
   return language_ ? ExchangeCopyEntry(dialog, *this, destination) : ExchangeCopyAddInFile(dialog, *this, destination);
 }

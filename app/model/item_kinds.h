@@ -614,9 +614,13 @@ class AddinFileItem : public FileItem {
   int OwnMenu() override { return ItemMenu::kAddInFile; }
   bool CheckReadable() override;
   bool CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) override;
+  // The entry the file offers, as its store lists it: the entry a copy makes shows its type
+  // and size whether or not the file was listed before.
+  const EntryRecord* GetEntryRecord() override;
 
  private:
   AddinFileItem(TLExchangeDocument* document, ExchangeItem* parent, const std::string& path, HhFontLibrary* glyphs,
                 std::unique_ptr<AddInFileSource> source, bool language);
   bool language_;
+  EntryRecord record_;
 };

@@ -63,6 +63,8 @@ bool ExchangeCopyEntry(LinkOperationDialog* dialog, ExchangeItem& entry, const I
     record.name = entry.GetName();
     record.attributes &= ~0xFF;  // the copy carries no attribute such as "Locked"
     child->UpdateFromEntry(record);
+    // A row made for the child when it was added showed no record yet.
+    child->Notify(ItemEvent::kChanged);
   }
   scope.Succeed();
   return true;

@@ -188,7 +188,7 @@ void FinSettingsPanel::AddSetting(const FinSettingEntry& entry) {
   choice->SelectIndex(option >= 0 && option < choice->ItemCount() ? option : 0);
   row_ = choice->realRect.top + 17;
   UiRect r = realRect;
-  r.bottom = static_cast<int16_t>(choice->realRect.bottom + 2);
+  r.bottom = static_cast<int16_t>(std::max<int>(choice->realRect.bottom + 2, realRect.bottom));
   Resize(r);
 }
 
@@ -224,6 +224,14 @@ int16_t FinSettingsPanel::Message(UiMessage& m) {
   if (m.type == 23 && parent) {
     UiRect r = realRect;
     r.right = static_cast<int16_t>(parent->clientRect.right - 1);
+    // Down to the tab's bottom as the tab opens (it was made while folded to its tab row):
+    // the lists open inside the panel.
+    int rows = r.top;
+    for (const UiObject* c = firstChild; c; c = c->next) {
+      const auto* list = dynamic_cast<const UiDropDownList*>(c);
+      rows = std::max<int>(rows, list ? list->realRect.top + UiDropDownList::kFoldedHeight - 1 : c->realRect.bottom);
+    }
+    r.bottom = static_cast<int16_t>(std::max<int>(rows + 2, parent->clientRect.bottom));
     Resize(r);
     return UiWindow::Message(m);
   }

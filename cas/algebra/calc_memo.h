@@ -17,6 +17,7 @@ enum class CasMemoStep : uint8_t {
   kIntegral = 5,        // an integrand's antiderivative and leftover (the integrator's pair entry)
   kSquareFreeFactors = 6,  // the irreducible factors of a square-free sum
   kSquareFreeQuotient = 7,  // simplify's square-free candidate for a sum
+  kTrigSimplify = 8,    // the trigonometric simplification of a tree in one mode
 };
 
 // One asking of a step: its key (the step, its input and the engine state it may read)

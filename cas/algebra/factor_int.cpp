@@ -214,7 +214,8 @@ int TrySubset(const ExprNode* f, const std::vector<ExprNode*>& members, Selected
               int p, ExprNode** factor, ExprNode** cofactor) {
   CasCheckBreak();
   const int n = CasPolyDegree(f);
-  if (!CasChargeFactorWork(CasFactorWorkOfProduct(n, n))) return -1;
+  // The two products of the members modulo p and the extended gcd of the lift's start.
+  if (!CasChargeFactorWork(3 * CasFactorWorkOfProduct(n, n))) return -1;
   ExprNode* g = ProductOf(members, selected, true, p);
   ExprNode* h = ProductOf(members, selected, false, p);
   return CasHenselLift(CasCopyTree(f), g, h, bound, p, factor, cofactor);
@@ -250,15 +251,17 @@ ExprNode* ConstantList(int c) {
   return list;
 }
 
-// True when a (non-negative, not consumed) is the k-th power of an integer.
-// The root has at most ceil(bits / k) bits: a bisection below that bound.
-bool IsIntegerPower(const BigInt* a, int k) {
+// The k-th root of a (non-negative, not consumed) when a is the k-th power of
+// an integer, else null. The root has at most ceil(bits / k) bits: a bisection
+// below that bound.
+BigInt* IntegerRoot(const BigInt* a, int k) {
   const int bits = 8 * (a->length - 1) + [top = a->Mag()[a->length - 1]] {
     int n = 0;
     for (uint8_t t = top; t != 0; t >>= 1) ++n;
     return n;
   }();
-  if (bits <= 1) return true;  // 0 and 1
+  if (bits <= 1) return BigIntCopy(a);  // 0 and 1
+  if (k > bits) return nullptr;        // the root would lie strictly between 1 and 2
   BigInt* lo = BigIntFromByte(1);
   BigInt* hi = BigIntPow(BigIntFromByte(2), BigIntFromInt((bits + k - 1) / k));
   bool found = false;
@@ -286,9 +289,17 @@ bool IsIntegerPower(const BigInt* a, int k) {
     found = !BigIntIsSpecial(power) && BigIntCompare(power, a) == 0;
     BigIntFree(power);
   }
-  BigIntFree(lo);
   BigIntFree(hi);
-  return found;
+  if (found) return lo;
+  BigIntFree(lo);
+  return nullptr;
+}
+
+bool IsIntegerPower(const BigInt* a, int k) {
+  BigInt* root = IntegerRoot(a, k);
+  const bool power = root != nullptr;
+  BigIntFree(root);
+  return power;
 }
 
 // Whether num / den (coprime, den > 0, num given by magnitude and sign) is
@@ -351,6 +362,169 @@ bool IsIrreducibleBinomial(const ExprNode* f) {
   BigIntFree(num);
   BigIntFree(den);
   return irreducible;
+}
+
+// --- Binomials through their cyclotomic factors ---
+
+// The distinct primes of n ≥ 1, increasing.
+std::vector<int> DistinctPrimes(int n) {
+  std::vector<int> primes;
+  for (int p = 2; p * p <= n; ++p) {
+    if (n % p != 0) continue;
+    primes.push_back(p);
+    while (n % p == 0) n /= p;
+  }
+  if (n > 1) primes.push_back(n);
+  return primes;
+}
+
+// The coefficients of Φ_d(z), lowest first; empty when one leaves 31 bits.
+// Φ_d(z) = Φ_r(z^(d/r)) for the product r of d's primes, and for r > 1
+// Φ_r(z) = Π (1 − z^e)^μ(r/e) over the divisors e of r, a power series whose
+// terms past φ(r) vanish: multiplying and dividing by 1 − z^e are one pass
+// each. The products go first, so that every intermediate is Φ_r times the
+// binomials still to divide: at most 2^32 times its coefficients for the
+// six primes a degree below 32768 can hold.
+std::vector<int32_t> CyclotomicCoefficients(int d) {
+  if (d == 1) return {-1, 1};
+  const std::vector<int> primes = DistinctPrimes(d);
+  const int k = static_cast<int>(primes.size());
+  int r = 1;
+  int phi = 1;
+  for (int p : primes) {
+    r *= p;
+    phi *= p - 1;
+  }
+  std::vector<int64_t> series(static_cast<size_t>(phi) + 1, 0);
+  series[0] = 1;
+  bool overflow = false;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (uint32_t mask = 0; mask < (uint32_t{1} << k); ++mask) {
+      int e = 1;
+      int size = 0;
+      for (int i = 0; i < k; ++i)
+        if ((mask >> i) & 1) e *= primes[static_cast<size_t>(i)], ++size;
+      const bool multiply = (k - size) % 2 == 0;  // μ(r/e) = +1
+      if (multiply != (pass == 0) || e > phi) continue;
+      const size_t step = static_cast<size_t>(e);
+      if (multiply) {
+        for (size_t i = series.size() - 1; i >= step; --i)
+          overflow |= __builtin_sub_overflow(series[i], series[i - step], &series[i]);
+      } else {
+        for (size_t i = step; i < series.size(); ++i)
+          overflow |= __builtin_add_overflow(series[i], series[i - step], &series[i]);
+      }
+    }
+  }
+  const int h = d / r;
+  std::vector<int32_t> out(static_cast<size_t>(phi) * static_cast<size_t>(h) + 1, 0);
+  for (size_t i = 0; i < series.size() && !overflow; ++i) {
+    overflow = series[i] < INT32_MIN || series[i] > INT32_MAX;
+    out[i * static_cast<size_t>(h)] = static_cast<int32_t>(series[i]);
+  }
+  if (overflow) out.clear();
+  return out;
+}
+
+// Φ_d(V, W) = W^φ(d)·Φ_d(V/W) with V = v·x^j, as a term list in x; null when
+// a coefficient passes the engine's integer range. The powers of v and w are
+// borrowed from tables long enough.
+ExprNode* HomogeneousCyclotomic(int d, int j, const std::vector<BigInt*>& vPowers,
+                                const std::vector<BigInt*>& wPowers) {
+  const std::vector<int32_t> c = CyclotomicCoefficients(d);
+  if (c.empty()) return nullptr;
+  const int phi = static_cast<int>(c.size()) - 1;
+  ExprNode* list = CasNewNode(kOpList, 0);
+  for (int i = phi; i >= 0; --i) {
+    if (c[static_cast<size_t>(i)] == 0) continue;
+    BigInt* coefficient = BigIntMul(BigIntFromInt(c[static_cast<size_t>(i)]),
+                                    BigIntMul(BigIntCopy(vPowers[static_cast<size_t>(i)]),
+                                              BigIntCopy(wPowers[static_cast<size_t>(phi - i)])));
+    if (BigIntIsSpecial(coefficient)) {
+      BigIntFree(coefficient);
+      CasFreeTree(list);
+      return nullptr;
+    }
+    CasAppendArg(list, CasMakeTermAt(i * j, CasIntegerFromBigInt(coefficient)));
+  }
+  return list;
+}
+
+// b^0 .. b^count (b not consumed); false when one passes the integer range.
+bool PowerTable(const BigInt* b, int count, std::vector<BigInt*>* powers) {
+  powers->push_back(BigIntFromByte(1));
+  for (int i = 1; i <= count; ++i) {
+    BigInt* next = BigIntMul(BigIntCopy(powers->back()), BigIntCopy(b));
+    powers->push_back(next);
+    if (BigIntIsSpecial(next)) return false;
+  }
+  return true;
+}
+
+// The pieces of a binomial f = a·x^n + b (a > 0, b ≠ 0, n ≥ 2; not consumed)
+// that its exact roots give, as a list of term lists whose product is f. With
+// a = v^M and |b| = u^M for the largest such M dividing n, and V = v·x^(n/M):
+//   V^M − u^M = Π Φ_d(V, u) over d | M,
+//   V^M + u^M = Π Φ_d(V, −u) over d | M for an odd M,
+//               Π Φ_d(V, u) over d | 2M but not M for an even M.
+// When M = n every piece is a cyclotomic polynomial scaled, irreducible: the
+// binomial is factored without a search (x^40 + 1 modulo every prime has 8 or
+// more factors whose subsets recombine in thousands of ways, none a factor).
+// Otherwise (*irreducible false) the pieces may split further. Null when the
+// roots give fewer than two pieces, and for any f but such a binomial.
+ExprNode* BinomialPieces(const ExprNode* f, bool* irreducible) {
+  *irreducible = false;
+  const int n = CasPolyDegree(f);
+  if (CasPolyTermCount(f) != 2 || n < 2) return nullptr;
+  BigInt* a = CasPolyLeadCoeff(f);
+  BigInt* b = CasPolyCoeffAt(f, 0);
+  const bool plus = !BigIntIsNegative(b);
+  b = BigIntClearSign(b);
+  BigInt* v = nullptr;
+  BigInt* u = nullptr;
+  int M = 0;
+  if (!BigIntIsSpecial(a) && !BigIntIsSpecial(b) && !BigIntIsNegative(a) && !CasBigIsZero(b)) {
+    for (int m = n; m >= 2 && !u; --m) {
+      if (n % m != 0) continue;
+      v = IntegerRoot(a, m);
+      u = v ? IntegerRoot(b, m) : nullptr;
+      if (!u) BigIntFree(v), v = nullptr;
+      else M = m;
+    }
+  }
+  BigIntFree(a);
+  BigIntFree(b);
+  if (!u) return nullptr;
+  const int j = n / M;
+  // The divisors d and the sign of W.
+  const bool sumOfEvenPowers = plus && M % 2 == 0;
+  const int N = sumOfEvenPowers ? 2 * M : M;
+  std::vector<int> divisors;
+  for (int d = 1; d <= N; ++d)
+    if (N % d == 0 && !(sumOfEvenPowers && M % d == 0)) divisors.push_back(d);
+  if (plus && !sumOfEvenPowers) u = BigIntNegate(u);
+  ExprNode* pieces = nullptr;
+  std::vector<BigInt*> vPowers;
+  std::vector<BigInt*> wPowers;
+  // φ(d) ≤ M for every d taken: v^M = a and u^M = |b| bound the tables.
+  if ((divisors.size() >= 2 || j == 1) && PowerTable(v, M, &vPowers) && PowerTable(u, M, &wPowers)) {
+    pieces = CasNewNode(kOpList, 0);
+    for (int d : divisors) {
+      ExprNode* piece = HomogeneousCyclotomic(d, j, vPowers, wPowers);
+      if (!piece) {
+        CasFreeTree(pieces);
+        pieces = nullptr;
+        break;
+      }
+      CasAppendArg(pieces, piece);
+    }
+  }
+  for (BigInt* x : vPowers) BigIntFree(x);
+  for (BigInt* x : wPowers) BigIntFree(x);
+  BigIntFree(v);
+  BigIntFree(u);
+  *irreducible = pieces && j == 1;
+  return pieces;
 }
 
 }  // namespace
@@ -534,9 +708,12 @@ int CasHenselLift(ExprNode* f, ExprNode* g, ExprNode* h, const BigInt* bound, in
   if (!failed) DivideRowExact(e, prime);
   while (!failed && !e.empty() && BigIntCompare(modulus, limit) == 2) {
     CasCheckBreak();
-    // The solution modulo p costs about a product of f's degree; the corrections grow with l.
-    if (!CasChargeFactorWork(CasFactorWorkOfProduct(degreeG + degreeH, degreeG + degreeH) +
-                             CasFactorWorkOfProduct(degreeG, degreeH, modulus->length + lc->length, 8))) {
+    // The solution modulo p is four products and a division of f's degree on term lists;
+    // the three corrections grow with l. Counted as one product each, a lift that cannot
+    // divide took ten times the time the budget allowed it (a degree-32 factor of
+    // x^40 − 32 with 174 subsets of its modular factors).
+    if (!CasChargeFactorWork(5 * CasFactorWorkOfProduct(degreeG + degreeH, degreeG + degreeH) +
+                             3 * CasFactorWorkOfProduct(degreeG, degreeH, modulus->length + lc->length, 8))) {
       failed = true;  // given up: no factor, never a wrong one
       break;
     }
@@ -737,18 +914,24 @@ ExprNode* CasFactorList(ExprNode* f, int* prime, int* liftExponent, const BigInt
   // The images of a multivariate polynomial are often binomials: one that is
   // irreducible needs no prime, while its modular factors could recombine in
   // thousands of ways with none of them a factor.
+  *prime = 0;
+  *liftExponent = 0;
   if (IsIrreducibleBinomial(f)) {
-    *prime = 0;
-    *liftExponent = 0;
     ExprNode* result = CasNewNode(kOpList, 0);
     CasAppendArg(result, f);
     return result;
   }
+  bool irreducible = false;
+  ExprNode* pieces = BinomialPieces(f, &irreducible);
+  if (irreducible) {
+    CasFreeTree(f);
+    return pieces;
+  }
+  CasFreeTree(pieces);
   ExprNode* modular = nullptr;
   CasDegreeSet degrees;
   const int p = CasChoosePrime(f, &modular, &degrees, q);
   *prime = p;
-  *liftExponent = 0;
   int error = 0;
   BigInt* bound = CasFactorBound(f, &error);
   if (!bound) {
@@ -814,6 +997,17 @@ ExprNode* CasFactorIntPoly(ExprNode* f, bool substitute, int* changed) {
     }
     if (IsIrreducibleBinomial(r)) {
       CasAppendArg(result, r);
+      continue;
+    }
+    bool irreducible = false;
+    if (ExprNode* pieces = BinomialPieces(r, &irreducible)) {
+      CasFreeTree(r);
+      while (pieces->argc > 0) {
+        ExprNode* piece = CasPopFirstArg(pieces);
+        if (irreducible) CasAppendArg(result, piece);
+        else work.push_back(piece);
+      }
+      CasFreeTree(pieces);
       continue;
     }
     bool split = false;

@@ -62,7 +62,9 @@ uint32_t CasFactorWorkSpent();
 // The irreducible factors of a primitive, square-free integer term list f
 // (consumed) as a list (op 7) of term lists whose product is f: {{0, −1}}
 // first when the leading coefficient was negative, {{1, 1}} for the factor x.
-// With substitute, a polynomial in x^k is factored in x^k first. *changed
+// With substitute, a polynomial in x^k is factored in x^k first. A binomial
+// a·x^n + b whose a and |b| are m-th powers for some m dividing n splits into
+// homogeneous cyclotomic factors without a search (x^n ± 1 completely). *changed
 // (when not null) is set to 1 when f was split.
 ExprNode* CasFactorIntPoly(ExprNode* f, bool substitute, int* changed);
 
@@ -73,7 +75,8 @@ int CasFindOneFactor(const ExprNode* f, int leastDegree, ExprNode** factor, Expr
 
 // Every irreducible factor of f (consumed), for the multivariate lift: the
 // prime used goes to *prime and the least k with p^k ≥ 2·B·q to *liftExponent
-// (both 0 when no prime was needed: an irreducible binomial).
+// (both 0 when no prime was needed: a binomial that is irreducible or splits
+// into cyclotomic factors through the exact roots of its coefficients).
 // q (not consumed; null stands for 1) is an integer the prime must not
 // divide. A bound that cannot be computed gives the error node 15.
 ExprNode* CasFactorList(ExprNode* f, int* prime, int* liftExponent, const BigInt* q);

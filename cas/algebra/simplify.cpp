@@ -1263,8 +1263,9 @@ ExprNode* CasCombineLogarithms(ExprNode* t) {
   return t;
 }
 
-ExprNode* CasTrigSimplify(ExprNode* t, int mode) {
-  if (!t || IsOpaque(t)) return t;
+namespace {
+
+ExprNode* TrigSimplifyOnce(ExprNode* t, int mode) {
   ExprNode* current = BottomUp<TrigIdentitiesStep>(t);
   int best = CasExprCost(current);
   current = KeepSmaller(current, Guarded(ExpandedIdentities, CasCopyTree(current)), &best);
@@ -1307,6 +1308,27 @@ ExprNode* CasTrigSimplify(ExprNode* t, int mode) {
     else current = KeepSmaller(current, exp, &best);
   }
   return current;
+}
+
+}  // namespace
+
+// The simplifier's trigonometric pass meets the same small trees many times over in one
+// calculation (every argument of every candidate, and the solver and integrator simplify
+// their pieces again): each tree's answer in each mode is worked out once.
+ExprNode* CasTrigSimplify(ExprNode* t, int mode) {
+  if (!t || IsOpaque(t)) return t;
+  ExprNode* modeLeaf = CasIntegerFromInt(mode);
+  CasMemoQuery memo;
+  ExprNode* known = nullptr;
+  const bool found = CasMemoFindTree(CasMemoStep::kTrigSimplify, t, &memo, &known, modeLeaf);
+  CasFreeTree(modeLeaf);
+  if (found) {
+    CasFreeTree(t);
+    return known;
+  }
+  ExprNode* r = TrigSimplifyOnce(t, mode);
+  CasMemoKeepTree(memo, r);
+  return r;
 }
 
 ExprNode* CasSimplifyLight(ExprNode* t) { return SimplifyLightIn(t, 20, 1000, CasSimplifyLight); }

@@ -55,9 +55,11 @@ bool Magnitude(const BigInt* v, uint64_t* m) {
 bool ToInt32(const BigInt* v, int64_t* out) {
   uint64_t m = 0;
   if (!Magnitude(v, &m)) return false;
-  const int64_t value = BigIntIsNegative(v) ? -static_cast<int64_t>(m) : static_cast<int64_t>(m);
-  if (m > kTwo32 || value < -(kTwo32 / 2) || value > kTwo32 / 2 - 1) return false;
-  *out = value;
+  // The range is checked on the magnitude: a magnitude of 2^63 or more has no
+  // signed 64-bit negation.
+  const bool negative = BigIntIsNegative(v);
+  if (m > static_cast<uint64_t>(negative ? kTwo32 / 2 : kTwo32 / 2 - 1)) return false;
+  *out = negative ? -static_cast<int64_t>(m) : static_cast<int64_t>(m);
   return true;
 }
 
@@ -629,8 +631,14 @@ int CasBaseNOperatorAfter(const char* text) {
 }
 
 BigInt* CasBaseNToSigned32(BigInt* v, int* code) {
-  if (BigIntIsNegative(v) && !BigIntIsSpecial(v)) return v;
   uint64_t m = 0;
+  if (BigIntIsNegative(v) && !BigIntIsSpecial(v)) {
+    int64_t value = 0;
+    if (ToInt32(v, &value)) return v;
+    BigIntFree(v);
+    *code = kErrRange;
+    return nullptr;
+  }
   if (!Magnitude(v, &m) || m >= static_cast<uint64_t>(kTwo32)) {
     BigIntFree(v);
     *code = kErrRange;

@@ -69,7 +69,8 @@ BigInt* CasBaseNParseHex(const char* text, int* code);
 // Digits of base from (2 to 16; to must lie there too), as a 32-bit pattern.
 BigInt* CasBaseNParseDigits(const char* text, int from, int to, int* code);
 
-// A value taken as a 32-bit pattern: 2^31 .. 2^32 - 1 become negative, more is 28.
+// A value taken as a 32-bit pattern: 2^31 .. 2^32 - 1 become negative, more
+// (or less than -2^31) is 28.
 BigInt* CasBaseNToSigned32(BigInt* v, int* code);
 // *inRange: v lies in -2^31 .. 2^31 - 1. v is returned as it is.
 BigInt* CasBaseNCheckInt32(BigInt* v, bool* inRange);

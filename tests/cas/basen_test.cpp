@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cas/applayer/basen.h"
+#include "cas/core/bigint.h"
 #include "cas/core/variables.h"
 #include "engine_fixture.h"
 
@@ -125,6 +126,62 @@ TEST_F(BaseNTest, WritersKeepTheirDigitLimits) {
     ASSERT_EQ(CasBaseNCalculate(line.c_str(), c.base, out), 0) << line;
     EXPECT_STREQ(out, c.expected) << line;
   }
+}
+
+// The least value each base writes, its neighbours just outside, and values whose
+// magnitude fills 64 bits (-2^63 has no signed negation): the range is judged on the
+// magnitude, the same in every reader and writer.
+TEST_F(BaseNTest, LeastValuesAndSixtyFourBitMagnitudesInEveryConversion) {
+  const Row rows[] = {
+      {"-2d^31d", 2, "10000000000000000000000000000000b", 0},  // operands carry their base letter
+      {"-2d^31d", 8, "20000000000o", 0},
+      {"-2^31", 10, "-2147483648d", 0},
+      {"-2d^31d", 16, "80000000h", 0},
+      {"-2d^31d-1", 16, "", 28},
+      {"-10b^111111b", 2, "", 28},  // -2^63
+      {"-2o^77o", 8, "", 28},
+      {"-2^63", 10, "", 28},
+      {"-2^3F", 16, "", 28},
+      {"2^63", 10, "", 28},
+      {"-2^64", 10, "", 28},
+      {"-2^63+2^63", 10, "0d", 0},  // intermediate values are not limited
+      {"80000000h", 10, "-2147483648d", 0},
+      {"baseConvert(80000000,16,10)", 10, "-2147483648", 0},
+      {"baseConvert(20000000000,8,2)", 10, "10000000000000000000000000000000", 0},
+      {"baseConvert(10000000000000000000000000000000,2,16)", 10, "80000000", 0},
+  };
+  for (const Row& row : rows) {
+    char out[kCasBaseNResultSize] = "unchanged";
+    EXPECT_EQ(CasBaseNCalculate(row.line, row.base, out), row.code) << row.line << " in base " << row.base;
+    if (row.code == 0) {
+      EXPECT_STREQ(out, row.expected) << row.line << " in base " << row.base;
+    }
+  }
+  // The conversions called on their own, with -2^63 and -2^31 - 1 (their magnitudes negated).
+  for (const char* text : {"9223372036854775808", "2147483649"}) {
+    BigInt* v = BigIntNegate(BigIntFromText(text));
+    bool inRange = true;
+    EXPECT_EQ(CasBaseNCheckInt32(v, &inRange), v);
+    EXPECT_FALSE(inRange) << text;
+    for (int base : {2, 8, 10, 16}) {
+      char out[kCasBaseNResultSize];
+      EXPECT_EQ(CasBaseNFormat(v, out, base), 28) << text << " in base " << base;
+    }
+    int code = 0;
+    EXPECT_EQ(CasBaseNToSigned32(v, &code), nullptr) << text;  // consumed
+    EXPECT_EQ(code, 28) << text;
+  }
+  BigInt* least = BigIntNegate(BigIntFromText("2147483648"));
+  bool inRange = false;
+  CasBaseNCheckInt32(least, &inRange);
+  EXPECT_TRUE(inRange);
+  int code = 0;
+  least = CasBaseNToSigned32(least, &code);
+  ASSERT_NE(least, nullptr);
+  char out[kCasBaseNResultSize];
+  EXPECT_EQ(CasBaseNFormat(least, out, 16), 0);
+  EXPECT_STREQ(out, "80000000");
+  BigIntFree(least);
 }
 
 }}  // namespace

@@ -456,3 +456,103 @@ TEST_F(FactorIntTest, ASpentBudgetLeavesThePolynomialWholeOrEndsTheFactorCommand
 }
 
 }}  // namespace
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// Φ_d by long division, coefficients lowest first: x^d − 1 over every Φ_e, e a proper
+// divisor of d (a route of its own, not the factoriser's product of binomials).
+std::vector<long long> CyclotomicByDivision(int d, std::vector<std::vector<long long>>& known) {
+  if (known.size() <= static_cast<size_t>(d)) known.resize(static_cast<size_t>(d) + 1);
+  std::vector<long long>& phi = known[static_cast<size_t>(d)];
+  if (!phi.empty()) return phi;
+  std::vector<long long> rest(static_cast<size_t>(d) + 1, 0);
+  rest[0] = -1;
+  rest[static_cast<size_t>(d)] = 1;
+  for (int e = 1; e < d; ++e) {
+    if (d % e != 0) continue;
+    const std::vector<long long> divisor = CyclotomicByDivision(e, known);  // monic
+    const size_t m = divisor.size() - 1;
+    std::vector<long long> quotient(rest.size() - m, 0);
+    for (size_t i = quotient.size(); i-- > 0;) {
+      quotient[i] = rest[i + m];
+      for (size_t k = 0; k <= m; ++k) rest[i + k] -= quotient[i] * divisor[k];
+    }
+    rest = quotient;
+  }
+  phi = rest;
+  return phi;
+}
+
+std::string CoefficientText(const std::vector<long long>& lowestFirst) {
+  std::vector<std::string> c;
+  for (size_t i = lowestFirst.size(); i-- > 0;) c.push_back(std::to_string(lowestFirst[i]));
+  return Text(int_poly::PolyOf(c));
+}
+
+// x^n − 1 is the product of Φ_d over d | n, x^n + 1 that over d | 2n with d ∤ n: each
+// binomial factors into exactly those, every one irreducible, and spends nothing of the
+// search budget (x^40 + 1 through the subset search ran out of it).
+TEST_F(FactorIntTest, XToTheNPlusOrMinusOneSplitsIntoCyclotomicFactorsWithoutASearch) {
+  std::vector<std::vector<long long>> known;
+  std::vector<int> degrees;
+  for (int n = 2; n <= 64; ++n) degrees.push_back(n);
+  for (int n : {80, 96, 105, 120, 128, 210}) degrees.push_back(n);
+  for (int n : degrees) {
+    for (int sign : {-1, 1}) {
+      std::vector<std::string> expected;
+      const int N = sign < 0 ? n : 2 * n;
+      for (int d = 1; d <= N; ++d)
+        if (N % d == 0 && (sign < 0 || n % d != 0)) expected.push_back(CoefficientText(CyclotomicByDivision(d, known)));
+      CasMemoryReset();
+      ASSERT_EQ(Run([&] {
+                  std::vector<std::string> c(static_cast<size_t>(n) + 1, "0");
+                  c.front() = "1";
+                  c.back() = std::to_string(sign);
+                  CasFactorWorkScope scope;
+                  EXPECT_EQ(Factors(int_poly::PolyOf(c)), Sorted(expected)) << "x^" << n << (sign < 0 ? "-1" : "+1");
+                  EXPECT_EQ(CasFactorWorkSpent(), 0u) << "x^" << n << (sign < 0 ? "-1" : "+1");
+                }),
+                0);
+    }
+  }
+}
+
+// a·x^n + b with a and |b| both m-th powers for an m dividing n: by the cyclotomic factors in
+// v·x^(n/m) and u when m = n, those split further otherwise (Aurifeuillean pairs included),
+// and no split where the roots give none. Factor lists checked against SymPy 1.14.
+TEST_F(FactorIntTest, BinomialsWithExactRootsSplitIntoTheirIrreducibleFactors) {
+  struct Case {
+    long long a;
+    int n;
+    long long b;
+    std::vector<std::string> factors;
+  };
+  const Case cases[] = {
+      {16, 4, -81, {"2x-3", "2x+3", "4x^2+9"}},
+      {8, 3, 27, {"2x+3", "4x^2-6x+9"}},
+      {32, 5, 243, {"2x+3", "16x^4-24x^3+36x^2-54x+81"}},
+      {1024, 10, -1, {"2x-1", "2x+1", "16x^4-8x^3+4x^2-2x+1", "16x^4+8x^3+4x^2+2x+1"}},
+      {1, 8, -16, {"x^2-2x+2", "x^2-2", "x^2+2", "x^2+2x+2"}},
+      {1, 12, 64, {"x^2-2x+2", "x^2+2x+2", "x^4-2x^3+2x^2-4x+4", "x^4+2x^3+2x^2+4x+4"}},
+      {1, 12, -64, {"x^2-2", "x^2+2", "x^4-2x^2+4", "x^4+2x^2+4"}},
+      {1, 18, -512, {"x^2-2", "x^4+2x^2+4", "x^12+8x^6+64"}},
+      {1, 30, 729, {"x^10+9", "x^20-9x^10+81"}},
+      {27, 6, -8, {"3x^2-2", "9x^4+6x^2+4"}},
+      {64, 6, 1, {"4x^2+1", "16x^4-4x^2+1"}},
+      {4, 4, 1, {"2x^2-2x+1", "2x^2+2x+1"}},
+      {16, 4, 81, {"16x^4+81"}},
+      {3, 6, -1, {"3x^6-1"}},
+  };
+  for (const Case& c : cases) {
+    CasMemoryReset();
+    ASSERT_EQ(Run([&] {
+                std::vector<std::string> coefficients(static_cast<size_t>(c.n) + 1, "0");
+                coefficients.front() = std::to_string(c.a);
+                coefficients.back() = std::to_string(c.b);
+                EXPECT_EQ(Factors(int_poly::PolyOf(coefficients)), Sorted(c.factors)) << c.a << "x^" << c.n << c.b;
+              }),
+              0);
+  }
+}
+
+}}  // namespace

@@ -312,9 +312,15 @@ TEST_F(MemoryOpsTest, AddInsInstallIntoUserBinAndTheNameFileReadsBack) {
   }
   sim_->OwnMemory().SetBuiltInApplications({"Main"});
   StoreItemDouble userBin(ExchangeItemKind::HandheldFolder, "user_bin", "user_bin");
-  const image_test::Blob game = image_test::Ramp(900);
+  image_test::Blob game = image_test::Ramp(900);
+  const uint8_t signature[] = {'T', 'B', 'A', 0x01};
+  std::copy(std::begin(signature), std::end(signature), game.begin());
   const ByteVector header = StorageEntryHeader{900, 'p', false, true, "user_bin\\game.tba"}.ToBytes();
   ASSERT_TRUE(session_->WriteDocument({nullptr, &userBin}, header, game, "game.tba"));
+  // Data the handheld does not run are refused when their transfer ends: the write fails,
+  // nothing of them is kept, and the session goes on.
+  const ByteVector noiseHeader = StorageEntryHeader{900, 'p', false, true, "user_bin\\noise.tba"}.ToBytes();
+  EXPECT_FALSE(session_->WriteDocument({nullptr, &userBin}, noiseHeader, image_test::Ramp(900), "noise.tba"));
   sim_->WaitIdle(5000);
   EXPECT_EQ(sim_->OwnMemory().ApplicationMenu(), (std::vector<std::string>{"Main", "game.tba"}));
   ASSERT_TRUE(session_->ListStorage({nullptr, &userBin}));

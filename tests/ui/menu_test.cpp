@@ -420,34 +420,42 @@ TEST_F(MenuTest, TitlesPastTheBarsRightEndMoveIntoItsLastMenu) {
 }
 
 // A disabled item is struck through and still reads: the strike adds at most one pixel in
-// four to its middle row beside what the enabled item draws there, and nothing elsewhere.
+// four to its middle row beside what the enabled item draws there, and nothing elsewhere; a
+// check item alike, from its text on (its box has a disabled picture of its own).
 TEST_F(MenuTest, ADisabledItemIsStruckThroughAndStillReads) {
-  const UiMenuShortItem items[] = {{"Close", 5, kOn, nullptr}, {nullptr, 0, 0, nullptr}};
-  UiPopupMenu menu(items, true);
-  menu.SetTarget(target);
-  menu.Popup(10, 10);
-  auto* item = dynamic_cast<UiMenuItem*>(menu.Find(5, false));
-  ASSERT_NE(item, nullptr);
-  UiScreen& s = *UiGetScreen();
-  auto draw = [&] {
-    s.Invalidate(item->realRect);
-    item->Draw();
-    return Picture(s, item->realRect);
-  };
-  const std::string enabled = draw();
-  item->style &= static_cast<uint16_t>(~kUiMenuEnabled);
-  const std::string disabled = draw();
-  const UiRect& r = item->realRect;
-  const int width = r.Width() + 1, middle = (r.top + r.bottom) / 2 - r.top;
-  int added = 0;
-  for (size_t i = 0; i < enabled.size(); ++i) {
-    if (enabled[i] == disabled[i]) continue;
-    EXPECT_EQ(static_cast<int>(i) / width, middle) << "a change off the middle row:\n" << disabled;
-    EXPECT_EQ(disabled[i], 'X');
-    ++added;
+  const struct {
+    const char* text;
+    uint16_t style;
+    int textLeft;  // columns left of it are not the strike's
+  } cases[] = {{"Close", kOn, 0}, {"Show Outliers", kOn | kUiMenuCheck, 10}};
+  for (const auto& c : cases) {
+    const UiMenuShortItem items[] = {{c.text, 5, c.style, nullptr}, {nullptr, 0, 0, nullptr}};
+    UiPopupMenu menu(items, true);
+    menu.SetTarget(target);
+    menu.Popup(10, 10);
+    auto* item = dynamic_cast<UiMenuItem*>(menu.Find(5, false));
+    ASSERT_NE(item, nullptr);
+    UiScreen& s = *UiGetScreen();
+    auto draw = [&] {
+      s.Invalidate(item->realRect);
+      item->Draw();
+      return Picture(s, item->realRect);
+    };
+    const std::string enabled = draw();
+    item->style &= static_cast<uint16_t>(~kUiMenuEnabled);
+    const std::string disabled = draw();
+    const UiRect& r = item->realRect;
+    const int width = r.Width() + 1, middle = (r.top + r.bottom) / 2 - r.top;
+    int added = 0;
+    for (size_t i = 0; i < enabled.size(); ++i) {
+      if (enabled[i] == disabled[i] || static_cast<int>(i) % width < c.textLeft) continue;
+      EXPECT_EQ(static_cast<int>(i) / width, middle) << c.text << ": a change off the middle row:\n" << disabled;
+      EXPECT_EQ(disabled[i], 'X') << c.text;
+      ++added;
+    }
+    EXPECT_GT(added, 0) << c.text << " not struck through";
+    EXPECT_LE(added, (r.Width() - 6) / 4 + 1) << c.text << ":\n" << disabled;
   }
-  EXPECT_GT(added, 0) << "not struck through";
-  EXPECT_LE(added, (r.Width() - 6) / 4 + 1) << disabled;
 }
 
 // The arrow of an entry that opens a submenu keeps from the menu's widest text the gap that

@@ -66,8 +66,8 @@ inline std::pair<int, int> InkColumns(UiScreen& screen, const UiRect& r) {
 
 // True when a one-bit picture shows whole somewhere within r: every inked pixel inside its
 // frame, and most of its paper (a button, face or cell may draw its own lines over the
-// picture's frame and blank margin).
-inline bool ShowsPicture(const UiBitmap* picture, const UiRect& r) {
+// picture's frame and blank margin); inverted, ink and paper swapped (a latched face).
+inline bool ShowsPicture(const UiBitmap* picture, const UiRect& r, bool inverted = false) {
   UiScreen* s = UiGetScreen();
   for (int oy = r.top - 1; oy + picture->height - 2 <= r.bottom; ++oy)
     for (int ox = r.left - 1; ox + picture->width - 2 <= r.right; ++ox) {
@@ -75,7 +75,7 @@ inline bool ShowsPicture(const UiBitmap* picture, const UiRect& r) {
       for (int y = 0; y < picture->height; ++y)
         for (int x = 0; x < picture->width; ++x) {
           const bool ink = (picture->data[y * picture->RowBytes() + x / 8] >> (7 - x % 8)) & 1;
-          const bool drawn = s->GetPixel(ox + x, oy + y) != 0;
+          const bool drawn = (s->GetPixel(ox + x, oy + y) != 0) != inverted;
           const bool edge = x == 0 || y == 0 || x == picture->width - 1 || y == picture->height - 1;
           if (ink && !drawn && !edge) ++lost;
           if (!ink) ++paper, wrongPaper += drawn ? 1 : 0;

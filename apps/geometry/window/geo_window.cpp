@@ -536,6 +536,7 @@ void GeoWindow::ShowStatus(const char* text) {
 
 void GeoWindow::SelectToolById(uint16_t id) {
   MarkToolButtons(id);
+  toolInForce_ = 0;
   if (!canvas_) return;
   if (PenTool* tool = MakeSelectTool(id == kToggleSelectId ? kToggleSelectId : kSelectId)) SetTool(tool);
 }
@@ -732,7 +733,7 @@ int16_t GeoWindow::Message(UiMessage& m) {
         return AppWindow::Message(m);
       }
       if (McsTestAndClearAppChangeBit(kNumber)) Resync();
-      SelectToolById(toolButtonId_);
+      RestoreToolInForce(m);
       skipRefreshOnFocus = 0;
       const int16_t result = AppWindow::Message(m);
       RefreshPanel();
@@ -779,7 +780,10 @@ int16_t GeoWindow::Message(UiMessage& m) {
     case kUiMsgFocusLost:
       if (!modalStep && canvas_) {
         if (ObjectManager* om = UiGetObjectManager()) om->PopInputOwner(canvas_);
+        // The drop tool stands in only while another pane has the focus.
+        const uint16_t kept = toolInForce_;
         if (PenTool* tool = MakeDropTool()) SetTool(tool);
+        toolInForce_ = kept;
       }
       skipRefreshOnFocus = 0;
       if (GeoDocument* doc = Document(); doc && canvas_) doc->SetViewRect(canvas_->ViewRect());

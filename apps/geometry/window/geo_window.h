@@ -216,7 +216,8 @@ class GeoWindow : public AppWindow, public AppFocusClient, public GeoMeasureHost
   void ShowStatus(const char* text);
   void ClearStatus() { ShowStatus(""); }
   void SelectToolById(uint16_t id);
-  // The tool buttons' entry of the command marked.
+  // The tool buttons' entry of the command marked; the button holding it is shown latched as
+  // the one whose tool is in force, the others released.
   void MarkToolButtons(uint16_t id);
   uint16_t ToolButtonId() const { return toolButtonId_; }
 
@@ -227,6 +228,9 @@ class GeoWindow : public AppWindow, public AppFocusClient, public GeoMeasureHost
   void StartDrawCommand();
   void SetTool(PenTool* tool);
   void Reselect();
+  // Back from a focus loss (which left the drop tool): the drawing or view tool chosen last,
+  // else the selecting tool of the current tool button.
+  void RestoreToolInForce(UiMessage& m);
   void PanelRefresh();
   void CopyView();
   void Resync();
@@ -469,6 +473,9 @@ class GeoWindow : public AppWindow, public AppFocusClient, public GeoMeasureHost
   uint8_t readoutBusy_ = 0;
   int32_t lastFunctionKind_ = 17;
   uint16_t toolButtonId_ = kSelectId;
+  // The command of a tool that stays until another is chosen (a drawing or view tool, from
+  // the menu or a tool button), 0 while a selecting tool is in force.
+  uint16_t toolInForce_ = 0;
   IconDropButton* toolButtons_[4] = {};
   GeoMeasureField* measureBox_ = nullptr;
   ToggleButton* measureKindButton_ = nullptr;

@@ -168,10 +168,36 @@ void GeoWindow::StartDrawCommand() {
 }
 
 void GeoWindow::SetTool(PenTool* tool) {
+  toolInForce_ = 0;
   if (canvas_) canvas_->ReplaceTool(tool);
 }
 
 void GeoWindow::Reselect() { SelectToolById(toolButtonId_); }
+
+namespace {
+
+// The commands whose tool stays for figure after figure (or view move after view move) until
+// another tool is chosen: a focus change must not take them away.
+bool KeepsTool(uint16_t id) {
+  switch (id) {
+    case 902: case 914:
+    case 2027: case 2028: case 2030: case 2031: case 2032: case 2033: case 2038:
+    case 2047: case 2048: case 2049: case 2050: case 2051:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void GeoWindow::RestoreToolInForce(UiMessage& m) {
+  const uint16_t id = toolInForce_;
+  if (!KeepsTool(id)) return SelectToolById(toolButtonId_);
+  // Still in force, unless a focus loss left the drop tool in its place.
+  if (canvas_ && dynamic_cast<GeoDropTool*>(canvas_->CurrentTool())) HandleCommand(id, 8, m);
+  MarkToolButtons(id);
+}
 
 void GeoWindow::PanelRefresh() {
   RefreshPanel();
@@ -190,8 +216,12 @@ void GeoWindow::Resync() {
 }
 
 void GeoWindow::MarkToolButtons(uint16_t id) {
-  for (IconDropButton* button : toolButtons_)
-    if (button && button->IndexOfId(id) >= 0) button->SelectById(id, false);
+  int holder = -1;
+  for (int i = 0; i < 4 && holder < 0; ++i)
+    if (toolButtons_[i] && toolButtons_[i]->IndexOfId(id) >= 0) holder = i;
+  // A command no button holds (a menu's other entries) leaves the buttons as they are.
+  if (holder < 0) return;
+  SelectToolButton(holder, toolButtons_[holder]->IndexOfId(id));
 }
 
 bool GeoWindow::TextInputHasFocus() const {
@@ -864,6 +894,14 @@ void GeoWindow::SliderMoved() {
 
 int16_t GeoWindow::HandleCommand(uint16_t id, uint16_t signal, UiMessage& m) {
   GeoDocument* doc = Document();
+  // Noted once the command has installed its tool (which, as any new tool, clears the note).
+  struct NoteToolInForce {
+    GeoWindow* window;
+    uint16_t id;
+    ~NoteToolInForce() {
+      if (id) window->toolInForce_ = id;
+    }
+  } note{this, KeepsTool(id) ? id : uint16_t{0}};
   switch (id) {
     case 900:
     case 901:
@@ -1111,7 +1149,7 @@ int16_t GeoWindow::HandleCommand(uint16_t id, uint16_t signal, UiMessage& m) {
     }
     case 2121:
       if (signal == 9) {
-        Reselect();
+        RestoreToolInForce(m);
         PanelRefresh();
         if (panel_ && (panel_->status & kUiVisible) && panel_->id == 2068) {
           if (measureBox_) measureBox_->stayActive = true;

@@ -266,10 +266,13 @@ void VerifyWindow::VerifyShowCorrect() {
   auto* shown = new UiIcon(UiRect::Of(x, y, x + sign->width - 1, y + sign->height - 1), sign, kCorrectSignId, 0xA000,
                            12, false);
   shown->status &= static_cast<uint16_t>(~0x40);
+  // A small window of its own in front of the frame: as a plain child of the object manager it
+  // would lie behind the frame, which covers the whole screen, and show nothing.
+  shown->status |= kUiTopLevel;
   ObjectManager* manager = UiGetObjectManager();
   UiObject* focused = manager ? manager->CurrentInputTarget() : nullptr;
-  if (manager) manager->Add(shown, false);
-  shown->Draw();
+  // Added with its redraw: drawing reaches only what is invalidated.
+  if (manager) manager->Add(shown, true);
   // The sign stays for its time on the system clock; nothing is dispatched meanwhile.
   const uint32_t from = SysGetTickCount();
   while (SysGetTickCount() - from < kCorrectSignMs) SysBusyWait(10);

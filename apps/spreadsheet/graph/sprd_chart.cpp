@@ -720,12 +720,14 @@ SprdRegressionCurve* SprdChart::AddRegression(int kind, bool showStatistics) {
   return curve;
 }
 
-bool SprdChart::HasRegression(int kind) {
+bool SprdChart::HasRegression(int kind) { return FindRegression(kind) != nullptr; }
+
+SprdRegressionCurve* SprdChart::FindRegression(int kind) {
   int column = 0;
-  if (!MarkedColumn(&column)) return false;
+  if (!MarkedColumn(&column)) return nullptr;
   for (SprdRegressionCurve* curve : Curves())
-    if (curve->SeriesColumn() == column && curve->RegressionKind() == kind && curve->IsVisible()) return true;
-  return false;
+    if (curve->SeriesColumn() == column && curve->RegressionKind() == kind && curve->IsVisible()) return curve;
+  return nullptr;
 }
 
 int SprdChart::RegressionStatus() {

@@ -108,6 +108,8 @@ class SprdChart : public GeoViewport {
   SprdRegressionCurve* AddRegression(int kind, bool showStatistics);
   // The marked series already shows a curve of this number.
   bool HasRegression(int kind);
+  // The marked series' shown regression of the kind, or null.
+  SprdRegressionCurve* FindRegression(int kind);
   // After a regression: the last curve's Check, 1499 for a curve whose fit failed; without a
   // curve 3 when the table holds a number, else 0.
   int RegressionStatus();

@@ -919,7 +919,13 @@ void SprdGraphWindow::RunRegression(int kind) {
     // A marked curve of the kind makes way for a new fit; otherwise the series keeps its one
     // curve of the kind.
     if (chart->HasRegression(kind)) DeleteSelection();
-    if (!chart->HasRegression(kind)) AddRegressionCurve(kind);
+    if (!chart->HasRegression(kind)) {
+      AddRegressionCurve(kind);
+    } else if (SprdRegressionCurve* curve = showStatistics_ ? chart->FindRegression(kind) : nullptr) {
+      // The series keeps its curve; asked for again, its statistics are shown again (they may
+      // have been closed since), where nothing at all happened.
+      curve->Update(true);
+    }
   }
   ResetTool();
   UpdateMenuChecks();

@@ -104,6 +104,18 @@ void SprdCellViewPanel::Rebuild() {
 }
 
 void SprdCellViewPanel::Layout() {
+  // The scroll bar that comes or goes with the rows' height changes the client width: the
+  // rows are laid out again to it, or the fields ran on under the bar.
+  for (int pass = 0; pass < 2; ++pass) {
+    const int width = clientRect.Width();
+    if (!LayoutRows() || !(status & kUiVisible)) return;
+    if (UiScreen* s = UiGetScreen()) s->Invalidate(clipRect);
+    CheckScrollBars();
+    if (clientRect.Width() == width) return;
+  }
+}
+
+bool SprdCellViewPanel::LayoutRows() {
   const UiRect r = clientRect;
   const UiFont* font = UiGetFont(7);
   bool moved = false;
@@ -139,10 +151,7 @@ void SprdCellViewPanel::Layout() {
       moved = true;
     }
   }
-  if (moved && (status & kUiVisible)) {
-    if (UiScreen* s = UiGetScreen()) s->Invalidate(clipRect);
-    CheckScrollBars();
-  }
+  return moved;
 }
 
 void SprdCellViewPanel::ShowCell(SprdSheet* sheet, SprdCellRef position) {
@@ -276,7 +285,10 @@ void SprdCellViewWindow::Refresh() {
 
 void SprdCellViewWindow::Resize(const UiRect& rect) {
   AppWindow::Resize(rect);
-  if (panel_) panel_->Resize(clientRect);
+  if (!panel_) return;
+  panel_->Resize(clientRect);
+  // The scroll bar comes or goes with the new height: the rows follow the client width.
+  panel_->Layout();
 }
 
 int16_t SprdCellViewWindow::Message(UiMessage& m) {

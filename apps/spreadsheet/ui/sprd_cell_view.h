@@ -48,6 +48,8 @@ class SprdCellViewPanel : public UiWindow {
 
  private:
   void CreateRows(bool valueTicked, bool formulaTicked);
+  // Places the four rows in the client area as it stands; true when any of them moved.
+  bool LayoutRows();
   void MoveFocus(MathEditControl* from, MathEditControl* to);
 
   UiCheckBox* valueBox_ = nullptr;

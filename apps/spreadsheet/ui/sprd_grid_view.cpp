@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "apps/spreadsheet/cells/bcd_format_display.h"
 #include "apps/spreadsheet/cells/sprd_cell.h"
@@ -14,6 +15,7 @@
 #include "apps/spreadsheet/ui/sprd_clip_undo.h"
 #include "apps/spreadsheet/ui/sprd_edit_line.h"
 #include "math2d/edit/clip_item.h"
+#include "numtext/mbtext.h"
 #include "ui/app_window.h"
 #include "ui/object_manager.h"
 #include "ui/spreadsheet_options.h"
@@ -959,7 +961,7 @@ void SprdGridView::DrawCell(UiScreen* s, const SprdCell& cell, const UiRect& rec
   SprdCellDrawText(cell, columnWidth, &cellControl_);
   const UiFont* font = UiGetFont(cellControl_.fontId);
   const char* text = cellControl_.text.Text();
-  const int w = TextWidthIn(s, text, font);
+  int w = TextWidthIn(s, text, font);
   const int h = s->TextHeight("A", font);
   int x;
   if (cellControl_.style == SprdCellControl::kRight) {
@@ -977,7 +979,23 @@ void SprdGridView::DrawCell(UiScreen* s, const SprdCell& cell, const UiRect& rec
   // part of its cell in view starts at that part's left edge and ends in the ellipsis there.
   if (!shown.IsEmpty() && y >= shown.top && y + h - 1 <= shown.bottom) {
     const UiTextColours colours{1, 0, UiTextColours::kPaper};
-    if (x < shown.left || x + w - 1 > shown.right) {
+    if (x < shown.left && rect.left < cellsArea_.left && cellControl_.style == SprdCellControl::kLeft) {
+      // The spill of a cell scrolled out on the left: the letters stay where they fall, those
+      // the view's edge cuts are left out; begun again at the edge, the text read as the
+      // cell's own there.
+      const char* rest = text;
+      while (*rest && x < shown.left) {
+        const char* next = rest;
+        MbNextChar(&next);
+        x += TextWidthIn(s, std::string(rest, next).c_str(), font);
+        rest = next;
+      }
+      text = rest;
+      w = TextWidthIn(s, text, font);
+    }
+    if (!*text) {
+      // Nothing of it reaches a whole letter into view.
+    } else if (x < shown.left || x + w - 1 > shown.right) {
       x = std::max<int>(x, shown.left);
       bool cut = false;
       const int kept = UiFitTextBytes(text, font, shown.right - x + 1, &cut);

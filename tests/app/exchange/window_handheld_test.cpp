@@ -860,3 +860,72 @@ TEST_F(WindowHandheldTest, TheToolbarsCopyButtonShowsAPictureOfItsOwn) {
   const QImage blankPage = frame_->style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16).toImage();
   EXPECT_NE(shown, blankPage);
 }
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// The add-in applications a simulated handheld keeps, by name.
+std::set<std::string> HeldAddIns(SimulatedHandheld& sim) {
+  EXPECT_TRUE(sim.WaitIdle(5000));
+  McsStoreLock lock;
+  std::set<std::string> out;
+  if (const NbkDocument* folder = sim.OwnMemory().Image().FindDocument(SimImageMemory::kApplicationsFolder)) {
+    for (const auto& member : folder->members) out.insert(member->Name());
+  }
+  return out;
+}
+
+}}  // namespace
+
+TEST_F(WindowHandheldTest, InstallAddInSaysWhenTheHandheldRefusesItAndLikeHandheldsEndAlike) {
+  SimulatedHandheld* sims[2] = {&Plug(), &Plug()};
+  Discover();
+  QTemporaryDir files;
+  auto write = [&files](const char* name, const std::string& bytes) {
+    std::ofstream(files.path().toStdString() + "/" + name, std::ios::binary) << bytes;
+  };
+  const std::string signature("TBA\x01", 4);
+  write("small.tba", signature + std::string(60, 's'));
+  write("good.tba", signature + std::string(3000, 'g'));
+  std::string noise(4096, '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 131 + 7) % 251);
+  write("random.tba", noise);
+
+  const ItemHandle handhelds[2] = {View()->HandheldOf("sim:1"), View()->HandheldOf("sim:2")};
+  ASSERT_TRUE(handhelds[0] && handhelds[1]);
+  ItemHandle lists[2];
+  for (int k = 0; k < 2; ++k) lists[k] = static_cast<ConnectedTallyboxItem*>(handhelds[k].get())->ApplicationsList();
+  ASSERT_TRUE(lists[0] && lists[1]);
+  PlaceTree* tree = View()->HandheldSide()->Tree();
+  std::vector<std::vector<std::string>> shown[2];
+  auto rows = [this](std::vector<std::vector<std::string>>* out) {
+    PlaceList* list = View()->HandheldSide()->List();
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+      QTreeWidgetItem* row = list->topLevelItem(i);
+      out->push_back({row->text(0).toStdString(), row->text(1).toStdString(), row->text(2).toStdString()});
+    }
+  };
+  // On the first handheld the add-ins go in from its open list, which shows them as they
+  // arrive; the second's list is read only afterwards: both must show the same.
+  for (int k = 0; k < 2; ++k) {
+    for (const char* name : {"small.tba", "random.tba", "good.tba"}) {
+      SelectInTree(tree, k == 0 ? lists[0] : handhelds[1]);
+      WhenModal<QFileDialog>([&files, name](QFileDialog* dialog) {
+        AnswerFileDialog(dialog, files.path(), QString::fromLatin1(name));
+      });
+      Trigger(146);
+    }
+    if (k == 0) rows(&shown[0]);
+  }
+  SelectInTree(tree, lists[1]);
+  rows(&shown[1]);
+  ASSERT_EQ(prompts_.errors.size(), 2u);
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_NE(prompts_.errors[k].find("random.tba"), std::string::npos) << prompts_.errors[k];
+    EXPECT_NE(prompts_.errors[k].find(handhelds[k]->GetDisplayName()), std::string::npos) << prompts_.errors[k];
+    EXPECT_EQ(HeldAddIns(*sims[k]), (std::set<std::string>{"small.tba", "good.tba"}));
+  }
+  EXPECT_EQ(shown[0], shown[1]);
+  ASSERT_EQ(shown[0].size(), 2u);
+  for (const auto& row : shown[0]) EXPECT_EQ(row[1], "Add-in Application") << row[0];
+}

@@ -10,6 +10,7 @@
 #include "cas/core/cas_globals.h"
 #include "storage/mcs_state.h"
 #include "storage/setup_flags.h"
+#include "storage/sys_services.h"
 #include "ui/object_manager.h"
 #include "ui/ui_message.h"
 #include "ui/ui_rect.h"
@@ -32,6 +33,10 @@ inline QPoint ViewerPoint(const HandheldScreenView& view, const UiRect& r) {
 // The window system, the applications' state, the engine, the set-up and the store as a
 // fresh start has them.
 inline void ViewerResetHandheld() {
+  // A computation's busy state ends when the loop finds nothing to do, and no loop ran; a break
+  // key noted meanwhile goes with it.
+  SysEndBusy();
+  HandheldScreenView::TakeBreakRequest();
   UiResetSystem();
   AppMainResetState();
   CasResetEngineForTest();

@@ -275,10 +275,12 @@ TEST_F(HandheldCopyTest, AddInListsFollowTheSystemVersionAndAnAddInInstallsIntoU
   const std::string addin = std::string("TBA\x01", 4) + std::string(2000, 'a');
   { std::ofstream(home_ + "/Fin.tba", std::ios::binary) << addin; }
   { std::ofstream(home_ + "/Deutsch.lng", std::ios::binary) << "texts"; }
-  // An add-in stored compressed is installed expanded.
-  const std::string szdd =
-      std::filesystem::path(TLX_TEST_DATA).parent_path().string() + "/../../platform/data/szdd/";
-  std::filesystem::copy_file(szdd + "random.bin_", home_ + "/Packed.tba");
+  // An add-in stored compressed is installed expanded: its four bytes, then 18 bytes
+  // referred to in the window (which starts as spaces).
+  {
+    std::ofstream(home_ + "/Packed.tba", std::ios::binary)
+        << std::string("SZDD\x88\xF0\x27\x33" "A?\x16\0\0\0", 14) << std::string("\x0FTBA\x01\0\x0F", 7);
+  }
   AddMember(handheld_, "resources", "tbname", std::string("Box\0", 4));
   AddMember(handheld_, "resources", "Old.lng", "old");
   VirtualImage older;
@@ -313,9 +315,7 @@ TEST_F(HandheldCopyTest, AddInListsFollowTheSystemVersionAndAnAddInInstallsIntoU
   EXPECT_TRUE(Child(Child(three, "user_bin"), "Fin.tba"));
   ASSERT_TRUE(document_->CopyItemTo(home->FindChild("Packed.tba"), three, true));
   ASSERT_TRUE(sims_.front()->WaitIdle(5000));
-  std::ifstream expanded(szdd + "random.bin", std::ios::binary);
-  EXPECT_EQ(MemberBytes(handheld_, "user_bin", "Packed.tba"),
-            std::string(std::istreambuf_iterator<char>(expanded), std::istreambuf_iterator<char>()));
+  EXPECT_EQ(MemberBytes(handheld_, "user_bin", "Packed.tba"), std::string("TBA\x01", 4) + std::string(18, ' '));
   // A handheld of system 2 has no lists: the add-ins are refused.
   EXPECT_FALSE(two->CanAccept(file));
   EXPECT_FALSE(two->PasteCopy(nullptr, home->FindChild("Deutsch.lng")));

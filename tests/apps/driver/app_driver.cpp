@@ -40,6 +40,7 @@
 #include "storage/messages.h"
 #include "storage/setup_flags.h"
 #include "storage/sys_services.h"
+#include "ui/ui_caret.h"
 #include "ui/app_frame.h"
 #include "ui/app_window.h"
 #include "ui/lcd_screen.h"
@@ -781,6 +782,44 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     }
     PenAt(kUiMsgPenUp, x1, y1);
     Settle();
+    return true;
+  }
+  if (step == "hold") {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0, ticks = 0;
+    if (!ParsePoint(arg(1), &x0, &y0)) return fail("X,Y", "\"" + arg(1) + "\"");
+    if (!ParseInt(arg(2), &ticks) || ticks < 0 || ticks > 1000) return fail("ticks 0..1000", "\"" + arg(2) + "\"");
+    x1 = x0, y1 = y0;
+    if (!arg(3).empty() && !ParsePoint(arg(3), &x1, &y1)) return fail("X1,Y1", "\"" + arg(3) + "\"");
+    PenAt(kUiMsgPenDown, x0, y0);
+    Settle();
+    // The viewer ticks the timers every 30 ms whatever the pen does; each tick is answered at
+    // once, inside a modal dialog too (its loop would take them only after the row).
+    auto tick = [&] {
+      MessageQueue* q = UiGetMessageQueue();
+      if (!q) return;
+      q->Tick();
+      UiMessage m;
+      for (int guard = 0; pumpDepth_ > 0 && guard < 1000 && q->TryPop(&m); ++guard) UiGetObjectManager()->Dispatch(m);
+      Settle();
+    };
+    for (int k = 0; k < ticks; ++k) tick();
+    if (x1 != x0 || y1 != y0) {
+      for (int k = 1; k <= 4; ++k) {
+        PenAt(kUiMsgPenMove, x0 + (x1 - x0) * k / 4, y0 + (y1 - y0) * k / 4);
+        Settle();
+      }
+    }
+    PenAt(kUiMsgPenUp, x1, y1);
+    Settle();
+    // A moment more, so that what blinks every 9 ticks (carets, markers) is back in the phase it
+    // had at the press, and while a caret that blinked off shows again: the screen is compared
+    // with a whole redraw, which draws them shown.
+    for (int k = ticks; k % 18 != 0; ++k) tick();
+    for (int k = 0; k < 10 && UiCaretExists(); ++k) {
+      UiCaret* caret = UiCaretAcquire();
+      if (!caret->Placed() || caret->BlinkPhase() != UiCaret::kPlaced) break;
+      tick();
+    }
     return true;
   }
   if (step == "textmode" || step == "pointer") {

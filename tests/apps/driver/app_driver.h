@@ -18,6 +18,8 @@
 //                        off ASCII through the handheld Unicode mapping) or "\xHH" bytes
 //                        (a lead byte 0x80-0xFE and the next byte make one 16-bit code)
 //   pen     X,Y          a tap at a screen point; X0,Y0-X1,Y1 a drag
+//   hold    X,Y T [X1,Y1] the pen pressed at X,Y and held there for T timer ticks (30 ms each,
+//                        as the viewer ticks them), then, with X1,Y1, moved there; let go
 //   press   N ID         a tap at the centre of the control with ID in the window of number
 //                        N (0: the object in front of all, a dialog)
 //   tap     N ID [ITEM]  like press, but the modal dialog in front is searched first (N is

@@ -1,6 +1,6 @@
 // A random user in every application: from a fresh start the window is opened (a window that
 // only another one opens, as a user reaches it through its owner) and a seeded run of pen
-// taps, drags and keys goes to whatever is in front (menus, dialogs, boxes alike);
+// taps, holds, drags and keys goes to whatever is in front (menus, dialogs, boxes alike);
 // the screen rules (screen_rules.h) hold after every event. A failure names the seed and
 // writes the script that replays it (driver rows, runnable with AppDriver::RunFile).
 //
@@ -44,8 +44,15 @@ std::string SessionEvents(uint32_t seed, int events) {
   std::string script;
   for (int i = 0; i < events; ++i) {
     const int kind = pick(100);
-    if (kind < 50) {
+    if (kind < 45) {
       script += "pen\t" + std::to_string(pick(160)) + "," + std::to_string(pick(240)) + "\n";
+    } else if (kind < 50) {
+      // A hold of up to about 1.5 s (held-down buttons repeat, lists and palettes wait), half
+      // of them let go where they began, half after the pen moved off.
+      const int x = pick(160), y = pick(240), ticks = 5 + pick(46);
+      script += "hold\t" + std::to_string(x) + "," + std::to_string(y) + "\t" + std::to_string(ticks);
+      if (pick(2)) script += "\t" + std::to_string(pick(160)) + "," + std::to_string(pick(240));
+      script += "\n";
     } else if (kind < 60) {
       const int x = pick(160), y = pick(240);
       const int x1 = std::clamp(x + pick(81) - 40, 0, 159), y1 = std::clamp(y + pick(81) - 40, 0, 239);

@@ -283,7 +283,8 @@ TEST_F(ScreenPicturesTest, GeometryToolsDrawTheirCommandsPictureFromTheTable) {
           EXPECT_NE(UiFigureToolIcon(c->id), nullptr) << "page " << index << ": no picture for command " << c->id;
           EXPECT_EQ(c->bitmap, UiFigureToolIcon(c->id)) << "page " << index << ": command " << c->id;
         }
-        EXPECT_TRUE(ShowsPicture(choices[0].bitmap, b->realRect))
+        // The button of the tool in force is latched: its picture is drawn inverted.
+        EXPECT_TRUE(ShowsPicture(choices[0].bitmap, b->realRect, drop->Face() && drop->Face()->Latched()))
             << "page " << index << ": the drop-down of " << choices[0].id << " does not show its picture";
         continue;
       }

@@ -153,6 +153,12 @@ StatSheetHost* StatWizSheet() {
   for (AppWindow* w : candidates)
     if (w && w->type == kSheetWindow)
       if (StatSheetHost* host = StatSheetHostOf(w)) return host;
+  // A sheet whose graph opened the results waits behind them, as their owner: the results
+  // still go into it.
+  for (AppWindow* w : candidates)
+    for (int depth = 0; w && depth < 4; ++depth, w = w->Owner() == w ? nullptr : w->Owner())
+      if (w->type == kSheetWindow)
+        if (StatSheetHost* host = StatSheetHostOf(w)) return host;
   return nullptr;
 }
 

@@ -57,6 +57,27 @@ TEST_F(SprdCellViewTest, ValueRowFollowsItsCheckBox) {
   EXPECT_NE(Shown(viewer->Panel()->ValueField()).find("42"), std::string::npos) << "shown at once";
 }
 
+// The viewer's pane grows and shrinks (the frame lays its panes out anew): its four rows
+// end where its scroll bar begins whenever the bar shows, and take the whole width without it.
+TEST_F(SprdCellViewTest, TheRowsFollowTheScrollBarWhenThePaneChanges) {
+  sheet->SetCellText(1, 1, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJ", 2);
+  SprdCellViewWindow* viewer = Viewer(1, 1);
+  const UiRect pane = viewer->realRect;
+  // Moved into a pane tall enough for no bar, back into its own pane, where the bar comes
+  // back, then into a low one.
+  for (const UiRect& rect : {UiRect::Of(pane.left, 20, pane.right, 239), pane,
+                             UiRect::Of(pane.left, pane.top, pane.right, pane.top + 60)}) {
+    viewer->Resize(rect);
+    Settle();
+    SprdCellViewPanel* panel = viewer->Panel();
+    const UiRect client = panel->clientRect;
+    for (const UiObject* row : std::initializer_list<const UiObject*>{panel->ValueField(), panel->FormulaField()}) {
+      EXPECT_EQ(row->realRect.right, client.right) << "pane " << rect.top << ".." << rect.bottom << ", bar "
+                                                   << (client.right < panel->realRect.right);
+    }
+  }
+}
+
 TEST_F(SprdCellViewTest, TextCellsAndErrorEntriesShowTheirEditText) {
   sheet->SetCellText(1, 1, "hello", 1);
   sheet->SetCellText(1, 2, "=1+", 2);
