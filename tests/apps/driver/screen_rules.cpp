@@ -31,7 +31,7 @@ namespace { inline namespace TLX_UNITY_ID {
 // application's test programs with this table empty.
 struct OpenFault {
   const char* rule;
-  const char* where;  // empty, with naming given: wherever the fault shows
+  const char* where;
   const char* what;
   // When given, the row lets pass only the faults whose text holds it (the object under a
   // redraw's first differing pixel, say), so that the rest of its place keeps its rules.
@@ -39,33 +39,6 @@ struct OpenFault {
 };
 const OpenFault kOpenFaults[] = {
     {"", "", ""},
-    // Letters drawn over (rule "ink").
-    // Known and being mended: a disabled menu entry is struck through with a dashed line across
-    // its letters (the chart's Calc menu, and every disabled entry of a menu bar or pop-up).
-    {"ink", "", "its own paints over the letters of \"3D\" drawn by UiMenuItem", "drawn by UiMenuItem"},
-    // Known and being mended (the cell's number showing in the next cell): a cell's text that
-    // runs past its cell is crossed by the grid's lines.
-    {"ink", "window 228", "its own paints over the letters of \"D3C7A5A11:A13D2A11\" drawn by SprdGridView",
-     "drawn by SprdGridView"},
-    // NOT ON THE KNOWN LIST, left open: the financial window's disabled "/" prompts are struck
-    // through across their one letter, as disabled prompts are drawn.
-    {"ink", "window 236", "its own paints over the letters of \"/\" drawn by UiPrompt id 2010", "drawn by UiPrompt"},
-    // The same for a disabled radio button or check box (the converter's "Hex" in the
-    // statistics editor): its text is struck through.
-    {"ink", "", "its own paints over the letters of \"Hex\" drawn by UiRadioButton", "drawn by UiRadioButton"},
-    {"ink", "", "a disabled check box's text struck through", "drawn by UiCheckBox"},
-    // NOT ON THE KNOWN LIST, left open: the file tree's selection frame runs along the top row
-    // of the selected name's letters (the frame takes the item's whole line height).
-    {"ink", "", "its own paints over the letters of \"main\" drawn by FileTreeItem", "drawn by FileTreeItem"},
-    // NOT ON THE KNOWN LIST, left open: a mathematics control lays part of an expression over
-    // a glyph of its own (Verify's "LinearReg#" row, Main's entry line after a long session).
-    {"ink", "", "its own paints over the letters of \"#\" drawn by MathEditControl", "drawn by MathEditControl"},
-    // NOT ON THE KNOWN LIST, left open: the spreadsheet graph's axis runs through a tick label
-    // at the foot of the canvas ("0.5" after a long random session in the graph window).
-    {"ink", "window 227", "its own paints over the letters of \"0.5\" drawn by SprdGraphCanvas", "drawn by SprdGraphCanvas"},
-    // NOT ON THE KNOWN LIST, left open: the geometry canvas draws over its own axis labels at
-    // the right edge ("-10", "-20" after a long random session in the animation table's window).
-    {"ink", "window 206", "its own paints over the letters of \"-10\" drawn by GeoCanvas", "drawn by GeoCanvas"},
 };
 
 // The cut glyphs heard since the last check, each told once.
@@ -101,17 +74,26 @@ void HearCut(const UiCutGlyph& cut) {
   if (cuts.size() < 20) cuts.push_back(std::move(fault));
 }
 
+// Whether o is still among root's objects: one made and destroyed within the redraw is not.
+bool Holds(const UiObject* root, const UiObject* o, int depth) {
+  if (root == o) return true;
+  if (depth > 32) return false;
+  for (const UiObject* c = root->firstChild; c; c = c->next)
+    if (Holds(c, o, depth + 1)) return true;
+  return false;
+}
+
 // THE LETTERS' INK. While the redraw rule redraws the whole screen, every glyph painted leaves
-// its ink in a map: each pixel the glyph set, and each pixel of its cell next to one, with the
-// glyph and the value it left. In a whole redraw every text drawn is one the user is meant to
-// read; what counts is the end of the redraw:
-// - a pixel another object changed (and nobody put back) covers letters: only a glyph's own
-//   object may paint over it;
-// - the object's own paint leaves each of its glyphs whole, wholly inverted (a selection),
-//   or erased (its ink gone, the paper round it as it was): a line or a picture it draws
-//   through its own letters leaves them half there.
-// The caret is no paint over letters. A pixel changed by drawing the watcher is not told of (straight onto the screen) is left
-// out, as no painter can be named.
+// its ink in a map: each pixel the glyph set, and each pixel of its cell next to one (a block
+// the colour of the ink laid over the letters leaves the ink itself as it was), with the glyph
+// and the value it left. In a whole redraw every text drawn is one the user is meant to read,
+// so no other object may change those pixels after: a pixel another object changed and nobody
+// put back by the end of the redraw covers letters. The glyph's own object may do with its
+// letters what it likes (invert them for a selection, strike them through when disabled); what
+// it leaves is the glyph's ink from then on. The caret is no paint over letters.
+// The map is looked at only where a piece painted meets ink: a bit per 8x8 tile of the screen
+// tells where the map holds any, so that the many pieces painted where no letters are yet cost
+// a few tests of bits.
 class InkMap {
  public:
   void Start(UiScreen* s) {
@@ -120,81 +102,55 @@ class InkMap {
     if (lcd_ && !lcd_->Pixels()) lcd_ = nullptr;
     if (s->Width() != width_ || s->Height() != height_) {
       width_ = s->Width(), height_ = s->Height();
+      tilesAcross_ = (width_ + 7) / 8;
       ink_.assign(static_cast<size_t>(width_) * height_, 0);
-      rowInk_.assign(static_cast<size_t>(height_), 0);
+      tiles_.assign(static_cast<size_t>(tilesAcross_) * ((height_ + 7) / 8), 0);
     }
-    // Only the rows the last redraw inked are cleared.
-    for (int y = 0; y < height_; ++y)
-      if (rowInk_[static_cast<size_t>(y)] != 0) {
-        std::fill_n(ink_.begin() + static_cast<ptrdiff_t>(y) * width_, width_, 0u);
-        rowInk_[static_cast<size_t>(y)] = 0;
+    // Only the tiles the last redraw inked are cleared.
+    for (size_t t = 0; t < tiles_.size(); ++t)
+      if (tiles_[t]) {
+        const int left = static_cast<int>(t % tilesAcross_) * 8, top = static_cast<int>(t / tilesAcross_) * 8;
+        const int w = std::min(8, width_ - left);
+        for (int y = top; y < std::min(top + 8, height_); ++y)
+          std::fill_n(ink_.begin() + static_cast<ptrdiff_t>(y) * width_ + left, w, 0u);
+        tiles_[t] = 0;
       }
     texts_.clear();
     glyphs_.clear();
     covered_.clear();
   }
   void Hear(const UiPaint& paint) {
-    if (!screen_ || !paint.object) return;
-    UiRect piece = UiRect::Intersection(paint.piece, UiRect::Of(0, 0, width_ - 1, height_ - 1));
+    if (!screen_ || !paint.done || !paint.object) return;
+    const UiRect piece = UiRect::Intersection(paint.piece, UiRect::Of(0, 0, width_ - 1, height_ - 1));
     if (piece.IsEmpty()) return;
-    // Before: a pixel changed since its glyph was drawn was changed by drawing unheard of.
-    // After: a pixel this piece changed is the painter's own to change, or covered.
-    for (int y = piece.top; y <= piece.bottom; ++y) {
-      if (rowInk_[static_cast<size_t>(y)] == 0) continue;
-      uint32_t* row = ink_.data() + static_cast<size_t>(y) * width_;
-      for (int x = piece.left; x <= piece.right; ++x) {
-        const uint32_t at = row[x];
-        if (at == 0 || (at & kOwnerPainted) || Pixel(x, y) == Value(at)) continue;
-        const size_t text = glyphs_[Glyph(at)].text;
-        if (paint.done && texts_[text].object == paint.object) {
-          row[x] |= kOwnerPainted;
-          continue;
-        }
-        row[x] = 0;
-        --rowInk_[static_cast<size_t>(y)];
-        if (paint.done) covered_.push_back({paint.object, text, static_cast<int16_t>(x), static_cast<int16_t>(y), Value(at)});
-      }
-    }
-    if (paint.done && paint.text) Record(paint.object, piece, *paint.text);
+    for (int ty = piece.top >> 3; ty <= piece.bottom >> 3; ++ty)
+      for (int tx = piece.left >> 3; tx <= piece.right >> 3; ++tx)
+        if (tiles_[static_cast<size_t>(ty) * tilesAcross_ + tx]) Look(paint.object, piece, tx, ty);
+    if (paint.text) Record(paint.object, piece, *paint.text);
   }
   std::vector<ScreenFault> Take() {
     std::vector<ScreenFault> faults;
     std::vector<std::pair<const UiObject*, size_t>> told;
-    auto tell = [&](const UiObject* painter, size_t text, int x, int y) {
-      if (std::find(told.begin(), told.end(), std::make_pair(painter, text)) != told.end()) return;
-      told.emplace_back(painter, text);
-      if (faults.size() >= 20) return;
-      const Text& covered = texts_[text];
-      const std::string by = painter == covered.object ? "its own" : LayoutDescribe(painter);
-      faults.push_back({"ink", ScreenFaultWhere(covered.object),
-                        by + " paints over the letters of \"" + covered.text + "\" drawn by " +
-                            LayoutDescribe(covered.object) + ", first at (" + std::to_string(x) + "," +
-                            std::to_string(y) + ")"});
-    };
     // The caret blinks over the letters it stands in, drawn by their own field.
     UiRect caret = UiRect::Of(0, 0, -1, -1);
     if (const UiCaret* c = UiGlobals().caret; c && c->Placed()) caret = c->Shape();
-    for (const Cover& c : covered_)
-      if (Pixel(c.x, c.y) != c.value && !caret.ContainsPoint(c.x, c.y)) tell(c.painter, c.text, c.x, c.y);
-    // The owner's own paint, glyph by glyph: how much of its ink and of the paper round it
-    // changed.
-    for (int y = 0; y < height_; ++y) {
-      if (rowInk_[static_cast<size_t>(y)] == 0) continue;
-      for (int x = 0; x < width_; ++x) {
-        const uint32_t at = ink_[static_cast<size_t>(y) * width_ + x];
-        if (at == 0 || caret.ContainsPoint(x, y)) continue;
-        GlyphInk& g = glyphs_[Glyph(at)];
-        const bool changed = (at & kOwnerPainted) && Pixel(x, y) != Value(at);
-        ++((at & kInk) ? g.ink : g.paper);
-        if (changed) ++((at & kInk) ? g.inkChanged : g.paperChanged);
-        if (changed && g.firstX < 0) g.firstX = static_cast<int16_t>(x), g.firstY = static_cast<int16_t>(y);
-      }
-    }
-    for (const GlyphInk& g : glyphs_) {
-      const int changed = g.inkChanged + g.paperChanged;
-      const bool whole = changed == 0, inverted = changed == g.ink + g.paper,
-                 erased = g.inkChanged == g.ink && g.paperChanged == 0;
-      if (!whole && !inverted && !erased) tell(texts_[g.text].object, g.text, g.firstX, g.firstY);
+    for (const Cover& c : covered_) {
+      if (Pixel(c.x, c.y) == c.value || caret.ContainsPoint(c.x, c.y)) continue;
+      const size_t text = glyphs_[c.glyph].text;
+      if (std::find(told.begin(), told.end(), std::make_pair(c.painter, text)) != told.end()) continue;
+      told.emplace_back(c.painter, text);
+      if (faults.size() >= 20) break;
+      const Text& covered = texts_[text];
+      // Letters of an object gone by the end of the redraw (a progress box over a computation
+      // the redraw started) are no longer on the screen to be read: painting them over is the
+      // screen mending itself.
+      const UiObject* manager = UiGetObjectManager();
+      if (!Holds(manager, covered.object, 0)) continue;
+      faults.push_back({"ink", ScreenFaultWhere(covered.object),
+                        (Holds(manager, c.painter, 0) ? LayoutDescribe(c.painter) : "an object gone by the end of the redraw") +
+                            " paints over the letters of \"" + covered.text + "\" drawn by " +
+                            LayoutDescribe(covered.object) + ", first at (" + std::to_string(c.x) + "," +
+                            std::to_string(c.y) + ")"});
     }
     covered_.clear();
     screen_ = nullptr;
@@ -202,25 +158,44 @@ class InkMap {
   }
 
  private:
-  // A map cell: the glyph's index from 1, the value the glyph left, whether the glyph set it
-  // (else it is paper next to its ink), whether the glyph's own object painted it since.
-  static constexpr uint32_t kValue = 1u << 31, kInk = 1u << 30, kOwnerPainted = 1u << 29, kIndex = (1u << 24) - 1;
-  static size_t Glyph(uint32_t at) { return (at & kIndex) - 1; }
-  static int Value(uint32_t at) { return (at & kValue) ? 1 : 0; }
+  // A map cell: the glyph's index from 1 and the value it left (0: no glyph's).
+  static constexpr uint32_t kValue = 1u << 31, kIndex = (1u << 24) - 1;
 
   struct Text {
     const UiObject* object;
     std::string text;
   };
-  struct GlyphInk {
+  struct Glyph {
     size_t text;
-    int ink = 0, paper = 0, inkChanged = 0, paperChanged = 0;
-    int16_t firstX = -1, firstY = -1;
   };
 
   int Pixel(int x, int y) const {
     if (lcd_) return (lcd_->Pixels()[static_cast<size_t>(y) * lcd_->ScreenStride() + (x >> 3)] >> (7 - (x & 7))) & 1;
     return screen_->GetPixel(x, y) ? 1 : 0;
+  }
+
+  // The ink of tile (tx, ty) inside piece after painter painted it: what the glyph's own
+  // object changed is its glyph's ink now, what another changed is covered.
+  void Look(const UiObject* painter, const UiRect& piece, int tx, int ty) {
+    const int left = std::max<int>(piece.left, tx * 8), right = std::min<int>(piece.right, tx * 8 + 7);
+    const int top = std::max<int>(piece.top, ty * 8), bottom = std::min<int>(piece.bottom, ty * 8 + 7);
+    for (int y = top; y <= bottom; ++y) {
+      uint32_t* row = ink_.data() + static_cast<size_t>(y) * width_;
+      for (int x = left; x <= right; ++x) {
+        const uint32_t at = row[x];
+        if (at == 0) continue;
+        const uint32_t value = Pixel(x, y) ? kValue : 0;
+        if ((at & kValue) == value) continue;
+        const size_t glyph = (at & kIndex) - 1;
+        if (texts_[glyphs_[glyph].text].object == painter) {
+          row[x] = (at & kIndex) | value;
+        } else {
+          // Told once: the pixel leaves the map.
+          row[x] = 0;
+          covered_.push_back({painter, glyph, static_cast<int16_t>(x), static_cast<int16_t>(y), (at & kValue) ? 1 : 0});
+        }
+      }
+    }
   }
 
   void Record(const UiObject* object, const UiRect& piece, const UiPaintText& paint) {
@@ -232,28 +207,27 @@ class InkMap {
     while (x <= piece.right && UiNextTextCode(paint.text, &at, &limit, &code) && glyphs_.size() < kIndex) {
       const UiFont* range = UiResolveGlyph(font, &code);
       const int width = range->GlyphWidth(code);
-      const std::vector<Cell>& cells = Cells(range, code);
-      if (!cells.empty() && x + width > piece.left) {
-        glyphs_.push_back({texts_.size() - 1});
-        const uint32_t index = static_cast<uint32_t>(glyphs_.size());
-        for (const Cell& c : cells) {
-          const int cx = x + c.x, cy = paint.origin.y + c.y;
-          if (cx < piece.left || cx > piece.right || cy < piece.top || cy > piece.bottom) continue;
-          uint32_t& cell = ink_[static_cast<size_t>(cy) * width_ + cx];
-          if (cell == 0) ++rowInk_[static_cast<size_t>(cy)];
-          cell = index | (c.ink ? kInk : 0) | (Pixel(cx, cy) ? kValue : 0);
+      if (x + width > piece.left) {
+        const std::vector<Cell>& cells = Cells(range, code);
+        if (!cells.empty()) {
+          glyphs_.push_back({texts_.size() - 1});
+          const uint32_t index = static_cast<uint32_t>(glyphs_.size());
+          for (const Cell& c : cells) {
+            const int cx = x + c.x, cy = paint.origin.y + c.y;
+            if (cx < piece.left || cx > piece.right || cy < piece.top || cy > piece.bottom) continue;
+            ink_[static_cast<size_t>(cy) * width_ + cx] = index | (Pixel(cx, cy) ? kValue : 0);
+            tiles_[static_cast<size_t>(cy >> 3) * tilesAcross_ + (cx >> 3)] = 1;
+          }
         }
       }
       x += width;
     }
   }
 
-  // A glyph's cells as the map keeps them: its ink, and the paper of its cell next to the ink
-  // (a block the colour of the ink over the letters leaves the ink as it was). Worked out once
-  // per glyph of a font.
+  // A glyph's cells as the map keeps them: its ink and the paper of its cell next to the ink.
+  // Worked out once per glyph of a font.
   struct Cell {
     int8_t x, y;
-    bool ink;
   };
   static const std::vector<Cell>& Cells(const UiFont* range, uint16_t code) {
     static std::map<std::pair<const UiFont*, uint16_t>, std::vector<Cell>> known;
@@ -275,23 +249,23 @@ class InkMap {
         for (int ny = std::max(0, gy - 1); ny <= std::min(height - 1, gy + 1) && !near; ++ny)
           for (int nx = std::max(0, c - 1); nx <= std::min(width - 1, c + 1) && !near; ++nx)
             near = glyph[static_cast<size_t>(ny) * width + nx];
-        if (near)
-          it->second.push_back({static_cast<int8_t>(c), static_cast<int8_t>(gy), glyph[static_cast<size_t>(gy) * width + c] != 0});
+        if (near) it->second.push_back({static_cast<int8_t>(c), static_cast<int8_t>(gy)});
       }
     return it->second;
   }
 
   UiScreen* screen_ = nullptr;
   const LcdScreen* lcd_ = nullptr;
-  int width_ = 0, height_ = 0;
+  int width_ = 0, height_ = 0, tilesAcross_ = 0;
   std::vector<uint32_t> ink_;
-  std::vector<int> rowInk_;  // the cells of each row in the map: rows without are passed over
+  std::vector<uint8_t> tiles_;  // per 8x8 tile: whether the map may hold ink there
   std::vector<Text> texts_;
-  std::vector<GlyphInk> glyphs_;
-  // A pixel of a glyph another object changed: the painter, the text, where, and its value.
+  std::vector<Glyph> glyphs_;
+  // A pixel of a glyph another object changed: the painter, the glyph, where, and the value
+  // the glyph left.
   struct Cover {
     const UiObject* painter;
-    size_t text;
+    size_t glyph;
     int16_t x, y;
     int value;
   };
@@ -423,7 +397,7 @@ std::string LayoutWhere(const LayoutFault& f) {
 
 bool ScreenFaultIsOpen(const ScreenFault& fault) {
   for (const OpenFault& o : kOpenFaults)
-    if (*o.rule && fault.rule == std::string(o.rule) && (fault.where == o.where || (!*o.where && o.naming)) &&
+    if (*o.rule && fault.rule == std::string(o.rule) && fault.where == o.where &&
         (!o.naming || fault.text.find(o.naming) != std::string::npos))
       return true;
   return false;

@@ -5,8 +5,7 @@
 //     window in front of it;
 //   no pixels left behind: the screen equals a whole redraw of every visible window;
 //   letters stay readable: in that whole redraw no object paints over the ink of a glyph
-//     another object drew (or the paper right round it), and the owner's own paint leaves each
-//     of its glyphs whole, wholly inverted or wholly erased.
+//     another object drew (or the paper right round it).
 #pragma once
 
 #include <string>

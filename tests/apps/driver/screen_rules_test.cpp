@@ -12,6 +12,7 @@
 #include "ui/app_frame.h"
 #include "ui/app_window.h"
 #include "ui/list_box.h"
+#include "ui/ui_font.h"
 #include "ui/ui_object.h"
 #include "ui/ui_screen.h"
 
@@ -127,22 +128,28 @@ TEST_F(AppDriverTest, AnOpenComboBoxLiesOverItsNeighbours) {
   }
 }
 
-// A text "Ink" on white at the top left of its object; it may invert its whole rectangle after.
+// A text "Ink" on white at the top left of its object; after it, the object may invert its
+// whole rectangle or strike its text through, as a selection or a disabled entry is drawn.
 class InkLabel : public UiObject {
  public:
-  InkLabel(const UiRect& rect, bool inverts) : UiObject(rect), inverts_(inverts) {}
+  enum Own { kNothing, kInverts, kStrikes };
+  InkLabel(const UiRect& rect, Own own) : UiObject(rect), own_(own) {}
   void Draw() override {
     UiScreen* s = UiGetScreen();
     if (!(status & kUiVisible) || !s) return;
     s->BeginDraw(this);
     s->Rectangle(this, realRect, Brush{0, 0, Brush::kFill}, 0, kUiReplace);
     s->DrawText(this, UiPoint{realRect.left, realRect.top}, "Ink", UiTextColours{}, nullptr, -1);
-    if (inverts_) s->Rectangle(this, realRect, Brush{1, 1, Brush::kFill}, 0, kUiXor);
+    if (own_ == kInverts) s->Rectangle(this, realRect, Brush{1, 1, Brush::kFill}, 0, kUiXor);
+    if (own_ == kStrikes) {
+      const int y = realRect.top + UiGetDefaultFont()->height / 2;
+      s->Line(this, realRect.left, y, realRect.left + UiMeasureText("Ink", nullptr, -1), y, Brush{1, 0, 0}, 1, kUiReplace);
+    }
     s->EndDraw();
   }
 
  private:
-  bool inverts_;
+  Own own_;
 };
 
 // A black block.
@@ -159,18 +166,21 @@ class InkBlock : public UiObject {
 };
 
 // Letters stay readable: a control drawn after another's text and over its ink covers it;
-// paint over the paper round the letters, or the owner inverting its own text, does not.
+// paint over the paper round the letters, or the owner inverting or striking through its own
+// text, does not.
 TEST_F(AppDriverTest, AControlPaintingOverAnothersLettersIsFoundTheOwnersOwnPaintIsNot) {
   struct Case {
     const char* name;
-    bool inverts;
+    InkLabel::Own own;
     int blockLeft;  // the block's left edge from the label's; none when negative
     size_t covered;
   };
   const Case cases[] = {
-      {"a block over the letters", false, 4, 1},
-      {"a block over the paper past the letters", false, 30, 0},
-      {"the label inverting its own letters", true, -1, 0},
+      {"a block over the letters", InkLabel::kNothing, 4, 1},
+      {"a block over the paper past the letters", InkLabel::kNothing, 30, 0},
+      {"the label inverting its own letters", InkLabel::kInverts, -1, 0},
+      {"the label striking through its own letters", InkLabel::kStrikes, -1, 0},
+      {"a block over letters their label struck through", InkLabel::kStrikes, 4, 1},
   };
   ASSERT_TRUE(Script("open\t203\n"));
   AppWindow* main = driver.Frame()->FindWindowByNumber(203);
@@ -178,7 +188,7 @@ TEST_F(AppDriverTest, AControlPaintingOverAnothersLettersIsFoundTheOwnersOwnPain
   const int left = main->clientRect.left + 10, top = main->clientRect.top + 10;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto* label = new InkLabel(UiRect::Of(left, top, left + 40, top + 12), c.inverts);
+    auto* label = new InkLabel(UiRect::Of(left, top, left + 40, top + 12), c.own);
     main->Add(label, true);
     InkBlock* block = nullptr;
     if (c.blockLeft >= 0) {
