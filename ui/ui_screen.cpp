@@ -196,6 +196,11 @@ void UiScreen::PutObjectPixel(UiObject* object, int x, int y, uint8_t colour, Ui
     bool inside = false;
     for (UiViewport* v = top ? top->viewports : nullptr; v && !inside; v = v->next) inside = v->rect.ContainsPoint(x, y);
     if (!inside) return;
+    const UiRect dot = UiRect::Of(x, y, x, y);
+    WatchPaint(object, dot, false);
+    SetPixel(x, y, colour, mode);
+    WatchPaint(object, dot, true);
+    return;
   }
   SetPixel(x, y, colour, mode);
 }
@@ -421,6 +426,16 @@ UiCutGlyphWatcher UiSetCutGlyphWatcher(UiCutGlyphWatcher watcher) {
   return previous;
 }
 
+UiPaintWatcher UiSetPaintWatcher(UiPaintWatcher watcher) {
+  const UiPaintWatcher previous = UiGlobals().paintWatcher;
+  UiGlobals().paintWatcher = watcher;
+  return previous;
+}
+
+void UiScreen::WatchPaint(const UiObject* object, const UiRect& piece, bool done) {
+  if (const UiPaintWatcher watch = UiGlobals().paintWatcher) watch(UiPaint{object, piece, done, paintText_});
+}
+
 namespace {
 
 // The ink of the glyph at column x of a text drawn from origin: the rows and columns of the
@@ -510,7 +525,10 @@ void UiScreen::DrawText(UiObject* object, UiPoint point, const char* text, UiTex
     return;
   }
   if (!drawingIntoBitmap_ && !(object->status & kUiVisible)) return;
+  const UiPaintText painted{point, text, count, font};
+  paintText_ = &painted;
   ForEachPiece(object, box, [&](const UiRect& piece) { RenderText(point, text, colours, font, count, piece); });
+  paintText_ = nullptr;
 }
 
 void UiScreen::DrawWholeGlyphs(UiObject* object, UiPoint point, const char* text, UiTextColours colours,
@@ -548,7 +566,10 @@ void UiScreen::DrawTextBand(UiObject* object, UiPoint point, const char* text, U
   if (UiGlobals().cutGlyphWatcher) WatchCutGlyphs(object, point, text, font, -1, object->clipRect);
   const UiRect box = UiRect::Intersection(UiRect::Of(point.x, point.y, point.x + w - 1, point.y + h - 1), band);
   if (box.IsEmpty()) return;
+  const UiPaintText painted{point, text, -1, font};
+  paintText_ = &painted;
   ForEachPiece(object, box, [&](const UiRect& piece) { RenderText(point, text, colours, font, -1, piece); });
+  paintText_ = nullptr;
 }
 
 void UiScreen::PolygonFill(UiObject* object, const UiRect& bounds, const uint32_t* points, int count,

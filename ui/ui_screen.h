@@ -205,6 +205,9 @@ class UiScreen {
   // Saves the pixels of rect (widened to whole bytes) and draws them back dx,
   // dy away through DrawBitmap for object, cut to its client area when asked.
   void CopyArea(UiObject* object, const UiRect& rect, int dx, int dy, bool client);
+  // Tells the paint watcher (when one is installed) of a piece of the screen object is about
+  // to paint (done false) or has painted (done true); the text being drawn, if any, goes with it.
+  void WatchPaint(const UiObject* object, const UiRect& piece, bool done);
 
   uint32_t kind_ = 0;
   UiRect invalidRect_;
@@ -215,6 +218,7 @@ class UiScreen {
   int invalidationCount_ = 0;
   bool drawingIntoBitmap_ = false;
   UiRect screenRect_;
+  const struct UiPaintText* paintText_ = nullptr;  // the text DrawText is drawing, for the watcher
 
  private:
   struct PoolBlock;
@@ -249,6 +253,25 @@ using UiCutGlyphWatcher = void (*)(const UiCutGlyph& cut);
 // Installs the watcher (null: none); answers the one it replaces.
 UiCutGlyphWatcher UiSetCutGlyphWatcher(UiCutGlyphWatcher watcher);
 
+// Every piece of the screen an object paints (drawing into a bitmap is no painting of the
+// screen), told before and after it is painted, and with a text the text: the tests' watcher of
+// which object covers the letters of which. The product installs none.
+struct UiPaintText {
+  UiPoint origin;
+  const char* text;
+  int count;  // bytes drawn (-1: to the terminator)
+  const UiFont* font;
+};
+struct UiPaint {
+  const UiObject* object;
+  UiRect piece;
+  bool done;                // false before the piece is painted, true after
+  const UiPaintText* text;  // the text painted in the piece; null for any other drawing
+};
+using UiPaintWatcher = void (*)(const UiPaint& paint);
+// Installs the watcher (null: none); answers the one it replaces.
+UiPaintWatcher UiSetPaintWatcher(UiPaintWatcher watcher);
+
 // The current screen (null until set).
 UiScreen* UiGetScreen();
 void UiSetScreen(UiScreen* screen);
@@ -272,10 +295,17 @@ void UiScreen::ForEachPiece(UiObject* object, UiRect box, Draw draw) {
   if (!top) return;
   for (UiViewport* v = top->viewports; v; v = v->next) {
     if (v->rect.ContainsRect(box)) {
+      WatchPaint(object, box, false);
       draw(box);
+      WatchPaint(object, box, true);
       return;
     }
-    if (v->rect.Overlaps(box)) draw(UiRect::Intersection(v->rect, box));
+    if (v->rect.Overlaps(box)) {
+      const UiRect piece = UiRect::Intersection(v->rect, box);
+      WatchPaint(object, piece, false);
+      draw(piece);
+      WatchPaint(object, piece, true);
+    }
   }
 }
 
@@ -290,6 +320,10 @@ void UiScreen::ForEachArcClip(UiObject* object, Draw draw) {
   if (!top) return;
   for (UiViewport* v = top->viewports; v; v = v->next) {
     if (!v->rect.Overlaps(top->clipRect)) continue;
-    if (!draw(UiRect::Intersection(v->rect, top->clipRect))) return;
+    const UiRect piece = UiRect::Intersection(v->rect, top->clipRect);
+    WatchPaint(object, piece, false);
+    const bool more = draw(piece);
+    WatchPaint(object, piece, true);
+    if (!more) return;
   }
 }

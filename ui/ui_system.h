@@ -38,6 +38,7 @@ struct UiSystemGlobals {
   SysMessageBoxHook previousBoxHook = nullptr;  // the store's box hook before the start
   LcdScreen* ownScreen = nullptr;      // what UiSystemStart made
   void (*cutGlyphWatcher)(const struct UiCutGlyph&) = nullptr;  // tests' watcher of cut letters
+  void (*paintWatcher)(const struct UiPaint&) = nullptr;          // tests' watcher of who paints where
 };
 
 UiSystemGlobals& UiGlobals();

@@ -7,12 +7,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 
 #include "apps/driver/layout_check.h"
 #include "ui/app_frame.h"
 #include "ui/app_window.h"
 #include "ui/lcd_screen.h"
+#include "ui/ui_caret.h"
 #include "ui/object_manager.h"
+#include "ui/ui_font.h"
 #include "ui/ui_screen.h"
 #include "ui/ui_system.h"
 #include "ui/ui_title_bar.h"
@@ -71,6 +74,211 @@ void HearCut(const UiCutGlyph& cut) {
   if (cuts.size() < 20) cuts.push_back(std::move(fault));
 }
 
+// Whether o is still among root's objects: one made and destroyed within the redraw is not.
+bool Holds(const UiObject* root, const UiObject* o, int depth) {
+  if (root == o) return true;
+  if (depth > 32) return false;
+  for (const UiObject* c = root->firstChild; c; c = c->next)
+    if (Holds(c, o, depth + 1)) return true;
+  return false;
+}
+
+// THE LETTERS' INK. While the redraw rule redraws the whole screen, every glyph painted leaves
+// its ink in a map: each pixel the glyph set, and each pixel of its cell next to one (a block
+// the colour of the ink laid over the letters leaves the ink itself as it was), with the glyph
+// and the value it left. In a whole redraw every text drawn is one the user is meant to read,
+// so no other object may change those pixels after: a pixel another object changed and nobody
+// put back by the end of the redraw covers letters. The glyph's own object may do with its
+// letters what it likes (invert them for a selection, strike them through when disabled); what
+// it leaves is the glyph's ink from then on. The caret is no paint over letters.
+// The map is looked at only where a piece painted meets ink: a bit per 8x8 tile of the screen
+// tells where the map holds any, so that the many pieces painted where no letters are yet cost
+// a few tests of bits.
+class InkMap {
+ public:
+  void Start(UiScreen* s) {
+    screen_ = s;
+    lcd_ = dynamic_cast<const LcdScreen*>(s);
+    if (lcd_ && !lcd_->Pixels()) lcd_ = nullptr;
+    if (s->Width() != width_ || s->Height() != height_) {
+      width_ = s->Width(), height_ = s->Height();
+      tilesAcross_ = (width_ + 7) / 8;
+      ink_.assign(static_cast<size_t>(width_) * height_, 0);
+      tiles_.assign(static_cast<size_t>(tilesAcross_) * ((height_ + 7) / 8), 0);
+    }
+    // Only the tiles the last redraw inked are cleared.
+    for (size_t t = 0; t < tiles_.size(); ++t)
+      if (tiles_[t]) {
+        const int left = static_cast<int>(t % tilesAcross_) * 8, top = static_cast<int>(t / tilesAcross_) * 8;
+        const int w = std::min(8, width_ - left);
+        for (int y = top; y < std::min(top + 8, height_); ++y)
+          std::fill_n(ink_.begin() + static_cast<ptrdiff_t>(y) * width_ + left, w, 0u);
+        tiles_[t] = 0;
+      }
+    texts_.clear();
+    glyphs_.clear();
+    covered_.clear();
+  }
+  void Hear(const UiPaint& paint) {
+    if (!screen_ || !paint.done || !paint.object) return;
+    const UiRect piece = UiRect::Intersection(paint.piece, UiRect::Of(0, 0, width_ - 1, height_ - 1));
+    if (piece.IsEmpty()) return;
+    for (int ty = piece.top >> 3; ty <= piece.bottom >> 3; ++ty)
+      for (int tx = piece.left >> 3; tx <= piece.right >> 3; ++tx)
+        if (tiles_[static_cast<size_t>(ty) * tilesAcross_ + tx]) Look(paint.object, piece, tx, ty);
+    if (paint.text) Record(paint.object, piece, *paint.text);
+  }
+  std::vector<ScreenFault> Take() {
+    std::vector<ScreenFault> faults;
+    std::vector<std::pair<const UiObject*, size_t>> told;
+    // The caret blinks over the letters it stands in, drawn by their own field.
+    UiRect caret = UiRect::Of(0, 0, -1, -1);
+    if (const UiCaret* c = UiGlobals().caret; c && c->Placed()) caret = c->Shape();
+    for (const Cover& c : covered_) {
+      if (Pixel(c.x, c.y) == c.value || caret.ContainsPoint(c.x, c.y)) continue;
+      const size_t text = glyphs_[c.glyph].text;
+      if (std::find(told.begin(), told.end(), std::make_pair(c.painter, text)) != told.end()) continue;
+      told.emplace_back(c.painter, text);
+      if (faults.size() >= 20) break;
+      const Text& covered = texts_[text];
+      // Letters of an object gone by the end of the redraw (a progress box over a computation
+      // the redraw started) are no longer on the screen to be read: painting them over is the
+      // screen mending itself.
+      const UiObject* manager = UiGetObjectManager();
+      if (!Holds(manager, covered.object, 0)) continue;
+      faults.push_back({"ink", ScreenFaultWhere(covered.object),
+                        (Holds(manager, c.painter, 0) ? LayoutDescribe(c.painter) : "an object gone by the end of the redraw") +
+                            " paints over the letters of \"" + covered.text + "\" drawn by " +
+                            LayoutDescribe(covered.object) + ", first at (" + std::to_string(c.x) + "," +
+                            std::to_string(c.y) + ")"});
+    }
+    covered_.clear();
+    screen_ = nullptr;
+    return faults;
+  }
+
+ private:
+  // A map cell: the glyph's index from 1 and the value it left (0: no glyph's).
+  static constexpr uint32_t kValue = 1u << 31, kIndex = (1u << 24) - 1;
+
+  struct Text {
+    const UiObject* object;
+    std::string text;
+  };
+  struct Glyph {
+    size_t text;
+  };
+
+  int Pixel(int x, int y) const {
+    if (lcd_) return (lcd_->Pixels()[static_cast<size_t>(y) * lcd_->ScreenStride() + (x >> 3)] >> (7 - (x & 7))) & 1;
+    return screen_->GetPixel(x, y) ? 1 : 0;
+  }
+
+  // The ink of tile (tx, ty) inside piece after painter painted it: what the glyph's own
+  // object changed is its glyph's ink now, what another changed is covered.
+  void Look(const UiObject* painter, const UiRect& piece, int tx, int ty) {
+    const int left = std::max<int>(piece.left, tx * 8), right = std::min<int>(piece.right, tx * 8 + 7);
+    const int top = std::max<int>(piece.top, ty * 8), bottom = std::min<int>(piece.bottom, ty * 8 + 7);
+    for (int y = top; y <= bottom; ++y) {
+      uint32_t* row = ink_.data() + static_cast<size_t>(y) * width_;
+      for (int x = left; x <= right; ++x) {
+        const uint32_t at = row[x];
+        if (at == 0) continue;
+        const uint32_t value = Pixel(x, y) ? kValue : 0;
+        if ((at & kValue) == value) continue;
+        const size_t glyph = (at & kIndex) - 1;
+        if (texts_[glyphs_[glyph].text].object == painter) {
+          row[x] = (at & kIndex) | value;
+        } else {
+          // Told once: the pixel leaves the map.
+          row[x] = 0;
+          covered_.push_back({painter, glyph, static_cast<int16_t>(x), static_cast<int16_t>(y), (at & kValue) ? 1 : 0});
+        }
+      }
+    }
+  }
+
+  void Record(const UiObject* object, const UiRect& piece, const UiPaintText& paint) {
+    const UiFont* font = paint.font ? paint.font : UiGetDefaultFont();
+    if (!font || !paint.text) return;
+    texts_.push_back({object, Printable(paint.text, paint.count, -1)});
+    int x = paint.origin.x, at = 0, limit = paint.count;
+    uint16_t code;
+    while (x <= piece.right && UiNextTextCode(paint.text, &at, &limit, &code) && glyphs_.size() < kIndex) {
+      const UiFont* range = UiResolveGlyph(font, &code);
+      const int width = range->GlyphWidth(code);
+      if (x + width > piece.left) {
+        const std::vector<Cell>& cells = Cells(range, code);
+        if (!cells.empty()) {
+          glyphs_.push_back({texts_.size() - 1});
+          const uint32_t index = static_cast<uint32_t>(glyphs_.size());
+          for (const Cell& c : cells) {
+            const int cx = x + c.x, cy = paint.origin.y + c.y;
+            if (cx < piece.left || cx > piece.right || cy < piece.top || cy > piece.bottom) continue;
+            ink_[static_cast<size_t>(cy) * width_ + cx] = index | (Pixel(cx, cy) ? kValue : 0);
+            tiles_[static_cast<size_t>(cy >> 3) * tilesAcross_ + (cx >> 3)] = 1;
+          }
+        }
+      }
+      x += width;
+    }
+  }
+
+  // A glyph's cells as the map keeps them: its ink and the paper of its cell next to the ink.
+  // Worked out once per glyph of a font.
+  struct Cell {
+    int8_t x, y;
+  };
+  static const std::vector<Cell>& Cells(const UiFont* range, uint16_t code) {
+    static std::map<std::pair<const UiFont*, uint16_t>, std::vector<Cell>> known;
+    auto [it, fresh] = known.try_emplace({range, code});
+    if (!fresh) return it->second;
+    const int width = std::min<int>(range->GlyphWidth(code), 127), column = range->GlyphColumn(code),
+              height = std::min<int>(range->height, 127);
+    if (!range->strip || width <= 0 || height <= 0) return it->second;
+    std::vector<uint8_t> glyph(static_cast<size_t>(width) * height, 0);
+    for (int gy = 0; gy < height; ++gy)
+      for (int c = 0; c < width; ++c) {
+        const int bit = column + c;
+        glyph[static_cast<size_t>(gy) * width + c] =
+            bit < range->rowBytes * 8 && ((range->strip[gy * range->rowBytes + (bit >> 3)] >> (7 - (bit & 7))) & 1);
+      }
+    for (int gy = 0; gy < height; ++gy)
+      for (int c = 0; c < width; ++c) {
+        bool near = false;
+        for (int ny = std::max(0, gy - 1); ny <= std::min(height - 1, gy + 1) && !near; ++ny)
+          for (int nx = std::max(0, c - 1); nx <= std::min(width - 1, c + 1) && !near; ++nx)
+            near = glyph[static_cast<size_t>(ny) * width + nx];
+        if (near) it->second.push_back({static_cast<int8_t>(c), static_cast<int8_t>(gy)});
+      }
+    return it->second;
+  }
+
+  UiScreen* screen_ = nullptr;
+  const LcdScreen* lcd_ = nullptr;
+  int width_ = 0, height_ = 0, tilesAcross_ = 0;
+  std::vector<uint32_t> ink_;
+  std::vector<uint8_t> tiles_;  // per 8x8 tile: whether the map may hold ink there
+  std::vector<Text> texts_;
+  std::vector<Glyph> glyphs_;
+  // A pixel of a glyph another object changed: the painter, the glyph, where, and the value
+  // the glyph left.
+  struct Cover {
+    const UiObject* painter;
+    size_t glyph;
+    int16_t x, y;
+    int value;
+  };
+  std::vector<Cover> covered_;
+};
+
+InkMap& Ink() {
+  static InkMap ink;
+  return ink;
+}
+
+void HearPaint(const UiPaint& paint) { Ink().Hear(paint); }
+
 // The deepest visible object at a screen point, front first.
 const UiObject* ObjectAt(const UiObject* o, int x, int y, int depth) {
   if (depth > 32) return nullptr;
@@ -102,11 +310,16 @@ std::vector<uint8_t> Snapshot(UiScreen* s) {
 
 // Where the screen differs from a whole redraw of it: the count, the rectangle, what lies
 // at its first pixel, and a picture ('-' ink the redraw has not, '+' ink the screen lacks).
-bool StaleFault(UiScreen* s, ScreenFault* fault) {
+// The whole redraw is watched for letters covered (InkMap), told in covered.
+bool StaleFault(UiScreen* s, ScreenFault* fault, std::vector<ScreenFault>* covered) {
   const std::vector<uint8_t> shown = Snapshot(s);
   ObjectManager* manager = UiGetObjectManager();
   s->Invalidate(s->ScreenRect());
+  Ink().Start(s);
+  const UiPaintWatcher before = UiSetPaintWatcher(&HearPaint);
   manager->Draw();
+  UiSetPaintWatcher(before);
+  *covered = Ink().Take();
   const std::vector<uint8_t> whole = Snapshot(s);
   if (whole == shown) return false;
   const int w = s->Width();
@@ -209,7 +422,9 @@ std::vector<ScreenFault> ScreenRulesCheck() {
   if (!s || !manager) return faults;
   for (const UiObject* top = manager->firstChild; top; top = top->next)
     for (LayoutFault& f : LayoutFaults(top)) faults.push_back({"layout", LayoutWhere(f), std::move(f.text)});
-  if (ScreenFault stale; StaleFault(s, &stale)) faults.push_back(std::move(stale));
+  std::vector<ScreenFault> covered;
+  if (ScreenFault stale; StaleFault(s, &stale, &covered)) faults.push_back(std::move(stale));
+  for (ScreenFault& c : covered) faults.push_back(std::move(c));
   // The whole redraw draws every text again: a cut glyph anywhere on the screen is heard.
   for (ScreenFault& cut : Cuts()) faults.push_back(std::move(cut));
   Cuts().clear();

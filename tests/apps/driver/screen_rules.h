@@ -3,7 +3,9 @@
 //     the control or window it is drawn for (the window system tells of each such glyph);
 //   nothing over anything: the layout rules (layout_check.h) in the frame and in every
 //     window in front of it;
-//   no pixels left behind: the screen equals a whole redraw of every visible window.
+//   no pixels left behind: the screen equals a whole redraw of every visible window;
+//   letters stay readable: in that whole redraw no object paints over the ink of a glyph
+//     another object drew (or the paper right round it).
 #pragma once
 
 #include <string>
@@ -12,7 +14,7 @@
 class UiObject;
 
 struct ScreenFault {
-  const char* rule;   // "text", "layout" or "redraw"
+  const char* rule;   // "text", "layout", "redraw" or "ink"
   std::string where;  // "window N" (inside application window N), "dialog \"TITLE\"", "frame", ...
   std::string text;   // what is wrong, for a person
 };

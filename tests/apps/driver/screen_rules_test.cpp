@@ -12,6 +12,7 @@
 #include "ui/app_frame.h"
 #include "ui/app_window.h"
 #include "ui/list_box.h"
+#include "ui/ui_font.h"
 #include "ui/ui_object.h"
 #include "ui/ui_screen.h"
 
@@ -124,6 +125,86 @@ TEST_F(AppDriverTest, AnOpenComboBoxLiesOverItsNeighbours) {
     EXPECT_EQ(LayoutFaults(&window).size(), open ? 0u : 1u);
     window.firstChild = combo.next = nullptr;
     combo.parent = key.parent = nullptr;
+  }
+}
+
+// A text "Ink" on white at the top left of its object; after it, the object may invert its
+// whole rectangle or strike its text through, as a selection or a disabled entry is drawn.
+class InkLabel : public UiObject {
+ public:
+  enum Own { kNothing, kInverts, kStrikes };
+  InkLabel(const UiRect& rect, Own own) : UiObject(rect), own_(own) {}
+  void Draw() override {
+    UiScreen* s = UiGetScreen();
+    if (!(status & kUiVisible) || !s) return;
+    s->BeginDraw(this);
+    s->Rectangle(this, realRect, Brush{0, 0, Brush::kFill}, 0, kUiReplace);
+    s->DrawText(this, UiPoint{realRect.left, realRect.top}, "Ink", UiTextColours{}, nullptr, -1);
+    if (own_ == kInverts) s->Rectangle(this, realRect, Brush{1, 1, Brush::kFill}, 0, kUiXor);
+    if (own_ == kStrikes) {
+      const int y = realRect.top + UiGetDefaultFont()->height / 2;
+      s->Line(this, realRect.left, y, realRect.left + UiMeasureText("Ink", nullptr, -1), y, Brush{1, 0, 0}, 1, kUiReplace);
+    }
+    s->EndDraw();
+  }
+
+ private:
+  Own own_;
+};
+
+// A black block.
+class InkBlock : public UiObject {
+ public:
+  using UiObject::UiObject;
+  void Draw() override {
+    UiScreen* s = UiGetScreen();
+    if (!(status & kUiVisible) || !s) return;
+    s->BeginDraw(this);
+    s->Rectangle(this, realRect, Brush{1, 1, Brush::kFill}, 0, kUiReplace);
+    s->EndDraw();
+  }
+};
+
+// Letters stay readable: a control drawn after another's text and over its ink covers it;
+// paint over the paper round the letters, or the owner inverting or striking through its own
+// text, does not.
+TEST_F(AppDriverTest, AControlPaintingOverAnothersLettersIsFoundTheOwnersOwnPaintIsNot) {
+  struct Case {
+    const char* name;
+    InkLabel::Own own;
+    int blockLeft;  // the block's left edge from the label's; none when negative
+    size_t covered;
+  };
+  const Case cases[] = {
+      {"a block over the letters", InkLabel::kNothing, 4, 1},
+      {"a block over the paper past the letters", InkLabel::kNothing, 30, 0},
+      {"the label inverting its own letters", InkLabel::kInverts, -1, 0},
+      {"the label striking through its own letters", InkLabel::kStrikes, -1, 0},
+      {"a block over letters their label struck through", InkLabel::kStrikes, 4, 1},
+  };
+  ASSERT_TRUE(Script("open\t203\n"));
+  AppWindow* main = driver.Frame()->FindWindowByNumber(203);
+  ASSERT_NE(main, nullptr);
+  const int left = main->clientRect.left + 10, top = main->clientRect.top + 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* label = new InkLabel(UiRect::Of(left, top, left + 40, top + 12), c.own);
+    main->Add(label, true);
+    InkBlock* block = nullptr;
+    if (c.blockLeft >= 0) {
+      block = new InkBlock(UiRect::Of(left + c.blockLeft, top, left + c.blockLeft + 8, top + 12));
+      main->Add(block, true);
+    }
+    std::vector<ScreenFault> ink;
+    for (ScreenFault& f : ScreenRulesCheck())
+      if (f.rule == std::string("ink")) ink.push_back(std::move(f));
+    ASSERT_EQ(ink.size(), c.covered) << (ink.empty() ? "" : ink[0].text);
+    if (c.covered) {
+      EXPECT_EQ(ink[0].where, "window 203");
+      EXPECT_NE(ink[0].text.find("paints over the letters of \"Ink\""), std::string::npos) << ink[0].text;
+    }
+    for (UiObject* o : {static_cast<UiObject*>(block), static_cast<UiObject*>(label)})
+      if (o) main->DestroyChild(o, true);
   }
 }
 
