@@ -290,21 +290,37 @@ const UiObject* ObjectAt(const UiObject* o, int x, int y, int depth) {
   return nullptr;
 }
 
-// The screen's pixels, one byte each. Taken twice after every step of every script: read
-// from the screen's own packed rows when it keeps them, not pixel by pixel through the screen.
-std::vector<uint8_t> Snapshot(UiScreen* s) {
+// The screen as it keeps it, taken twice after every step of every script: its own packed
+// rows when it has them (a few kilobytes, compared whole; most steps end there), else a byte a
+// pixel read through the screen.
+struct ScreenCopy {
+  std::vector<uint8_t> bytes;
+  int stride = 0;  // bytes a row of packed pixels; 0: one byte a pixel
+};
+
+ScreenCopy Copy(UiScreen* s) {
   const int w = s->Width(), h = s->Height();
-  std::vector<uint8_t> out(static_cast<size_t>(w) * h);
+  ScreenCopy copy;
   if (const auto* lcd = dynamic_cast<const LcdScreen*>(s); lcd && lcd->Pixels()) {
-    for (int y = 0; y < h; ++y) {
-      const uint8_t* row = lcd->Pixels() + static_cast<size_t>(y) * lcd->ScreenStride();
-      uint8_t* to = out.data() + static_cast<size_t>(y) * w;
-      for (int x = 0; x < w; ++x) to[x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
-    }
-    return out;
+    copy.stride = lcd->ScreenStride();
+    copy.bytes.assign(lcd->Pixels(), lcd->Pixels() + static_cast<size_t>(copy.stride) * h);
+    return copy;
   }
+  copy.bytes.resize(static_cast<size_t>(w) * h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) out[static_cast<size_t>(y) * w + x] = s->GetPixel(x, y) ? 1 : 0;
+    for (int x = 0; x < w; ++x) copy.bytes[static_cast<size_t>(y) * w + x] = s->GetPixel(x, y) ? 1 : 0;
+  return copy;
+}
+
+// The copy's pixels, one byte each (w by h), for the comparison pixel by pixel.
+std::vector<uint8_t> Unpacked(const ScreenCopy& copy, int w, int h) {
+  if (copy.stride == 0) return copy.bytes;
+  std::vector<uint8_t> out(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = copy.bytes.data() + static_cast<size_t>(y) * copy.stride;
+    uint8_t* to = out.data() + static_cast<size_t>(y) * w;
+    for (int x = 0; x < w; ++x) to[x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
+  }
   return out;
 }
 
@@ -312,7 +328,7 @@ std::vector<uint8_t> Snapshot(UiScreen* s) {
 // at its first pixel, and a picture ('-' ink the redraw has not, '+' ink the screen lacks).
 // The whole redraw is watched for letters covered (InkMap), told in covered.
 bool StaleFault(UiScreen* s, ScreenFault* fault, std::vector<ScreenFault>* covered) {
-  const std::vector<uint8_t> shown = Snapshot(s);
+  const ScreenCopy shownCopy = Copy(s);
   ObjectManager* manager = UiGetObjectManager();
   s->Invalidate(s->ScreenRect());
   Ink().Start(s);
@@ -320,9 +336,11 @@ bool StaleFault(UiScreen* s, ScreenFault* fault, std::vector<ScreenFault>* cover
   manager->Draw();
   UiSetPaintWatcher(before);
   *covered = Ink().Take();
-  const std::vector<uint8_t> whole = Snapshot(s);
-  if (whole == shown) return false;
+  const ScreenCopy wholeCopy = Copy(s);
+  if (wholeCopy.bytes == shownCopy.bytes) return false;
   const int w = s->Width();
+  const std::vector<uint8_t> shown = Unpacked(shownCopy, w, s->Height());
+  const std::vector<uint8_t> whole = Unpacked(wholeCopy, w, s->Height());
   int count = 0, firstX = -1, firstY = -1;
   UiRect box = UiRect::Of(0, 0, -1, -1);
   // The busy indicator's corner is the frame's own: its picture follows the busy state, which
