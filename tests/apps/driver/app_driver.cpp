@@ -762,6 +762,17 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     }
     return true;
   }
+  // From a pen held at (x0,y0): four moves to (x1,y1) when it lies elsewhere, then the pen up there.
+  const auto MovePenAndLift = [&](int x0, int y0, int x1, int y1) {
+    if (x1 != x0 || y1 != y0) {
+      for (int k = 1; k <= 4; ++k) {
+        PenAt(kUiMsgPenMove, x0 + (x1 - x0) * k / 4, y0 + (y1 - y0) * k / 4);
+        Settle();
+      }
+    }
+    PenAt(kUiMsgPenUp, x1, y1);
+    Settle();
+  };
   if (step == "pen") {
     const std::string where = arg(1);
     const size_t dash = where.find('-', 1);
@@ -774,14 +785,7 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     }
     PenAt(kUiMsgPenDown, x0, y0);
     Settle();
-    if (x1 != x0 || y1 != y0) {
-      for (int k = 1; k <= 4; ++k) {
-        PenAt(kUiMsgPenMove, x0 + (x1 - x0) * k / 4, y0 + (y1 - y0) * k / 4);
-        Settle();
-      }
-    }
-    PenAt(kUiMsgPenUp, x1, y1);
-    Settle();
+    MovePenAndLift(x0, y0, x1, y1);
     return true;
   }
   if (step == "hold") {
@@ -803,14 +807,7 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
       Settle();
     };
     for (int k = 0; k < ticks; ++k) tick();
-    if (x1 != x0 || y1 != y0) {
-      for (int k = 1; k <= 4; ++k) {
-        PenAt(kUiMsgPenMove, x0 + (x1 - x0) * k / 4, y0 + (y1 - y0) * k / 4);
-        Settle();
-      }
-    }
-    PenAt(kUiMsgPenUp, x1, y1);
-    Settle();
+    MovePenAndLift(x0, y0, x1, y1);
     // A moment more, so that what blinks every 9 ticks (carets, markers) is back in the phase it
     // had at the press, and while a caret that blinked off shows again: the screen is compared
     // with a whole redraw, which draws them shown.
