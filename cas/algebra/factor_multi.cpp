@@ -82,6 +82,14 @@ using Exponents = std::vector<int>;
 int ModulusBytes(const CasBig& m) { return m.Get() ? m.Get()->length : 1; }
 int ModulusBytes(const CasLiftContext& ctx) { return ModulusBytes(ctx.modulus); }
 
+// A product of sparse polynomials costs about three times a dense one of as
+// many terms (each term's exponents are looked up and stored in a map), and
+// the budget counts time: the lift of an irreducible polynomial's image
+// factors spent a third of the budget in the time the whole was meant to take.
+uint32_t SparseWorkOfProduct(int termsA, int termsB, int bytes) {
+  return std::min(3 * CasFactorWorkOfProduct(termsA, termsB, bytes, bytes), kCasFactorWorkBudget);
+}
+
 CasBig Symmetric(const CasBig& a, const CasBig& m) {
   return CasBig(CasModSymmetric(CasModReduce(a.Dup(), m.Dup()), m.Dup()));
 }
@@ -502,7 +510,7 @@ bool CasExtGcdLifted(const CasMultiPoly& a, const CasMultiPoly& b, int p, int k,
   CasBig l = prime;
   const CasMultiPoly one = Constant(a.count, CasBig::Of(1));
   for (int i = 1; i < k; ++i) {
-    if (!CasChargeFactorWork(CasFactorWorkOfProduct(CasMultiDegree(a, 0), CasMultiDegree(b, 0), ModulusBytes(l), ModulusBytes(l))))
+    if (!CasChargeFactorWork(SparseWorkOfProduct(CasMultiDegree(a, 0), CasMultiDegree(b, 0), ModulusBytes(l))))
       return false;
     CasMultiPoly e = CasMultiSub(CasMultiSub(one, CasMultiMul(*s, a)), CasMultiMul(*t, b));
     CasMultiPoly reduced;
@@ -549,8 +557,8 @@ void CasMultiDiophantine(const CasMultiPoly& a, const CasMultiPoly& b, const Cas
   CasMultiPoly e = error();
   CasMultiPoly shift = Constant(a.count, CasBig::Of(1));
   const CasMultiPoly linear = ShiftPower(a.count, prefix, value, 1);
-  const uint32_t stepWork = CasFactorWorkOfProduct(static_cast<int>(a.terms.size()), static_cast<int>(b.terms.size()),
-                                                   ModulusBytes(ctx), ModulusBytes(ctx));
+  const uint32_t stepWork =
+      SparseWorkOfProduct(static_cast<int>(a.terms.size()), static_cast<int>(b.terms.size()), ModulusBytes(ctx));
   // Past the budget σ and τ stay short: the lift they serve then fails its exact test.
   for (int l = 1; l <= ctx.degreeBound && !e.IsZero() && CasChargeFactorWork(stepWork); ++l) {
     shift = CasMultiMul(shift, linear);
@@ -593,8 +601,7 @@ bool CasMultiHenselLift(const CasMultiPoly& f, CasLiftContext& ctx, const CasMul
     for (int m = 1; m <= degree && !e.IsZero(); ++m) {
       CasCheckBreak();
       if (!CasChargeFactorWork(
-              CasFactorWorkOfProduct(static_cast<int>(G.terms.size()), static_cast<int>(H.terms.size()),
-                                     ModulusBytes(ctx), ModulusBytes(ctx))))
+              SparseWorkOfProduct(static_cast<int>(G.terms.size()), static_cast<int>(H.terms.size()), ModulusBytes(ctx))))
         return false;
       shift = CasMultiMul(shift, linear);
       const CasMultiPoly c = CasMultiReduce(CasTaylorCoeff(e, j, value, m), ctx.modulus);
@@ -803,35 +810,51 @@ bool Divides(const CasBig& q, const CasBig& c) {
   return rest.IsZero();
 }
 
-// One accepted point: the image factored, leading coefficients shared out,
-// the pairs lifted. kRejected asks for another point (a leading coefficient
-// that cannot be shared out here).
-PointOutcome FactorAtPoint(const CasMultiPoly& f0, const CasPoint& point, const BigInt* bound,
-                           const LeadFactors* lead, std::vector<CasMultiPoly>* out, bool* negated) {
-  CasMultiPoly f = f0;
+// An accepted point and its image factored over the integers: the factors
+// of positive degree (leading coefficients positive), the image's content,
+// whether its leading coefficient was negative, and the prime its
+// factorisation worked modulo.
+struct PointImage {
+  CasPoint point;
+  std::vector<CasMultiPoly> factors;
+  CasBig content = CasBig::Of(1);
+  bool negated = false;
+  int prime = 0;
+};
+
+PointImage FactorImage(const CasMultiPoly& f, const CasPoint& point) {
+  PointImage out;
+  out.point = point;
   CasMultiPoly image = CasEvalAtPoint(f, point);
-  *negated = LeadInteger(image).IsNegative();
-  if (*negated) {
-    image = Negate(image);
-    f = Negate(f);
-  }
+  out.negated = LeadInteger(image).IsNegative();
+  if (out.negated) image = Negate(image);
   ExprNode* list = ToList(image);
-  const CasBig content(CasIntContent(list));
-  int p = 0;
+  out.content = CasBig(CasIntContent(list));
   int k0 = 0;
-  ExprNode* factors = CasFactorList(list, &p, &k0, content.Get());
-  if (!factors || factors->op != kOpList) {
-    CasFreeTree(factors);
-    return PointOutcome::kWhole;
-  }
-  std::vector<CasMultiPoly> images;
-  while (factors->argc > 0) {
-    CasMultiPoly g = FromList(CasPopFirstArg(factors), f.count);
-    if (CasMultiDegree(g, 0) == 0) continue;  // a unit: the image was primitive
-    if (LeadInteger(g).IsNegative()) g = Negate(g);
-    images.push_back(std::move(g));
+  ExprNode* factors = CasFactorList(list, &out.prime, &k0, out.content.Get());
+  if (factors && factors->op == kOpList) {
+    while (factors->argc > 0) {
+      CasMultiPoly g = FromList(CasPopFirstArg(factors), f.count);
+      if (CasMultiDegree(g, 0) == 0) continue;  // a unit: the image was primitive
+      if (LeadInteger(g).IsNegative()) g = Negate(g);
+      out.factors.push_back(std::move(g));
+    }
   }
   CasFreeTree(factors);
+  return out;
+}
+
+// One accepted point's image: leading coefficients shared out, the pairs
+// lifted. kRejected asks for another point (a leading coefficient that
+// cannot be shared out here).
+PointOutcome FactorAtPoint(const CasMultiPoly& f0, PointImage at, const BigInt* bound, const LeadFactors* lead,
+                           std::vector<CasMultiPoly>* out, bool* negated) {
+  const CasPoint& point = at.point;
+  std::vector<CasMultiPoly>& images = at.factors;
+  const CasBig& content = at.content;
+  int p = at.prime;
+  *negated = at.negated;
+  const CasMultiPoly f = at.negated ? Negate(f0) : f0;
   if (images.size() < 2) return PointOutcome::kWhole;
   for (int q : kLiftPrimes) {
     bool good = !Divides(CasBig::Of(q), content);
@@ -931,21 +954,48 @@ ExprNode* FactorByPoints(ExprNode* fExpr, const std::vector<const ExprNode*>& va
   // variables, or after kCasMaxPoints points (many variables); f then counts
   // as irreducible.
   const int sumLimit = kCasPointSumFactor * count;
+  int tried = 0;
+  // The next accepted point, or false once the search has ended.
+  auto nextAccepted = [&]() {
+    for (; tried < kCasMaxPoints; ++tried) {
+      CasCheckBreak();
+      // Each point costs an image and its square-free test, of degree n.
+      if (!CasChargeFactorWork(CasFactorWorkOfProduct(n, n))) return false;
+      int sum = 0;
+      for (int j = 1; j < count; ++j) sum += point[static_cast<size_t>(j)];
+      if (sum >= sumLimit) return false;
+      const bool accepted = CasAcceptPoint(f, n, point, vars[0]);
+      if (accepted) return true;
+      CasNextPoint(point);
+    }
+    return false;
+  };
+  // A few images are factored before any lift: one that stays whole shows f
+  // irreducible, and lifting starts from the image that splits least. A
+  // special point can split the image of an irreducible f (x^4 - b^3 - 4·c^3
+  // at b = c = 1 gives x^4 + 4 = (x^2 + 2x + 2)(x^2 - 2x + 2)), and every
+  // subset of such factors then fails its whole lift through the other names.
+  constexpr size_t kImagesCompared = 3;
+  std::vector<PointImage> waiting;
+  bool searching = true;
   std::vector<CasMultiPoly> factors;
   bool negated = false;
   PointOutcome outcome = PointOutcome::kRejected;
-  for (int tried = 0; tried < kCasMaxPoints; ++tried) {
-    CasCheckBreak();
-    // Each point costs an image and its square-free test, of degree n.
-    if (!CasChargeFactorWork(CasFactorWorkOfProduct(n, n))) break;
-    int sum = 0;
-    for (int j = 1; j < count; ++j) sum += point[static_cast<size_t>(j)];
-    if (sum >= sumLimit) break;
-    if (CasAcceptPoint(f, n, point, vars[0])) {
-      outcome = FactorAtPoint(f, point, bound, polyLead ? &lead : nullptr, &factors, &negated);
-      if (outcome != PointOutcome::kRejected) break;
+  while (outcome == PointOutcome::kRejected) {
+    while (searching && waiting.size() < kImagesCompared) {
+      searching = nextAccepted();
+      if (!searching) break;
+      waiting.push_back(FactorImage(f, point));
+      CasNextPoint(point);
+      ++tried;
     }
-    CasNextPoint(point);
+    if (waiting.empty()) break;
+    const auto fewest = std::min_element(waiting.begin(), waiting.end(), [](const PointImage& a, const PointImage& b) {
+      return a.factors.size() < b.factors.size();
+    });
+    PointImage at = std::move(*fewest);
+    waiting.erase(fewest);
+    outcome = FactorAtPoint(f, std::move(at), bound, polyLead ? &lead : nullptr, &factors, &negated);
   }
   BigIntFree(bound);
   if (outcome != PointOutcome::kSplit) return fExpr;

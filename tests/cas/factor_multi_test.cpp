@@ -245,3 +245,35 @@ TEST_F(FactorMultiTest, BinomialsOfPowersSplitByTheOneVariableBinomial) {
 }
 
 }}  // namespace
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// An irreducible polynomial whose image at the search's first point splits
+// (a^4 + 4 = (a^2 + 2a + 2)(a^2 - 2a + 2) at b = c = d = 1) is seen whole by
+// the image of another point: no subset of the split image's factors is
+// lifted through the other names, which took a third of the work budget (a
+// second of the sanitized build) each time the simplifier asked.
+TEST_F(FactorMultiTest, AnImageThatStaysWholeSparesTheLiftsOfOneThatSplits) {
+  ExprNode* vars = Eval("{a,b,c,d}");
+  for (const char* text : {"d^4-4*c^3-b^3-a^4", "a^4+b^3+4*c^3-d^4"}) {
+    SCOPED_TRACE(text);
+    ExprNode* f = Eval(text);
+    const std::string whole = Show(f);
+    std::string shown;
+    uint32_t spent = 0;
+    ASSERT_EQ(Run([&] {
+                CasFactorWorkScope scope;
+                ExprNode* r = CasFactorMultivariate(CasCopyTree(f), vars);
+                spent = CasFactorWorkSpent();
+                shown = Show(r);
+                CasFreeTree(r);
+              }),
+              0);
+    CasFreeTree(f);
+    EXPECT_EQ(shown, whole);
+    EXPECT_LE(spent, 1000u);
+  }
+  CasFreeTree(vars);
+}
+
+}}  // namespace
