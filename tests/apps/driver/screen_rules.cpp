@@ -312,16 +312,17 @@ ScreenCopy Copy(UiScreen* s) {
   return copy;
 }
 
-// The copy's pixels, one byte each (w by h), for the comparison pixel by pixel.
-std::vector<uint8_t> Unpacked(const ScreenCopy& copy, int w, int h) {
-  if (copy.stride == 0) return copy.bytes;
-  std::vector<uint8_t> out(static_cast<size_t>(w) * h);
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* row = copy.bytes.data() + static_cast<size_t>(y) * copy.stride;
-    uint8_t* to = out.data() + static_cast<size_t>(y) * w;
-    for (int x = 0; x < w; ++x) to[x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
-  }
-  return out;
+// A row of the copy, as kept (packed or one byte a pixel), and its length in bytes.
+const uint8_t* Row(const ScreenCopy& copy, int w, int y, size_t* length) {
+  const int stride = copy.stride ? copy.stride : w;
+  *length = copy.stride ? static_cast<size_t>(w + 7) / 8 : static_cast<size_t>(w);
+  return copy.bytes.data() + static_cast<size_t>(y) * stride;
+}
+
+int Pixel(const ScreenCopy& copy, int w, int x, int y) {
+  size_t length = 0;
+  const uint8_t* row = Row(copy, w, y, &length);
+  return copy.stride ? (row[x >> 3] >> (7 - (x & 7))) & 1 : row[x];
 }
 
 // Where the screen differs from a whole redraw of it: the count, the rectangle, what lies
@@ -339,24 +340,23 @@ bool StaleFault(UiScreen* s, ScreenFault* fault, std::vector<ScreenFault>* cover
   const ScreenCopy wholeCopy = Copy(s);
   if (wholeCopy.bytes == shownCopy.bytes) return false;
   const int w = s->Width();
-  const std::vector<uint8_t> shown = Unpacked(shownCopy, w, s->Height());
-  const std::vector<uint8_t> whole = Unpacked(wholeCopy, w, s->Height());
   int count = 0, firstX = -1, firstY = -1;
   UiRect box = UiRect::Of(0, 0, -1, -1);
   // The busy indicator's corner is the frame's own: its picture follows the busy state, which
   // computations set and the idle loop ends between draws, not what any window shows.
   const UiRect corner = UiScreen::BusyIndicatorRect();
-  // Rows alike are passed over whole: most steps leave at most the corner differing.
+  // Rows alike are passed over whole, as kept: most steps leave at most the corner differing.
   const int h = s->Height();
   for (int y = 0; y < h; ++y) {
-    const uint8_t* a = shown.data() + static_cast<size_t>(y) * w;
-    const uint8_t* b = whole.data() + static_cast<size_t>(y) * w;
-    if (std::memcmp(a, b, static_cast<size_t>(w)) == 0) continue;
+    size_t length = 0;
+    const uint8_t* a = Row(shownCopy, w, y, &length);
+    if (std::memcmp(a, Row(wholeCopy, w, y, &length), length) == 0) continue;
     for (int x = 0; x < w; ++x) {
-      if (a[x] == b[x]) continue;
+      const int was = Pixel(shownCopy, w, x, y);
+      if (was == Pixel(wholeCopy, w, x, y)) continue;
       // The screen goes back to what was shown: the check leaves no trace (the indicator's
       // corner included), and a failure's picture shows what the user saw.
-      s->SetPixel(x, y, a[x], kUiReplace);
+      s->SetPixel(x, y, was, kUiReplace);
       if (corner.ContainsPoint(x, y)) continue;
       if (count++ == 0) {
         firstX = x, firstY = y;
@@ -374,8 +374,8 @@ bool StaleFault(UiScreen* s, ScreenFault* fault, std::vector<ScreenFault>* cover
   for (int y = box.top; y <= std::min<int>(box.bottom, box.top + 15); ++y) {
     out += "\n    ";
     for (int x = box.left; x <= std::min<int>(box.right, box.left + 63); ++x) {
-      const size_t i = static_cast<size_t>(y) * w + x;
-      out += shown[i] == whole[i] ? (shown[i] ? 'X' : '.') : (shown[i] ? '-' : '+');
+      const int was = Pixel(shownCopy, w, x, y);
+      out += was == Pixel(wholeCopy, w, x, y) ? (was ? 'X' : '.') : (was ? '-' : '+');
     }
   }
   *fault = ScreenFault{"redraw", at ? ScreenFaultWhere(at) : "the background", out};
