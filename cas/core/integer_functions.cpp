@@ -1,6 +1,10 @@
 // Prime table, factorisation, greatest common divisors and fractions of big integers.
 #include "cas/core/integer_functions.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <utility>
 
 #include "cas/core/bigint.h"
@@ -188,6 +192,75 @@ BigInt* BigIntIsqrt(const BigInt* n) {
   return BigIntFromDecimal(d);
 }
 
+namespace {
+
+// A magnitude in 64-bit words, least significant first, without leading zero
+// words (none at all for zero). The gcd's loop shifts and subtracts whole
+// words here: on engine-memory blocks it halved a byte at a time and made a
+// new block for every difference, and the gcds of a sum of fractions with
+// numbers of a few hundred digits took most of a second.
+struct Words {
+  std::array<uint64_t, (kBigIntMaxLength + 7) / 8> w{};
+  int n = 0;
+
+  explicit Words(const BigInt* a) {
+    for (int i = 0; i < a->length; ++i) w[static_cast<size_t>(i / 8)] |= uint64_t{a->Mag()[i]} << (8 * (i % 8));
+    n = (a->length + 7) / 8;
+    Trim();
+  }
+  void Trim() {
+    while (n > 0 && w[static_cast<size_t>(n - 1)] == 0) --n;
+  }
+  // Trailing zero bits of a value other than zero.
+  int TrailingZeros() const {
+    int i = 0;
+    while (w[static_cast<size_t>(i)] == 0) ++i;
+    return 64 * i + std::countr_zero(w[static_cast<size_t>(i)]);
+  }
+  void ShiftRight(int bits) {
+    const int words = bits / 64, r = bits % 64;
+    for (int i = 0; i < n; ++i) {
+      const int from = i + words;
+      const uint64_t lo = from < n ? w[static_cast<size_t>(from)] >> r : 0;
+      const uint64_t hi = r != 0 && from + 1 < n ? w[static_cast<size_t>(from + 1)] << (64 - r) : 0;
+      w[static_cast<size_t>(i)] = lo | hi;
+    }
+    Trim();
+  }
+  // Within the words' room: the callers shift a gcd back by bits the operands had.
+  void ShiftLeft(int bits) {
+    const int words = bits / 64, r = bits % 64;
+    const int size = static_cast<int>(w.size());
+    for (int i = size - 1; i >= 0; --i) {
+      const int from = i - words;
+      const uint64_t hi = from >= 0 ? w[static_cast<size_t>(from)] << r : 0;
+      const uint64_t lo = r != 0 && from - 1 >= 0 ? w[static_cast<size_t>(from - 1)] >> (64 - r) : 0;
+      w[static_cast<size_t>(i)] = hi | lo;
+    }
+    n = size;
+    Trim();
+  }
+  bool Less(const Words& b) const {
+    if (n != b.n) return n < b.n;
+    for (int i = n - 1; i >= 0; --i)
+      if (w[static_cast<size_t>(i)] != b.w[static_cast<size_t>(i)]) return w[static_cast<size_t>(i)] < b.w[static_cast<size_t>(i)];
+    return false;
+  }
+  // this -= b, b not above this.
+  void Subtract(const Words& b) {
+    uint64_t borrow = 0;
+    for (int i = 0; i < n; ++i) {
+      const uint64_t bi = i < b.n ? b.w[static_cast<size_t>(i)] : 0;
+      const uint64_t a = w[static_cast<size_t>(i)];
+      w[static_cast<size_t>(i)] = a - bi - borrow;
+      borrow = (a < bi || (a == bi && borrow)) ? 1 : 0;
+    }
+    Trim();
+  }
+};
+
+}  // namespace
+
 BigInt* BigIntGcd(BigInt* u, BigInt* v) {
   if (u == v) v = BigIntCopy(u);
   // A special operand (an overflow, perhaps read from a damaged image) never subtracts
@@ -198,28 +271,26 @@ BigInt* BigIntGcd(BigInt* u, BigInt* v) {
   v = BigIntClearSign(v);
   if (IsZero(u) || IsOne(v)) return BigIntFree(u), v;
   if (IsZero(v) || IsOne(u)) return BigIntFree(v), u;
-  int k = 0;
-  while (!BigIntTestBit(u, 0) && !BigIntTestBit(v, 0)) {
-    u = BigIntHalve(u);
-    v = BigIntHalve(v);
-    ++k;
-  }
-  BigInt* t = BigIntTestBit(u, 0) ? BigIntNegate(BigIntCopy(v)) : BigIntHalve(BigIntCopy(u));
-  while (!IsZero(t)) {
-    while (!BigIntTestBit(t, 0)) t = BigIntHalve(t);
-    if (!BigIntIsNegative(t)) {
-      BigIntFree(u);
-      u = BigIntCopy(t);
-    } else {
-      BigIntFree(v);
-      v = BigIntNegate(BigIntCopy(t));
-    }
-    BigIntFree(t);
-    t = BigIntSub(BigIntCopy(u), BigIntCopy(v));
-  }
-  BigIntFree(t);
+  // Binary gcd: both odd, the smaller taken from the larger leaves an even difference.
+  Words a(u), b(v);
   BigIntFree(v);
-  for (int i = 0; i < k; ++i) u = BigIntDouble(u);
+  const int za = a.TrailingZeros(), zb = b.TrailingZeros();
+  a.ShiftRight(za);
+  b.ShiftRight(zb);
+  for (;;) {
+    if (b.Less(a)) std::swap(a, b);
+    b.Subtract(a);
+    if (b.n == 0) break;
+    b.ShiftRight(b.TrailingZeros());
+  }
+  a.ShiftLeft(std::min(za, zb));
+  // The gcd is no larger than u, so its bytes fit u's block.
+  int length = 0;
+  for (int i = 0; i < u->length; ++i) {
+    u->Mag()[i] = static_cast<uint8_t>(a.w[static_cast<size_t>(i / 8)] >> (8 * (i % 8)));
+    if (u->Mag()[i] != 0) length = i + 1;
+  }
+  u->length = static_cast<uint8_t>(std::max(length, 1));
   return u;
 }
 

@@ -96,6 +96,22 @@ TEST_F(IntegerFunctionsTest, GcdsAgreeWithGmp) {
               0);
     CasMemoryReset();
   }
+  // Operands with a large common factor and powers of two of their own: the gcd's
+  // word shifts cross word boundaries and its result fills more than one word.
+  for (int i = 0; i < 200; ++i) {
+    const mpz_class common = ops.Next(100);
+    mpz_class u = common * ops.Next(100), v = common * ops.Next(100);
+    u <<= ops.Small() % 130;
+    v <<= ops.Small() % 130;
+    if (Bytes(u) > kMaxBytes || Bytes(v) > kMaxBytes) continue;
+    ASSERT_EQ(Run([&] {
+                mpz_class g;
+                mpz_gcd(g.get_mpz_t(), u.get_mpz_t(), v.get_mpz_t());
+                EXPECT_EQ(ToMpz(BigIntGcd(FromMpz(u), FromMpz(v))), g) << u << " " << v;
+              }),
+              0);
+    CasMemoryReset();
+  }
   ASSERT_EQ(Run([] {
               EXPECT_EQ(ToMpz(BigIntGcd(BigIntFromByte(0), BigIntFromByte(12))), 12);
               EXPECT_EQ(ToMpz(BigIntGcd(BigIntFromByte(48), BigIntFromByte(18))), 6);
