@@ -30,6 +30,15 @@ function(tlx_unity target)
   endif()
 endfunction()
 
+# The standard headers the libraries' own headers include, precompiled once per
+# library: they were some 95% of the lines of a typical source after
+# preprocessing, and parsing them again was a third to a half of each file's
+# compile time in the sanitized build. A header made under one library's
+# flags serves only that library (its macros and options differ), so each
+# makes its own, for about what two of its sources cost.
+set(TLX_LIBRARY_PCH <algorithm> <array> <cstddef> <cstdint> <cstring> <functional> <map> <memory> <optional>
+    <span> <string> <string_view> <unordered_map> <utility> <vector>)
+
 # tlx_library(<name> [FOLDERS <dir>...] [DEPS <target>...] [PUBLIC_LIBS <lib>...])
 # One static library from every .cpp of its folders (default: the folder of
 # the calling CMakeLists.txt). Folders are given relative to the source root.
@@ -55,6 +64,8 @@ function(tlx_library name)
     add_library(${name} STATIC ${_sources})
     target_include_directories(${name} PUBLIC ${_root})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_PUBLIC_LIBS})
+    target_precompile_headers(${name} PRIVATE ${TLX_LIBRARY_PCH})
+    target_compile_options(${name} PRIVATE -Winvalid-pch)
   else()
     # A folder whose sources have not landed yet still gives its include root.
     add_library(${name} INTERFACE)
