@@ -387,6 +387,18 @@ int HomogeneousDegree(const ExprNode* sum, const ExprNode* pair) {
   return degree;
 }
 
+// Whether name stands inside a kernel other than itself (y inside sin(y/x)):
+// setting it to 1 would change that kernel too, which no factor made
+// homogeneous again puts back, so x·sin(y/x) + y is no homogeneous sum in
+// x and y for this purpose.
+bool InsideAnotherKernel(const ExprNode* kernels, const ExprNode* name) {
+  for (int k = 0; k < kernels->argc; ++k) {
+    const ExprNode* other = CasGetArg(kernels, k);
+    if (!CasTreesEqual(other, name) && CasContainsTree(name, other)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 ExprNode* CasFactorHomogeneous(const ExprNode* f) {
@@ -398,7 +410,7 @@ ExprNode* CasFactorHomogeneous(const ExprNode* f) {
     const ExprNode* q = CasGetArg(kernels, i);
     for (int j = 0; !result && j < kernels->argc; ++j) {
       const ExprNode* p = CasGetArg(kernels, j);
-      if (i == j || q->op != kOpName || p->op != kOpName) continue;
+      if (i == j || q->op != kOpName || p->op != kOpName || InsideAnotherKernel(kernels, p)) continue;
       ExprNode* pair = CasNewNode(kOpList, 0);
       CasAppendArg(pair, CasCopyTree(q));
       CasAppendArg(pair, CasCopyTree(p));
@@ -407,7 +419,7 @@ ExprNode* CasFactorHomogeneous(const ExprNode* f) {
         ExprNode* one = CasIntegerFromByte(1);
         ExprNode* g = CasSubstituteAndReeval(CasCopyTree(expanded), p, one);
         CasFreeTree(one);
-        if (IsError(g) || CasContainsTree(g, p)) {
+        if (IsError(g) || CasContainsTree(p, g)) {
           CasFreeTree(g);
         } else {
           ExprNode* r = Homogenize(CasFactorCore(g), q, p);
