@@ -126,8 +126,40 @@ ExprNode* Applications(ExprNode* node, const ExprNode* x, const ExprNode* y, int
 
 ExprNode* SolveHighest(const ExprNode* e, const ExprNode* d) { return CasSolveForVariable(CasCopyTree(e), d); }
 
+// e = a·y' + b with a and b free of derivatives: the list {y' = -b/a}, or null for any
+// other e. The solver would find the same root and then simplify it, at the cost of a
+// whole simplification with its trigonometric candidates; every first-order method
+// brings the right side into its own form again, so the root is taken as it stands.
+ExprNode* LinearInDerivative(const ExprNode* e, const ExprNode* y, const ExprNode* yp) {
+  if (CasContainsOp3(e, kOpUndefinedName, kOpError, kOpInfinity)) return nullptr;
+  ExprNode* pa = nullptr;
+  ExprNode* pb = nullptr;
+  bool trivial = false;
+  if (!LinearIn(e, y, 1, &pa, &pb, &trivial)) return nullptr;
+  Held a(pa), b(pb);
+  if (HasPrime(a.get()) || HasPrime(b.get())) return nullptr;
+  return CasMakeUnary(kOpList, Equation(CasCopyTree(yp), CasDiv(Neg(b.Take()), a.Take())));
+}
+
 bool IsExplicit(const ExprNode* s, const ExprNode* y) {
   return s->op == kOpEqual && CasTreesEqual(CasFirst(s), y) && !Has(CasGetArg(s, 1), y);
+}
+
+// abs(y) = e^u, the implicit form a logarithm of abs(y) leaves (every separable
+// equation y' = g(x)·y): its branches y = -e^u and y = e^u, as the solver lists them,
+// with e^u simplified as the solver simplifies each root, but once for both (and
+// without the solve around it). Null for any other implicit solution.
+ExprNode* AbsBranches(const ExprNode* s, const ExprNode* y) {
+  if (s->op != kOpEqual) return nullptr;
+  const ExprNode* left = CasFirst(s);
+  const ExprNode* right = CasGetArg(s, 1);
+  if (left->op != kOpAbs || left->argc != 1 || !CasTreesEqual(CasFirst(left), y)) return nullptr;
+  if (right->op != kOpPower || CasFirst(right)->op != kOpE || Has(right, y)) return nullptr;
+  Held r(CasDSolveSimplify(CasCopyTree(right)));
+  Held list(CasNewNode(kOpList, 0));
+  CasAppendArg(list.get(), Equation(CasCopyTree(y), Neg(CasCopyTree(r.get()))));
+  CasAppendArg(list.get(), Equation(CasCopyTree(y), r.Take()));
+  return list.Take();
 }
 
 // An implicit solution (borrowed) solved for y in the user's Real mode: the
@@ -136,6 +168,7 @@ bool IsExplicit(const ExprNode* s, const ExprNode* y) {
 ExprNode* ExplicitBranches(const ExprNode* s, const ExprNode* y) {
   return Attempt([&] {
     CasDSolveRealStep real;
+    if (ExprNode* branches = AbsBranches(s, y)) return branches;
     return SolveFor(Held(AsExpression(s)).get(), y);
   });
 }
@@ -153,7 +186,8 @@ void AppendAll(ExprNode* list, ExprNode* items) {
 // and the exact method; explicit forms sought when there are no conditions.
 ExprNode* SolveFirst(const ExprNode* e, const ExprNode* x, const ExprNode* y, bool conditions, bool* solved) {
   Held yp(CasMakePrime1(y));
-  Held sols(SolveHighest(e, yp.get()));
+  Held sols(LinearInDerivative(e, y, yp.get()));
+  if (!sols) sols.Reset(SolveHighest(e, yp.get()));
   if (sols.get()->op == kOpError) return sols.Take();
   if (sols.get()->op != kOpList || sols.get()->argc == 0) return CasMakeError(kCasNoSolution);
   Held result(CasNewNode(kOpList, 0));
