@@ -190,15 +190,35 @@ ExprNode* CasDSolveLinearBernoulli(const ExprNode* e, const ExprNode* x, const E
   Linear lin(e, v);
   if (!lin.ok) return nullptr;
   if (lin.trivial) return ListVEqualsC(v);
-  Held r(CasDSolveSimplify(lin.F()));
-  Held list(CasCoeffsInDerivative(r.get(), v, 0));
+  // F = p·v + q·v^n as the pairs (1, p), (n, q) (in either order). F as the linear test
+  // wrote it is in that shape already unless v stands in a quotient (x·(v^2 - 1)/(v - 1)),
+  // which simplification brings into it: F is simplified only then, as every
+  // simplification of the whole sum (its factoring and trigonometric candidates among
+  // them) costs more than the rest of the method and gives the same pairs back.
+  auto pairs = [&](const ExprNode* f) -> ExprNode* {
+    Held list(CasCoeffsInDerivative(f, v, 0));
+    const ExprNode* l = list.get();
+    if (l->op != kOpList || l->argc != 2) return nullptr;
+    const ExprNode* p1 = CasFirst(l);
+    const ExprNode* p2 = CasGetArg(l, 1);
+    if (Has(CasGetArg(p1, 1), v) || Has(CasGetArg(p2, 1), v)) return nullptr;
+    if (!IsIntegerOne(CasFirst(p1)) && !IsIntegerOne(CasFirst(p2))) return nullptr;
+    return list.Take();
+  };
+  Held list;
+  {
+    Held f(lin.F());
+    list.Reset(pairs(f.get()));
+    if (!list) {
+      Held r(CasDSolveSimplify(f.Take()));
+      list.Reset(pairs(r.get()));
+    }
+  }
+  if (!list) return nullptr;
   const ExprNode* l = list.get();
-  if (l->op != kOpList || l->argc != 2) return nullptr;
   const ExprNode* p1 = CasFirst(l);
   const ExprNode* p2 = CasGetArg(l, 1);
-  if (Has(CasGetArg(p1, 1), v) || Has(CasGetArg(p2, 1), v)) return nullptr;
   const bool firstLinear = IsIntegerOne(CasFirst(p1));
-  if (!firstLinear && !IsIntegerOne(CasFirst(p2))) return nullptr;
   const ExprNode* linear = firstLinear ? p1 : p2;
   const ExprNode* other = firstLinear ? p2 : p1;
   Held p(CasCopyTree(CasGetArg(linear, 1)));
