@@ -146,19 +146,20 @@ bool IsExplicit(const ExprNode* s, const ExprNode* y) {
 }
 
 // abs(y) = e^u, the implicit form a logarithm of abs(y) leaves (every separable
-// equation y' = g(x)·y): its branches y = -e^u and y = e^u, as the solver lists them,
-// with e^u simplified as the solver simplifies each root, but once for both (and
-// without the solve around it). Null for any other implicit solution.
+// equation y' = g(x)·y): its branches y = -e^u and y = e^u, in the solver's order.
+// The solver would simplify each root too, a whole simplification with its
+// trigonometric candidates for every sine in u; u is the antiderivative as the
+// integrator wrote it, which is how the linear method leaves its solutions too.
+// Null for any other implicit solution.
 ExprNode* AbsBranches(const ExprNode* s, const ExprNode* y) {
   if (s->op != kOpEqual) return nullptr;
   const ExprNode* left = CasFirst(s);
   const ExprNode* right = CasGetArg(s, 1);
   if (left->op != kOpAbs || left->argc != 1 || !CasTreesEqual(CasFirst(left), y)) return nullptr;
   if (right->op != kOpPower || CasFirst(right)->op != kOpE || Has(right, y)) return nullptr;
-  Held r(CasDSolveSimplify(CasCopyTree(right)));
   Held list(CasNewNode(kOpList, 0));
-  CasAppendArg(list.get(), Equation(CasCopyTree(y), Neg(CasCopyTree(r.get()))));
-  CasAppendArg(list.get(), Equation(CasCopyTree(y), r.Take()));
+  CasAppendArg(list.get(), Equation(CasCopyTree(y), Neg(CasCopyTree(right))));
+  CasAppendArg(list.get(), Equation(CasCopyTree(y), CasCopyTree(right)));
   return list.Take();
 }
 
