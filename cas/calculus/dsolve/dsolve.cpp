@@ -145,18 +145,28 @@ bool IsExplicit(const ExprNode* s, const ExprNode* y) {
   return s->op == kOpEqual && CasTreesEqual(CasFirst(s), y) && !Has(CasGetArg(s, 1), y);
 }
 
+// A factor that is never negative: e^u, abs(u) or a positive number.
+bool NonNegativeFactor(const ExprNode* f) {
+  if (f->op == kOpPower) return CasFirst(f)->op == kOpE;
+  if (f->op == kOpAbs) return true;
+  return CasIsNumber(f) && CasSignOf(f) == 1;
+}
+
 // abs(y) = e^u, the implicit form a logarithm of abs(y) leaves (every separable
-// equation y' = g(x)·y): its branches y = -e^u and y = e^u, in the solver's order.
-// The solver would simplify each root too, a whole simplification with its
-// trigonometric candidates for every sine in u; u is the antiderivative as the
-// integrator wrote it, which is how the linear method leaves its solutions too.
-// Null for any other implicit solution.
+// equation y' = g(x)·y), or k·e^u once a condition has fixed the constant: its
+// branches y = -k·e^u and y = k·e^u, in the solver's order. The solver would simplify
+// each root too, a whole simplification with its trigonometric candidates for every
+// sine in u; u is the antiderivative as the integrator wrote it, which is how the
+// linear method leaves its solutions too. Null for any other implicit solution.
 ExprNode* AbsBranches(const ExprNode* s, const ExprNode* y) {
   if (s->op != kOpEqual) return nullptr;
   const ExprNode* left = CasFirst(s);
   const ExprNode* right = CasGetArg(s, 1);
-  if (left->op != kOpAbs || left->argc != 1 || !CasTreesEqual(CasFirst(left), y)) return nullptr;
-  if (right->op != kOpPower || CasFirst(right)->op != kOpE || Has(right, y)) return nullptr;
+  if (left->op != kOpAbs || left->argc != 1 || !CasTreesEqual(CasFirst(left), y) || Has(right, y)) return nullptr;
+  bool nonNegative = right->op == kOpProduct || NonNegativeFactor(right);
+  if (right->op == kOpProduct)
+    CasForEachArg(right, [&](const ExprNode* f) { nonNegative = nonNegative && NonNegativeFactor(f); });
+  if (!nonNegative) return nullptr;
   Held list(CasNewNode(kOpList, 0));
   CasAppendArg(list.get(), Equation(CasCopyTree(y), Neg(CasCopyTree(right))));
   CasAppendArg(list.get(), Equation(CasCopyTree(y), CasCopyTree(right)));
