@@ -126,19 +126,20 @@ ExprNode* Applications(ExprNode* node, const ExprNode* x, const ExprNode* y, int
 
 ExprNode* SolveHighest(const ExprNode* e, const ExprNode* d) { return CasSolveForVariable(CasCopyTree(e), d); }
 
-// e = a·y' + b with a and b free of derivatives: the list {y' = -b/a}, or null for any
-// other e. The solver would find the same root and then simplify it, at the cost of a
-// whole simplification with its trigonometric candidates; every first-order method
-// brings the right side into its own form again, so the root is taken as it stands.
-ExprNode* LinearInDerivative(const ExprNode* e, const ExprNode* y, const ExprNode* yp) {
+// e = a·d + b for the highest derivative d (of the given order) with a and b free of
+// derivatives: the list {d = -b/a}, or null for any other e. The solver would find the
+// same root and then simplify it, at the cost of a whole simplification with its
+// factoring and trigonometric candidates; every method brings the right side into its
+// own form again, so the root is taken as it stands.
+ExprNode* LinearInHighest(const ExprNode* e, const ExprNode* y, const ExprNode* d, int order) {
   if (CasContainsOp3(e, kOpUndefinedName, kOpError, kOpInfinity)) return nullptr;
   ExprNode* pa = nullptr;
   ExprNode* pb = nullptr;
   bool trivial = false;
-  if (!LinearIn(e, y, 1, &pa, &pb, &trivial)) return nullptr;
+  if (!LinearIn(e, y, order, &pa, &pb, &trivial)) return nullptr;
   Held a(pa), b(pb);
   if (HasPrime(a.get()) || HasPrime(b.get())) return nullptr;
-  return CasMakeUnary(kOpList, Equation(CasCopyTree(yp), CasDiv(Neg(b.Take()), a.Take())));
+  return CasMakeUnary(kOpList, Equation(CasCopyTree(d), CasDiv(Neg(b.Take()), a.Take())));
 }
 
 bool IsExplicit(const ExprNode* s, const ExprNode* y) {
@@ -193,62 +194,86 @@ void AppendAll(ExprNode* list, ExprNode* items) {
   CasFreeTree(items);
 }
 
+// The methods over the roots of e for its highest derivative d: first over the one root
+// of the linear form, then, when no method solves that, over the solver's roots. These
+// are simplified, which can bring an equation into a method's class (y'' + (sin(x)^2 +
+// cos(x)^2)·y = 0 has constant coefficients); when the solver's roots are that one root
+// again, its answer stands. each(roots, &solved) runs the methods over a list of roots.
+template <class Each>
+ExprNode* ThroughRoots(const ExprNode* e, const ExprNode* y, const ExprNode* d, int order, int noRoot, Each&& each,
+                       bool* solved) {
+  Held fast(LinearInHighest(e, y, d, order));
+  Held first;
+  if (fast) {
+    bool fastSolved = false;
+    first.Reset(each(fast.get(), &fastSolved));
+    if (fastSolved) {
+      *solved = true;
+      return first.Take();
+    }
+  }
+  Held sols(SolveHighest(e, d));
+  if (sols.get()->op == kOpError) return sols.Take();
+  if (sols.get()->op != kOpList || sols.get()->argc == 0) return CasMakeError(noRoot);
+  if (first && CasTreesEqual(sols.get(), fast.get())) return first.Take();
+  return each(sols.get(), solved);
+}
+
 // Order 1: each solution y' = f through the chain, the integral substitution
 // and the exact method; explicit forms sought when there are no conditions.
 ExprNode* SolveFirst(const ExprNode* e, const ExprNode* x, const ExprNode* y, bool conditions, bool* solved) {
   Held yp(CasMakePrime1(y));
-  Held sols(LinearInDerivative(e, y, yp.get()));
-  if (!sols) sols.Reset(SolveHighest(e, yp.get()));
-  if (sols.get()->op == kOpError) return sols.Take();
-  if (sols.get()->op != kOpList || sols.get()->argc == 0) return CasMakeError(kCasNoSolution);
-  Held result(CasNewNode(kOpList, 0));
-  for (const ExprNode* s : CasArgVector(sols.get())) {
-    Held eq(AsExpression(s));
-    ExprNode* r = CasDSolveFirstOrder(eq.get(), x, y);
-    if (!r) r = CasDSolveSubstIntegral(eq.get(), x, y);
-    if (!r) r = CasDSolveExact(eq.get(), x, y);
-    if (!r) {
-      AppendAll(result.get(), CasDSolveUnsolvedFormList(eq.Take(), y, 0));
-      continue;
-    }
-    *solved = true;
-    Held found(r->op == kOpList ? r : CasMakeUnary(kOpList, r));
-    for (ExprNode* one : CasTakeArgVector(found.get())) {
-      if (conditions || CasContainsOp(one, kOpIntegral) || IsExplicit(one, y)) {
-        CasAppendArg(result.get(), one);
+  auto each = [&](const ExprNode* sols, bool* anySolved) {
+    Held result(CasNewNode(kOpList, 0));
+    for (const ExprNode* s : CasArgVector(sols)) {
+      Held eq(AsExpression(s));
+      ExprNode* r = CasDSolveFirstOrder(eq.get(), x, y);
+      if (!r) r = CasDSolveSubstIntegral(eq.get(), x, y);
+      if (!r) r = CasDSolveExact(eq.get(), x, y);
+      if (!r) {
+        AppendAll(result.get(), CasDSolveUnsolvedFormList(eq.Take(), y, 0));
         continue;
       }
-      Held implicit(one);
-      Held branches(ExplicitBranches(one, y));
-      if (FirstSolvedFor(branches.get(), y)) AppendAll(result.get(), branches.Take());
-      else CasAppendArg(result.get(), implicit.Take());
+      *anySolved = true;
+      Held found(r->op == kOpList ? r : CasMakeUnary(kOpList, r));
+      for (ExprNode* one : CasTakeArgVector(found.get())) {
+        if (conditions || CasContainsOp(one, kOpIntegral) || IsExplicit(one, y)) {
+          CasAppendArg(result.get(), one);
+          continue;
+        }
+        Held implicit(one);
+        Held branches(ExplicitBranches(one, y));
+        if (FirstSolvedFor(branches.get(), y)) AppendAll(result.get(), branches.Take());
+        else CasAppendArg(result.get(), implicit.Take());
+      }
     }
-  }
-  return result.Take();
+    return result.Take();
+  };
+  return ThroughRoots(e, y, yp.get(), 1, kCasNoSolution, each, solved);
 }
 
 // Orders 2 and 3: each solution of the equation for the highest derivative.
 ExprNode* SolveHigher(const ExprNode* e, const ExprNode* x, const ExprNode* y, int order, bool* solved) {
   Held d(order == 2 ? CasMakePrime2(y) : CasMakePrime3(y));
-  Held sols(SolveHighest(e, d.get()));
-  if (sols.get()->op == kOpError) return sols.Take();
-  if (sols.get()->op != kOpList || sols.get()->argc == 0) return CasMakeError(kCasDependent);
-  Held result(CasNewNode(kOpList, 0));
-  for (const ExprNode* s : CasArgVector(sols.get())) {
-    Held eq(AsExpression(s));
-    if (order == 3) {
-      Held r(CasDSolveThirdOrder(eq.get(), x, y));
-      if (!HasPrime(r.get())) *solved = true;
-      AppendAll(result.get(), r.Take());
-      continue;
+  auto each = [&](const ExprNode* sols, bool* anySolved) {
+    Held result(CasNewNode(kOpList, 0));
+    for (const ExprNode* s : CasArgVector(sols)) {
+      Held eq(AsExpression(s));
+      if (order == 3) {
+        Held r(CasDSolveThirdOrder(eq.get(), x, y));
+        if (!HasPrime(r.get())) *anySolved = true;
+        AppendAll(result.get(), r.Take());
+        continue;
+      }
+      ExprNode* r = CasDSolveSecondOrder(eq.get(), x, y);
+      if (!r) r = CasDSolveNormalForm2(eq.get(), x, y);
+      if (r) *anySolved = true;
+      else r = CasDSolveUnsolvedFormList(eq.Take(), y, 1);
+      AppendAll(result.get(), r);
     }
-    ExprNode* r = CasDSolveSecondOrder(eq.get(), x, y);
-    if (!r) r = CasDSolveNormalForm2(eq.get(), x, y);
-    if (r) *solved = true;
-    else r = CasDSolveUnsolvedFormList(eq.Take(), y, 1);
-    AppendAll(result.get(), r);
-  }
-  return result.Take();
+    return result.Take();
+  };
+  return ThroughRoots(e, y, d.get(), order, kCasDependent, each, solved);
 }
 
 ExprNode* Finish(ExprNode* list, const CasDSolveConditions& c, const ExprNode* x, const ExprNode* y, int order,
