@@ -127,7 +127,7 @@ ExprNode* Applications(ExprNode* node, const ExprNode* x, const ExprNode* y, int
 ExprNode* SolveHighest(const ExprNode* e, const ExprNode* d) { return CasSolveForVariable(CasCopyTree(e), d); }
 
 // e = a·d + b for the highest derivative d (of the given order) with a and b free of
-// derivatives: the list {d = -b/a}, or null for any other e. The solver would find the
+// d: the list {d = -b/a}, or null for any other e. The solver would find the
 // same root and then simplify it, at the cost of a whole simplification with its
 // factoring and trigonometric candidates; every method brings the right side into its
 // own form again, so the root is taken as it stands.
@@ -138,7 +138,7 @@ ExprNode* LinearInHighest(const ExprNode* e, const ExprNode* y, const ExprNode* 
   bool trivial = false;
   if (!LinearIn(e, y, order, &pa, &pb, &trivial)) return nullptr;
   Held a(pa), b(pb);
-  if (HasPrime(a.get()) || HasPrime(b.get())) return nullptr;
+  if (Has(a.get(), d) || Has(b.get(), d)) return nullptr;
   return CasMakeUnary(kOpList, Equation(CasCopyTree(d), CasDiv(Neg(b.Take()), a.Take())));
 }
 
