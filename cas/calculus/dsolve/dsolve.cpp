@@ -146,19 +146,23 @@ bool IsExplicit(const ExprNode* s, const ExprNode* y) {
   return s->op == kOpEqual && CasTreesEqual(CasFirst(s), y) && !Has(CasGetArg(s, 1), y);
 }
 
-// A factor that is never negative: e^u, abs(u) or a positive number.
+// A factor that is never negative: e^u, abs(u) or a power of it, or a positive number.
 bool NonNegativeFactor(const ExprNode* f) {
-  if (f->op == kOpPower) return CasFirst(f)->op == kOpE;
+  if (f->op == kOpPower) return CasFirst(f)->op == kOpE || CasFirst(f)->op == kOpAbs;
   if (f->op == kOpAbs) return true;
   return CasIsNumber(f) && CasSignOf(f) == 1;
 }
 
-// abs(y) = e^u, the implicit form a logarithm of abs(y) leaves (every separable
-// equation y' = g(x)·y), or k·e^u once a condition has fixed the constant: its
-// branches y = -k·e^u and y = k·e^u, in the solver's order. The solver would simplify
-// each root too, a whole simplification with its trigonometric candidates for every
-// sine in u; u is the antiderivative as the integrator wrote it, which is how the
-// linear method leaves its solutions too. Null for any other implicit solution.
+// abs(y) = k·e^u, the implicit form a logarithm of abs(y) leaves (every separable
+// equation y' = g(x)·y; k a positive number once a condition has fixed the constant,
+// or the powers of absolute values the logarithms in u left): its branches y = -k·e^u
+// and y = k·e^u, in the solver's order. The solver would simplify each root too, a
+// whole simplification with its trigonometric candidates for every sine in u: u is
+// the antiderivative as the integrator wrote it, which is how the linear method leaves
+// its solutions too. Absolute values are simplified (once for both branches: abs(x^2 +
+// 1) is x^2 + 1), unless they hold a trigonometric function, whose simplification in
+// an absolute value costs milliseconds and is a longer form (abs(sin(x)) for the cotangent).
+// Null for any other implicit solution.
 ExprNode* AbsBranches(const ExprNode* s, const ExprNode* y) {
   if (s->op != kOpEqual) return nullptr;
   const ExprNode* left = CasFirst(s);
@@ -168,9 +172,12 @@ ExprNode* AbsBranches(const ExprNode* s, const ExprNode* y) {
   if (right->op == kOpProduct)
     CasForEachArg(right, [&](const ExprNode* f) { nonNegative = nonNegative && NonNegativeFactor(f); });
   if (!nonNegative) return nullptr;
+  Held r(CasCopyTree(right));
+  if (CasContainsOp(right, kOpAbs) && !CasContainsOp3(right, kOpSin, kOpCos, kOpTan))
+    r.Reset(CasDSolveSimplify(r.Take()));
   Held list(CasNewNode(kOpList, 0));
-  CasAppendArg(list.get(), Equation(CasCopyTree(y), Neg(CasCopyTree(right))));
-  CasAppendArg(list.get(), Equation(CasCopyTree(y), CasCopyTree(right)));
+  CasAppendArg(list.get(), Equation(CasCopyTree(y), Neg(CasCopyTree(r.get()))));
+  CasAppendArg(list.get(), Equation(CasCopyTree(y), r.Take()));
   return list.Take();
 }
 
