@@ -94,6 +94,30 @@ int PartOf(const ExprNode* f, const ExprNode* x, const ExprNode* v) {
   return hv && hx ? -1 : hv ? 1 : 0;
 }
 
+// d with each factor abs(u)^k (k an integer, 1 for abs(u) alone) written u^k, or null
+// when d holds no absolute value or one any other way. On an interval where u keeps its
+// sign, u^k is ±abs(u)^k, a constant sign that cancels in d·∫(q/d): the integrand q/d
+// without the absolute value is the one the integrator takes without a case split.
+ExprNode* WithoutAbs(const ExprNode* d) {
+  if (!CasContainsOp(d, kOpAbs)) return nullptr;
+  Held out(Int(1));
+  bool ok = true;
+  auto take = [&](const ExprNode* f) {
+    if (f->op == kOpAbs && f->argc == 1) {
+      out.Reset(CasMul(out.Take(), CasCopyTree(CasFirst(f))));
+    } else if (f->op == kOpPower && CasFirst(f)->op == kOpAbs && CasGetArg(f, 1)->op == kOpInteger) {
+      out.Reset(CasMul(out.Take(), CasPow(CasCopyTree(CasFirst(CasFirst(f))), CasCopyTree(CasGetArg(f, 1)))));
+    } else if (CasContainsOp(f, kOpAbs)) {
+      ok = false;
+    } else {
+      out.Reset(CasMul(out.Take(), CasCopyTree(f)));
+    }
+  };
+  if (d->op == kOpProduct) CasForEachArg(d, take);
+  else take(d);
+  return ok ? out.Take() : nullptr;
+}
+
 }  // namespace
 
 ExprNode* CasFlattenAssoc(ExprNode* t, int op) {
@@ -225,9 +249,11 @@ ExprNode* CasDSolveLinearBernoulli(const ExprNode* e, const ExprNode* x, const E
   Held q(CasCombineNode(Neg(CasCopyTree(CasGetArg(other, 1)))));
   Held n(CasCopyTree(CasFirst(other)));
   Held d(ExpOf(CasMul(CasSub(CasCopyTree(n.get()), Int(1)), CasDSolveIntegrate(p.Take(), x))));
-  Held i(CasDSolveIntegrate(CasDiv(q.Take(), CasCopyTree(d.get())), x));
+  Held dp(WithoutAbs(d.get()));
+  const ExprNode* factor = dp ? dp.get() : d.get();
+  Held i(CasDSolveIntegrate(CasDiv(q.Take(), CasCopyTree(factor)), x));
   Held oneMinusN(CasSub(Int(1), CasCopyTree(n.get())));
-  ExprNode* particular = CasMul(CasMul(CasCopyTree(oneMinusN.get()), CasCopyTree(d.get())), i.Take());
+  ExprNode* particular = CasMul(CasMul(CasCopyTree(oneMinusN.get()), CasCopyTree(factor)), i.Take());
   ExprNode* general = CasMul(CasMakeConstCurrent(), d.Take());
   return CasSub(CasPow(CasCopyTree(v), oneMinusN.Take()), CasAdd(particular, general));
 }
