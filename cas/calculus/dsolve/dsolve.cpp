@@ -126,8 +126,59 @@ ExprNode* Applications(ExprNode* node, const ExprNode* x, const ExprNode* y, int
 
 ExprNode* SolveHighest(const ExprNode* e, const ExprNode* d) { return CasSolveForVariable(CasCopyTree(e), d); }
 
+// e = a·d + b for the highest derivative d (of the given order) with a and b free of
+// d: the list {d = -b/a}, or null for any other e. The solver would find the
+// same root and then simplify it, at the cost of a whole simplification with its
+// factoring and trigonometric candidates; every method brings the right side into its
+// own form again, so the root is taken as it stands.
+ExprNode* LinearInHighest(const ExprNode* e, const ExprNode* y, const ExprNode* d, int order) {
+  if (CasContainsOp3(e, kOpUndefinedName, kOpError, kOpInfinity)) return nullptr;
+  ExprNode* pa = nullptr;
+  ExprNode* pb = nullptr;
+  bool trivial = false;
+  if (!LinearIn(e, y, order, &pa, &pb, &trivial)) return nullptr;
+  Held a(pa), b(pb);
+  if (Has(a.get(), d) || Has(b.get(), d)) return nullptr;
+  return CasMakeUnary(kOpList, Equation(CasCopyTree(d), CasDiv(Neg(b.Take()), a.Take())));
+}
+
 bool IsExplicit(const ExprNode* s, const ExprNode* y) {
   return s->op == kOpEqual && CasTreesEqual(CasFirst(s), y) && !Has(CasGetArg(s, 1), y);
+}
+
+// A factor that is never negative: e^u, abs(u) or a power of it, or a positive number.
+bool NonNegativeFactor(const ExprNode* f) {
+  if (f->op == kOpPower) return CasFirst(f)->op == kOpE || CasFirst(f)->op == kOpAbs;
+  if (f->op == kOpAbs) return true;
+  return CasIsNumber(f) && CasSignOf(f) == 1;
+}
+
+// abs(y) = k·e^u, the implicit form a logarithm of abs(y) leaves (every separable
+// equation y' = g(x)·y; k a positive number once a condition has fixed the constant,
+// or the powers of absolute values the logarithms in u left): its branches y = -k·e^u
+// and y = k·e^u, in the solver's order. The solver would simplify each root too, a
+// whole simplification with its trigonometric candidates for every sine in u: u is
+// the antiderivative as the integrator wrote it, which is how the linear method leaves
+// its solutions too. Absolute values are simplified (once for both branches: abs(x^2 +
+// 1) is x^2 + 1), unless they hold a trigonometric function, whose simplification in
+// an absolute value costs milliseconds and is a longer form (abs(sin(x)) for the cotangent).
+// Null for any other implicit solution.
+ExprNode* AbsBranches(const ExprNode* s, const ExprNode* y) {
+  if (s->op != kOpEqual) return nullptr;
+  const ExprNode* left = CasFirst(s);
+  const ExprNode* right = CasGetArg(s, 1);
+  if (left->op != kOpAbs || left->argc != 1 || !CasTreesEqual(CasFirst(left), y) || Has(right, y)) return nullptr;
+  bool nonNegative = right->op == kOpProduct || NonNegativeFactor(right);
+  if (right->op == kOpProduct)
+    CasForEachArg(right, [&](const ExprNode* f) { nonNegative = nonNegative && NonNegativeFactor(f); });
+  if (!nonNegative) return nullptr;
+  Held r(CasCopyTree(right));
+  if (CasContainsOp(right, kOpAbs) && !CasContainsOp3(right, kOpSin, kOpCos, kOpTan))
+    r.Reset(CasDSolveSimplify(r.Take()));
+  Held list(CasNewNode(kOpList, 0));
+  CasAppendArg(list.get(), Equation(CasCopyTree(y), Neg(CasCopyTree(r.get()))));
+  CasAppendArg(list.get(), Equation(CasCopyTree(y), r.Take()));
+  return list.Take();
 }
 
 // An implicit solution (borrowed) solved for y in the user's Real mode: the
@@ -136,6 +187,7 @@ bool IsExplicit(const ExprNode* s, const ExprNode* y) {
 ExprNode* ExplicitBranches(const ExprNode* s, const ExprNode* y) {
   return Attempt([&] {
     CasDSolveRealStep real;
+    if (ExprNode* branches = AbsBranches(s, y)) return branches;
     return SolveFor(Held(AsExpression(s)).get(), y);
   });
 }
@@ -149,61 +201,86 @@ void AppendAll(ExprNode* list, ExprNode* items) {
   CasFreeTree(items);
 }
 
+// The methods over the roots of e for its highest derivative d: first over the one root
+// of the linear form, then, when no method solves that, over the solver's roots. These
+// are simplified, which can bring an equation into a method's class (y'' + (sin(x)^2 +
+// cos(x)^2)·y = 0 has constant coefficients); when the solver's roots are that one root
+// again, its answer stands. each(roots, &solved) runs the methods over a list of roots.
+template <class Each>
+ExprNode* ThroughRoots(const ExprNode* e, const ExprNode* y, const ExprNode* d, int order, int noRoot, Each&& each,
+                       bool* solved) {
+  Held fast(LinearInHighest(e, y, d, order));
+  Held first;
+  if (fast) {
+    bool fastSolved = false;
+    first.Reset(each(fast.get(), &fastSolved));
+    if (fastSolved) {
+      *solved = true;
+      return first.Take();
+    }
+  }
+  Held sols(SolveHighest(e, d));
+  if (sols.get()->op == kOpError) return sols.Take();
+  if (sols.get()->op != kOpList || sols.get()->argc == 0) return CasMakeError(noRoot);
+  if (first && CasTreesEqual(sols.get(), fast.get())) return first.Take();
+  return each(sols.get(), solved);
+}
+
 // Order 1: each solution y' = f through the chain, the integral substitution
 // and the exact method; explicit forms sought when there are no conditions.
 ExprNode* SolveFirst(const ExprNode* e, const ExprNode* x, const ExprNode* y, bool conditions, bool* solved) {
   Held yp(CasMakePrime1(y));
-  Held sols(SolveHighest(e, yp.get()));
-  if (sols.get()->op == kOpError) return sols.Take();
-  if (sols.get()->op != kOpList || sols.get()->argc == 0) return CasMakeError(kCasNoSolution);
-  Held result(CasNewNode(kOpList, 0));
-  for (const ExprNode* s : CasArgVector(sols.get())) {
-    Held eq(AsExpression(s));
-    ExprNode* r = CasDSolveFirstOrder(eq.get(), x, y);
-    if (!r) r = CasDSolveSubstIntegral(eq.get(), x, y);
-    if (!r) r = CasDSolveExact(eq.get(), x, y);
-    if (!r) {
-      AppendAll(result.get(), CasDSolveUnsolvedFormList(eq.Take(), y, 0));
-      continue;
-    }
-    *solved = true;
-    Held found(r->op == kOpList ? r : CasMakeUnary(kOpList, r));
-    for (ExprNode* one : CasTakeArgVector(found.get())) {
-      if (conditions || CasContainsOp(one, kOpIntegral) || IsExplicit(one, y)) {
-        CasAppendArg(result.get(), one);
+  auto each = [&](const ExprNode* sols, bool* anySolved) {
+    Held result(CasNewNode(kOpList, 0));
+    for (const ExprNode* s : CasArgVector(sols)) {
+      Held eq(AsExpression(s));
+      ExprNode* r = CasDSolveFirstOrder(eq.get(), x, y);
+      if (!r) r = CasDSolveSubstIntegral(eq.get(), x, y);
+      if (!r) r = CasDSolveExact(eq.get(), x, y);
+      if (!r) {
+        AppendAll(result.get(), CasDSolveUnsolvedFormList(eq.Take(), y, 0));
         continue;
       }
-      Held implicit(one);
-      Held branches(ExplicitBranches(one, y));
-      if (FirstSolvedFor(branches.get(), y)) AppendAll(result.get(), branches.Take());
-      else CasAppendArg(result.get(), implicit.Take());
+      *anySolved = true;
+      Held found(r->op == kOpList ? r : CasMakeUnary(kOpList, r));
+      for (ExprNode* one : CasTakeArgVector(found.get())) {
+        if (conditions || CasContainsOp(one, kOpIntegral) || IsExplicit(one, y)) {
+          CasAppendArg(result.get(), one);
+          continue;
+        }
+        Held implicit(one);
+        Held branches(ExplicitBranches(one, y));
+        if (FirstSolvedFor(branches.get(), y)) AppendAll(result.get(), branches.Take());
+        else CasAppendArg(result.get(), implicit.Take());
+      }
     }
-  }
-  return result.Take();
+    return result.Take();
+  };
+  return ThroughRoots(e, y, yp.get(), 1, kCasNoSolution, each, solved);
 }
 
 // Orders 2 and 3: each solution of the equation for the highest derivative.
 ExprNode* SolveHigher(const ExprNode* e, const ExprNode* x, const ExprNode* y, int order, bool* solved) {
   Held d(order == 2 ? CasMakePrime2(y) : CasMakePrime3(y));
-  Held sols(SolveHighest(e, d.get()));
-  if (sols.get()->op == kOpError) return sols.Take();
-  if (sols.get()->op != kOpList || sols.get()->argc == 0) return CasMakeError(kCasDependent);
-  Held result(CasNewNode(kOpList, 0));
-  for (const ExprNode* s : CasArgVector(sols.get())) {
-    Held eq(AsExpression(s));
-    if (order == 3) {
-      Held r(CasDSolveThirdOrder(eq.get(), x, y));
-      if (!HasPrime(r.get())) *solved = true;
-      AppendAll(result.get(), r.Take());
-      continue;
+  auto each = [&](const ExprNode* sols, bool* anySolved) {
+    Held result(CasNewNode(kOpList, 0));
+    for (const ExprNode* s : CasArgVector(sols)) {
+      Held eq(AsExpression(s));
+      if (order == 3) {
+        Held r(CasDSolveThirdOrder(eq.get(), x, y));
+        if (!HasPrime(r.get())) *anySolved = true;
+        AppendAll(result.get(), r.Take());
+        continue;
+      }
+      ExprNode* r = CasDSolveSecondOrder(eq.get(), x, y);
+      if (!r) r = CasDSolveNormalForm2(eq.get(), x, y);
+      if (r) *anySolved = true;
+      else r = CasDSolveUnsolvedFormList(eq.Take(), y, 1);
+      AppendAll(result.get(), r);
     }
-    ExprNode* r = CasDSolveSecondOrder(eq.get(), x, y);
-    if (!r) r = CasDSolveNormalForm2(eq.get(), x, y);
-    if (r) *solved = true;
-    else r = CasDSolveUnsolvedFormList(eq.Take(), y, 1);
-    AppendAll(result.get(), r);
-  }
-  return result.Take();
+    return result.Take();
+  };
+  return ThroughRoots(e, y, d.get(), order, kCasDependent, each, solved);
 }
 
 ExprNode* Finish(ExprNode* list, const CasDSolveConditions& c, const ExprNode* x, const ExprNode* y, int order,

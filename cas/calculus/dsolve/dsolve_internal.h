@@ -11,7 +11,7 @@
 
 namespace dsolve {
 
-constexpr int kOpLn = 19, kOpSin = 21, kOpCos = 22, kOpTan = 23;
+constexpr int kOpAbs = 16, kOpLn = 19, kOpSin = 21, kOpCos = 22, kOpTan = 23;
 constexpr int kOpPrime1 = 93, kOpPrime2 = 94, kOpPrime3 = 95;
 
 // Owns a tree for the length of a block (freed when an engine error leaves).

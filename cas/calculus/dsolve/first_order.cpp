@@ -94,6 +94,30 @@ int PartOf(const ExprNode* f, const ExprNode* x, const ExprNode* v) {
   return hv && hx ? -1 : hv ? 1 : 0;
 }
 
+// d with each factor abs(u)^k (k an integer, 1 for abs(u) alone) written u^k, or null
+// when d holds no absolute value or one any other way. On an interval where u keeps its
+// sign, u^k is ±abs(u)^k, a constant sign that cancels in d·∫(q/d): the integrand q/d
+// without the absolute value is the one the integrator takes without a case split.
+ExprNode* WithoutAbs(const ExprNode* d) {
+  if (!CasContainsOp(d, kOpAbs)) return nullptr;
+  Held out(Int(1));
+  bool ok = true;
+  auto take = [&](const ExprNode* f) {
+    if (f->op == kOpAbs && f->argc == 1) {
+      out.Reset(CasMul(out.Take(), CasCopyTree(CasFirst(f))));
+    } else if (f->op == kOpPower && CasFirst(f)->op == kOpAbs && CasGetArg(f, 1)->op == kOpInteger) {
+      out.Reset(CasMul(out.Take(), CasPow(CasCopyTree(CasFirst(CasFirst(f))), CasCopyTree(CasGetArg(f, 1)))));
+    } else if (CasContainsOp(f, kOpAbs)) {
+      ok = false;
+    } else {
+      out.Reset(CasMul(out.Take(), CasCopyTree(f)));
+    }
+  };
+  if (d->op == kOpProduct) CasForEachArg(d, take);
+  else take(d);
+  return ok ? out.Take() : nullptr;
+}
+
 }  // namespace
 
 ExprNode* CasFlattenAssoc(ExprNode* t, int op) {
@@ -190,24 +214,46 @@ ExprNode* CasDSolveLinearBernoulli(const ExprNode* e, const ExprNode* x, const E
   Linear lin(e, v);
   if (!lin.ok) return nullptr;
   if (lin.trivial) return ListVEqualsC(v);
-  Held r(CasDSolveSimplify(lin.F()));
-  Held list(CasCoeffsInDerivative(r.get(), v, 0));
+  // F = p·v + q·v^n as the pairs (1, p), (n, q) (in either order). F as the linear test
+  // wrote it is in that shape already unless v stands in a quotient (x·(v^2 - 1)/(v - 1)),
+  // which simplification brings into it: F is simplified only then, as every
+  // simplification of the whole sum (its factoring and trigonometric candidates among
+  // them) costs more than the rest of the method and gives the same pairs back.
+  auto pairs = [&](const ExprNode* f) -> ExprNode* {
+    Held list(CasCoeffsInDerivative(f, v, 0));
+    const ExprNode* l = list.get();
+    if (l->op != kOpList || l->argc != 2) return nullptr;
+    const ExprNode* p1 = CasFirst(l);
+    const ExprNode* p2 = CasGetArg(l, 1);
+    if (Has(CasGetArg(p1, 1), v) || Has(CasGetArg(p2, 1), v)) return nullptr;
+    if (!IsIntegerOne(CasFirst(p1)) && !IsIntegerOne(CasFirst(p2))) return nullptr;
+    return list.Take();
+  };
+  Held list;
+  {
+    Held f(lin.F());
+    list.Reset(pairs(f.get()));
+    if (!list) {
+      Held r(CasDSolveSimplify(f.Take()));
+      list.Reset(pairs(r.get()));
+    }
+  }
+  if (!list) return nullptr;
   const ExprNode* l = list.get();
-  if (l->op != kOpList || l->argc != 2) return nullptr;
   const ExprNode* p1 = CasFirst(l);
   const ExprNode* p2 = CasGetArg(l, 1);
-  if (Has(CasGetArg(p1, 1), v) || Has(CasGetArg(p2, 1), v)) return nullptr;
   const bool firstLinear = IsIntegerOne(CasFirst(p1));
-  if (!firstLinear && !IsIntegerOne(CasFirst(p2))) return nullptr;
   const ExprNode* linear = firstLinear ? p1 : p2;
   const ExprNode* other = firstLinear ? p2 : p1;
   Held p(CasCopyTree(CasGetArg(linear, 1)));
   Held q(CasCombineNode(Neg(CasCopyTree(CasGetArg(other, 1)))));
   Held n(CasCopyTree(CasFirst(other)));
   Held d(ExpOf(CasMul(CasSub(CasCopyTree(n.get()), Int(1)), CasDSolveIntegrate(p.Take(), x))));
-  Held i(CasDSolveIntegrate(CasDiv(q.Take(), CasCopyTree(d.get())), x));
+  Held dp(WithoutAbs(d.get()));
+  const ExprNode* factor = dp ? dp.get() : d.get();
+  Held i(CasDSolveIntegrate(CasDiv(q.Take(), CasCopyTree(factor)), x));
   Held oneMinusN(CasSub(Int(1), CasCopyTree(n.get())));
-  ExprNode* particular = CasMul(CasMul(CasCopyTree(oneMinusN.get()), CasCopyTree(d.get())), i.Take());
+  ExprNode* particular = CasMul(CasMul(CasCopyTree(oneMinusN.get()), CasCopyTree(factor)), i.Take());
   ExprNode* general = CasMul(CasMakeConstCurrent(), d.Take());
   return CasSub(CasPow(CasCopyTree(v), oneMinusN.Take()), CasAdd(particular, general));
 }
