@@ -20,6 +20,7 @@
 #include "cas/algebra/wrap.h"
 #include "cas/calculus/functions/arg_prep.h"
 #include "cas/core/approximation.h"
+#include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/cas_settings.h"
@@ -29,7 +30,9 @@
 #include "cas/core/number_arith.h"
 #include "cas/core/number_leaves.h"
 #include "cas/core/result_finish.h"
+#include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
+#include "cas/core/tree_walk.h"
 
 namespace {
 
@@ -223,6 +226,33 @@ ExprNode* CasNormalizeFactorSigns(ExprNode* product) {
   return r;
 }
 
+namespace {
+
+// A sum whose one term of highest degree in x is x or x^k itself, every other term x,
+// x^j or free of x: monic in x, told from its terms without collecting it (a split
+// quadratic's linear factors x + c are most of the factors made monic).
+bool PlainlyMonic(const ExprNode* f, const ExprNode* x) {
+  int top = 0, atTop = 0;
+  bool ok = true;
+  CasForEachArg(f, [&](const ExprNode* t) {
+    if (!ok || !CasContainsTree(x, t)) return;
+    int k = 1;
+    if (t->op == kOpPower && t->argc == 2 && CasTreesEqual(CasFirst(t), x) && CasGetArg(t, 1)->op == kOpInteger &&
+        CasNumberSign(CasGetArg(t, 1)) > 0 && BigIntCompareMagnitudeInt(CasLeafBigInt(CasGetArg(t, 1)), 0x7FFF) != 1)
+      k = BigIntToInt(CasLeafBigInt(CasGetArg(t, 1)));
+    else if (!CasTreesEqual(t, x))
+      ok = false;
+    if (k > top) {
+      top = k;
+      atTop = 0;
+    }
+    atTop += k == top;
+  });
+  return ok && top > 0 && atTop == 1;
+}
+
+}  // namespace
+
 ExprNode* CasMakeFactorsMonic(ExprNode* e) {
   CasDepthGuard guard;
   ExprNode* x = SoleName(e);
@@ -237,7 +267,7 @@ ExprNode* CasMakeFactorsMonic(ExprNode* e) {
       CasSplitBinary(f, &base, &exponent);
       f = base;
     }
-    if (f->op == kOpSum && CasContainsTree(x, f)) {
+    if (f->op == kOpSum && CasContainsTree(x, f) && !PlainlyMonic(f, x)) {
       ExprNode* lc = CasLeadCoeffInVariable(f, x);
       if (!IsOneLeaf(lc) && !CasIsZero(lc) && !IsError(lc)) {
         ExprNode* monic = CasEvalAndExpand(CasDiv(f, CasCopyTree(lc)));
@@ -496,7 +526,7 @@ ExprNode* CasFactorOverReals(ExprNode* e, int flag) {
 ExprNode* CasRFactorQuotient(ExprNode* e, int flag) {
   ExprNode* num = nullptr;
   ExprNode* den = nullptr;
-  CasCombineSplit(e, &num, &den);
+  CasCombineSplitOnce(e, &num, &den);
   if (IsError(num)) {
     CasFreeTree(den);
     return num;
