@@ -5,6 +5,9 @@
 // so an engine error leaving a call puts it back as well.
 #include "cas/algebra/rfactor.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include "cas/algebra/arith.h"
 #include "cas/algebra/collect.h"
 #include "cas/algebra/complex_forms.h"
@@ -19,6 +22,7 @@
 #include "cas/algebra/term_list.h"
 #include "cas/algebra/wrap.h"
 #include "cas/calculus/functions/arg_prep.h"
+#include "cas/calculus/limits/expr_cost.h"
 #include "cas/core/approximation.h"
 #include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
@@ -523,7 +527,52 @@ ExprNode* CasFactorOverReals(ExprNode* e, int flag) {
   return decimals ? DecimalsBack(r) : r;
 }
 
-ExprNode* CasRFactorQuotient(ExprNode* e, int flag) {
+namespace {
+
+// a·x² + b·x + c in one name with integer coefficients below 2^30 and b² − 4·a·c positive
+// and no square: its factors over the reals are two linear sums x + γ, each γ holding a
+// square root, so 8 at least each (x, a root node of 5, the sum's own 2).
+bool SplitsIntoSurdFactors(const ExprNode* t) {
+  if (t->op != kOpSum) return false;
+  const ExprNode* x = nullptr;
+  int64_t k[3] = {0, 0, 0};
+  bool ok = true;
+  CasForEachArg(t, [&](const ExprNode* n) {
+    if (!ok) return;
+    int64_t c = 1;
+    if (n->op == kOpProduct && n->argc == 2 && CasFirst(n)->op == kOpInteger) {
+      if (BigIntCompareMagnitudeInt(CasLeafBigInt(CasFirst(n)), 1 << 30) == 1) ok = false;
+      else c = BigIntToInt(CasLeafBigInt(CasFirst(n)));
+      n = CasGetArg(n, 1);
+    } else if (n->op == kOpInteger) {
+      if (BigIntCompareMagnitudeInt(CasLeafBigInt(n), 1 << 30) == 1) ok = false;
+      else k[0] += BigIntToInt(CasLeafBigInt(n));
+      return;
+    }
+    int e = 1;
+    if (n->op == kOpPower && n->argc == 2 && CasIsIntegerK(CasGetArg(n, 1), 2)) {
+      e = 2;
+      n = CasFirst(n);
+    }
+    if (n->op != kOpName || (x && !CasTreesEqual(x, n))) {
+      ok = false;
+      return;
+    }
+    x = n;
+    k[e] += c;
+  });
+  if (!ok || !x || k[2] == 0) return false;
+  const int64_t d = k[1] * k[1] - 4 * k[2] * k[0];
+  if (d <= 0) return false;
+  int64_t r = static_cast<int64_t>(std::sqrt(static_cast<double>(d)));
+  while (r * r > d) --r;
+  while ((r + 1) * (r + 1) <= d) ++r;
+  return r * r != d;
+}
+
+}  // namespace
+
+ExprNode* CasRFactorQuotient(ExprNode* e, int flag, int below) {
   ExprNode* num = nullptr;
   ExprNode* den = nullptr;
   CasCombineSplitOnce(e, &num, &den);
@@ -532,10 +581,26 @@ ExprNode* CasRFactorQuotient(ExprNode* e, int flag) {
     return num;
   }
   const bool denReal = CasIsRealNumber(den);
+  // The combination cancelled the common factors, so dividing by a denominator that
+  // holds a name merges no factor of the numerator: it adds at least a power node of
+  // that name (3), and a -1 in front saves at most 1. Two surd factors make 19.
+  const bool bounded = below != INT_MAX && CasGetCombineFlag() && !denReal && HoldsName(den);
+  if (bounded && below <= 18 && SplitsIntoSurdFactors(num)) {
+    CasFreeTree(num);
+    CasFreeTree(den);
+    return nullptr;
+  }
   if (!CasIsRealNumber(num) || denReal) num = CasFactorOverReals(num, flag);
   if (IsOneLeaf(den)) {
     CasFreeTree(den);
     return num;
+  }
+  // Likewise with the numerator's factored form, where a numeric factor merged with the
+  // denominator's saves at most 4.
+  if (bounded && CasExprCost(num) >= below + 4) {
+    CasFreeTree(num);
+    CasFreeTree(den);
+    return nullptr;
   }
   if (!denReal) den = CasFactorOverReals(den, flag);
   return CasDiv(num, den);
