@@ -5,6 +5,7 @@
 // so an engine error leaving a call puts it back as well.
 #include "cas/algebra/rfactor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -570,6 +571,40 @@ bool SplitsIntoSurdFactors(const ExprNode* t) {
   return r * r != d;
 }
 
+// What a denominator that is a product of x and sums x + c (c an integer), or powers of
+// them, adds at least to a quotient by it: factored over the reals it is those factors
+// again, each kept whole as the base of a negative power, under one power node and its
+// exponent (3 with their product node) or a power node and exponent each. -1 for any
+// other denominator.
+int DenominatorFloor(const ExprNode* den) {
+  const ExprNode* x = nullptr;
+  int sum = 0, count = 0;
+  bool ok = true;
+  auto factor = [&](const ExprNode* f) {
+    if (f->op == kOpPower && f->argc == 2 && CasGetArg(f, 1)->op == kOpInteger && CasNumberSign(CasGetArg(f, 1)) > 0)
+      f = CasFirst(f);
+    const ExprNode* name = f;
+    if (f->op == kOpSum) {
+      if (f->argc != 2 || CasFirst(f)->op != kOpInteger || CasIsZero(CasFirst(f))) {
+        ok = false;
+        return;
+      }
+      name = CasGetArg(f, 1);
+    }
+    if (name->op != kOpName || (x && !CasTreesEqual(x, name))) {
+      ok = false;
+      return;
+    }
+    x = name;
+    sum += f->op == kOpSum ? 4 : 1;
+    ++count;
+  };
+  if (den->op == kOpProduct) CasForEachArg(den, [&](const ExprNode* f) { if (ok) factor(f); });
+  else factor(den);
+  if (!ok || count == 0) return -1;
+  return sum + std::min(2 * count, 3);
+}
+
 }  // namespace
 
 ExprNode* CasRFactorQuotient(ExprNode* e, int flag, int below) {
@@ -583,9 +618,11 @@ ExprNode* CasRFactorQuotient(ExprNode* e, int flag, int below) {
   const bool denReal = CasIsRealNumber(den);
   // The combination cancelled the common factors, so dividing by a denominator that
   // holds a name merges no factor of the numerator: it adds at least a power node of
-  // that name (3), and a -1 in front saves at most 1. Two surd factors make 19.
+  // that name (3), and a -1 in front saves at most 1. Two surd factors in their product
+  // make 17, 19 with that.
   const bool bounded = below != INT_MAX && CasGetCombineFlag() && !denReal && HoldsName(den);
-  if (bounded && below <= 18 && SplitsIntoSurdFactors(num)) {
+  const int floor = bounded ? DenominatorFloor(den) : -1;
+  if (bounded && (floor >= 0 ? 17 + floor : 19) >= below && SplitsIntoSurdFactors(num)) {
     CasFreeTree(num);
     CasFreeTree(den);
     return nullptr;
@@ -595,9 +632,11 @@ ExprNode* CasRFactorQuotient(ExprNode* e, int flag, int below) {
     CasFreeTree(den);
     return num;
   }
-  // Likewise with the numerator's factored form, where a numeric factor merged with the
-  // denominator's saves at most 4.
-  if (bounded && CasExprCost(num) >= below + 4) {
+  // Likewise with the numerator's factored form: a denominator without a numeric
+  // factor adds its floor (and a product node to a numerator that is none), any other
+  // at least 3, less at most 4 for a numeric factor merged with the numerator's.
+  const int atLeast = floor >= 0 ? CasExprCost(num) + floor + (num->op == kOpProduct ? 0 : 1) : CasExprCost(num) - 4;
+  if (bounded && atLeast >= below) {
     CasFreeTree(num);
     CasFreeTree(den);
     return nullptr;
