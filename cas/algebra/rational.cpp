@@ -278,7 +278,11 @@ void ClearCombinedFlags(ExprNode* t, bool top) {
 }  // namespace
 
 void CasCombineSplitOnce(ExprNode* e, ExprNode** num, ExprNode** den) {
-  if (!e || !(e->op == kOpProduct || e->op == kOpSum || e->op == kOpPower)) {
+  // Only a sum with a denominator to bring over costs more than asking the memo.
+  const bool fractions = e && e->op == kOpSum && CasFindNode(e, [](const ExprNode* n) {
+    return n->op == kOpPower && n->argc == 2 && CasGetArg(n, 1)->op == kOpInteger && CasNumberSign(CasGetArg(n, 1)) < 0;
+  });
+  if (!fractions) {
     CasCombineSplit(e, num, den);
     return;
   }

@@ -3,6 +3,7 @@
 // kinds), then collection, the check and the renumbering of constants.
 #include "cas/algebra/solve_variable.h"
 
+#include <cmath>
 #include <vector>
 
 #include "cas/algebra/arith.h"
@@ -344,7 +345,11 @@ bool SurdQuadraticRoots(const ExprNode* terms, const ExprNode* x, const ExprNode
   const int64_t a = cf[2], b = cf[1], c = cf[0];
   const int64_t disc = b * b - 4 * a * c;
   if (a == 0 || disc <= 0) return false;
-  // disc = s²·m as the engine takes squares out of a root; a square disc has rational roots.
+  int64_t whole = static_cast<int64_t>(std::sqrt(static_cast<double>(disc)));
+  while (whole * whole > disc) --whole;
+  while ((whole + 1) * (whole + 1) <= disc) ++whole;
+  if (whole * whole == disc) return false;  // rational roots
+  // disc = s²·m as the engine takes squares out of a root.
   ExprNode* root = CasPow(CasIntegerFromInt(static_cast<int32_t>(disc)), CasMakeHalf());
   const ExprNode* surd = root;
   int64_t s = 1;
