@@ -18,6 +18,7 @@ enum class CasMemoStep : uint8_t {
   kSquareFreeFactors = 6,  // the irreducible factors of a square-free sum
   kSquareFreeQuotient = 7,  // simplify's square-free candidate for a sum
   kTrigSimplify = 8,    // the trigonometric simplification of a tree in one mode
+  kCombineSplit = 9,    // a tree as one fraction, its numerator and denominator
 };
 
 // One asking of a step: its key (the step, its input and the engine state it may read)

@@ -605,7 +605,7 @@ ExprNode* CasSquareFreeQuotient(ExprNode* e) {
   if (IsError(e)) return e;
   ExprNode* num = nullptr;
   ExprNode* den = nullptr;
-  CasCombineSplit(e, &num, &den);
+  CasCombineSplitOnce(e, &num, &den);
   num = CasSquareFreeForm(num);
   if (IsOne(den)) {
     CasFreeTree(den);

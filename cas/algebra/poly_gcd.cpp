@@ -486,6 +486,71 @@ bool CoprimeLinear(const ExprNode* a, const ExprNode* b) {
   return a1 * b0 != a0 * b1 && std::gcd(std::gcd(a1, a0), std::gcd(b1, b0)) == 1;
 }
 
+// t (an expanded sum, a term or a number) as Σ c_k·x^k in the one name x, each c_k an
+// integer of 31 bits and each k below 64, the coefficients reduced modulo m.
+bool SmallPolynomialModulo(const ExprNode* t, const ExprNode* x, uint64_t m, std::vector<uint64_t>* c) {
+  auto residue = [m](const ExprNode* n, uint64_t* r) {
+    if (n->op != kOpInteger || BigIntCompareMagnitudeInt(CasLeafBigInt(n), 0x7FFFFFFF) == 1) return false;
+    const int64_t v = BigIntToInt(CasLeafBigInt(n));
+    *r = static_cast<uint64_t>(v % static_cast<int64_t>(m) + static_cast<int64_t>(m)) % m;
+    return true;
+  };
+  auto term = [&](const ExprNode* n) {
+    uint64_t coefficient = 1;
+    if (n->op == kOpInteger) {
+      if (!residue(n, &coefficient)) return false;
+      if (c->empty()) c->resize(1, 0);
+      (*c)[0] = ((*c)[0] + coefficient) % m;
+      return true;
+    }
+    if (n->op == kOpProduct && n->argc == 2) {
+      if (!residue(CasFirst(n), &coefficient)) return false;
+      n = CasGetArg(n, 1);
+    }
+    int k = 1;
+    if (n->op == kOpPower && n->argc == 2) {
+      const ExprNode* e = CasGetArg(n, 1);
+      if (e->op != kOpInteger || BigIntIsNegative(CasLeafBigInt(e)) || BigIntCompareMagnitudeInt(CasLeafBigInt(e), 63) == 1)
+        return false;
+      k = BigIntToInt(CasLeafBigInt(e));
+      n = CasFirst(n);
+    }
+    if (n->op != kOpName || !CasTreesEqual(n, x)) return false;
+    if (c->size() <= static_cast<size_t>(k)) c->resize(k + 1, 0);
+    (*c)[k] = ((*c)[k] + coefficient) % m;
+    return true;
+  };
+  c->clear();
+  if (t->op != kOpSum) return term(t);
+  bool ok = true;
+  CasForEachArg(t, [&](const ExprNode* n) { ok = ok && term(n); });
+  return ok;
+}
+
+// a primitive linear polynomial c1·x + c0 in one name and b a polynomial in that name
+// with small integer coefficients that is not 0 at x = -c0/c1: a, irreducible and
+// primitive, does not divide b, so their gcd is 1 (a common denominator met this for
+// every factor of the denominator against the numerator, each time a remainder
+// sequence). The value is taken modulo a prime: not 0 there, it is not 0.
+bool LinearNotDividing(const ExprNode* a, const ExprNode* b) {
+  constexpr uint64_t kPrime = 2147483647;  // 2^31 - 1
+  const ExprNode* x = nullptr;
+  int64_t c1 = 0, c0 = 0;
+  if (!SmallLinear(a, &x, &c1, &c0) || std::gcd(c1, c0) != 1) return false;
+  std::vector<uint64_t> c;
+  if (!SmallPolynomialModulo(b, x, kPrime, &c) || c.size() < 2) return false;
+  auto reduce = [](int64_t v) { return static_cast<uint64_t>(v % static_cast<int64_t>(kPrime) + static_cast<int64_t>(kPrime)) % kPrime; };
+  const uint64_t slope = reduce(c1);
+  if (slope == 0) return false;
+  uint64_t inverse = 1;
+  for (uint64_t base = slope, e = kPrime - 2; e; e >>= 1, base = base * base % kPrime)
+    if (e & 1) inverse = inverse * base % kPrime;
+  const uint64_t root = reduce(-c0) * inverse % kPrime;
+  uint64_t value = 0;
+  for (size_t k = c.size(); k-- > 0;) value = (value * root + c[k]) % kPrime;
+  return value != 0;
+}
+
 ExprNode* Cofactors(ExprNode** a, ExprNode** b) {
   CasDepthGuard guard;
   CasCheckBreak();
@@ -498,7 +563,7 @@ ExprNode* Cofactors(ExprNode** a, ExprNode** b) {
   if ((*b)->op == kOpProduct) return GcdProduct(b, a);
   if (IsPowerWithExponentInRange(*b)) return GcdPowerOther(b, a);
   if (((*a)->op == kOpInteger) != ((*b)->op == kOpInteger) && CoprimeToInteger(*a, *b)) return One();
-  if (CoprimeLinear(*a, *b)) return One();
+  if (CoprimeLinear(*a, *b) || LinearNotDividing(*a, *b) || LinearNotDividing(*b, *a)) return One();
   ExprNode* ea = Expand(CasCopyTree(*a));
   ExprNode* eb = Expand(CasCopyTree(*b));
   if (CasIsErrorNode(ea) || CasIsErrorNode(eb)) {

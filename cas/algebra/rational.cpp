@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "cas/algebra/arith.h"
+#include "cas/algebra/calc_memo.h"
 #include "cas/algebra/collect.h"
 #include "cas/algebra/expand.h"
 #include "cas/algebra/kernels.h"
@@ -252,6 +253,55 @@ void CasCombineSplit(ExprNode* e, ExprNode** num, ExprNode** den) {
   }
   CasSplitNumDen(e, num, den);
   if (!*num) *num = Zero();
+}
+
+namespace {
+
+// The evaluated flag cleared where CasCombineSplit clears it before reading the node:
+// sums, products and powers from the top down through sums and products, the arguments
+// of the top node and the bases of integer powers.
+void ClearCombinedFlags(ExprNode* t, bool top) {
+  const bool sumOrProduct = t->op == kOpSum || t->op == kOpProduct;
+  if (!sumOrProduct && t->op != kOpPower) return;
+  CasDepthGuard guard;
+  t->flags &= static_cast<uint8_t>(~kNodeEvaluated);
+  if (sumOrProduct || top) {
+    CasForEachArgSlot(t, [](CasRef& slot) { ClearCombinedFlags(CasPtr<ExprNode>(slot), false); });
+  } else if (t->argc == 2 && CasGetArg(t, 1)->op == kOpInteger) {
+    int k = 0;
+    CasForEachArgSlot(t, [&k](CasRef& slot) {
+      if (k++ == 0) ClearCombinedFlags(CasPtr<ExprNode>(slot), false);
+    });
+  }
+}
+
+}  // namespace
+
+void CasCombineSplitOnce(ExprNode* e, ExprNode** num, ExprNode** den) {
+  // Only a sum with a denominator to bring over costs more than asking the memo.
+  const bool fractions = e && e->op == kOpSum && CasFindNode(e, [](const ExprNode* n) {
+    return n->op == kOpPower && n->argc == 2 && CasGetArg(n, 1)->op == kOpInteger && CasNumberSign(CasGetArg(n, 1)) < 0;
+  });
+  if (!fractions) {
+    CasCombineSplit(e, num, den);
+    return;
+  }
+  ExprNode* key = CasCopyTree(e);
+  ClearCombinedFlags(key, true);
+  CasMemoQuery memo;
+  ExprNode* known = nullptr;
+  const bool found = CasMemoFindTree(CasMemoStep::kCombineSplit, key, &memo, &known);
+  CasFreeTree(key);
+  if (found && known->op == kOpList && known->argc == 2) {
+    CasFreeTree(e);
+    CasSplitBinary(known, num, den);
+    return;
+  }
+  CasFreeTree(known);
+  CasCombineSplit(e, num, den);
+  ExprNode* pair = CasMakeBinaryPlain(kOpList, CasCopyTree(*num), CasCopyTree(*den));
+  CasMemoKeepTree(memo, pair);
+  CasFreeTree(pair);
 }
 
 void CasSplitFraction(ExprNode* e, ExprNode** num, ExprNode** den) {

@@ -16,6 +16,10 @@ ExprNode* CasCombineTree(ExprNode* e);
 ExprNode* CasCombineNode(ExprNode* e);
 // Combined, then split into *num and *den.
 void CasCombineSplit(ExprNode* e, ExprNode** num, ExprNode** den);
+// The same worked out once per calculation: the factoring and square-free candidates of
+// simplify and rFactor combine the same tree, copies differing only in flags the
+// combination clears.
+void CasCombineSplitOnce(ExprNode* e, ExprNode** num, ExprNode** den);
 // A fraction leaf by its parts, unsigned infinity into two Undefined error
 // nodes, other nodes above op 4 through CasSplitNumDen, leaves over 1.
 void CasSplitFraction(ExprNode* e, ExprNode** num, ExprNode** den);

@@ -5,6 +5,10 @@
 // so an engine error leaving a call puts it back as well.
 #include "cas/algebra/rfactor.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 #include "cas/algebra/arith.h"
 #include "cas/algebra/collect.h"
 #include "cas/algebra/complex_forms.h"
@@ -19,7 +23,9 @@
 #include "cas/algebra/term_list.h"
 #include "cas/algebra/wrap.h"
 #include "cas/calculus/functions/arg_prep.h"
+#include "cas/calculus/limits/expr_cost.h"
 #include "cas/core/approximation.h"
+#include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/cas_settings.h"
@@ -29,7 +35,9 @@
 #include "cas/core/number_arith.h"
 #include "cas/core/number_leaves.h"
 #include "cas/core/result_finish.h"
+#include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
+#include "cas/core/tree_walk.h"
 
 namespace {
 
@@ -223,6 +231,33 @@ ExprNode* CasNormalizeFactorSigns(ExprNode* product) {
   return r;
 }
 
+namespace {
+
+// A sum whose one term of highest degree in x is x or x^k itself, every other term x,
+// x^j or free of x: monic in x, told from its terms without collecting it (a split
+// quadratic's linear factors x + c are most of the factors made monic).
+bool PlainlyMonic(const ExprNode* f, const ExprNode* x) {
+  int top = 0, atTop = 0;
+  bool ok = true;
+  CasForEachArg(f, [&](const ExprNode* t) {
+    if (!ok || !CasContainsTree(x, t)) return;
+    int k = 1;
+    if (t->op == kOpPower && t->argc == 2 && CasTreesEqual(CasFirst(t), x) && CasGetArg(t, 1)->op == kOpInteger &&
+        CasNumberSign(CasGetArg(t, 1)) > 0 && BigIntCompareMagnitudeInt(CasLeafBigInt(CasGetArg(t, 1)), 0x7FFF) != 1)
+      k = BigIntToInt(CasLeafBigInt(CasGetArg(t, 1)));
+    else if (!CasTreesEqual(t, x))
+      ok = false;
+    if (k > top) {
+      top = k;
+      atTop = 0;
+    }
+    atTop += k == top;
+  });
+  return ok && top > 0 && atTop == 1;
+}
+
+}  // namespace
+
 ExprNode* CasMakeFactorsMonic(ExprNode* e) {
   CasDepthGuard guard;
   ExprNode* x = SoleName(e);
@@ -237,7 +272,7 @@ ExprNode* CasMakeFactorsMonic(ExprNode* e) {
       CasSplitBinary(f, &base, &exponent);
       f = base;
     }
-    if (f->op == kOpSum && CasContainsTree(x, f)) {
+    if (f->op == kOpSum && CasContainsTree(x, f) && !PlainlyMonic(f, x)) {
       ExprNode* lc = CasLeadCoeffInVariable(f, x);
       if (!IsOneLeaf(lc) && !CasIsZero(lc) && !IsError(lc)) {
         ExprNode* monic = CasEvalAndExpand(CasDiv(f, CasCopyTree(lc)));
@@ -493,19 +528,118 @@ ExprNode* CasFactorOverReals(ExprNode* e, int flag) {
   return decimals ? DecimalsBack(r) : r;
 }
 
-ExprNode* CasRFactorQuotient(ExprNode* e, int flag) {
+namespace {
+
+// a·x² + b·x + c in one name with integer coefficients below 2^30 and b² − 4·a·c positive
+// and no square: its factors over the reals are two linear sums x + γ, each γ holding a
+// square root, so 8 at least each (x, a root node of 5, the sum's own 2).
+bool SplitsIntoSurdFactors(const ExprNode* t) {
+  if (t->op != kOpSum) return false;
+  const ExprNode* x = nullptr;
+  int64_t k[3] = {0, 0, 0};
+  bool ok = true;
+  CasForEachArg(t, [&](const ExprNode* n) {
+    if (!ok) return;
+    int64_t c = 1;
+    if (n->op == kOpProduct && n->argc == 2 && CasFirst(n)->op == kOpInteger) {
+      if (BigIntCompareMagnitudeInt(CasLeafBigInt(CasFirst(n)), 1 << 30) == 1) ok = false;
+      else c = BigIntToInt(CasLeafBigInt(CasFirst(n)));
+      n = CasGetArg(n, 1);
+    } else if (n->op == kOpInteger) {
+      if (BigIntCompareMagnitudeInt(CasLeafBigInt(n), 1 << 30) == 1) ok = false;
+      else k[0] += BigIntToInt(CasLeafBigInt(n));
+      return;
+    }
+    int e = 1;
+    if (n->op == kOpPower && n->argc == 2 && CasIsIntegerK(CasGetArg(n, 1), 2)) {
+      e = 2;
+      n = CasFirst(n);
+    }
+    if (n->op != kOpName || (x && !CasTreesEqual(x, n))) {
+      ok = false;
+      return;
+    }
+    x = n;
+    k[e] += c;
+  });
+  if (!ok || !x || k[2] == 0) return false;
+  const int64_t d = k[1] * k[1] - 4 * k[2] * k[0];
+  if (d <= 0) return false;
+  int64_t r = static_cast<int64_t>(std::sqrt(static_cast<double>(d)));
+  while (r * r > d) --r;
+  while ((r + 1) * (r + 1) <= d) ++r;
+  return r * r != d;
+}
+
+// What a denominator that is a product of x and sums x + c (c an integer), or powers of
+// them, adds at least to a quotient by it: factored over the reals it is those factors
+// again, each kept whole as the base of a negative power, under one power node and its
+// exponent (3 with their product node) or a power node and exponent each. -1 for any
+// other denominator.
+int DenominatorFloor(const ExprNode* den) {
+  const ExprNode* x = nullptr;
+  int sum = 0, count = 0;
+  bool ok = true;
+  auto factor = [&](const ExprNode* f) {
+    if (f->op == kOpPower && f->argc == 2 && CasGetArg(f, 1)->op == kOpInteger && CasNumberSign(CasGetArg(f, 1)) > 0)
+      f = CasFirst(f);
+    const ExprNode* name = f;
+    if (f->op == kOpSum) {
+      if (f->argc != 2 || CasFirst(f)->op != kOpInteger || CasIsZero(CasFirst(f))) {
+        ok = false;
+        return;
+      }
+      name = CasGetArg(f, 1);
+    }
+    if (name->op != kOpName || (x && !CasTreesEqual(x, name))) {
+      ok = false;
+      return;
+    }
+    x = name;
+    sum += f->op == kOpSum ? 4 : 1;
+    ++count;
+  };
+  if (den->op == kOpProduct) CasForEachArg(den, [&](const ExprNode* f) { if (ok) factor(f); });
+  else factor(den);
+  if (!ok || count == 0) return -1;
+  return sum + std::min(2 * count, 3);
+}
+
+}  // namespace
+
+ExprNode* CasRFactorQuotient(ExprNode* e, int flag, int below) {
   ExprNode* num = nullptr;
   ExprNode* den = nullptr;
-  CasCombineSplit(e, &num, &den);
+  CasCombineSplitOnce(e, &num, &den);
   if (IsError(num)) {
     CasFreeTree(den);
     return num;
   }
   const bool denReal = CasIsRealNumber(den);
+  // The combination cancelled the common factors, so dividing by a denominator that
+  // holds a name merges no factor of the numerator: it adds at least a power node of
+  // that name (3), and a -1 in front saves at most 1. Two surd factors in their product
+  // make 17, 19 with that.
+  const bool bounded = below != INT_MAX && CasGetCombineFlag() && !denReal && HoldsName(den);
+  const int floor = bounded ? DenominatorFloor(den) : -1;
+  if (bounded && (floor >= 0 ? 17 + floor : 19) >= below && SplitsIntoSurdFactors(num)) {
+    CasFreeTree(num);
+    CasFreeTree(den);
+    return nullptr;
+  }
   if (!CasIsRealNumber(num) || denReal) num = CasFactorOverReals(num, flag);
   if (IsOneLeaf(den)) {
     CasFreeTree(den);
     return num;
+  }
+  // Likewise with the numerator's factored form: a denominator without a numeric
+  // factor adds its floor (and a product node to a numerator that is none), any other
+  // at least 3, less at most 4 for a numeric factor merged with the numerator's.
+  const int atLeast = floor >= 0 ? CasExprCost(num) + floor + (num->op == kOpProduct ? 0 : 1) : CasExprCost(num) - 4;
+  if (bounded && atLeast >= below) {
+    CasFreeTree(num);
+    CasFreeTree(den);
+    return nullptr;
   }
   if (!denReal) den = CasFactorOverReals(den, flag);
   return CasDiv(num, den);

@@ -5,6 +5,8 @@
 // finishing steps shared with factor (monic factors, factor signs).
 #pragma once
 
+#include <climits>
+
 struct ExprNode;
 
 // The handler of rFactor (op 80).
@@ -16,8 +18,11 @@ ExprNode* CasRFactor(ExprNode* node);
 // and calculus code with flag 0.
 ExprNode* CasFactorOverReals(ExprNode* e, int flag);
 // Numerator and denominator of e (consumed) through CasFactorOverReals
-// apart; a real-number numerator or denominator is not factored.
-ExprNode* CasRFactorQuotient(ExprNode* e, int flag);
+// apart; a real-number numerator or denominator is not factored. A caller that
+// keeps the quotient only below a cost passes it as below: null comes back, the
+// denominator left unfactored, when the factored numerator alone shows the
+// quotient cannot get under it.
+ExprNode* CasRFactorQuotient(ExprNode* e, int flag, int below = INT_MAX);
 // The non-real factors of a product (consumed) multiplied two at a time in
 // the order found, each product in rectangular form; the real products join
 // the real factors. What stays non-real is returned as one further factor.

@@ -189,7 +189,8 @@ ExprNode* Exactly(ExprNode* t, Pass fn) {
 // fn on t (consumed) under a catch level of its own: a candidate that raises
 // (a factorisation that exhausts its memory, say) is dropped and null comes
 // back. A break or stop request still ends the calculation.
-ExprNode* Guarded(Pass fn, ExprNode* t) {
+template <class Fn>
+ExprNode* Guarded(Fn&& fn, ExprNode* t) {
   ExprNode* result = nullptr;
   // What a failed candidate built is given back at once: a factorisation that
   // filled the memory must not leave the rest of the passes without any.
@@ -211,8 +212,9 @@ ExprNode* FactorCandidate(ExprNode* t) { return Guarded(FactorExactly, t); }
 ExprNode* SquareFreeExactly(ExprNode* t) {
   return CasMemoTree(CasMemoStep::kSquareFreeQuotient, t, [](ExprNode* u) { return Exactly(u, CasSquareFreeQuotient); });
 }
-ExprNode* RationalCandidate(ExprNode* t) {
-  int best = 1 << 30;
+// The rational form of t when it costs less than below (else t itself).
+ExprNode* RationalCandidate(ExprNode* t, int below) {
+  int best = below;
   return CasPickSimplerRational(t, &best);
 }
 ExprNode* ExpandKeepSmaller(ExprNode* t) { return CasExpandTree(t, true); }
@@ -1435,7 +1437,8 @@ ExprNode* CasSimplifyCore(ExprNode* x) {
   const bool polynomial = SmallIntPolynomial(x, &coefficients);
   const bool factored = (polynomial && (Binomial(x, &a, &c) || MonicIrreducibleQuadratic(x))) || LinearFactored(x);
   if (!polynomial && !CasTreesEqual(x, reference)) x = KeepSmaller(x, Guarded(CasCombineTree, CasCopyTree(x)), &m);
-  if (!HasInfinity(x) && !factored) x = KeepSmaller(x, Guarded(RationalCandidate, CasCopyTree(x)), &m);
+  if (!HasInfinity(x) && !factored)
+    x = KeepSmaller(x, Guarded([m](ExprNode* u) { return RationalCandidate(u, m); }, CasCopyTree(x)), &m);
   if (HasOp(x, kOpFactorial)) x = KeepSmaller(x, BottomUp<FactorialShiftStep>(CasCopyTree(x)), &m);
   return Reevaluated(x);
 }

@@ -3,6 +3,7 @@
 // kinds), then collection, the check and the renumbering of constants.
 #include "cas/algebra/solve_variable.h"
 
+#include <cmath>
 #include <vector>
 
 #include "cas/algebra/arith.h"
@@ -277,6 +278,129 @@ ExprNode* RadicalLinearFactors(const ExprNode* terms, const ExprNode* x, bool re
   return nullptr;
 }
 
+// --- Quadratics with surd roots ---
+
+// Coefficients up to this magnitude (after clearing denominators) keep every number of
+// the roots' construction, the discriminant included, within 32 bits.
+constexpr int64_t kSurdCoefficientBound = 1 << 14;
+
+int64_t Gcd64(int64_t a, int64_t b) {
+  a = a < 0 ? -a : a;
+  b = b < 0 ? -b : b;
+  while (b) {
+    const int64_t r = a % b;
+    a = b;
+    b = r;
+  }
+  return a;
+}
+
+// A small integer or fraction leaf as n/den (den > 0).
+bool SmallRational(const ExprNode* c, int64_t* n, int64_t* den) {
+  auto small = [](const ExprNode* leaf, int64_t* v) {
+    if (!leaf || leaf->op != kOpInteger) return false;
+    const BigInt* b = CasLeafBigInt(leaf);
+    if (BigIntIsSpecial(b) || BigIntCompareMagnitudeInt(b, kSurdCoefficientBound) == 1) return false;
+    *v = BigIntToInt(b);
+    return true;
+  };
+  if (c->op == kOpInteger) {
+    *den = 1;
+    return small(c, n);
+  }
+  return c->op == kOpFraction && c->argc == 2 && small(CasGetArg(c, 0), n) && small(CasGetArg(c, 1), den) && *den > 0;
+}
+
+ExprNode* Rational(int64_t n, int64_t den) {
+  return CasDiv(CasIntegerFromInt(static_cast<int32_t>(n)), CasIntegerFromInt(static_cast<int32_t>(den)));
+}
+
+// The simplifier's cost of a rational leaf, and of the term v·m^(1/2) beside the root's own.
+int RationalCost(int64_t den) { return den == 1 ? 1 : 3; }
+int SurdTermCost(int64_t n, int64_t den) { return den != 1 ? 4 : (n == 1 || n == -1) ? 0 : 2; }
+
+// The roots of a·x² + b·x + c with rational coefficients and a positive discriminant
+// that is no square, (-b ± s·m^(1/2))/(2·a), appended to the results as x = root in the
+// simplifier's form: p/q + (r/q)·m^(1/2), or, when it costs less, (g/q)·(P + R·m^(1/2))
+// with P + R·m^(1/2) primitive and positive and the sign in the factor g/q. That is
+// what simplifying the expanded root gives, without the simplifier's candidates.
+// False (nothing appended) for anything else.
+bool SurdQuadraticRoots(const ExprNode* terms, const ExprNode* x, const ExprNode* d, CasSolveWork* w) {
+  if (CasGetApproxTreeSwitch()) return false;
+  int64_t n[3], den[3];
+  for (int e = 0; e < 3; ++e) {
+    ExprNode* c = CasPolyExprCoeffAt(terms, e);
+    const bool ok = SmallRational(c, &n[e], &den[e]);
+    CasFreeTree(c);
+    if (!ok) return false;
+  }
+  const int64_t l01 = den[0] / Gcd64(den[0], den[1]) * den[1];
+  const int64_t lcm = l01 / Gcd64(l01, den[2]) * den[2];
+  if (lcm > kSurdCoefficientBound) return false;
+  int64_t cf[3];
+  for (int e = 0; e < 3; ++e) {
+    cf[e] = n[e] * (lcm / den[e]);
+    if (cf[e] > kSurdCoefficientBound || cf[e] < -kSurdCoefficientBound) return false;
+  }
+  const int64_t a = cf[2], b = cf[1], c = cf[0];
+  const int64_t disc = b * b - 4 * a * c;
+  if (a == 0 || disc <= 0) return false;
+  int64_t whole = static_cast<int64_t>(std::sqrt(static_cast<double>(disc)));
+  while (whole * whole > disc) --whole;
+  while ((whole + 1) * (whole + 1) <= disc) ++whole;
+  if (whole * whole == disc) return false;  // rational roots
+  // disc = s²·m as the engine takes squares out of a root.
+  ExprNode* root = CasPow(CasIntegerFromInt(static_cast<int32_t>(disc)), CasMakeHalf());
+  const ExprNode* surd = root;
+  int64_t s = 1;
+  if (root->op == kOpProduct && root->argc == 2 && CasFirst(root)->op == kOpInteger &&
+      BigIntCompareMagnitudeInt(CasLeafBigInt(CasFirst(root)), kSurdCoefficientBound * 4) != 1) {
+    s = BigIntToInt(CasLeafBigInt(CasFirst(root)));
+    surd = CasGetArg(root, 1);
+  }
+  if (s <= 0 || surd->op != kOpPower || surd->argc != 2 || CasFirst(surd)->op != kOpInteger ||
+      !CasIsHalf(CasGetArg(surd, 1))) {
+    CasFreeTree(root);
+    return false;
+  }
+  for (int sign = -1; sign <= 1; sign += 2) {
+    // (p + r·m^(1/2))/q with q > 0.
+    int64_t p = -b, r = sign * s, q = 2 * a;
+    if (q < 0) {
+      p = -p;
+      r = -r;
+      q = -q;
+    }
+    const int64_t g = Gcd64(p, r);
+    const int64_t gq = Gcd64(g, q);
+    // p/q and r/q in lowest terms.
+    const int64_t gp = Gcd64(p, q), gr = Gcd64(r, q);
+    const int64_t pn = p / gp, pd = q / gp, rn = r / gr, rd = q / gr;
+    // The sign of p + r·m^(1/2): r's unless p has the other sign and p² > r²·m = disc.
+    const bool positive = (p == 0 || (p > 0) == (r > 0) || p * p < disc) ? r > 0 : p > 0;
+    const int64_t P = (positive ? p : -p) / g, R = (positive ? r : -r) / g;
+    const int64_t cn = (positive ? g : -g) / gq, cd = q / gq;
+    const int expanded = p == 0 ? SurdTermCost(rn, rd) : 2 + RationalCost(pd) + SurdTermCost(rn, rd);
+    const int inner = 2 + 1 + SurdTermCost(R, 1);
+    const int factored = cn == -1 && cd == 1 ? inner : 1 + RationalCost(cd) + inner;
+    ExprNode* value = nullptr;
+    if (p != 0 && factored < expanded) {
+      ExprNode* sum = CasAdd(CasIntegerFromInt(static_cast<int32_t>(P)),
+                             CasMul(CasIntegerFromInt(static_cast<int32_t>(R)), CasCopyTree(surd)));
+      value = CasMul(Rational(cn, cd), sum);
+    } else {
+      value = CasEvalAndExpand(CasAdd(Rational(pn, pd), CasMul(Rational(rn, rd), CasCopyTree(surd))));
+    }
+    if (d && ZeroesDenominator(d, x, value)) {
+      CasFreeTree(value);
+      continue;
+    }
+    CasAppendArg(w->results, Equation(CasCopyTree(x), value));
+  }
+  CasFreeTree(root);
+  return true;
+}
+
 void SolveOneKernelFactor(ExprNode* f, const ExprNode* k, const ExprNode* x, const ExprNode* d, bool fromCubic,
                           bool realMode, CasSolveWork* w) {
   ExprNode* terms = CasCollectInVariable(f, k);
@@ -300,6 +424,10 @@ void SolveOneKernelFactor(ExprNode* f, const ExprNode* k, const ExprNode* x, con
   }
   if (degree == 2) {
     // A quadratic in its kernel that factoring left whole: the formula.
+    if (!fromCubic && CasTreesEqual(k, x) && SurdQuadraticRoots(terms, x, d, w)) {
+      CasFreeTree(terms);
+      return;
+    }
     ExprNode* sum = CasTermListToSum(terms, CasCopyTree(k));
     ExprNode* product = QuadraticFactors(sum, k);
     if (product) {
@@ -577,7 +705,15 @@ void CasSolveAlgebraicStep(ExprNode* e, const ExprNode* x, CasSolveWork* w, int 
       CasForEachArg(terms, [&](const ExprNode* term) {
         plain = plain && !CasContainsTree(k, CasTermCoeff(term)) && !CasContainsOp(CasTermCoeff(term), kOpName);
       });
+      const bool surdRoots = plain && !sub.base && CasPolyExprDegree(terms) == 2 && CasTreesEqual(k, x) &&
+                             SurdQuadraticRoots(terms, x, d, w);
       CasFreeTree(terms);
+      if (surdRoots) {
+        CasFreeTree(kernels);
+        CasFreeTree(n);
+        CasFreeTree(d);
+        return;
+      }
       if (binomial || plain) {
         ExprNode* factors = CasLinearFactors(CasCopyTree(n), k, realMode ? 2 : 0);
         if (CasIsErrorNode(factors)) {

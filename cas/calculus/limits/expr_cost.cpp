@@ -90,7 +90,7 @@ ExprNode* OffsetProduct(const ExprNode* x, const ExprNode* k, const ExprNode* K,
 
 // The rational factoring that normalises a candidate: numerator and
 // denominator factored over the reals apart.
-ExprNode* RationalFactor(ExprNode* e) { return CasRFactorQuotient(e, 0); }
+ExprNode* RationalFactor(ExprNode* e, int below) { return CasRFactorQuotient(e, 0, below); }
 
 }  // namespace
 
@@ -157,7 +157,7 @@ ExprNode* CasPickSimplerRational(ExprNode* t, int* best) {
   ExprNode* r;
   {
     CasSwitchScope<CasGetApproxTreeSwitch, CasSetApproxTreeSwitch> exact(0);
-    r = RationalFactor(p);
+    r = RationalFactor(p, *best);
   }
   if (!r || r->op == kOpError || CasExprCost(r) >= *best) {
     CasFreeTree(r);
