@@ -1276,8 +1276,8 @@ ExprNode* TrigSimplifyOnce(ExprNode* t, int mode) {
   {
     ExprNode* collected = Guarded(mode == 2 ? CollectedPlain : Collected, CasCopyTree(current));
     // The integrator collects the simplified answer once more, outside this pass's catch
-    // level (a state of its own in the memo), and the answer is most often this very tree
-    // (a quarter of the time of ∫sin(x)^2 went to collecting it again).
+    // level (a state of its own in the memo), and the answer is often this very tree
+    // (collecting it again was a tenth of the time of ∫e^x·sin(x)).
     if (collected && mode == 1) CasTCollectKnown(collected);
     ExprNode* combined = collected ? Guarded(CasCombineTree, CasCopyTree(collected)) : nullptr;
     if (collected) {
