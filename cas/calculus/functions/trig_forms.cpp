@@ -763,8 +763,9 @@ ExprNode* CasTCollectTree(ExprNode* t) {
 
 void CasTCollectKnown(const ExprNode* collected) {
   // Not so a quotient of sums of sines and cosines, whose factors a second collection
-  // scales again, nor a tree with complex numbers, whose second collection can fail.
-  if (!collected || CasFindNode(collected, [](const ExprNode* n) {
+  // scales again, nor a tree with complex numbers, whose second collection can fail. A
+  // tree without them costs its collection little more than the memo's asking.
+  if (!collected || !HoldsTrig(collected) || CasFindNode(collected, [](const ExprNode* n) {
         if (n->op == kOpError || n->op == kOpComplex || n->op == kOpImaginary) return true;
         if (n->op != kOpPower || n->argc != 2) return false;
         const ExprNode* e = CasGetArg(n, 1);

@@ -36,7 +36,8 @@ ExprNode* CasTCollectTree(ExprNode* t);
 ExprNode* CasTCollectTreePlain(ExprNode* t);
 // Notes in the calculation memo that collected, an answer of CasTCollectTree, collects to
 // itself in the present engine state (a collected tree has nothing left to collect); a
-// quotient or a tree with complex numbers is not noted.
+// tree without circular or hyperbolic functions, a quotient and a tree with complex
+// numbers are not noted.
 void CasTCollectKnown(const ExprNode* collected);
 ExprNode* CasTCollectTreeAssist(ExprNode* t);
 // The recursive collection (consumed).
