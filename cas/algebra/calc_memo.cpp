@@ -20,6 +20,7 @@
 #include "cas/core/cas_memory.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/expr_node.h"
+#include "cas/core/number_arith.h"
 #include "cas/core/tree_bytes.h"
 #include "cas/core/tree_search.h"
 #include "cas/core/tree_walk.h"
@@ -100,7 +101,7 @@ const uint8_t* StoredFlags() {
 // depth, the nesting the modules keep, the names in use, the set-up flags, the decimal
 // backend, the store's local level and its count of changes (a variable a step would
 // recall has the value it had).
-void AppendState(std::string* out, bool withIntegration = true) {
+void AppendState(std::string* out, bool withIntegration = true, bool withScopes = true) {
   out->reserve(out->size() + 2048);
   if (withIntegration) {
     const CasIntegrationState integration = IntegrationWithoutBudget();
@@ -110,7 +111,7 @@ void AppendState(std::string* out, bool withIntegration = true) {
   AppendBytes(out, &g_cas.hooks, sizeof g_cas.hooks);
   AppendBytes(out, &g_cas.numeric, sizeof g_cas.numeric);
   AppendBytes(out, &g_cas.stored, sizeof g_cas.stored);
-  AppendInt(out, g_cas.error.depth);
+  if (withScopes) AppendInt(out, g_cas.error.depth);
   AppendInt(out, g_cas.appEvalFlag);
   AppendInt(out, g_cas.sortingFlag);
   AppendInt(out, static_cast<int32_t>(g_cas.numSolveBusyFlag));
@@ -125,9 +126,11 @@ void AppendState(std::string* out, bool withIntegration = true) {
   AppendInt(out, CasSystemsBranchCount());
   AppendInt(out, CasSystemsSplitDepth());
   AppendInt(out, BcdGetBackend());
-  CasVarLockSnapshot locks;
-  CasVarLockSave(&locks);
-  AppendBytes(out, &locks, sizeof locks);
+  if (withScopes) {
+    CasVarLockSnapshot locks;
+    CasVarLockSave(&locks);
+    AppendBytes(out, &locks, sizeof locks);
+  }
   AppendInt(out, static_cast<int32_t>(McsWriteCount()));
   // Without a store, the flags of the array; with one, as the store has them and its local level.
   if (!McsCurrentImage()) {
@@ -155,6 +158,32 @@ bool Plain(const ExprNode* t) {
   });
 }
 
+// A polynomial over names with rational coefficients whose names are all in use or all
+// free: how deep the catch levels around the step nest and which other names are in use
+// do not change its square-free form (the one thing a name in use changes is whether
+// the name is recalled, and no temporary name is made), and the integrator reaches the
+// same root under a substitution's name and within the simplifier's candidates (three
+// square-free forms of 1 - x^2 in ∫x·sin⁻¹(x)). *inUse: its names are in use.
+bool ScopeFreePolynomial(const ExprNode* t, bool* inUse) {
+  int used = 0;
+  int free = 0;
+  const bool other = CasFindNode(t, [&](const ExprNode* n) {
+    switch (n->op) {
+      case kOpName:
+        ++(CasVarNameFree(n) ? free : used);
+        return false;
+      case kOpInteger: case kOpFraction: case kOpSum: case kOpProduct:
+        return false;
+      case kOpPower:
+        return n->argc != 2 || CasGetArg(n, 1)->op != kOpInteger || CasNumberSign(CasGetArg(n, 1)) < 0;
+      default:
+        return true;
+    }
+  });
+  *inUse = used > 0;
+  return !other && (used == 0 || free == 0);
+}
+
 }  // namespace
 
 bool CasMemoFind(CasMemoStep step, const ExprNode* input, CasMemoQuery* query, std::string* answer,
@@ -167,7 +196,13 @@ bool CasMemoFind(CasMemoStep step, const ExprNode* input, CasMemoQuery* query, s
   CasTreeToBytes(input, &key);
   if (beside) CasTreeToBytes(beside, &key);
   const bool integration = !Plain(input) || (beside && !Plain(beside));
-  AppendState(&key, integration);
+  bool scopeFree = false;
+  if (step == CasMemoStep::kSquareFreeRoot && !beside) {
+    bool inUse = false;
+    scopeFree = ScopeFreePolynomial(input, &inUse);
+    key.push_back(static_cast<char>(scopeFree ? (inUse ? 1 : 0) : 2));
+  }
+  AppendState(&key, integration, !scopeFree);
   const auto found = m.answers.find(key);
   if (found != m.answers.end()) {
     // What the step left in the integrator's state is left again (the flags it raises),

@@ -1277,6 +1277,10 @@ ExprNode* TrigSimplifyOnce(ExprNode* t, int mode) {
   bool combinedKnown = false;
   {
     ExprNode* collected = Guarded(mode == 2 ? CollectedPlain : Collected, CasCopyTree(current));
+    // The integrator collects the simplified answer once more, outside this pass's catch
+    // level (a state of its own in the memo), and the answer is often this very tree
+    // (collecting it again was a tenth of the time of ∫e^x·sin(x)).
+    if (collected && mode == 1) CasTCollectKnown(collected);
     ExprNode* combined = collected ? Guarded(CasCombineTree, CasCopyTree(collected)) : nullptr;
     if (collected) {
       CasTreeToBytes(collected, &collectedBytes);
@@ -1292,10 +1296,17 @@ ExprNode* TrigSimplifyOnce(ExprNode* t, int mode) {
     if (expanded && CasExprCost(expanded) <= 1500 && (mode != 0 || !CasTreesEqual(expanded, current))) {
       std::string expandedBytes;
       if (combinedKnown) CasTreeToBytes(expanded, &expandedBytes);
-      if (combinedKnown && expandedBytes == collectedBytes)
+      if (combinedKnown && expandedBytes == collectedBytes) {
         combined = combinedBytes.empty() ? nullptr : CasTreeFromBytes(combinedBytes);
-      else
+      } else if (combinedKnown && !combinedBytes.empty() && expandedBytes == combinedBytes) {
+        // A combined tree combines to itself: an expansion that gives the combined tree
+        // back (an answer in logarithms, radicals or inverse functions, which it leaves
+        // alone) has no smaller combination, and combining it again was a sixth of the
+        // time of ∫x·ln(x) and of ∫1/(x^4 + 1).
+        combined = nullptr;
+      } else {
         combined = Guarded(CasCombineTree, CasCopyTree(expanded));
+      }
     }
     current = KeepSmaller(current, expanded, &best);
     current = KeepSmaller(current, combined, &best);

@@ -761,6 +761,27 @@ ExprNode* CasTCollectTree(ExprNode* t) {
   return CasMemoTree(CasMemoStep::kTrigCollect, t, [](ExprNode* u) { return CollectTree(u, false); });
 }
 
+void CasTCollectKnown(const ExprNode* collected) {
+  // Not so a quotient of sums of sines and cosines, whose factors a second collection
+  // scales again, nor a tree with complex numbers, whose second collection can fail. A
+  // tree without them costs its collection little more than the memo's asking.
+  if (!collected || !HoldsTrig(collected) || CasFindNode(collected, [](const ExprNode* n) {
+        if (n->op == kOpError || n->op == kOpComplex || n->op == kOpImaginary) return true;
+        if (n->op != kOpPower || n->argc != 2) return false;
+        const ExprNode* e = CasGetArg(n, 1);
+        if (e->op == kOpProduct && e->argc > 0) e = CasFirst(e);
+        return CasIsNumber(e) && CasIsNegativeNumber(e);
+      }))
+    return;
+  CasMemoQuery memo;
+  ExprNode* known = nullptr;
+  if (CasMemoFindTree(CasMemoStep::kTrigCollect, collected, &memo, &known)) {
+    CasFreeTree(known);
+    return;
+  }
+  CasMemoKeepTree(memo, collected);
+}
+
 ExprNode* CasTCollectTreePlain(ExprNode* t) { return CollectTree(t, true); }
 
 ExprNode* CasTCollectTreeAssist(ExprNode* t) {

@@ -34,6 +34,11 @@ ExprNode* CasElementarySymmetric(const ExprNode* node, int start, int degree);
 // keeps pi out of the arguments and evaluates nothing at the end.
 ExprNode* CasTCollectTree(ExprNode* t);
 ExprNode* CasTCollectTreePlain(ExprNode* t);
+// Notes in the calculation memo that collected, an answer of CasTCollectTree, collects to
+// itself in the present engine state (a collected tree has nothing left to collect); a
+// tree without circular or hyperbolic functions, a quotient and a tree with complex
+// numbers are not noted.
+void CasTCollectKnown(const ExprNode* collected);
 ExprNode* CasTCollectTreeAssist(ExprNode* t);
 // The recursive collection (consumed).
 ExprNode* CasTCollectWalk(ExprNode* t);

@@ -109,29 +109,21 @@ ExprNode* LinearQuotientRoot(const ExprNode* root, const ExprNode* x, ExprNode* 
   return result;
 }
 
-// t (borrowed) is built of numbers, names, sums, products and integer powers: a rational
-// function, whose combined form has none of the functions the refusal test looks for.
-bool RationalForm(const ExprNode* t) {
-  return !CasFindNode(t, [](const ExprNode* n) {
-    switch (n->op) {
-      case kOpInteger: case kOpFraction: case kOpDecimal: case kOpName: case kOpSum: case kOpProduct:
-        return false;
-      case kOpPower:
-        return n->argc != 2 || CasGetArg(n, 1)->op != kOpInteger;
-      default:
-        return true;
-    }
-  });
+// t (borrowed) holds a circular or hyperbolic function or an inverse of one (a tangent
+// among them): every product form the refusal test looks for has one.
+bool HoldsCircularOrHyperbolic(const ExprNode* t) {
+  return CasFindNode(t, [](const ExprNode* n) { return n->op >= kSin && n->op <= kArcCosh; });
 }
 
 }  // namespace
 
 int CasIsNonElementaryForm(const ExprNode* f, const ExprNode* x) {
   if (!f) return 0;
-  // The product forms refused hold a tangent, an absolute value or a circular or
-  // hyperbolic function; a rational function is not brought over one denominator to learn
-  // that it holds none (a tenth of the integral of a quotient of polynomials).
-  if (f->op == kOpProduct && f->argc >= 2 && !RationalForm(f)) {
+  // The product forms refused hold a tangent or a circular or hyperbolic function (beside
+  // an absolute value or a polynomial): a product without one is not brought over one
+  // denominator to learn that it holds none (a tenth of the integral of a quotient of
+  // polynomials, and of x^2/(1 - x^2)^(1/2) within ∫x·sin⁻¹(x)).
+  if (f->op == kOpProduct && f->argc >= 2 && HoldsCircularOrHyperbolic(f)) {
     ExprNode* constant = nullptr;
     ExprNode* rest = nullptr;
     CasSplitFactorsBy(CasCopyTree(f), x, &constant, &rest, CasFactorDependsOn);

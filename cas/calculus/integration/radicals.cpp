@@ -31,6 +31,7 @@
 #include "cas/core/depth_guard.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
+#include "cas/core/number_arith.h"
 #include "cas/core/number_leaves.h"
 #include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
@@ -88,6 +89,20 @@ bool ClearlyNotConstant(const ExprNode* t, const ExprNode* x) {
 }
 
 bool IsPower(const ExprNode* t) { return t && t->op == kOpPower && t->argc == 2; }
+
+// g (borrowed) is Q^(−1/2) of a polynomial Q in x whose degree is not the positive
+// integer s: x^m·Q^(−1/2) over x^m·(1 − x^s)^(−1/2) is then √((1 − x^s)/Q), which holds
+// x, and the quotient (with the root of 1 − x^s its building factors into square-free
+// form) need not be made. Within ∫x·sin⁻¹(x), x^2/(1 − x^2)^(1/2) tried 1 − x^6.
+bool RootOfOtherDegree(const ExprNode* g, const ExprNode* x, const ExprNode* s) {
+  if (!IsPower(g) || !CasIsMinusHalf(CasGetArg(g, 1)) || s->op != kOpInteger || CasNumberSign(s) <= 0) return false;
+  const ExprNode* q = CasFirst(g);
+  if (!CasIsPolynomialInVar(q, x)) return false;
+  ExprNode* degree = CasIntegerFromInt(CasDegreeIn(q, x));
+  const bool other = !CasTreesEqual(degree, s);
+  CasFreeTree(degree);
+  return other;
+}
 
 // Q^(−1/2) of this radicand.
 bool IsRootBelow(const ExprNode* f, const ExprNode* q) {
@@ -407,7 +422,7 @@ ExprNode* CasIntegrateArcsinForms(const ExprNode* p, const ExprNode* x) {
     // s = 2·(m + 1); P/(x^m/(1 − x^s)^(1/2)) free of x gives q·2·arcsin(x^(s/2))/s.
     ExprNode* s = CasEval(CasMul(CasMakeTwo(), CasAdd(C(m), CasMakeOne())));
     ExprNode* result = nullptr;
-    if (!CasIsZero(s)) {
+    if (!CasIsZero(s) && !RootOfOtherDegree(CasGetArg(p, 1 - i), x, s)) {
       ExprNode* form = CasDiv(CasPow(C(x), C(m)),
                               CasPow(CasSub(CasMakeOne(), CasPow(C(x), C(s))), CasMakeHalf()));
       // Simplifying the quotient is the costly part of the integral of x·arcsin(x): a

@@ -123,7 +123,36 @@ ExprNode* JoinEqualDenominators(ExprNode* sum, const ExprNode* v) {
   return joined ? CasEval(out) : out;
 }
 
-// A product or a power over its common denominator (consumed).
+ExprNode* CoreWithFactors(ExprNode* num, ExprNode* den, const ExprNode* v, ExprNode* known);
+
+// v + c with c an integer (v borrowed).
+bool IsMonicLinear(const ExprNode* t, const ExprNode* v) {
+  if (CasTreesEqual(t, v)) return true;
+  if (t->op != kOpSum || t->argc != 2) return false;
+  const ExprNode* a = CasFirst(t);
+  const ExprNode* b = CasGetArg(t, 1);
+  return (a->op == kOpInteger && CasTreesEqual(b, v)) || (b->op == kOpInteger && CasTreesEqual(a, v));
+}
+
+// A product of positive integer powers of distinct v + c, c an integer (an evaluated
+// product holds each base once): factoring its expansion gives it back as it is.
+bool MonicLinearProduct(const ExprNode* den, const ExprNode* v) {
+  auto factor = [v](const ExprNode* f) {
+    if (f->op == kOpPower && f->argc == 2) {
+      const ExprNode* n = CasGetArg(f, 1);
+      return n->op == kOpInteger && CasNumberSign(n) > 0 && IsMonicLinear(CasFirst(f), v);
+    }
+    return IsMonicLinear(f, v);
+  };
+  if (den->op != kOpProduct) return factor(den);
+  for (int i = 0; i < den->argc; ++i)
+    if (!factor(CasGetArg(den, i))) return false;
+  return den->argc > 0;
+}
+
+// A product or a power over its common denominator (consumed). A denominator given as a
+// product of linear factors is not factored again from its expansion (nine tenths of the
+// time of expand(1/((x - 1)^2·(x + 1)), x)).
 ExprNode* OverCommonDenominator(ExprNode* e, const ExprNode* v) {
   ExprNode* num = nullptr;
   ExprNode* den = nullptr;
@@ -132,7 +161,8 @@ ExprNode* OverCommonDenominator(ExprNode* e, const ExprNode* v) {
     CasFreeTree(den);
     return num;
   }
-  return JoinEqualDenominators(CasPartialFractionsCore(num, CasEvalAndExpand(den), v), v);
+  ExprNode* known = MonicLinearProduct(den, v) ? CasCopyTree(den) : nullptr;
+  return JoinEqualDenominators(CoreWithFactors(num, CasEvalAndExpand(den), v, known), v);
 }
 
 // q = num div den in v with the scale folded in: *num becomes the remainder
@@ -234,12 +264,26 @@ ExprNode* CasPartialFractionsPolyPart(ExprNode* sum, ExprNode* num, ExprNode* de
 }
 
 ExprNode* CasPartialFractionsCore(ExprNode* num, ExprNode* den, const ExprNode* v) {
+  return CoreWithFactors(num, den, v, nullptr);
+}
+
+namespace {
+
+// CasPartialFractionsCore with known (consumed, may be null): den's factoring as
+// CasFactorForIntegration would give it, used while den is as it was given.
+ExprNode* CoreWithFactors(ExprNode* num, ExprNode* den, const ExprNode* v, ExprNode* known) {
   CasDepthGuard guard;
+  const ExprNode* given = den;
   ExprNode* q = DivideOnce(&num, &den, v);
+  if (den != given) {
+    CasFreeTree(known);
+    known = nullptr;
+  }
   ExprNode* r = num;
   if (IsZero(r) || IsError(q)) {
     CasFreeTree(r);
     CasFreeTree(den);
+    CasFreeTree(known);
     return q;
   }
   ExprNode* sum = CasNewNode(kOpSum, 0);
@@ -249,7 +293,14 @@ ExprNode* CasPartialFractionsCore(ExprNode* num, ExprNode* den, const ExprNode* 
   ExprNode* p = nullptr;
   for (;;) {
     ExprNode* factored = nullptr;
-    {
+    if (known || MonicLinearProduct(den, v)) {
+      // As the factoring would: the word asking for factors through roots holds for one.
+      if (!known) known = CasCopyTree(den);
+      factored = known;
+      known = nullptr;
+      CasFreeTree(den);
+      CasSetRootFactorMode(0);
+    } else {
       CasSwitchScope<CasGetFactorMode, CasSetFactorMode> plain(0);
       factored = CasFactorForIntegration(den, v);
     }
@@ -347,6 +398,8 @@ ExprNode* CasPartialFractionsCore(ExprNode* num, ExprNode* den, const ExprNode* 
   if (IsError(sum)) return sum;
   return CasEval(CasFinishSum(sum));
 }
+
+}  // namespace
 
 ExprNode* CasPartialFractionsExpanded(ExprNode* num, ExprNode* den, const ExprNode* v) {
   return CasPartialFractionsCore(num, CasEvalAndExpand(den), v);
