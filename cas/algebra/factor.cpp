@@ -68,6 +68,37 @@ int KernelCount(const ExprNode* t) {
   return n;
 }
 
+// A sum of integer multiples of distinct kernels, each to the first power, and
+// perhaps an integer: linear in every kernel with integer coefficients, it has
+// no factor but its integer content (simplify asks this of every sum of
+// fractions, its reciprocals the kernels).
+bool LinearInKernels(const ExprNode* sum) {
+  if (sum->op != kOpSum) return false;
+  ExprNode* kernels = CasKernels(sum);
+  std::vector<bool> used(static_cast<size_t>(kernels->argc), false);
+  bool linear = kernels->argc >= 2;
+  CasForEachArg(sum, [&](const ExprNode* t) {
+    if (!linear || t->op == kOpInteger) return;
+    if (t->op == kOpProduct) {
+      if (t->argc != 2 || CasFirst(t)->op != kOpInteger) {
+        linear = false;
+        return;
+      }
+      t = CasGetArg(t, 1);
+    }
+    int found = -1;
+    for (int k = 0; k < kernels->argc && found < 0; ++k)
+      if (CasTreesEqual(t, CasGetArg(kernels, k))) found = k;
+    if (found < 0 || used[static_cast<size_t>(found)]) {
+      linear = false;
+      return;
+    }
+    used[static_cast<size_t>(found)] = true;
+  });
+  CasFreeTree(kernels);
+  return linear;
+}
+
 // Every term list coefficient an integer leaf and every exponent a
 // non-negative integer leaf.
 bool IsIntegerTermList(const ExprNode* list) {
@@ -502,8 +533,9 @@ ExprNode* CasFactorCore(ExprNode* e) {
       if (IsError(wrapped)) return wrapped;
       wrapped = CasWrapForFactor(wrapped);
       if (IsError(wrapped)) return wrapped;
+      const bool linear = LinearInKernels(wrapped);
       const int kernels = KernelCount(wrapped);
-      if (kernels >= 2) {
+      if (kernels >= 2 && !linear) {
         ExprNode* h = CasFactorHomogeneous(wrapped);
         if (h) {
           CasFreeTree(wrapped);
@@ -517,7 +549,7 @@ ExprNode* CasFactorCore(ExprNode* e) {
         CasFreeTree(content);
         return primitive;
       }
-      ExprNode* r = CasFactorEachFactor(CasSquareFreeExpr(primitive));
+      ExprNode* r = linear ? primitive : CasFactorEachFactor(CasSquareFreeExpr(primitive));
       if (!IsOne(content)) r = CasMul(r, CasFactorCore(content));
       else CasFreeTree(content);
       return CasStripAndReeval(r);
