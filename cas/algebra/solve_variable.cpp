@@ -4,6 +4,7 @@
 #include "cas/algebra/solve_variable.h"
 
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 #include "cas/algebra/arith.h"
@@ -284,17 +285,6 @@ ExprNode* RadicalLinearFactors(const ExprNode* terms, const ExprNode* x, bool re
 // the roots' construction, the discriminant included, within 32 bits.
 constexpr int64_t kSurdCoefficientBound = 1 << 14;
 
-int64_t Gcd64(int64_t a, int64_t b) {
-  a = a < 0 ? -a : a;
-  b = b < 0 ? -b : b;
-  while (b) {
-    const int64_t r = a % b;
-    a = b;
-    b = r;
-  }
-  return a;
-}
-
 // A small integer or fraction leaf as n/den (den > 0).
 bool SmallRational(const ExprNode* c, int64_t* n, int64_t* den) {
   auto small = [](const ExprNode* leaf, int64_t* v) {
@@ -334,8 +324,7 @@ bool SurdQuadraticRoots(const ExprNode* terms, const ExprNode* x, const ExprNode
     CasFreeTree(c);
     if (!ok) return false;
   }
-  const int64_t l01 = den[0] / Gcd64(den[0], den[1]) * den[1];
-  const int64_t lcm = l01 / Gcd64(l01, den[2]) * den[2];
+  const int64_t lcm = std::lcm(std::lcm(den[0], den[1]), den[2]);
   if (lcm > kSurdCoefficientBound) return false;
   int64_t cf[3];
   for (int e = 0; e < 3; ++e) {
@@ -371,10 +360,10 @@ bool SurdQuadraticRoots(const ExprNode* terms, const ExprNode* x, const ExprNode
       r = -r;
       q = -q;
     }
-    const int64_t g = Gcd64(p, r);
-    const int64_t gq = Gcd64(g, q);
+    const int64_t g = std::gcd(p, r);
+    const int64_t gq = std::gcd(g, q);
     // p/q and r/q in lowest terms.
-    const int64_t gp = Gcd64(p, q), gr = Gcd64(r, q);
+    const int64_t gp = std::gcd(p, q), gr = std::gcd(r, q);
     const int64_t pn = p / gp, pd = q / gp, rn = r / gr, rd = q / gr;
     // The sign of p + r·m^(1/2): r's unless p has the other sign and p² > r²·m = disc.
     const bool positive = (p == 0 || (p > 0) == (r > 0) || p * p < disc) ? r > 0 : p > 0;

@@ -2,6 +2,7 @@
 // -1 and of unity in closed form.
 #include <algorithm>
 #include <cstdlib>
+#include <numeric>
 #include <vector>
 
 #include "cas/algebra/arith.h"
@@ -517,16 +518,6 @@ ExprNode* Lookup(const UnitRow (&rows)[N], int residue) {
   return nullptr;
 }
 
-int32_t Gcd(int32_t a, int32_t b) {
-  a = a < 0 ? -a : a;
-  while (b) {
-    const int32_t r = a % b;
-    a = b;
-    b = r;
-  }
-  return a;
-}
-
 }  // namespace
 
 ExprNode* CasMinusOnePower(int32_t p, int32_t q) {
@@ -535,7 +526,7 @@ ExprNode* CasMinusOnePower(int32_t p, int32_t q) {
     return Numeric(CasMakePowerNode(CasMakeMinusOne(), e));
   };
   if (q <= 0 || p < -32768 || p > 32767) return powerNode(p, q);
-  const int32_t g = Gcd(p, q);
+  const int32_t g = std::gcd(p, q);
   if (g > 1) p /= g, q /= g;
   if (q == 1) return (p % 2 != 0) ? CasMakeMinusOne() : CasMakeOne();
   const int32_t period = 2 * q;
