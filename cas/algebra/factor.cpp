@@ -2,6 +2,7 @@
 // factoriser over the integers.
 #include "cas/algebra/factor.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "cas/algebra/arith.h"
@@ -68,35 +69,31 @@ int KernelCount(const ExprNode* t) {
   return n;
 }
 
-// A sum of integer multiples of distinct kernels, each to the first power, and
-// perhaps an integer: linear in every kernel with integer coefficients, it has
-// no factor but its integer content (simplify asks this of every sum of
-// fractions, its reciprocals the kernels).
-bool LinearInKernels(const ExprNode* sum) {
-  if (sum->op != kOpSum) return false;
+// A sum with a term c·v, c an integer (or none) and v one of its kernels that no other
+// term holds: of degree one in v with a constant coefficient, the sum has no factor but
+// its integer content (a factor free of v must divide c). Simplify asks this of every
+// sum of fractions, the reciprocals of the denominators among its kernels. Only short
+// sums are searched (each candidate is looked for in every other term).
+bool LinearInALoneKernel(const ExprNode* sum) {
+  constexpr int kMostTerms = 32;
+  if (sum->op != kOpSum || sum->argc > kMostTerms) return false;
+  std::vector<const ExprNode*> terms;
+  CasForEachArg(sum, [&](const ExprNode* t) { terms.push_back(t); });
   ExprNode* kernels = CasKernels(sum);
-  std::vector<bool> used(static_cast<size_t>(kernels->argc), false);
-  bool linear = kernels->argc >= 2;
-  CasForEachArg(sum, [&](const ExprNode* t) {
-    if (!linear || t->op == kOpInteger) return;
-    if (t->op == kOpProduct) {
-      if (t->argc != 2 || CasFirst(t)->op != kOpInteger) {
-        linear = false;
-        return;
-      }
-      t = CasGetArg(t, 1);
-    }
-    int found = -1;
-    for (int k = 0; k < kernels->argc && found < 0; ++k)
-      if (CasTreesEqual(t, CasGetArg(kernels, k))) found = k;
-    if (found < 0 || used[static_cast<size_t>(found)]) {
-      linear = false;
-      return;
-    }
-    used[static_cast<size_t>(found)] = true;
-  });
+  std::vector<const ExprNode*> kernelList;
+  CasForEachArg(kernels, [&](const ExprNode* k) { kernelList.push_back(k); });
+  bool lone = false;
+  for (size_t i = 0; i < terms.size() && kernelList.size() >= 2 && !lone; ++i) {
+    const ExprNode* v = terms[i];
+    if (v->op == kOpProduct && v->argc == 2 && CasFirst(v)->op == kOpInteger) v = CasGetArg(v, 1);
+    if (std::none_of(kernelList.begin(), kernelList.end(), [&](const ExprNode* k) { return CasTreesEqual(v, k); }))
+      continue;
+    lone = true;
+    for (size_t j = 0; j < terms.size() && lone; ++j)
+      if (j != i && CasContainsTree(v, terms[j])) lone = false;
+  }
   CasFreeTree(kernels);
-  return linear;
+  return lone;
 }
 
 // Every term list coefficient an integer leaf and every exponent a
@@ -533,7 +530,7 @@ ExprNode* CasFactorCore(ExprNode* e) {
       if (IsError(wrapped)) return wrapped;
       wrapped = CasWrapForFactor(wrapped);
       if (IsError(wrapped)) return wrapped;
-      const bool linear = LinearInKernels(wrapped);
+      const bool linear = LinearInALoneKernel(wrapped);
       const int kernels = KernelCount(wrapped);
       if (kernels >= 2 && !linear) {
         ExprNode* h = CasFactorHomogeneous(wrapped);
