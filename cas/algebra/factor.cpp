@@ -62,24 +62,16 @@ ExprNode* Held(ExprNode* t, int op) {
 // expression is not a polynomial the driver can take apart.
 bool HoldsFractionInTerms(const ExprNode* t) { return CasContainsOpInTerms(t, kOpFraction); }
 
-int KernelCount(const ExprNode* t) {
-  ExprNode* k = CasKernels(t);
-  const int n = k->argc;
-  CasFreeTree(k);
-  return n;
-}
-
 // A sum with a term c·v, c an integer (or none) and v one of its kernels that no other
 // term holds: of degree one in v with a constant coefficient, the sum has no factor but
 // its integer content (a factor free of v must divide c). Simplify asks this of every
 // sum of fractions, the reciprocals of the denominators among its kernels. Only short
 // sums are searched (each candidate is looked for in every other term).
-bool LinearInALoneKernel(const ExprNode* sum) {
+bool LinearInALoneKernel(const ExprNode* sum, const ExprNode* kernels) {
   constexpr int kMostTerms = 32;
   if (sum->op != kOpSum || sum->argc > kMostTerms) return false;
   std::vector<const ExprNode*> terms;
   CasForEachArg(sum, [&](const ExprNode* t) { terms.push_back(t); });
-  ExprNode* kernels = CasKernels(sum);
   std::vector<const ExprNode*> kernelList;
   CasForEachArg(kernels, [&](const ExprNode* k) { kernelList.push_back(k); });
   bool lone = false;
@@ -92,7 +84,6 @@ bool LinearInALoneKernel(const ExprNode* sum) {
     for (size_t j = 0; j < terms.size() && lone; ++j)
       if (j != i && CasContainsTree(v, terms[j])) lone = false;
   }
-  CasFreeTree(kernels);
   return lone;
 }
 
@@ -530,8 +521,10 @@ ExprNode* CasFactorCore(ExprNode* e) {
       if (IsError(wrapped)) return wrapped;
       wrapped = CasWrapForFactor(wrapped);
       if (IsError(wrapped)) return wrapped;
-      const bool linear = LinearInALoneKernel(wrapped);
-      const int kernels = KernelCount(wrapped);
+      ExprNode* kernelList = CasKernels(wrapped);
+      const int kernels = kernelList->argc;
+      const bool linear = LinearInALoneKernel(wrapped, kernelList);
+      CasFreeTree(kernelList);
       if (kernels >= 2 && !linear) {
         ExprNode* h = CasFactorHomogeneous(wrapped);
         if (h) {
