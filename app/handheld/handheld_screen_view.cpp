@@ -9,9 +9,7 @@
 
 #include "app/handheld/handheld_image.h"
 #include "storage/sys_services.h"
-#include "ui/object_manager.h"
-#include "ui/soft_keyboard.h"
-#include "ui/ui_dialog_window.h"
+#include "ui/host_keys.h"
 #include "ui/ui_message.h"
 #include "ui/ui_system.h"
 
@@ -24,19 +22,6 @@ bool g_breakRequested = false;
 
 void Post(const UiMessage& m) {
   if (MessageQueue* q = UiGetMessageQueue()) q->Push(m);
-}
-
-// The window whose menu bar the menu key opens: the front-most decorated
-// window that has one. While a modal window runs, none: the key then goes to
-// the input target like any other and reaches that window's menu, if any.
-UiObject* MenuKeyTarget() {
-  ObjectManager* m = UiGetObjectManager();
-  if (!m || m->ModalDepth() > 0) return nullptr;
-  for (UiObject* c = m->firstChild; c; c = c->next) {
-    if (!(c->status & kUiVisible) || c->type < 150) continue;
-    if (auto* w = dynamic_cast<UiDecoratedWindow*>(c); w && w->Menu()) return w;
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -174,16 +159,12 @@ void HandheldScreenView::keyPressEvent(QKeyEvent* e) {
   // The handheld has no keyboard of its own: F2 shows or hides the soft one,
   // whose keys type into the fields with the pen.
   if (e->key() == Qt::Key_F2) {
-    SoftKeyboardToggle();
+    UiPressKeyboardKey();
     return;
   }
   // F10 is the handheld's menu key: it highlights the first item of the bar.
   if (e->key() == Qt::Key_F10) {
-    UiMessage m;
-    m.type = kMenuKeyMessage;
-    m.data = kMenuKey;
-    m.target = MenuKeyTarget();
-    Post(m);
+    UiPressMenuKey();
     return;
   }
   const uint16_t code = KeyCode(e->key(), e->text());
@@ -192,10 +173,7 @@ void HandheldScreenView::keyPressEvent(QKeyEvent* e) {
     QWidget::keyPressEvent(e);
     return;
   }
-  UiMessage m;
-  m.type = kUiMsgCommand;
-  m.SetCommand(code);
-  Post(m);
+  UiPressKey(code);
 }
 
 void HandheldScreenView::closeEvent(QCloseEvent* e) {

@@ -14,11 +14,6 @@
 
 class HandheldScreenView : public QWidget, public LcdHost {
  public:
-  // The menu key's message (its code in the data), posted to the front-most
-  // window that carries a menu bar.
-  static constexpr uint16_t kMenuKeyMessage = 32;
-  static constexpr uint16_t kMenuKey = 650;
-
   // The shortest time between two paints of what the handheld presents, in milliseconds.
   static constexpr int kPaintPauseMs = 20;
 

@@ -43,6 +43,7 @@
 #include "ui/ui_caret.h"
 #include "ui/app_frame.h"
 #include "ui/app_window.h"
+#include "ui/host_keys.h"
 #include "ui/lcd_screen.h"
 #include "ui/object_manager.h"
 #include "ui/prg_store.h"
@@ -126,9 +127,15 @@ bool ParseRect(const std::string& text, UiRect* r) {
   return true;
 }
 
+// The keys the viewer gives the user beyond the handheld's own, pressed as the viewer presses them.
+constexpr int kKeyboardKey = -2;  // F2
+constexpr int kMenuKey = -3;      // F10
+
 int KeyCode(const std::string& name) {
-  static const std::pair<const char*, int> kNames[] = {{"EXE", 13}, {"ESC", 27}, {"BS", 8},      {"DEL", 600},
-                                                       {"UP", 606}, {"DOWN", 607}, {"LEFT", 608}, {"RIGHT", 609}};
+  static const std::pair<const char*, int> kNames[] = {
+      {"EXE", 13},   {"ESC", 27},   {"BS", 8},     {"DEL", 600},     {"HOME", 602},         {"END", 603},
+      {"PGUP", 604}, {"PGDN", 605}, {"UP", 606},   {"DOWN", 607},    {"LEFT", 608},         {"RIGHT", 609},
+      {"F2", kKeyboardKey},         {"F10", kMenuKey}};
   for (const auto& [n, code] : kNames)
     if (name == n) return code;
   int code = -1;
@@ -137,13 +144,7 @@ int KeyCode(const std::string& name) {
 
 void Post(const UiMessage& m) { UiGetMessageQueue()->Push(m); }
 
-void Key(uint16_t code) {
-  UiMessage m;
-  m.type = kUiMsgCommand;
-  // The code both as the message's data and as its command (handlers read either).
-  m.SetCommand(code);
-  Post(m);
-}
+void Key(uint16_t code) { UiPressKey(code); }
 
 // Queued, so that a modal dialog's own loop takes it; the step settles it otherwise.
 void PenAt(uint16_t type, int x, int y) {
@@ -749,8 +750,15 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
   }
   if (step == "key") {
     const int code = KeyCode(arg(1));
-    if (code < 0 || code > 0xFFFF) return fail("a key", "\"" + arg(1) + "\"");
-    Key(static_cast<uint16_t>(code));
+    if (code == kKeyboardKey) {
+      UiPressKeyboardKey();
+    } else if (code == kMenuKey) {
+      UiPressMenuKey();
+    } else if (code < 0 || code > 0xFFFF) {
+      return fail("a key", "\"" + arg(1) + "\"");
+    } else {
+      Key(static_cast<uint16_t>(code));
+    }
     Settle();
     return true;
   }

@@ -11,9 +11,12 @@
 //                        until it ends (a script that ends first fails)
 //   main                 Main started as the viewer starts it (AppStartMainWindow): the frame's
 //                        main window, active over the whole area
-//   key     K            a key message: a code, or EXE 13, ESC 27, BS 8, DEL 600, UP 606,
-//                        DOWN 607, LEFT 608, RIGHT 609; while a busy loop lets input in (a
-//                        3D graph turning), ESC is the break key that stops it
+//   key     K            a key message: a code, or EXE 13, ESC 27, BS 8, DEL 600, HOME 602,
+//                        END 603, PGUP 604, PGDN 605, UP 606, DOWN 607, LEFT 608, RIGHT 609;
+//                        while a busy loop lets input in (a 3D graph turning), ESC is the break
+//                        key that stops it. F2 and F10 are the viewer's keys of its own, pressed
+//                        as it presses them (ui/host_keys.h): the soft keyboard shown or hidden
+//                        (the frame's "Keyboard" entry) and the menu key
 //   type    TEXT         one key message per handheld character: UTF-8 text (a character
 //                        off ASCII through the handheld Unicode mapping) or "\xHH" bytes
 //                        (a lead byte 0x80-0xFE and the next byte make one 16-bit code)

@@ -38,8 +38,10 @@ int FromEnvironment(const char* name, int fallback) {
 std::string SessionEvents(uint32_t seed, int events) {
   std::mt19937 random(seed);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
-  // What a user presses most: the cursor keys, EXE, Escape, digits and operators, letters.
-  static const char* const kKeys[] = {"UP", "DOWN", "LEFT", "RIGHT", "EXE", "ESC", "BS", "DEL"};
+  // What a user presses most: the cursor keys, EXE, Escape, digits and operators, letters; and
+  // the viewer's own keys, the soft keyboard's and the menu key.
+  static const char* const kKeys[] = {"UP", "DOWN", "LEFT", "RIGHT", "EXE", "ESC", "BS", "DEL", "F2", "F10"};
+  constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
   static const char kTyped[] = "0123456789+-*/().,=^xyzabAB";
   std::string script;
   for (int i = 0; i < events; ++i) {
@@ -59,7 +61,7 @@ std::string SessionEvents(uint32_t seed, int events) {
       script += "pen\t" + std::to_string(x) + "," + std::to_string(y) + "-" + std::to_string(x1) + "," +
                 std::to_string(y1) + "\n";
     } else if (kind < 85) {
-      script += std::string("key\t") + kKeys[pick(8)] + "\n";
+      script += std::string("key\t") + kKeys[pick(kKeyCount)] + "\n";
     } else {
       script += std::string("type\t") + kTyped[pick(static_cast<int>(sizeof kTyped) - 1)] + "\n";
     }
