@@ -37,6 +37,14 @@ constexpr uint16_t kCmdRun = 3846;
 
 UiRect FromSys(const SysRect& r) { return UiRect::Of(r.left, r.top, r.right, r.bottom); }
 
+// Whether object is root or lies under it, found from root down: object may be gone.
+bool HoldsObject(const UiObject* root, const UiObject* object) {
+  if (root == object) return true;
+  for (const UiObject* c = root->firstChild; c; c = c->next)
+    if (HoldsObject(c, object)) return true;
+  return false;
+}
+
 const char* Text(int number, const char* fallback) {
   const char* t = MsgGetText(number);
   return t && *t ? t : fallback;
@@ -534,6 +542,14 @@ void AppFrame::ShrinkForKeyboard() {
 }
 
 void AppFrame::RestoreFromKeyboard() {
+  if (!IsKeyboardLayout()) return;
+  // The keyboard only lent the lower half: the window that had the input keeps it, its focus
+  // where it was. A window added back may take the focus as it is shown, and with it the
+  // active place, and the next key would go where the user did not point.
+  WindowRef before(active_.Get());
+  ObjectManager* manager = Manager();
+  UiObject* focus = manager ? manager->CurrentInputTarget() : nullptr;
+  const bool focusInside = focus && before && before->Contains(focus);
   switch (mode_) {
     case 2:
       SendRect(active_.Get(), AppFullPaneRect());
@@ -550,6 +566,10 @@ void AppFrame::RestoreFromKeyboard() {
       break;
     default: break;
   }
+  AppWindow* kept = before.Get();
+  if (!kept || kept->parent != this) return;
+  if (active_.Get() != kept) SetActiveWindow(kept);
+  if (focusInside && manager->CurrentInputTarget() != focus && HoldsObject(kept, focus)) manager->SetFocus(focus);
 }
 
 // --- removing windows ------------------------------------------------------
