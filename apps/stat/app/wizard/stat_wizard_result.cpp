@@ -293,7 +293,19 @@ void StatWizardResultPage::OpenGraph() {
   std::unique_ptr<DistGraphCommand> graph = CreateDistGraphCommand(pair.family, pair.variant, &source);
   if (!graph) return;
   graph->calculationId = selected_;
+  // The graph takes the pane beside the wizard. The window it pushes out there (the list
+  // editor, the user's place in it) waits as the graph's owner and takes the pane back when the
+  // graph closes, as the main window would: released, it would be gone.
+  AppFrame* frame = CurrentAppFrame();
+  AppWindow* asking = frame ? frame->Active() : nullptr;
+  WindowRef beside(asking ? frame->OtherPane(asking) : nullptr);
+  const bool lower = beside && beside.Get() == frame->Lower();
   graph->Run();
+  if (!beside || beside->type == GraphWindow::kNumber || beside.Get() == frame->BaseWindow()) return;
+  AppWindow* shown = lower ? frame->Lower() : frame->Upper();
+  if (shown && shown != beside.Get() && shown->type == GraphWindow::kNumber && !shown->Owner() &&
+      beside.Get() != frame->Upper() && beside.Get() != frame->Lower())
+    shown->SetOwner(beside.Get());
 }
 
 void StatWizardResultPage::SelectCalculation(int c) {
