@@ -29,6 +29,9 @@ void UiPressKey(uint16_t code) {
 }
 
 void UiPressKeyboardKey() {
+  // While a dialog runs modally the frame's menu is out of reach: a dialog that takes typing
+  // brings the keyboard itself.
+  if (ObjectManager* m = UiGetObjectManager(); m && m->ModalDepth() > 0) return;
   AppFrame* frame = CurrentAppFrame();
   if (!frame) {
     SoftKeyboardToggle();

@@ -18,7 +18,8 @@ void UiPressKey(uint16_t code);
 // The key that shows or hides the soft keyboard. With an application frame it is the frame's
 // "Keyboard" command, posted as its menu entry posts it, so that the frame lends the lower pane
 // to the keyboard, gives it back and draws itself as that entry has it; with no frame (the
-// toolkit demonstration) the keyboard is shown or hidden alone.
+// toolkit demonstration) the keyboard is shown or hidden alone. While a dialog runs modally,
+// where that entry cannot be reached, nothing.
 void UiPressKeyboardKey();
 
 // The menu key: its message to the front-most window that carries a menu bar. While a modal
