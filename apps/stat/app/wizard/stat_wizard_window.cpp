@@ -216,6 +216,9 @@ void StatWizardWindow::Layout() {
     StatUiAlign(paste_, between, 10, 0, 0);
   }
   helpText_->Resize(Rect(pageRect_.left + 3, pageRect_.bottom + 3, pageRect_.right - 1, pageRect_.bottom + 63));
+  // A move keeps a control's clip: one clipped away while the window was resized under it
+  // (the soft keyboard lending the lower half) would stay unseen where it now lies.
+  ClipAgainstParents();
   PostRedraw();
 }
 
