@@ -263,7 +263,7 @@ void SummaryTableWindow::RefreshCells() {
       // The label rows: x, f′, f″ (when shown) and f.
       const int label = r == 1 ? 0 : r == 2 ? 1 : (second && r == 3) ? 2 : 3;
       if (s == 0) {
-        cell->SetStyle(static_cast<uint16_t>(0x40 | kUiCtlCopyText));
+        TableGridView::SetCellStyle(cell, 0x40);
         cell->SetText(kLabels[label]);
         continue;
       }
@@ -288,7 +288,7 @@ void SummaryTableWindow::RefreshCells() {
           }
         }
       }
-      cell->SetStyle(static_cast<uint16_t>(style | kUiCtlCopyText));
+      TableGridView::SetCellStyle(cell, style);
       cell->SetText(text.Text());
     }
   }
