@@ -294,7 +294,7 @@ void SummaryTableWindow::RefreshCells() {
   }
   const int s = cursor.onVariable ? 0 : cursor.column - 1;
   if (UiTextButton* focus = Grid()->Cell(s, cursor.row))
-    if (IsActive()) UiSetFocus(focus);
+    if (IsActive() && !inactive) UiSetFocus(focus);
   const int row = cursor.row - 1;
   const int label = row == 0 ? 0 : row == 1 ? 1 : (second && row == 2) ? 2 : 3;
   if (function.ByteLength() == 0) {

@@ -451,8 +451,10 @@ void TableWindow::RefreshCells() {
     }
   }
   const int s = cursor.onVariable ? 0 : cursor.column - 1;
+  // The cursor cell takes the focus only from a window that owns the input: a drop lands while
+  // the dragged text owns it, and must leave it there.
   UiTextButton* focus = grid->Cell(s, cursor.row);
-  if (focus && IsActive()) UiSetFocus(focus);
+  if (focus && IsActive() && !inactive) UiSetFocus(focus);
   if (table && CursorRow() <= rows) {
     const int c = CursorColumn();
     uint32_t size = 0;
@@ -807,13 +809,14 @@ int TableWindow::HandleCommon(UiMessage& m) {
     }
   }
   if (m.type == 16) {
-    if (inactive && items.count > 0 && !TableExists()) {
+    const bool was = inactive != 0;
+    inactive = 0;
+    if (was && items.count > 0 && !TableExists()) {
       items.Clear();
       ResetCursor();
       RebuildGrid();
     }
-    if (inactive) RefreshCells();
-    inactive = 0;
+    if (was) RefreshCells();
     return -1;
   }
   if (m.type == 17) {
