@@ -5,7 +5,6 @@
 #include <cstring>
 #include <new>
 
-#include "apps/graph/graph_trace.h"
 #include "apps/graph/graph_window.h"
 #include "apps/graph/number_readout.h"
 #include "storage/setup_flags.h"
@@ -266,7 +265,6 @@ void GraphCanvas::Draw() {
     s->Rectangle(this, realRect, Brush{0, 0, Brush::kFill}, 0, kUiReplace);
   }
   ForgetPaintedMarker();
-  KeepCursorUnderReadouts();
   DrawChildren();
   s->EndDraw();
 }
@@ -278,7 +276,6 @@ void GraphCanvas::Repaint() {
   s->BeginDraw(this);
   PaintLayers(LayerOrigin());
   ForgetPaintedMarker();
-  KeepCursorUnderReadouts();
   DrawChildren();
   s->EndDraw();
 }
@@ -292,11 +289,6 @@ void GraphCanvas::ForgetPaintedMarker() {
   // bring that picture back.
   const UiRect marker = UiRect::Intersection(window_->savedMarkerArea->rect, clipRect);
   if (s->InvalidRect().ContainsRect(marker)) window_->markerShown = 0;
-}
-
-void GraphCanvas::KeepCursorUnderReadouts() {
-  for (UiObject* c = firstChild; c; c = c->next)
-    if (auto* cursor = dynamic_cast<TraceCursor*>(c)) cursor->KeepUnderReadouts();
 }
 
 void GraphCanvas::DrawDot(int x, int y, uint8_t colour) {

@@ -92,8 +92,6 @@ class GraphCanvas : public UiWindow {
   // The curve layer, the shade and label layers over it and the tick row: what the user sees
   // of the canvas, the same whether the whole screen or the canvas alone is drawn again.
   void PaintLayers(UiPoint at);
-  // The trace cursor's clip, fitted to the read-outs shown now, before the children draw.
-  void KeepCursorUnderReadouts();
   // The graph window's pen marker is gone when a paint has covered it.
   void ForgetPaintedMarker();
   void PlaceControls();

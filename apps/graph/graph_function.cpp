@@ -143,12 +143,22 @@ int SequenceSelectedIndex(int n) {
 }
 
 bool SequenceTextAsFunctionOfX(const char* text, int n, char* out, int capacity) {
-  const uint16_t term = static_cast<uint16_t>(0xE436 + 5 * SequenceSelectedIndex(n - 1));
+  const int index = SequenceSelectedIndex(n - 1);
+  const uint16_t term = static_cast<uint16_t>(0xE436 + 5 * index);
+  // The editor writes the term as its letter and the subscript n; a stored token stands for
+  // the same term.
+  const uint16_t letter = static_cast<uint16_t>('a' + index);
+  constexpr uint16_t kSubscriptN = 0xECFE;
   std::string result;
   for (const char* p = text ? text : ""; *p != '\0';) {
     uint16_t code = 0;
-    const int length = CharAt(p, &code);
-    if (code == term) {
+    int length = CharAt(p, &code);
+    uint16_t next = 0;
+    const int nextLength = p[length] != '\0' ? CharAt(p + length, &next) : 0;
+    if (code == letter && next == kSubscriptN) {
+      length += nextLength;
+      result += 'x';
+    } else if (code == term) {
       result += 'x';
     } else if (code == kTimesDot) {
       result += '*';

@@ -57,9 +57,7 @@ const UiBitmap* GraphPointerPicture() {
 // TraceCursor
 
 TraceCursor::TraceCursor(int x, int y, int kind)
-    : UiObject(UiRect::Of(x, y, x + (kind == 0 ? kSize : 5) - 1, y + (kind == 0 ? kSize : 5) - 1)),
-      kind_(kind),
-      shape_(realRect) {
+    : UiObject(UiRect::Of(x, y, x + (kind == 0 ? kSize : 5) - 1, y + (kind == 0 ? kSize : 5) - 1)), kind_(kind) {
   type = 12;
   AddStatus(kUiKeptInFront);
   RemoveStatus(kUiCanFocus);
@@ -70,40 +68,20 @@ TraceCursor::~TraceCursor() {
   if (MessageQueue* q = UiGetMessageQueue()) q->KillTimer(this, kTimer);
 }
 
-void TraceCursor::KeepUnderReadouts() {
-  UiRect shown = shape_;
-  if (parent) {
-    for (const UiObject* c = parent->firstChild; c; c = c->next) {
-      if (c == this || !(c->status & kUiVisible) || !dynamic_cast<const NumberReadout*>(c)) continue;
-      const UiRect row = UiRect::Intersection(c->realRect, parent->clientRect);
-      if (row.IsEmpty() || row.right < shown.left || shown.right < row.left || shown.bottom < row.top) continue;
-      // The rows lie along the plot's bottom: what of the cursor reaches into them is hidden.
-      shown.bottom = static_cast<int16_t>(std::max<int>(shown.top - 1, std::min<int>(shown.bottom, row.top - 1)));
-    }
-  }
-  if (shown == realRect) return;
-  realRect = clientRect = shown;
-  clipRect = shown;
-  if (parent) {
-    clipRect.IntersectWith(parent->clipRect);
-    if (!(status & kUiNonClient)) clipRect.IntersectWith(parent->clientRect);
-  }
-}
-
-void TraceCursor::Resize(const UiRect& rect) {
-  shape_ = rect;
-  UiObject::Resize(rect);
-  KeepUnderReadouts();
-}
-
-void TraceCursor::MoveBy(int dx, int dy) {
-  shape_.Offset(dx, dy);
-  UiObject::MoveBy(dx, dy);
-}
-
 void TraceCursor::Place(const UiRect& rect) {
   Resize(rect);
   placed_ = true;
+  hidden_ = false;
+  RepaintParent();
+}
+
+void TraceCursor::Conceal() {
+  if (hidden_) return;
+  hidden_ = true;
+  RepaintParent();
+}
+
+void TraceCursor::RepaintParent() {
   // The parent paints the place the cursor left and, with its children, the cursor at its new
   // place; a move left to a later redraw showed the old cursor and none at the new place. The
   // parent's layers are painted whole, so its children (the read-outs) are drawn whole too.
@@ -118,7 +96,7 @@ void TraceCursor::Place(const UiRect& rect) {
 void TraceCursor::DrawShape(uint8_t mode) {
   UiScreen* s = UiGetScreen();
   if (!s) return;
-  const int l = shape_.left, t = shape_.top, r = shape_.right, b = shape_.bottom;
+  const int l = realRect.left, t = realRect.top, r = realRect.right, b = realRect.bottom;
   const Brush ink{1, 1, 0};
   const Brush paper{0, 0, 0};
   if (kind_ == 0) {
@@ -134,7 +112,7 @@ void TraceCursor::DrawShape(uint8_t mode) {
 
 void TraceCursor::Draw() {
   UiScreen* s = UiGetScreen();
-  if (!s || !placed_ || !(status & kUiVisible)) return;
+  if (!s || !Shown()) return;
   s->BeginDraw(this);
   DrawShape(kUiReplace);
   if (inverted_) DrawShape(kUiInvert);
@@ -144,8 +122,7 @@ void TraceCursor::Draw() {
 int16_t TraceCursor::Message(UiMessage& m) {
   if (m.type == kUiMsgTimer && m.data == kTimer) {
     UiScreen* s = UiGetScreen();
-    if (s && placed_ && parent && (parent->status & kFocusChain) && (status & kUiVisible)) {
-      KeepUnderReadouts();
+    if (s && Shown() && parent && (parent->status & kFocusChain)) {
       // Drawn again inverted, the cursor blinks.
       s->Invalidate(realRect);
       s->BeginDraw(this);
@@ -171,7 +148,8 @@ void GraphPlotter::PlaceTraceCursor(int kind) {
   const UiPoint o = c->Origin();
   const int half = TraceCursor::kSize / 2;
   if (trace->cursorHidden) {
-    owner->traceCursor->Place(UiRect::Of(o.x, o.y, o.x + TraceCursor::kSize, o.y + TraceCursor::kSize));
+    // The point lies off the canvas (or has no place): no cursor stands for it anywhere.
+    owner->traceCursor->Conceal();
   } else {
     const int x = o.x + trace->cursorColumn, y = o.y + trace->cursorRow;
     owner->traceCursor->Place(UiRect::Of(x - half, y - half, x + half, y + half));

@@ -68,28 +68,25 @@ class TraceCursor : public UiObject {
 
   int16_t Message(UiMessage& message) override;
   void Draw() override;
-  // The shape goes to rect (screen coordinates); the cursor's own rectangle is what of it shows.
-  void Resize(const UiRect& rect) override;
-  void MoveBy(int dx, int dy) override;
-  // Moves the cursor to rect (screen coordinates) and starts its timer; it draws from now on.
+  // Moves the cursor to rect (screen coordinates) and shows it: it draws whole from now on,
+  // over the read-out rows too, since it marks the point they name.
   void Place(const UiRect& rect);
+  // The cursor stands for no point on the canvas: nothing of it is drawn until it is placed
+  // again.
+  void Conceal();
   int Kind() const { return kind_; }
   bool Placed() const { return placed_; }
-  // Where the shape lies, whole.
-  const UiRect& Shape() const { return shape_; }
-  // Keeps the cursor out of the read-out rows beside it: they are drawn over the plot, and the
-  // cursor belongs to the plot. The cursor's rectangle itself is cut at the rows, not only its
-  // clip, since the window system clips every object again from its rectangle whenever a
-  // window or dialog comes or goes. The parent calls it before it draws its children, since
-  // read-outs come and go after the cursor was placed.
-  void KeepUnderReadouts();
+  // Whether the cursor draws (placed, not concealed, visible).
+  bool Shown() const { return placed_ && !hidden_ && (status & kUiVisible); }
 
  private:
   void DrawShape(uint8_t mode);
 
+  void RepaintParent();
+
   int32_t kind_;
-  UiRect shape_;
   bool placed_ = false;
+  bool hidden_ = false;
   // Whether the blink shows the shape inverted now: a redraw of the canvas under the cursor
   // draws it in the same phase, so a redraw never shows another cursor than the blink did.
   bool inverted_ = false;

@@ -411,7 +411,9 @@ int GraphPlotter::DrawSequenceGraphs(int connect, int sequenceKind, int plotKind
     const char* data = nullptr;
     uint8_t selected = 0;
     if (SeqVarLookup(k, &data, &selected, form) != 1 || !selected) continue;
-    const bool asFunction = form == kSeqExplicit && plotKind == 2;
+    // The web steps the recursion aₙ₊₁ = f(aₙ) as y = f(x) against y = x: its sequences are
+    // drawn and traced as functions of x.
+    const bool asFunction = web || (form == kSeqExplicit && plotKind == 2);
     auto* f = new GraphFunction(GraphFunction::SequenceGraph{}, data, k, sequenceKind ? sequenceKind : form,
                                 plotKind == 1, connect, asFunction, 0);
     f->lineStyle = kStyles[k - 1];

@@ -263,7 +263,7 @@ void SummaryTableWindow::RefreshCells() {
       // The label rows: x, f′, f″ (when shown) and f.
       const int label = r == 1 ? 0 : r == 2 ? 1 : (second && r == 3) ? 2 : 3;
       if (s == 0) {
-        cell->SetStyle(static_cast<uint16_t>(0x40 | kUiCtlCopyText));
+        TableGridView::SetCellStyle(cell, 0x40);
         cell->SetText(kLabels[label]);
         continue;
       }
@@ -288,13 +288,13 @@ void SummaryTableWindow::RefreshCells() {
           }
         }
       }
-      cell->SetStyle(static_cast<uint16_t>(style | kUiCtlCopyText));
+      TableGridView::SetCellStyle(cell, style);
       cell->SetText(text.Text());
     }
   }
   const int s = cursor.onVariable ? 0 : cursor.column - 1;
   if (UiTextButton* focus = Grid()->Cell(s, cursor.row))
-    if (IsActive()) UiSetFocus(focus);
+    if (IsActive() && !inactive) UiSetFocus(focus);
   const int row = cursor.row - 1;
   const int label = row == 0 ? 0 : row == 1 ? 1 : (second && row == 2) ? 2 : 3;
   if (function.ByteLength() == 0) {

@@ -167,8 +167,12 @@ void TableGridView::MakeCells(int columns, int rows, int cellWidth, int rowHeigh
       const int bottom = r == 0 ? area.top + kHeaderHeight - 1 : top + rowHeight - 1;
       uint16_t id = r == 0 ? 0 : static_cast<uint16_t>(kFirstCellId + s);
       if (r > 0 && s == 0 && labelIds) id = labelIds[r - 1];
+      // The cells under the header take the focus (the cursor cell shows inverted) and tell a
+      // tap by signal 8, which moves the cursor there; the headers only name their columns.
+      const uint16_t enabled = r == 0 ? 0 : kUiCtlEnabled;
       auto* cell = new UiTextButton(UiRect::Of(left + 1, top + 1, left + cellWidth - 1, bottom), "", id,
-                                    kCellStyle | kUiCtlCopyText);
+                                    kCellStyle | kUiCtlCopyText | kUiFrameFilled | enabled);
+      if (enabled) cell->signalMask |= 1u << kSignalPress;
       cell->SetFont(UiGetFont(kCellFont));
       // A word wider than its cell ("Undefined" in a narrow column) ends in the overflow mark;
       // the value line below shows the whole value.
@@ -179,6 +183,11 @@ void TableGridView::MakeCells(int columns, int rows, int cellWidth, int rowHeigh
   }
 }
 
+void TableGridView::SetCellStyle(UiTextButton* cell, uint16_t alignment) {
+  if (!cell) return;
+  cell->SetStyle(static_cast<uint16_t>((cell->style & (kUiCtlEnabled | 0x1F)) | alignment | kUiCtlCopyText));
+}
+
 int TableGridView::RowTop(const UiRect& area, int r, int rowHeight) {
   return r == 0 ? area.top : area.top + kHeaderHeight + 1 + (r - 1) * rowHeight;
 }
@@ -187,13 +196,15 @@ void TableGridView::SyncScrollBars() {
   const TableCursor& c = table_->cursor;
   UiScrollInfo h;
   h.minimum = 1;
-  h.maximum = static_cast<int16_t>(std::max(1, c.tableColumns - 1));
+  // A bar's maximum lies one past its last place: the function columns are 1 to columns - 1,
+  // the rows 1 to rows, and a view at its end shows the last of them.
+  h.maximum = static_cast<int16_t>(std::max(2, c.tableColumns));
   h.page = static_cast<int16_t>(std::max(1, table_->shownColumns - 1));
   h.position = static_cast<int16_t>(c.firstColumn);
   horizontal_->SetInfo(h);
   UiScrollInfo v;
   v.minimum = 1;
-  v.maximum = static_cast<int16_t>(std::max(1, c.tableRows));
+  v.maximum = static_cast<int16_t>(std::max(2, c.tableRows + 1));
   v.page = static_cast<int16_t>(std::max(1, table_->shownRows));
   v.position = static_cast<int16_t>(c.firstRow);
   vertical_->SetInfo(v);
@@ -435,13 +446,15 @@ void TableWindow::RefreshCells() {
         text[0] = '\0';
         if (c < columns && row <= rows) CellText(row, c, text, &style);
       }
-      cell->SetStyle(static_cast<uint16_t>(style | kUiCtlCopyText));
+      TableGridView::SetCellStyle(cell, style);
       cell->SetText(text);
     }
   }
   const int s = cursor.onVariable ? 0 : cursor.column - 1;
+  // The cursor cell takes the focus only from a window that owns the input: a drop lands while
+  // the dragged text owns it, and must leave it there.
   UiTextButton* focus = grid->Cell(s, cursor.row);
-  if (focus && IsActive()) UiSetFocus(focus);
+  if (focus && IsActive() && !inactive) UiSetFocus(focus);
   if (table && CursorRow() <= rows) {
     const int c = CursorColumn();
     uint32_t size = 0;
@@ -796,13 +809,14 @@ int TableWindow::HandleCommon(UiMessage& m) {
     }
   }
   if (m.type == 16) {
-    if (inactive && items.count > 0 && !TableExists()) {
+    const bool was = inactive != 0;
+    inactive = 0;
+    if (was && items.count > 0 && !TableExists()) {
       items.Clear();
       ResetCursor();
       RebuildGrid();
     }
-    if (inactive) RefreshCells();
-    inactive = 0;
+    if (was) RefreshCells();
     return -1;
   }
   if (m.type == 17) {

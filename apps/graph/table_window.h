@@ -61,6 +61,9 @@ class TableGridView : public UiWindow {
   int CellColumns() const { return cellColumns_; }
   // Destroys the cells and makes columns x (rows + 1) new ones (the header row first).
   void MakeCells(int columns, int rows, int cellWidth, int rowHeight, const uint16_t* labelIds);
+  // A cell's text placed by alignment (the style's bits 0x20, 0x40 or 0x80); the cell keeps
+  // its frame and whether it takes the focus.
+  static void SetCellStyle(UiTextButton* cell, uint16_t alignment);
   // The top of cell row r (0 the header): the header at the area's top, its rule
   // kHeaderHeight below, the first row one further down.
   static int RowTop(const UiRect& area, int r, int rowHeight);

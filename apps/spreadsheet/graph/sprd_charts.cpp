@@ -512,6 +512,9 @@ SprdPieChart::SprdPieChart(GeoFigureList* figuresList, const SprdGraphDataRef& t
     : SprdChart(figuresList, table) {
   if (data.IsSet()) data->SetFirstColumnScaled(true);
   options |= kSprdChartPie;
+  // The disc's radius is one unit of x: the view keeps x and y at one scale, so that the disc
+  // stays round and a fit to the view shows it whole.
+  flags |= kGeoViewEqualScales;
 }
 
 SprdChart* SprdPieChart::Remake(const SprdGraphDataRef& table) const { return new SprdPieChart(figures, table); }

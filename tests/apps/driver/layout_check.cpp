@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "apps/graph/graph_trace.h"
 #include "apps/spreadsheet/ui/sprd_bar_text_button.h"
 #include "math2d/edit/math_edit_box.h"
 #include "ui/app_frame.h"
@@ -49,6 +50,9 @@ void Collect(const UiObject* o, bool scrolled, bool open, std::vector<Shown>* ou
   if (depth > kDepthBudget) return;
   for (const UiObject* c = o->firstChild; c; c = c->next) {
     if (!(c->status & kUiVisible) || c->clipRect.IsEmpty()) continue;
+    // The graph's trace cursor is no control but a mark on the plot, as the caret is in a
+    // text: it stands whole on the point the read-outs name, over their rows too.
+    if (dynamic_cast<const TraceCursor*>(c)) continue;
     const size_t at = out->size();
     const auto* dropDown = dynamic_cast<const UiDropDownList*>(c);
     const auto* combo = dynamic_cast<const UiComboBox*>(c);

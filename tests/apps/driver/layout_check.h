@@ -3,7 +3,8 @@
 // (fields, buttons, labels, lists, title and menu bars alike; only what shows, as clipped by
 // the controls around it, counts), no control of a dialog reaches past the dialog, no label's
 // text (from its left edge, as far as it reaches) meets a control the user acts on, and no
-// label's text runs past the label.
+// label's text runs past the label. The graph's trace cursor is no control but a mark on the
+// plot, as the caret is in a text: it is left out.
 #pragma once
 
 #include <string>

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "apps/driver/layout_check.h"
+#include "apps/graph/graph_trace.h"
 #include "ui/app_frame.h"
 #include "ui/app_window.h"
 #include "ui/lcd_screen.h"
@@ -90,7 +91,9 @@ bool Holds(const UiObject* root, const UiObject* o, int depth) {
 // so no other object may change those pixels after: a pixel another object changed and nobody
 // put back by the end of the redraw covers letters. The glyph's own object may do with its
 // letters what it likes (invert them for a selection, strike them through when disabled); what
-// it leaves is the glyph's ink from then on. The caret is no paint over letters.
+// it leaves is the glyph's ink from then on. The caret is no paint over letters, nor is the
+// graph's trace cursor: each marks a place among the letters (the trace cursor the point the
+// read-outs name, wherever it lies on the plot) and is drawn whole there.
 // The map is looked at only where a piece painted meets ink: a bit per 8x8 tile of the screen
 // tells where the map holds any, so that the many pieces painted where no letters are yet cost
 // a few tests of bits.
@@ -123,9 +126,10 @@ class InkMap {
     if (!screen_ || !paint.done || !paint.object) return;
     const UiRect piece = UiRect::Intersection(paint.piece, UiRect::Of(0, 0, width_ - 1, height_ - 1));
     if (piece.IsEmpty()) return;
+    const bool marker = dynamic_cast<const TraceCursor*>(paint.object) != nullptr;
     for (int ty = piece.top >> 3; ty <= piece.bottom >> 3; ++ty)
       for (int tx = piece.left >> 3; tx <= piece.right >> 3; ++tx)
-        if (tiles_[static_cast<size_t>(ty) * tilesAcross_ + tx]) Look(paint.object, piece, tx, ty);
+        if (tiles_[static_cast<size_t>(ty) * tilesAcross_ + tx]) Look(paint.object, marker, piece, tx, ty);
     if (paint.text) Record(paint.object, piece, *paint.text);
   }
   std::vector<ScreenFault> Take() {
@@ -175,8 +179,8 @@ class InkMap {
   }
 
   // The ink of tile (tx, ty) inside piece after painter painted it: what the glyph's own
-  // object changed is its glyph's ink now, what another changed is covered.
-  void Look(const UiObject* painter, const UiRect& piece, int tx, int ty) {
+  // object or a marker changed is its glyph's ink now, what another changed is covered.
+  void Look(const UiObject* painter, bool marker, const UiRect& piece, int tx, int ty) {
     const int left = std::max<int>(piece.left, tx * 8), right = std::min<int>(piece.right, tx * 8 + 7);
     const int top = std::max<int>(piece.top, ty * 8), bottom = std::min<int>(piece.bottom, ty * 8 + 7);
     for (int y = top; y <= bottom; ++y) {
@@ -187,7 +191,7 @@ class InkMap {
         const uint32_t value = Pixel(x, y) ? kValue : 0;
         if ((at & kValue) == value) continue;
         const size_t glyph = (at & kIndex) - 1;
-        if (texts_[glyphs_[glyph].text].object == painter) {
+        if (marker || texts_[glyphs_[glyph].text].object == painter) {
           row[x] = (at & kIndex) | value;
         } else {
           // Told once: the pixel leaves the map.

@@ -5,7 +5,8 @@
 //     window in front of it;
 //   no pixels left behind: the screen equals a whole redraw of every visible window;
 //   letters stay readable: in that whole redraw no object paints over the ink of a glyph
-//     another object drew (or the paper right round it).
+//     another object drew (or the paper right round it); the caret and the graph's trace
+//     cursor mark a place among letters and may.
 #pragma once
 
 #include <string>

@@ -53,10 +53,15 @@ TEST_F(TraceDisplayTest, TheTraceCursorIsCentredOnItsPointOrHidden) {
   const UiTimer* timer = q->FindTimer(cursor, TraceCursor::kTimer);
   ASSERT_NE(timer, nullptr);
   EXPECT_EQ(timer->reload, 9);
+  EXPECT_TRUE(cursor->Shown());
+  // A hidden cursor stands for no point: it is not drawn anywhere (not at the canvas's corner).
   p->trace->cursorHidden = 1;
   p->PlaceTraceCursor(0);
   EXPECT_EQ(window->traceCursor, cursor) << "made once";
-  EXPECT_EQ(InCanvas(cursor->realRect), UiRect::Of(0, 0, 7, 7));
+  EXPECT_FALSE(cursor->Shown());
+  p->trace->cursorHidden = 0;
+  p->PlaceTraceCursor(0);
+  EXPECT_TRUE(cursor->Shown()) << "placed again";
   // A box cursor is made 5 x 5 and placed 7 x 7.
   TraceCursor box(10, 10, 1);
   EXPECT_EQ(box.realRect, UiRect::Of(10, 10, 14, 14));
@@ -85,32 +90,32 @@ TEST_F(TraceDisplayTest, TheCursorBlinksOnItsTimerWhileItsCanvasHasTheFocus) {
   EXPECT_EQ(Picture(*s, cursor->realRect), drawn) << "and back";
 }
 
-// The read-outs are drawn over the plot: a cursor on their row shows only above it, also after
-// the window system clips everything again (a dialog comes or goes), and whole once they go.
-TEST_F(TraceDisplayTest, TheCursorStaysOutOfTheReadoutRowsThroughEveryClip) {
+// The cursor marks the point the read-outs name: on their row it is drawn whole over them,
+// also after the window system clips everything again (a dialog comes or goes).
+TEST_F(TraceDisplayTest, TheCursorStandsWholeOverTheReadoutRowsThroughEveryClip) {
   Size(window, kHalfHeight);
   p->trace->readoutKind = 1;
   p->CreateReadoutFields(*p->trace);
   const NumberReadout* row = window->readouts[0];
   ASSERT_NE(row, nullptr);
-  p->trace->cursorColumn = InCanvas(row->realRect).left + 2;
-  p->trace->cursorRow = InCanvas(row->realRect).top + 1;
+  p->trace->cursorColumn = InCanvas(row->realRect).left + 4;
+  p->trace->cursorRow = InCanvas(row->realRect).top + 2;
   p->PlaceTraceCursor(0);
   TraceCursor* cursor = window->traceCursor;
-  const UiRect shape = cursor->Shape();
+  const UiRect shape = cursor->realRect;
   EXPECT_EQ(shape.Height(), TraceCursor::kSize);
-  const auto clear = [&] {
-    const UiRect shown = cursor->clipRect;
-    return shown.IsEmpty() || shown.bottom < row->clipRect.top;
-  };
-  EXPECT_TRUE(clear()) << "placed";
-  EXPECT_FALSE(cursor->clipRect.IsEmpty()) << "what lies above the row shows";
+  EXPECT_TRUE(cursor->clipRect.ContainsRect(shape)) << "placed";
   frame->ClipAgainstParents();
-  EXPECT_TRUE(clear()) << "clipped again";
-  p->RemoveReadouts();
-  UiGetScreen()->Invalidate(window->Canvas()->realRect);
+  EXPECT_TRUE(cursor->clipRect.ContainsRect(shape)) << "clipped again";
+  UiScreen* s = UiGetScreen();
+  s->Invalidate(window->Canvas()->realRect);
   window->Canvas()->Draw();
-  EXPECT_EQ(cursor->realRect, shape) << "whole without the read-outs";
+  // The cross's vertical bar, three pixels wide, ends whole in the shape's top and bottom rows
+  // (the bottom one on the read-out's row).
+  const std::string top = Picture(*s, UiRect::Of(shape.left + 2, shape.top, shape.left + 4, shape.top));
+  const std::string bottom = Picture(*s, UiRect::Of(shape.left + 2, shape.bottom, shape.left + 4, shape.bottom));
+  EXPECT_EQ(top, "XXX\n");
+  EXPECT_EQ(bottom, "XXX\n") << Picture(*s, shape);
 }
 
 TEST_F(TraceDisplayTest, TheReadoutFieldsByReadoutKind) {
