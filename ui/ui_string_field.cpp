@@ -187,7 +187,7 @@ uint16_t UiStringField::SetText(const char* text) {
   } else {
     flags_ &= static_cast<uint16_t>(~(kSelectionShown | kSelectedOnEntry));
     selStart_ = selEnd_ = -1;
-    if (Focused()) flags_ |= kCaretShown;
+    if (Typing()) flags_ |= kCaretShown;
   }
   if (status & kUiVisible) Redraw();
   return GetLength();
@@ -346,7 +346,7 @@ void UiStringField::PlaceCursor(int penX) {
 // Caret and drawing
 
 void UiStringField::ShowCaret() {
-  if (!Focused() || !(status & kUiVisible) || !UiSystemRunning()) return;
+  if (!Typing() || !(status & kUiVisible) || !UiSystemRunning()) return;
   UiCaret* caret = UiCaretAcquire();
   if (UiCaretOwner() != this) {
     UiCaretParams params;
@@ -454,12 +454,27 @@ void UiStringField::SetCursor(int n) {
   int at = 0;
   for (int i = 0; i < n && at < Length(); ++i) at += CharBytesAt(at);
   cursor_ = static_cast<int16_t>(at);
-  if (!Focused()) return;
+  if (!Typing()) return;
   EnsureCursorVisible();
   selStart_ = selEnd_ = -1;
   flags_ = static_cast<uint16_t>((flags_ | kCaretShown) & ~(kSelectionShown | kSelectedOnEntry));
   tapArmsCaret_ = false;
   Redraw();
+}
+
+void UiStringField::SetOutsideEdits(int count) {
+  const bool was = outsideEdits_ > 0, on = count > 0;
+  outsideEdits_ = std::max(count, 0);
+  if (on == was || Focused()) return;
+  if (on) {
+    selStart_ = selEnd_ = -1;
+    flags_ = static_cast<uint16_t>((flags_ | kCaretShown) & ~(kSelectionShown | kSelectedOnEntry));
+    EnsureCursorVisible();
+  } else {
+    flags_ &= static_cast<uint16_t>(~kCaretShown);
+    HideCaret();
+  }
+  if (status & kUiVisible) Redraw();
 }
 
 void UiStringField::SelectWhole(bool remember) {
@@ -679,6 +694,8 @@ void UiStringField::FocusLost() {
   if (flags_ & kUsed) CheckSendSignal(10);
   flags_ &= static_cast<uint16_t>(~kAllFlags);
   HideCaret();
+  // The object that takes the focus goes on typing here: the caret stays where it goes.
+  if (outsideEdits_ > 0) flags_ |= kCaretShown;
   tapArmsCaret_ = false;
   Redraw();
 }

@@ -112,6 +112,12 @@ class UiStringField : public UiObject, public UiTextHolder {
   int Length() const { return GetLength() ? GetLength() - 1 : 0; }
   const std::optional<std::string>& SavedText() const { return savedText_; }
   void SetTapArmsCaret(bool on) { tapArmsCaret_ = on; }
+  // Typed into through another object that keeps the focus (a grid editing a cell in
+  // this field): from the first begin to the matching last end the field shows its caret
+  // and keeps it in view as if it had the focus.
+  void BeginOutsideEdit() { SetOutsideEdits(outsideEdits_ + 1); }
+  void EndOutsideEdit() { SetOutsideEdits(outsideEdits_ - 1); }
+  bool EditedFromOutside() const { return outsideEdits_ > 0; }
   void SetSnapshotKeepsTexts(bool on) { snapshotKeepsTexts_ = on; }
 
  protected:
@@ -136,6 +142,9 @@ class UiStringField : public UiObject, public UiTextHolder {
   void ShowCaret();
   void HideCaret();
   bool Focused() const { return (status & kUiFocusChain) != 0; }
+  // Where typing goes: the field has the focus or is typed into from outside.
+  bool Typing() const { return Focused() || outsideEdits_ > 0; }
+  void SetOutsideEdits(int count);
   void Redraw();
   void DrawSelection();
   void Insert(int at, const std::string& piece);
@@ -161,6 +170,7 @@ class UiStringField : public UiObject, public UiTextHolder {
   bool byteMode_ = false;
   bool tapArmsCaret_ = false;
   bool snapshotKeepsTexts_ = false;
+  int outsideEdits_ = 0;
   int16_t maximum_ = -1;
   int16_t caretX_ = 0;
   int16_t caretY_ = 0;

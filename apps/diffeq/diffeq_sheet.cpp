@@ -378,6 +378,13 @@ DiffEqSheetCell* DiffEqSheetRow::FirstCell() const {
   return nullptr;
 }
 
+UiObject* DiffEqSheetRow::FocusTarget() {
+  DiffEqSheetCell* first = FirstCell();
+  UiObject* field = first ? first->EditField() : nullptr;
+  if (!field || !(field->status & kUiCanFocus)) return UiWindow::FocusTarget();
+  return (field->status & kUiFocusChain) ? nullptr : field;
+}
+
 int32_t DiffEqSheetRow::IndexOfCell(const DiffEqSheetCell* cell) const {
   for (int32_t i = 0; i < cells_.Count(); ++i)
     if (Cell(i) == cell) return i;

@@ -110,6 +110,8 @@ class DiffEqSheetRow : public UiWindow {
   void Resize(const UiRect& rect) override;
   virtual bool AcceptsFocus() const { return true; }
   virtual DiffEqSheetCell* FirstCell() const;
+  // The first cell's field: the row's first key goes there, not to the cell added last.
+  UiObject* FocusTarget() override;
 
   DiffEqSheetCell* AddCell(int32_t index, const char* label, const char* suffix, const char* text, bool noNumber,
                            bool numeric);

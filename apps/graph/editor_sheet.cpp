@@ -299,15 +299,20 @@ UiWindow* EditorSheetBookPage(UiNotebook* book, int pages) {
   return page;
 }
 
+UiObject* EditorSheetLineToFocus(AppWindow* window, UiObject* firstLine) {
+  UiObject* line = window ? window->FocusTarget() : nullptr;
+  if (!line || line == window || line->type != MathEditControl::kType) line = firstLine;
+  return line && line != window && window->IsAncestorOf(line) ? line : nullptr;
+}
+
 bool EditorSheetFocusLine(AppWindow* window, UiObject* firstLine, UiMessage& m) {
   const bool key = m.type == kUiMsgCommand;
   const bool choice = m.type >= 128 && (m.type - 128) % 16 == 8;
   if (!key && !choice && m.type != kUiMsgFocusGained) return false;
   ObjectManager* manager = UiGetObjectManager();
   if (!window || !manager || manager->CurrentInputTarget() != window) return false;
-  UiObject* line = window->FocusTarget();
-  if (!line || line == window || line->type != MathEditControl::kType) line = firstLine;
-  if (!line || line == window || !window->IsAncestorOf(line)) return false;
+  UiObject* line = EditorSheetLineToFocus(window, firstLine);
+  if (!line) return false;
   manager->SetFocus(line);
   if (!key || manager->CurrentInputTarget() != line) return false;
   UiMessage copy = m;

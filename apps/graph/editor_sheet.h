@@ -69,6 +69,8 @@ MathEditControl* EditorSheetFirstField(UiObject* page);
 // menu choice arrives, so that typing and the menus' insertions reach a line at once. A key is
 // then handed to that line: true when the message was so taken.
 bool EditorSheetFocusLine(AppWindow* window, UiObject* firstLine, UiMessage& m);
+// That line: the window's remembered field, else firstLine; null when neither lies inside.
+UiObject* EditorSheetLineToFocus(AppWindow* window, UiObject* firstLine);
 void EditorSheetBookResize(UiNotebook* book, UiWindow* page, const UiRect& rect);
 void EditorSheetBookRedraw(UiWindow* book);
 // The field a move out of line reaches: up, the previous line's last field; down, the next

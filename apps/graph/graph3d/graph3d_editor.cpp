@@ -7,6 +7,7 @@
 
 #include "apps/graph/app_open_window.h"
 #include "apps/graph/app_status_bar.h"
+#include "apps/graph/editor_sheet.h"
 #include "apps/graph/entry_text.h"
 #include "apps/graph/graph3d/graph3d_line.h"
 #include "apps/graph/graph3d/graph3d_store.h"
@@ -405,6 +406,16 @@ void Graph3DEditorWindow::ReplaceBook() {
 int16_t Graph3DEditorWindow::Message(UiMessage& m) {
   Graph3DSheetBook* book = FindSheetBook();
   if (!book) return AppWindow::Message(m);
+  // The focus coming onto the window itself (opened beside by a tool button, the book's page
+  // had taken the focus chain as it was shown) goes on to the line the user works in: the
+  // window types nothing itself.
+  if (m.type == kUiMsgFocusMovesHere && m.target == this) {
+    if (UiObject* line = EditorSheetLineToFocus(this, book->FocusTarget()); line && (line->status & kUiVisible)) {
+      FocusObject(line);
+      if (FocusedObject() == line) return 1;
+    }
+  }
+  if (EditorSheetFocusLine(this, book->FocusTarget(), m)) return 0;
   if (m.type == kUiMsgQuitRequest || m.type == kUiMsgSaveRequest || m.type == kUiMsgAskLeave) {
     book->StoreAll(0);
     return AppWindow::Message(m);

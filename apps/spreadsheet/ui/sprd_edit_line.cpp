@@ -381,9 +381,14 @@ SprdInCellEditTool::SprdInCellEditTool(SprdGridView* grid, SprdEntryField* field
     field_->SetText(start_.Text());
     field_->SetCursor(CharsIn(start_.Text(), std::string(left_.Text()).size()));
   }
+  // The grid keeps the focus while the keys go to the field: the field still shows where
+  // they, and a reference picked with the pen, go in.
+  field_->BeginOutsideEdit();
 }
 
 SprdInCellEditTool::~SprdInCellEditTool() {
+  // A field already taken out of the window (the window going) is not reached any more.
+  if (field_ && UiTreeHolds(UiGetObjectManager(), field_)) field_->EndOutsideEdit();
   if (grid_ && grid_->PointShown()) grid_->SetPointRange(SprdCellRange(), false);
 }
 
