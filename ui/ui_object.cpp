@@ -477,8 +477,10 @@ UiPoint UiObject::ScrollIntoViewShift(const UiObject* child, const UiRect& area,
   auto shift = [edge](int cLow, int cHigh, int aLow, int aHigh, int rLow, int rHigh) {
     if (aHigh - aLow >= cHigh - cLow) return 0;
     const int middle = (cLow + cHigh) / 2;
-    if (aLow < cLow) return std::min(edge ? cLow - aLow : middle - aLow, cLow - rLow);
-    if (aHigh > cHigh) return std::max(edge ? cHigh - aHigh : middle - aHigh, cHigh - rHigh);
+    // An area reaching past the child's own edge (a caret bar standing after its last column)
+    // never moves the child the wrong way.
+    if (aLow < cLow) return std::max(0, std::min(edge ? cLow - aLow : middle - aLow, cLow - rLow));
+    if (aHigh > cHigh) return std::min(0, std::max(edge ? cHigh - aHigh : middle - aHigh, cHigh - rHigh));
     return 0;
   };
   return UiPoint{UiClamp16(shift(c.left, c.right, area.left, area.right, r.left, r.right)),
