@@ -117,7 +117,7 @@ void AppViewWindow::RefreshButtons() {
     if (c->type == IconDropButton::kType) static_cast<IconDropButton*>(c)->SetSelection(0);
 }
 
-void AppViewWindow::EnsureVisible(UiObject* source) {
+void AppViewWindow::EnsureVisible(UiObject* source, bool edge) {
   if (!source || !(source->status & kUiVisible) || !IsAncestorOf(source)) return;
   // The control answers its caret rectangle in the message itself: read there, not a rectangle
   // of this window's that nobody wrote (all zero, which scrolled the view to its top).
@@ -125,7 +125,12 @@ void AppViewWindow::EnsureVisible(UiObject* source) {
   ask.type = 61;
   ask.target = source;
   ask.source = this;
-  if (source->Message(ask)) ScrollToShow(ask.Rect());
+  if (!source->Message(ask)) return;
+  const UiRect shown = ask.Rect();
+  ScrollToShow(shown);
+  if (source->parent == this && !(source->status & kUiNonClient) && ScrollChildSideways(source, shown, edge) &&
+      (status & kUiVisible))
+    PostRedraw();
 }
 
 void AppViewWindow::AutoScroll() {
@@ -199,7 +204,7 @@ int16_t AppViewWindow::ViewMessage(UiMessage& m) {
       return 0;
     case 3848:
     case 3850:
-    case 3851: EnsureVisible(m.source); return 0;
+    case 3851: EnsureVisible(m.source, m.type != 3848 && m.data != 0); return 0;
     default: break;
   }
   if (const uint16_t command = SystemCommandOf(m); command && !IsToolBarOrPage()) {

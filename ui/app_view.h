@@ -57,7 +57,10 @@ class AppViewWindow : public UiWindow {
  private:
   bool IsToolBarOrPage() const { return type == 35 || type == 34; }
   void AutoScroll();
-  void EnsureVisible(UiObject* source);
+  // Scrolls the rect source answers (message 61) into view: the rows by the window's scroll,
+  // the columns by moving source sideways when it is a child of the window's own (a long
+  // equation typed into it); edge as ScrollIntoView's.
+  void EnsureVisible(UiObject* source, bool edge);
   void RunSystemCommand(uint16_t command);
 };
 

@@ -11,6 +11,7 @@
 #include "storage/mcs_image.h"
 #include "storage/mcs_variable.h"
 #include "ui/object_manager.h"
+#include "ui/ui_caret.h"
 #include "ui/ui_screen.h"
 #include "ui/ui_system.h"
 
@@ -446,23 +447,44 @@ void UiObject::DrawSquareAt(UiPoint point, int n, int mode) {
 }
 
 bool UiObject::ScrollIntoView(UiObject* child, const UiRect& area, bool edge) {
+  const UiPoint d = ScrollIntoViewShift(child, area, edge);
+  if (d.x == 0 && d.y == 0) return false;
+  UiRect moved = child->realRect;
+  moved.Offset(d.x, d.y);
+  child->Resize(moved);
+  return true;
+}
+
+bool UiObject::ScrollChildSideways(UiObject* child, const UiRect& area, bool edge) {
   if (!child) return false;
+  const UiRect& c = clientRect;
+  const UiRect& r = child->realRect;
+  // One row at the client's top: only the columns count.
+  int dx = ScrollIntoViewShift(child, UiRect::Of(area.left, c.top, area.right, c.top), edge).x;
+  if (dx == 0 && r.left < c.left && r.right < c.right) dx = std::min(c.left - r.left, c.right - r.right);
+  if (dx == 0) return false;
+  if (UiCaretOwnerWithin(child)) UiCaretAcquire()->Hide();
+  UiRect moved = r;
+  moved.Offset(dx, 0);
+  child->Resize(moved);
+  return true;
+}
+
+UiPoint UiObject::ScrollIntoViewShift(const UiObject* child, const UiRect& area, bool edge) const {
+  if (!child) return UiPoint{};
   const UiRect& c = clientRect;
   const UiRect& r = child->realRect;
   auto shift = [edge](int cLow, int cHigh, int aLow, int aHigh, int rLow, int rHigh) {
     if (aHigh - aLow >= cHigh - cLow) return 0;
     const int middle = (cLow + cHigh) / 2;
-    if (aLow < cLow) return std::min(edge ? cLow - aLow : middle - aLow, cLow - rLow);
-    if (aHigh > cHigh) return std::max(edge ? cHigh - aHigh : middle - aHigh, cHigh - rHigh);
+    // An area reaching past the child's own edge (a caret bar standing after its last column)
+    // never moves the child the wrong way.
+    if (aLow < cLow) return std::max(0, std::min(edge ? cLow - aLow : middle - aLow, cLow - rLow));
+    if (aHigh > cHigh) return std::min(0, std::max(edge ? cHigh - aHigh : middle - aHigh, cHigh - rHigh));
     return 0;
   };
-  const int dx = shift(c.left, c.right, area.left, area.right, r.left, r.right);
-  const int dy = shift(c.top, c.bottom, area.top, area.bottom, r.top, r.bottom);
-  if (dx == 0 && dy == 0) return false;
-  UiRect moved = r;
-  moved.Offset(dx, dy);
-  child->Resize(moved);
-  return true;
+  return UiPoint{UiClamp16(shift(c.left, c.right, area.left, area.right, r.left, r.right)),
+                 UiClamp16(shift(c.top, c.bottom, area.top, area.bottom, r.top, r.bottom))};
 }
 
 void UiObject::MoveCentredOn(UiPoint point, int axes, bool keepInside) {

@@ -134,7 +134,18 @@ class UiObject {
 
   // Moves child so that area (in screen coordinates) shows in the client
   // rect: to the nearer edge with edge set, else centred; true when moved.
+  // The child is never moved beyond its own extent: an edge of it that has
+  // passed the client's edge stops there, so no blank shows past its end.
   bool ScrollIntoView(UiObject* child, const UiRect& area, bool edge);
+  // The move ScrollIntoView would make, without making it: for a window that
+  // scrolls its children as one (UiWindow::ScrollBy).
+  UiPoint ScrollIntoViewShift(const UiObject* child, const UiRect& area, bool edge) const;
+  // Moves child sideways only (a window scrolls its rows itself) so that the
+  // columns of area show, as ScrollIntoView does; a child moved left that now
+  // ends short of the client's right edge (its text got shorter) comes back
+  // right, no further than to the client's left edge. A caret inside child is
+  // hidden first: the caller redraws, which places it again. True when moved.
+  bool ScrollChildSideways(UiObject* child, const UiRect& area, bool edge);
   // axes bit 1 horizontal, bit 2 vertical (for keep inside).
   void MoveCentredOn(UiPoint point, int axes, bool keepInside);
   void CentreOnRect(const UiRect& rect, int axes, bool keepInside);

@@ -2,6 +2,7 @@
 // rewriting into a form, and the editor window with its store rules.
 #include "apps/conics/conics_editor.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -241,12 +242,13 @@ ConicsEditorWindow::ConicsEditorWindow(const UiRect& rect, AppFrame* frame) : Ap
   label->status &= static_cast<uint16_t>(~kUiCanFocus);
   Add(label, false);
   edit_ = new MathEditControl(
-      UiRect::Of(clientRect.left, clientRect.top + 13, clientRect.right - 11, clientRect.bottom), false, kEditId,
+      UiRect::Of(clientRect.left, clientRect.top + 13, clientRect.right - 11, clientRect.bottom), true, kEditId,
       false, 0, 15360, 15360);
   edit_->signalMask |= 0x100;
   Load();
   SetScrollMode(kUiScrollVerticalAuto);
   Add(edit_, false);
+  FitEdit();
   SetFocusTarget(edit_);
 }
 
@@ -344,6 +346,16 @@ void ConicsEditorWindow::Resize(const UiRect& rect) {
   UiRect r = edit_->realRect;
   r.right = static_cast<int16_t>(clientRect.right - 11);
   edit_->Resize(r);
+  FitEdit();
+}
+
+void ConicsEditorWindow::FitEdit() {
+  if (!edit_) return;
+  UiRect r = edit_->realRect;
+  const int width = clientRect.right - 11 - clientRect.left;
+  r.right = UiClamp16(std::max<int>(r.right, r.left + width));
+  r.bottom = std::max(r.bottom, clientRect.bottom);
+  if (!(r == edit_->realRect)) edit_->Resize(r);
 }
 
 UiObject* ConicsEditorWindow::CreateStatusLine() { return ConicsWindowCreateStatusBar(); }
@@ -373,6 +385,7 @@ int16_t ConicsEditorWindow::Message(UiMessage& m) {
       if (m.data == 1907 || m.data == 1911) AppStatusBar::RefreshIfBar(StatusLine());
       return 0;
     case kExtentChanged:
+      if (m.source == edit_) FitEdit();
       CheckScrollBars();
       Repaint();
       return 0;

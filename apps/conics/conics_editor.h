@@ -85,6 +85,10 @@ class ConicsEditorWindow : public AppWindow {
   // The text as a math node in the field (plain text when it does not convert).
   void Show(const MbString& text);
   void Repaint();
+  // The field sizes itself to its equation, so that a long one runs on past the window's right
+  // edge and scrolls there; it is never smaller than the area below the label, so that a tap
+  // anywhere there lands in it.
+  void FitEdit();
 
   int32_t saveOnSuspend_ = 1;
   MathEditControl* edit_ = nullptr;

@@ -28,12 +28,14 @@
 #include "ui/ui_message.h"
 #include "ui/ui_notebook.h"
 #include "ui/ui_progress.h"
+#include "ui/ui_caret.h"
 #include "ui/ui_font.h"
 #include "ui/ui_screen.h"
 
 namespace {
 
 constexpr int kMaxLines = 64;
+constexpr uint16_t kMsgCursorMoved = 3850;
 
 int DefaultRunner(UiObject* dialog) {
   auto* window = dynamic_cast<UiWindow*>(dialog);
@@ -76,6 +78,27 @@ void PostDrawing(GraphWindow* window, int command) {
 EditorSheetLine::EditorSheetLine(const UiRect& rect) : UiWindow(rect, 0) {
   // A line is a plain child: it owns no viewports and takes no focus itself.
   status = static_cast<uint16_t>((status & ~kUiTopLevel) & ~kUiCanFocus);
+}
+
+int16_t EditorSheetLine::Message(UiMessage& m) {
+  if (m.type == kMsgCursorMoved && m.source && m.source->parent == this)
+    if (auto* field = dynamic_cast<MathEditControl*>(m.source)) KeepCaretInView(field, m.data != 0);
+  return UiWindow::Message(m);
+}
+
+void EditorSheetLine::FieldsPlaced(int left) {
+  if (clientRect.left != left) {
+    clientRect.left = UiClamp16(left);
+    if (status & kUiVisible) ClipAgainstParents();
+  }
+  for (UiObject* c = firstChild; c; c = c->next)
+    if (auto* field = dynamic_cast<MathEditControl*>(c); field && UiCaretOwnerWithin(field))
+      KeepCaretInView(field, true);
+}
+
+void EditorSheetLine::KeepCaretInView(MathEditControl* field, bool edge) {
+  if (!field->cursorShown) return;
+  if (ScrollChildSideways(field, field->CaretRect(), edge) && (status & kUiVisible)) RepaintNow();
 }
 
 int EditorSheetLines(UiObject* page, EditorSheetLine** out, int capacity) {

@@ -24,6 +24,8 @@ struct UiMenuLongItem;
 class EditorSheetLine : public UiWindow {
  public:
   explicit EditorSheetLine(const UiRect& rect);
+  // A field's cursor moved (3850): the field keeps its caret in view.
+  int16_t Message(UiMessage& message) override;
   virtual void SetSelected(int flag) = 0;
   virtual int IsSelected() const = 0;
   // Stores the line (report 1 shows the error box); 0 when nothing failed.
@@ -32,6 +34,18 @@ class EditorSheetLine : public UiWindow {
   virtual MathEditControl* MainField() const = 0;
   // The line's edit fields in order (at most two); count answered.
   virtual int Fields(MathEditControl** out) const = 0;
+
+ protected:
+  // Called by a line's layout once its fields stand at their places, left the leftmost of
+  // them: a field longer than the line scrolls sideways between there and the line's right
+  // edge, clipped at both so that it never covers the box and the labels; the field that
+  // holds the caret is scrolled so that the caret shows.
+  void FieldsPlaced(int left);
+
+ private:
+  // Moves field sideways so that its caret shows (edge: at the nearer edge, else centred),
+  // and back once it ends short of the line's edge; redrawn when it moved.
+  void KeepCaretInView(MathEditControl* field, bool edge);
 };
 
 // The font of the lines' labels (a font id); the font; the width of text in it (0 without a screen or text).

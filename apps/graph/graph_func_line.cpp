@@ -217,9 +217,14 @@ void GraphFuncLine::Relabel() {
   secondLabel_.SetText(text);
 }
 
+int GraphFuncLine::FieldLeft(bool second) const {
+  return realRect.left + 8 + EditorLabelWidth(second ? secondLabel_.Text() : label_.Text()) + 3 +
+         ((second ? secondHas_ : mainHas_) ? 0 : 1);
+}
+
 void GraphFuncLine::Layout() {
-  const int x = realRect.left + 8 + EditorLabelWidth(label_.Text()) + 3 + (mainHas_ ? 0 : 1);
-  const int x2 = realRect.left + 8 + EditorLabelWidth(secondLabel_.Text()) + 3 + (secondHas_ ? 0 : 1);
+  const int x = FieldLeft(false);
+  const int x2 = FieldLeft(true);
   // A field reaches to the style sample whatever its content, so a tap anywhere on the row
   // beside a short (or empty) expression lands in that row's field; a longer expression keeps
   // the width it sized itself to.
@@ -244,6 +249,7 @@ void GraphFuncLine::Layout() {
     r.bottom = static_cast<int16_t>(bottom + 1);
     UiWindow::Resize(r);
   }
+  FieldsPlaced(Parametric() ? std::min(x, x2) : x);
 }
 
 void GraphFuncLine::Resize(const UiRect& rect) { UiWindow::Resize(rect); }
@@ -255,7 +261,7 @@ UiRect GraphFuncLine::StyleRect() const {
   return UiRect::Of(realRect.right - 27, realRect.top, realRect.right, realRect.bottom);
 }
 UiRect GraphFuncLine::LabelRect() const {
-  return UiRect::Of(main_->realRect.left - 10, realRect.top, main_->realRect.left - 3, realRect.bottom);
+  return UiRect::Of(FieldLeft(false) - 10, realRect.top, FieldLeft(false) - 3, realRect.bottom);
 }
 
 void GraphFuncLine::Draw() {
@@ -272,7 +278,7 @@ void GraphFuncLine::Draw() {
   if (Parametric()) {
     // The rule between the two fields.
     const int rule = main_->realRect.bottom + 1;
-    s->Line(this, main_->realRect.left, rule, realRect.right - kStyleWidth - 1, rule, Brush{1, 1, 0}, 1, kUiReplace);
+    s->Line(this, FieldLeft(false), rule, realRect.right - kStyleWidth - 1, rule, Brush{1, 1, 0}, 1, kUiReplace);
     const int secondMid = (second_->realRect.top + second_->realRect.bottom) / 2;
     label(secondMid - 4, secondLabel_.Text());
   }
@@ -433,7 +439,7 @@ void GraphFuncLine::OnTap(UiPoint p) {
       Layout();
       InvalidateScreenRect(realRect);
     }
-  } else if (p.x >= main_->realRect.left - 10 && p.x <= main_->realRect.left - 3 && mainHas_ &&
+  } else if (p.x >= FieldLeft(false) - 10 && p.x <= FieldLeft(false) - 3 && mainHas_ &&
              type_ != kGraphTypePolar && type_ != kGraphTypeParametric) {
     const int type = GraphTypeDialogRun(type_);
     if (type > 0) {
@@ -531,7 +537,7 @@ int16_t GraphFuncLine::Message(UiMessage& m) {
     default:
       break;
   }
-  return UiWindow::Message(m);
+  return EditorSheetLine::Message(m);
 }
 
 // --- the dialogs -------------------------------------------------------------------------------

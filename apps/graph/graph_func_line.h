@@ -73,6 +73,8 @@ class GraphFuncLine : public EditorSheetLine {
 
  private:
   bool Parametric() const;
+  // Where the main (or the second) field starts when it is not scrolled: right of its label.
+  int FieldLeft(bool second) const;
   bool HasText(MathEditControl* field) const;
   void Relabel();
   // Stores one field; on execute (report and focus moves) or quietly. 0 on success.

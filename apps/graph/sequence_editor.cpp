@@ -222,8 +222,9 @@ void SeqFuncLine::Relabel() {
 
 void SeqFuncLine::Layout() {
   const int labelX = realRect.left + 8 + (j_ == 0 ? 3 : 13);
+  const int fieldX = labelX + EditorLabelWidth(label_.Text()) + 3;
   UiRect r = field_->realRect;
-  r.Offset(labelX + EditorLabelWidth(label_.Text()) + 3 - r.left, realRect.top + 1 - r.top);
+  r.Offset(fieldX - r.left, realRect.top + 1 - r.top);
   field_->Resize(r);
   int bottom = field_->realRect.bottom + 1;
   if (bottom < realRect.top + kLineHeight) bottom = realRect.top + kLineHeight;
@@ -232,6 +233,7 @@ void SeqFuncLine::Layout() {
     line.bottom = static_cast<int16_t>(bottom);
     UiWindow::Resize(line);
   }
+  FieldsPlaced(fieldX);
 }
 
 void SeqFuncLine::Draw() {
@@ -436,7 +438,7 @@ int16_t SeqFuncLine::Message(UiMessage& m) {
     default:
       break;
   }
-  return UiWindow::Message(m);
+  return EditorSheetLine::Message(m);
 }
 
 // --- SequenceBook ------------------------------------------------------------------------------

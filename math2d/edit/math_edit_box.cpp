@@ -542,16 +542,11 @@ MathEditWindow::MathEditWindow(const UiRect& bounds, uint16_t windowStyle, int16
 }
 
 bool MathEditWindow::ScrollRectIntoView(const UiRect& rect, int flag) {
-  const UiRect& k = clientRect;
-  auto shift = [&](int lo, int hi, int kLo, int kHi) {
-    if (lo >= kLo && hi <= kHi) return 0;
-    if (flag == 0) return (kLo + kHi) / 2 - (lo + hi) / 2;
-    return hi > kHi ? kHi - hi : kLo - lo;
-  };
-  const int dx = shift(rect.left, rect.right, k.left, k.right);
-  const int dy = shift(rect.top, rect.bottom, k.top, k.bottom);
-  if (dx == 0 && dy == 0) return false;
-  ScrollBy(dx, dy, false);
+  // Centred, the first or last column would stand in the middle of the window with blank
+  // space beside it: the control stops where its own edge meets the window's.
+  const UiPoint d = ScrollIntoViewShift(control, rect, flag != 0);
+  if (d.x == 0 && d.y == 0) return false;
+  ScrollBy(d.x, d.y, false);
   return true;
 }
 

@@ -418,7 +418,9 @@ auto MathEditControl::WithMode(Fn fn) {
 // --- messages --------------------------------------------------------------------
 
 int16_t MathEditControl::Message(UiMessage& m) {
-  if (m.type > 127 && (m.type & 0xF) == 8) {
+  // Select All comes as the menu command itself (the window routes it to the field that takes
+  // the keys): it is the control's own, not a template command.
+  if (m.type > 127 && (m.type & 0xF) == 8 && m.type != kMsgSelectAll) {
     // A command the control has no template for is the parent's.
     const int16_t used = InputControl::Message(m);
     if (used || !parent || parent == UiGetObjectManager()) return used;

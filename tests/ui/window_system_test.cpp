@@ -146,6 +146,39 @@ TEST_F(WindowSystemTest, ResizeKeepsTheFrameMargins) {
   EXPECT_EQ(child->realRect, UiRect::Of(10, 15, 15, 20));  // moved, not resized
 }
 
+// A child wider than its parent's client area (10..109) moved sideways to show a caret: it
+// never moves past its own edges, nor the wrong way for a bar standing after its last column,
+// and once it ends short of the right edge while scrolled it comes back.
+TEST_F(WindowSystemTest, ScrollChildSidewaysStopsAtTheChildsOwnEdges) {
+  struct Case {
+    const char* what;
+    int childLeft, childRight;
+    int areaLeft, areaRight;
+    bool edge;
+    int wantLeft;
+  };
+  const Case cases[] = {
+      {"end beyond the right edge, centred: its end meets the edge", 10, 200, 199, 200, false, -81},
+      {"end beyond the right edge, at the edge", 10, 200, 150, 151, true, -32},
+      {"start left of the client, centred: back to the left edge, no gap", -90, 100, -90, -89, false, 10},
+      {"start left of the client, at the edge", -90, 100, -40, -39, true, -40},
+      {"a bar after the last column: never moved right", 10, 105, 111, 112, false, 10},
+      {"ended short of the right edge while scrolled: back until its end meets it", -20, 80, 50, 51, false, 9},
+      {"ended short, scrolled less than the gap: to the left edge only", -5, 60, 50, 51, true, 10},
+      {"already in view: stays", 10, 200, 60, 61, false, 10},
+  };
+  for (const Case& c : cases) {
+    UiObject parent(UiRect::Of(10, 0, 109, 50));
+    auto* child = new UiObject(UiRect::Of(c.childLeft, 5, c.childRight, 15));
+    parent.AddToEnd(child, false);
+    const bool moved = parent.ScrollChildSideways(child, UiRect::Of(c.areaLeft, 5, c.areaRight, 15), c.edge);
+    EXPECT_EQ(child->realRect.left, c.wantLeft) << c.what;
+    EXPECT_EQ(child->realRect.Width(), c.childRight - c.childLeft + 1) << c.what;
+    EXPECT_EQ(child->realRect.top, 5) << c.what << ": the rows never move";
+    EXPECT_EQ(moved, c.wantLeft != c.childLeft) << c.what;
+  }
+}
+
 TEST_F(WindowSystemTest, PenDownClimbsToTheManagerOtherMessagesStopBelowIt) {
   auto* manager = new RecordingManager(UiRect::Of(0, 0, 159, 239));
   delete UiGlobals().manager;

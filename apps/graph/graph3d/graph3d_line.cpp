@@ -2,6 +2,7 @@
 // of a page, the type choice, content changes, taps and the cursor keys between fields.
 #include "apps/graph/graph3d/graph3d_line.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "apps/graph/editor_pictures.h"
@@ -123,11 +124,14 @@ void Graph3DFunctionLine::Layout() {
     f->Resize(r);
   };
   const int base = realRect.left + kBoxWidth;
-  place(fields_[0], base + EditorLabelWidth(labels_[0].Text()) + 3 + (has_[0] ? 0 : 1), realRect.top);
+  int left = base + EditorLabelWidth(labels_[0].Text()) + 3 + (has_[0] ? 0 : 1);
+  place(fields_[0], left, realRect.top);
   int bottom = fields_[0]->realRect.bottom;
   if (Parametric()) {
     for (int i = 1; i < 3; ++i) {
-      place(fields_[i], base + EditorLabelWidth(labels_[i].Text()) + 3 + (has_[i] ? 0 : 1), bottom + 2);
+      const int x = base + EditorLabelWidth(labels_[i].Text()) + 3 + (has_[i] ? 0 : 1);
+      place(fields_[i], x, bottom + 2);
+      left = std::min(left, x);
       bottom = fields_[i]->realRect.bottom;
     }
     bottom += 3;
@@ -137,6 +141,7 @@ void Graph3DFunctionLine::Layout() {
     r.bottom = static_cast<int16_t>(bottom);
     UiWindow::Resize(r);
   }
+  FieldsPlaced(left);
 }
 
 UiRect Graph3DFunctionLine::BoxRect() const {
@@ -404,5 +409,5 @@ int16_t Graph3DFunctionLine::Message(UiMessage& m) {
     default:
       break;
   }
-  return UiWindow::Message(m);
+  return EditorSheetLine::Message(m);
 }

@@ -66,6 +66,22 @@ MathEditControl* MathControlOf(UiObject* object) {
   return nullptr;
 }
 
+// The text a control shows: a text holder's, or a mathematics box's as the engine reads it;
+// false for any other object.
+bool TextOf(UiObject* control, std::string* out) {
+  if (auto* holder = dynamic_cast<UiTextHolder*>(control)) {
+    *out = holder->Text() ? holder->Text() : "";
+    return true;
+  }
+  if (MathEditControl* math = MathControlOf(control)) {
+    MbString text;
+    MathEditControlGetText(math, &text);
+    *out = text.Text() ? text.Text() : "";
+    return true;
+  }
+  return false;
+}
+
 // A memory-bitmap screen that keeps the texts drawn on it.
 class RecordingScreen : public LcdScreen {
  public:
@@ -538,7 +554,8 @@ namespace { inline namespace TLX_UNITY_ID {
 bool IsCheck(const std::string& step) {
   return step == "box" || step == "text" || step == "status" || step == "var" || step == "screen" ||
          step == "pixels" || step == "ref" || step == "refs" || step == "layout" || step == "line" ||
-         step == "total" || step == "picture" || step == "check";
+         step == "total" || step == "picture" || step == "check" || step == "caret" ||
+         step == "focused";
 }
 
 }}  // namespace
@@ -876,6 +893,24 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     const std::string wrong = check->second();
     return wrong.empty() ? true : fail(arg(1), wrong);
   }
+  if (step == "caret") {
+    const UiCaret* caret = UiCaretExists() ? UiCaretAcquire() : nullptr;
+    if (!caret || !caret->Placed()) {
+      const bool outside = caret && caret->WaitsOutside();
+      return fail("the caret shown", outside ? "a caret kept out of sight beyond its field's edge" : "no caret shown");
+    }
+    const UiRect shape = caret->Shape();
+    const std::string at = std::to_string(shape.left) + "," + std::to_string(shape.top) + "," +
+                           std::to_string(shape.right) + "," + std::to_string(shape.bottom);
+    // Placed beyond the screen's edge, the caret is kept hidden.
+    const UiObject* owner = UiCaretOwner();
+    if (caret->BlinkPhase() == UiCaret::kHidden || !owner || !owner->clipRect.Overlaps(shape))
+      return fail("the caret shown", "the caret at " + at + ", out of sight");
+    if (arg(1).empty()) return true;
+    UiRect r;
+    if (!ParseRect(arg(1), &r)) return fail("L,T,R,B", "\"" + arg(1) + "\"");
+    return r.ContainsRect(shape) ? true : fail("the caret inside " + arg(1), "the caret at " + at);
+  }
   if (step == "layout") {
     std::string faults;
     for (const std::string& f : ScreenLayoutFaults(LayoutFront(frame_))) faults += (faults.empty() ? "" : "; ") + f;
@@ -1147,16 +1182,14 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     if (!owner) return fail("window " + arg(1), "none");
     UiObject* control = number == 0 ? FrontControl(id) : owner->Find(static_cast<uint16_t>(id), true);
     std::string got;
-    if (auto* holder = dynamic_cast<UiTextHolder*>(control)) {
-      got = holder->Text() ? holder->Text() : "";
-    } else if (MathEditControl* math = MathControlOf(control)) {
-      MbString text;
-      MathEditControlGetText(math, &text);
-      got = text.Text() ? text.Text() : "";
-    } else {
-      return fail("a text control " + arg(2), control ? "another object" : "none");
-    }
+    if (!TextOf(control, &got)) return fail("a text control " + arg(2), control ? "another object" : "none");
     return got == arg(3) ? true : fail("\"" + arg(3) + "\"", "\"" + got + "\"");
+  }
+  if (step == "focused") {
+    UiObject* control = UiGetObjectManager()->CurrentInputTarget();
+    std::string got;
+    if (!TextOf(control, &got)) return fail("a text control taking the keys", Describe(control));
+    return got == arg(1) ? true : fail("\"" + arg(1) + "\"", "\"" + got + "\"");
   }
   if (step == "line") {
     int k = 0;

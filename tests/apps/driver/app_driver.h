@@ -82,6 +82,8 @@
 //   text    N ID TEXT    the text of the control with ID in the window of number N (0: the
 //                        front-most window that has one, a dialog): a text holder, text field
 //                        or mathematics box (its text as the engine reads it)
+//   focused TEXT         the text of the control that takes the keys (the input target), read
+//                        as for text
 //   status  ID TEXT      the text of the active window's status field ID
 //   line    K TEXT       Main's history line K as text (from 0; negative from the end, -1 the
 //                        entry line at the bottom, -2 the last result)
@@ -92,6 +94,8 @@
 //   total   L,T,R,B V    the numbers drawn since the last step starting inside the rectangle
 //                        (a cell drawn again counted once) add up to V
 //   pixels  L,T,R,B ROWS the rectangle's pixels, rows of '.' and 'X' separated by '/'
+//   caret   [L,T,R,B]    the caret shows (placed inside its field's visible area), with a
+//                        rectangle: its bar lies inside it
 //   layout               the modal dialog in front (else the active window) keeps the layout
 //                        rules (layout_check.h)
 //   check   NAME         the test's own check of that name (SetCheck), run where the row
