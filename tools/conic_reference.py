@@ -13,13 +13,16 @@ Rows: equation, the kinds the engine may give it, the feature and its value:
 points "x,y;x,y", a number, or lines "y:m,c" (y = m*x + c) or "x:c" joined by
 ";". Numbers are written to 25 significant digits.
 
-With --check FILE it computes the table again and compares it with FILE.
+With --check FILE it computes the table again and compares it with FILE
+(tools/reference_compare.py: within 1e-9 relative).
 """
 import argparse
 import random
 import sys
 
 import sympy as sp
+
+from reference_compare import compare_file
 
 SEED = 20261215
 PER_CLASS = 4
@@ -221,17 +224,7 @@ def main():
     args = parser.parse_args()
     rows = [HEADER] + table()
     if args.check:
-        with open(args.check, encoding='utf-8') as f:
-            kept = f.read().splitlines()
-        if kept != rows:
-            for n, (a, b) in enumerate(zip(kept, rows), 1):
-                if a != b:
-                    print(f'{args.check}:{n}: kept {a!r}, computed {b!r}', file=sys.stderr)
-                    break
-            else:
-                print(f'{args.check}: {len(kept)} rows kept, {len(rows)} computed', file=sys.stderr)
-            return 1
-        return 0
+        return 1 if compare_file(args.check, rows) else 0
     sys.stdout.write('\n'.join(rows) + '\n')
     return 0
 

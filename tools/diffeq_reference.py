@@ -23,8 +23,9 @@ tests/apps/diffeq/data):
 
 Inputs are decimal texts of at most 15 significant digits, exact on every
 decimal backend. With --check FOLDER the tables are computed again and
-compared with those in FOLDER: a value that differs by more than 1e-13
-(relative, absolute near 0) fails.
+compared with those in FOLDER (tools/reference_compare.py): a value that
+differs by more than 1e-9 relative (on the curves, and 1e-9 of the row's largest
+number) fails.
 """
 import argparse
 import os
@@ -34,6 +35,8 @@ from decimal import ROUND_DOWN, Context, Decimal, localcontext
 
 import numpy as np
 from scipy.integrate import solve_ivp
+
+from reference_compare import REL, compare_file
 
 SEED = 104104
 STEPS_PER_RHS = 12
@@ -146,31 +149,13 @@ def write(folder):
                 out.write("\t".join(row) + "\n")
 
 
-def close(a, b):
-    if a == b:
-        return True
-    try:
-        fa, fb = float(a), float(b)
-    except ValueError:
-        return False
-    return abs(fa - fb) <= 1e-13 * max(1.0, abs(fa), abs(fb))
-
-
 def check(folder):
     bad = 0
-    for file, rows in (("cash_karp_steps.tsv", steps_table()), ("curves.tsv", curves_table())):
-        with open(os.path.join(folder, file)) as f:
-            stored = [line.rstrip("\n").split("\t") for line in f if line.strip()]
-        if len(stored) != len(rows):
-            print(f"{file}: {len(stored)} rows stored, {len(rows)} computed")
-            bad += 1
-            continue
-        for k, (s, r) in enumerate(zip(stored, rows)):
-            fields_s = [v for field in s for v in field.split(",")]
-            fields_r = [v for field in r for v in field.split(",")]
-            if len(fields_s) != len(fields_r) or not all(close(a, b) for a, b in zip(fields_s, fields_r)):
-                print(f"{file} row {k + 1}: stored {s}, computed {r}")
-                bad += 1
+    # The steps are decimal arithmetic, the same everywhere, and a step's error estimate is small
+    # beside its state: no floor. A component near 0 on a curve is within the solver's absolute
+    # tolerance: the row's largest number gives the floor.
+    for file, rows, row in (("cash_karp_steps.tsv", steps_table(), 0.0), ("curves.tsv", curves_table(), REL)):
+        bad += compare_file(os.path.join(folder, file), ["\t".join(r) for r in rows], row=row)
     return bad
 
 

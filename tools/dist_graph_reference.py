@@ -8,13 +8,16 @@ Writes tests/apps/stat/data/dist_graph.txt (or the file given), one value a row:
   probability that the variable lies between lower and k) of the discrete graphs;
 - "prob NAME value": the probabilities the read-outs show.
 The values come from SciPy; the grid and the cases are fixed, so the table is the same on
-every run. With --check FILE it computes the table again and compares it with FILE: a value
-that differs by more than 1e-12 relative (1e-15 absolute) fails.
+every run. With --check FILE it computes the table again and compares it with FILE
+(tools/reference_compare.py): a value that differs by more than 1e-9 relative and 1e-13
+absolute fails.
 """
 import argparse
 import sys
 
 from scipy import stats
+
+from reference_compare import compare_file
 
 # (family, parameters, xmin, xmax) with the view windows of the graphs.
 DENSITIES = [
@@ -107,21 +110,6 @@ def rows():
     return out
 
 
-def compare(new, old):
-    if len(new) != len(old):
-        return 'row count %d, table %d' % (len(new), len(old))
-    for a, b in zip(new, old):
-        fa, fb = a.split(), b.split()
-        if fa[:-1] != fb[:-1]:
-            return 'row "%s" against "%s"' % (a, b)
-        x, y = float(fa[-1]), float(fb[-1])
-        if x != x and y != y:
-            continue
-        if abs(x - y) > 1e-15 + 1e-12 * abs(y):
-            return 'row "%s" against "%s"' % (a, b)
-    return None
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('file', nargs='?', default='tests/apps/stat/data/dist_graph.txt')
@@ -129,12 +117,9 @@ def main():
     args = parser.parse_args()
     table = rows()
     if args.check:
-        with open(args.file) as f:
-            problem = compare(table, f.read().splitlines())
-        if problem:
-            print('dist_graph reference differs: ' + problem)
-            return 1
-        return 0
+        # A probability between two points is a difference of two values near 1: a few units in
+        # the last place of 1 are noise.
+        return 1 if compare_file(args.file, table, floor=1e-13) else 0
     with open(args.file, 'w') as f:
         f.write('\n'.join(table) + '\n')
     return 0

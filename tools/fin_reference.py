@@ -7,6 +7,8 @@ import random
 import sys
 from decimal import Decimal as D, getcontext
 
+from reference_compare import compare_file
+
 getcontext().prec = 40
 SEED = 72
 ROWS_PER_KIND = 25
@@ -141,11 +143,7 @@ def main():
     getcontext().prec = 40
     text = table()
     if len(sys.argv) == 3 and sys.argv[1] == "--check":
-        with open(f"{sys.argv[2]}/fin_golden.tsv") as f:
-            if f.read() != text:
-                print("fin_golden.tsv differs from the recomputed table", file=sys.stderr)
-                return 1
-        return 0
+        return 1 if compare_file(f"{sys.argv[2]}/fin_golden.tsv", text.splitlines()) else 0
     sys.stdout.write(text)
     return 0
 

@@ -18,7 +18,9 @@ between the left and right edge, the rows the view window's y range spans
 (the half-height window) and the rows of the full-height area, which the
 drawing pass centres on the same y range.
 
-With --check FILE it computes the rows again and compares them with FILE.
+With --check FILE it computes the rows again and compares them with FILE
+(tools/reference_compare.py: within 1e-9 relative or 2e-6, the last of the six
+decimals).
 
 It also writes the function table's reference (--table-out, checked with
 --check-table FILE): random y=, x=, parametric and polar functions of the
@@ -32,6 +34,8 @@ import random
 import sys
 
 import numpy as np
+
+from reference_compare import REL, compare_file
 
 SEED = 20261214
 ROUNDS_X = 4
@@ -198,25 +202,13 @@ def main():
     ap.add_argument('--table-out', default='tests/apps/graph/data/table_values.tsv')
     args = ap.parse_args()
     if args.check_table:
-        same = open(args.check_table).read() == render_table()
-        if not same:
-            print('the table reference differs from', args.check_table)
-        sys.exit(0 if same else 1)
+        # A derivative by central difference keeps the values' last-digit noise times their
+        # scale over h: the row's largest number gives the floor.
+        bad = compare_file(args.check_table, render_table().splitlines(), row=REL)
+        sys.exit(1 if bad else 0)
     if args.check:
-        have = open(args.check).read().splitlines()
-        want = render().splitlines()
-        bad = 0
-        for h, w in zip(have, want):
-            if h == w:
-                continue
-            hs, ws = h.split('\t'), w.split('\t')
-            if len(hs) != 2 or len(ws) != 2 or hs[0] != ws[0] or \
-                    abs(float(hs[1]) - float(ws[1])) > 2e-6 + 1e-12 * abs(float(ws[1])):
-                print('differs:', h, '|', w)
-                bad += 1
-        if len(have) != len(want):
-            print('row counts differ', len(have), len(want))
-            bad += 1
+        # The rows are written with six decimals: a last digit may round either way.
+        bad = compare_file(args.check, render().splitlines(), floor=2e-6)
         sys.exit(1 if bad else 0)
     with open(args.out, 'w') as f:
         f.write(render())

@@ -21,7 +21,9 @@ the view sees each one apart.
 Rows: kind, f, g (Intersect) or the target (x-Cal), xmin, xmax, ymin, ymax,
 the results (x, or x:y for Max and Min) separated by spaces.
 
-With --check FILE it computes the table again and compares it with FILE.
+With --check FILE it computes the table again and compares it with FILE
+(tools/reference_compare.py: within 1e-9 relative or 1e-9 of the row's largest
+number).
 """
 import argparse
 import random
@@ -30,6 +32,8 @@ import sys
 import numpy as np
 import sympy as sp
 from scipy import optimize
+
+from reference_compare import REL, compare_file
 
 SEED = 20261214
 COLUMNS = 154  # plot columns of the 160-pixel screen: (160 - 5) rounded down to even
@@ -236,10 +240,9 @@ def main():
     ap.add_argument('--out', default='tests/apps/graph/data/gsolve.tsv')
     args = ap.parse_args()
     if args.check:
-        same = open(args.check).read() == render()
-        if not same:
-            print('the G-Solve reference differs from', args.check)
-        sys.exit(0 if same else 1)
+        # A value at a double root is noise of the size of the view's numbers: the row's largest
+        # number gives the floor.
+        sys.exit(1 if compare_file(args.check, render().splitlines(), row=REL) else 0)
     with open(args.out, 'w') as f:
         f.write(render())
 

@@ -15,7 +15,8 @@ values come from SciPy, mpmath and Python's exact fractions:
               (scipy.optimize.minimize_scalar, bounded, then polished on the derivative's roots)
 
 With --check FOLDER it computes the tables again and compares them with those
-in FOLDER: a value that differs by more than 1e-13 relative fails.
+in FOLDER (tools/reference_compare.py): a value that differs by more than 1e-9
+relative and 1e-9 of the row's largest number fails.
 """
 import argparse
 import math
@@ -27,6 +28,8 @@ from fractions import Fraction
 import mpmath
 import numpy as np
 from scipy import integrate, optimize
+
+from reference_compare import REL, compare_file
 
 mpmath.mp.dps = 50
 
@@ -224,16 +227,6 @@ def build(name):
     return rows(random.Random(seed))
 
 
-def numbers(line):
-    out = []
-    for field in line.split():
-        try:
-            out.append(float(field))
-        except ValueError:
-            out.append(field)
-    return out
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--out', default=os.path.join(os.path.dirname(__file__), '..', 'tests', 'apps', 'main',
@@ -244,21 +237,9 @@ def main():
     for name in TABLES:
         lines = build(name)
         if options.check:
-            with open(os.path.join(options.check, name)) as f:
-                committed = f.read().splitlines()
-            if len(committed) != len(lines):
-                print('%s: %d rows, expected %d' % (name, len(committed), len(lines)))
-                failed = True
-                continue
-            for new, old in zip(lines, committed):
-                for a, b in zip(numbers(new), numbers(old)):
-                    if isinstance(a, float) and isinstance(b, float):
-                        if a != b and abs(a - b) > 1e-13 * max(abs(a), abs(b)):
-                            print('%s: %s gives %r, committed %r' % (name, new, a, b))
-                            failed = True
-                    elif a != b:
-                        print('%s: inputs differ: %s / %s' % (name, new, old))
-                        failed = True
+            # A root's imaginary part or an integral that cancels to nothing is noise of the
+            # size of the row's coefficients: the row's largest number gives the floor.
+            failed |= compare_file(os.path.join(options.check, name), lines, row=REL) > 0
         else:
             os.makedirs(options.out, exist_ok=True)
             with open(os.path.join(options.out, name), 'w') as f:

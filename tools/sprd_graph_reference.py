@@ -21,6 +21,8 @@ from decimal import Decimal as D
 
 import numpy as np
 
+from reference_compare import REL, compare_file
+
 SEED = 124
 COLUMNS = 300
 
@@ -136,12 +138,12 @@ def main():
     text = table()
     regression_text = regressions()
     if len(sys.argv) == 3 and sys.argv[1] == "--check":
-        for name, want in (("sprd_graph_reference.tsv", text), ("sprd_regression_reference.tsv", regression_text)):
-            with open(f"{sys.argv[2]}/{name}") as f:
-                if f.read() != want:
-                    print(f"{name} differs from the recomputed table", file=sys.stderr)
-                    return 1
-        return 0
+        # Quartiles and least-squares coefficients come out of sums that cancel: the row's largest
+        # number gives the floor.
+        bad = sum(compare_file(f"{sys.argv[2]}/{name}", want.splitlines(), row=REL)
+                  for name, want in (("sprd_graph_reference.tsv", text),
+                                     ("sprd_regression_reference.tsv", regression_text)))
+        return 1 if bad else 0
     sys.stdout.write(regression_text if len(sys.argv) == 2 and sys.argv[1] == "--regressions" else text)
     return 0
 

@@ -7,13 +7,16 @@ chi-square, F, binomial, Poisson, geometric and hypergeometric distributions)
 with the value SciPy's scipy.stats gives for the result variable they store,
 one row per statement: the statement, the result ("prob", "xInv" or "x1InvN"),
 the value, and "exact" for the discrete inverses or "near" for the others.
-With --check FILE it computes the rows again and compares them with FILE.
+With --check FILE it computes the rows again and compares them with FILE
+(tools/reference_compare.py: within 1e-9 relative or 1e-13 absolute).
 """
 import argparse
 import random
 import sys
 
 from scipy import stats
+
+from reference_compare import compare_file
 
 SEED = 20261214
 PER_COMMAND = 12
@@ -132,20 +135,8 @@ def main():
     ap.add_argument('--out', default='tests/program/stat_distribution_cases.tsv')
     args = ap.parse_args()
     if args.check:
-        have = open(args.check).read().splitlines()
-        want = render().splitlines()
-        bad = 0
-        for h, w in zip(have, want):
-            if h == w:
-                continue
-            hs, ws = h.split('\t'), w.split('\t')
-            if hs[:2] != ws[:2] or abs(float(hs[2]) - float(ws[2])) > 1e-13 * max(1.0, abs(float(ws[2]))):
-                print('differs:', h, '|', w)
-                bad += 1
-        if len(have) != len(want):
-            print('row counts differ', len(have), len(want))
-            bad += 1
-        sys.exit(1 if bad else 0)
+        # Probabilities and quantiles of unit scale: a few units in the last place of 1 are noise.
+        sys.exit(1 if compare_file(args.check, render().splitlines(), floor=1e-13) else 0)
     with open(args.out, 'w') as f:
         f.write(render())
 

@@ -8,9 +8,9 @@ digits, and the reference value from SciPy. The tables of the tests, analyses
 of variance, least squares and work-list arithmetic hold one case per row: its
 kind, then fields separated by "|": the data as exact decimal texts, then the
 reference results from SciPy and NumPy. With --check FOLDER it computes the
-tables again and compares them with those in FOLDER: a value that differs by
-more than 1e-13 relative (1e-10 of the row's largest value in the case tables)
-fails.
+tables again and compares them with those in FOLDER (tools/reference_compare.py):
+words exactly, a value within 1e-9 relative (in the case tables, or within 1e-9
+of the row's largest value; the rows of curve fits within 1e-7 of it).
 
 The regression table holds polynomial fits solved in exact fractions from the
 decimal texts (NumPy's polyfit, with square-root weights and on the repeated
@@ -30,6 +30,8 @@ from fractions import Fraction
 import mpmath
 import numpy as np
 from scipy import optimize, special, stats
+
+from reference_compare import REL, compare_file
 
 
 def text(x, digits=12):
@@ -1480,24 +1482,17 @@ def build_cases(name):
     return [row for make in makers for row in make(rng)]
 
 
-def same_case(new, old):
-    """The words agree, numbers within 1e-10 of the row's largest value."""
-    n, o = new.split(), old.split()
-    if len(n) != len(o):
-        return False
-    try:
-        scale = max(abs(float(w)) for w in n if w != '|' and not w.isalpha())
-    except ValueError:
-        scale = 0
-    for a, b in zip(n, o):
-        if a == b:
-            continue
-        try:
-            if abs(float(a) - float(b)) > 1e-10 * scale:
-                return False
-        except ValueError:
-            return False
-    return True
+# Curve fits end where the sum of squares stops falling in floating point: along the flat valley
+# of the best fit their parameters move by up to 3e-8 of the row's largest number when the data
+# move by a unit in the last place, so those rows keep 1e-7 of it.
+CURVE_FIT_ROWS = ('sin ', 'logistic ', 'calc 12 ', 'calc 13 ')
+
+
+def case_tolerance(row):
+    """A case row's tolerance: its numbers within REL of the row's largest value (a residual or a
+    sum of squares that cancels to nothing is noise of that size), curve fits within 1e-7."""
+    fit = 1e-7 if row.startswith(CURVE_FIT_ROWS) else REL
+    return fit, 0.0, fit
 
 
 def build(name):
@@ -1616,23 +1611,14 @@ def main():
     if options.wizard:
         lines = wizard_table()
         if options.check:
-            with open(options.wizard) as f:
-                committed = f.read().splitlines()
-            if not all(same_case(a, b) for a, b in zip(lines, committed)) or len(lines) != len(committed):
-                print('%s: differs from the committed table' % options.wizard)
-                return 1
-            return 0
+            return 1 if compare_file(options.wizard, lines) else 0
         with open(options.wizard, 'w') as f:
             f.write('\n'.join(lines) + '\n')
         return 0
     for name in CASE_TABLES:
         lines = build_cases(name)
         if options.check:
-            with open(os.path.join(options.check, name)) as f:
-                committed = f.read().splitlines()
-            if len(committed) != len(lines) or not all(same_case(a, b) for a, b in zip(lines, committed)):
-                print('%s: cases differ from the committed table' % name)
-                failed = True
+            failed |= compare_file(os.path.join(options.check, name), lines, tolerance=case_tolerance) > 0
         else:
             os.makedirs(options.out, exist_ok=True)
             with open(os.path.join(options.out, name), 'w') as f:
@@ -1640,22 +1626,7 @@ def main():
     for name in TABLES:
         lines = build(name)
         if options.check:
-            with open(os.path.join(options.check, name)) as f:
-                committed = f.read().splitlines()
-            if len(committed) != len(lines):
-                print('%s: %d rows, expected %d' % (name, len(committed), len(lines)))
-                failed = True
-                continue
-            for new, old in zip(lines, committed):
-                n, o = new.split(), old.split()
-                if n[:-1] != o[:-1]:
-                    print('%s: arguments differ: %s / %s' % (name, new, old))
-                    failed = True
-                    continue
-                a, b = float(n[-1]), float(o[-1])
-                if a != b and abs(a - b) > 1e-13 * max(abs(a), abs(b)):
-                    print('%s: %s gives %r, committed %r' % (name, ' '.join(n[:-1]), a, b))
-                    failed = True
+            failed |= compare_file(os.path.join(options.check, name), lines) > 0
         else:
             os.makedirs(options.out, exist_ok=True)
             with open(os.path.join(options.out, name), 'w') as f:

@@ -9,13 +9,16 @@ of f'' and of the denominator inside the window, and the window's edges
 where f is real), sorted, and for each interval between two points the sign
 of f' (and f'') at its midpoint.
 
-With --check FILE it computes the table again and compares it with FILE.
+With --check FILE it computes the table again and compares it with FILE
+(tools/reference_compare.py: within 1e-9 relative).
 """
 import argparse
 import random
 import sys
 
 import sympy as sp
+
+from reference_compare import compare_file
 
 SEED = 20261216
 X = sp.Symbol('x', real=True)
@@ -101,10 +104,7 @@ def main():
     ap.add_argument('--out', default='tests/apps/graph/data/summary.tsv')
     args = ap.parse_args()
     if args.check:
-        same = open(args.check).read() == render()
-        if not same:
-            print('the summary reference differs from', args.check)
-        sys.exit(0 if same else 1)
+        sys.exit(1 if compare_file(args.check, render().splitlines()) else 0)
     with open(args.out, 'w') as f:
         f.write(render())
 

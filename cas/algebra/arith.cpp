@@ -441,8 +441,6 @@ ExprNode* MergeNumericBases(ExprNode* a, ExprNode* b) {
 // The likeness test may rename a factor it compares whole to op 92; the
 // merge reads such a factor as itself to the power 1, and every factor
 // leaves the merge as a power again.
-constexpr int kOpMarkedFactor = 92;
-
 bool Unmark(ExprNode* f) {
   bool whole = false;
   if (f->op == kOpMarkedFactor) {

@@ -180,6 +180,7 @@ struct Reader {
       CasThrow(kCasBadStoredExpr);
     }
     if (n->argc != h->argc) CasThrow(kCasBadStoredExpr);
+    if (const int parts = CasFixedPartCount(n->op); parts >= 0 && n->argc != parts) CasThrow(kCasBadStoredExpr);
     return n;
   }
 };

@@ -36,6 +36,17 @@ const char* CasOpName(int op) {
   return name ? name : "unknown";
 }
 
+int CasFixedPartCount(int op) {
+  switch (op) {
+    case kOpFraction:
+    case kOpComplex:
+    case kOpPower:
+    case kOpMarkedFactor: return 2;
+    case kOpInfinity: return 1;
+    default: return -1;
+  }
+}
+
 int CasLookupConstantName(const char* text) {
   if (!text) return 0;
   for (const ConstantRow& row : kConstants)

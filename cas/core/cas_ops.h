@@ -50,6 +50,7 @@ enum CasOp : uint8_t {
   kOpHeldValue = 89,
   kOpHold = 90,
   kOpHeldProduct = 91,
+  kOpMarkedFactor = 92,  // a power the likeness test renamed while it merges like factors
   kOpConst = 97,
   kOpConstN = 98,
   kOpScopeEnter = 116,
@@ -109,6 +110,11 @@ extern const CasCommandGroup kCasCommandGroups[kCasCommandGroupCount];
 
 // Printed name of an op in the handheld character set; "unknown" when none.
 const char* CasOpName(int op);
+
+// The count of parts of an op built of a fixed count, which the handlers and the simplifier's
+// walks take out unchecked: a fraction's and a complex number's two, a power's base and exponent
+// (also while it is renamed to op 92), an infinity's direction. -1 for every other op.
+int CasFixedPartCount(int op);
 
 // Op of a constant name (exact, case-sensitive), 0 when none.
 int CasLookupConstantName(const char* text);

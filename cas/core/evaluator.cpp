@@ -215,19 +215,10 @@ ExprNode* CasMakeUnaryEval(int op, ExprNode* t) { return CasEvalDispatch(CasMake
 
 namespace {
 
-// The numbers built of arguments hold a fixed count of parts (a fraction's and a complex
-// number's two, an infinity's sign), and so does a power (its base and exponent), which the
-// handlers and the simplifier's walks take out unchecked; only a damaged stored expression
-// holds one with a part missing.
+// The stored-expression readers refuse such a node with a part missing; a tree built another
+// way is checked here before a handler takes the parts out.
 bool FixedPartMissing(const ExprNode* node) {
-  int parts = 0;
-  switch (node->op) {
-    case kOpFraction:
-    case kOpComplex:
-    case kOpPower: parts = 2; break;
-    case kOpInfinity: parts = 1; break;
-    default: return false;
-  }
+  const int parts = CasFixedPartCount(node->op);
   for (int k = 0; k < parts; ++k)
     if (k >= node->argc || !CasGetArg(node, k)) return true;
   return false;

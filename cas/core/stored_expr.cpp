@@ -151,6 +151,9 @@ ExprNode* ReadRecord(Reader& in, unsigned* pending) {
       break;
     }
     default:
+      // The engine walks a node of a fixed count of parts as it was built (a power renamed to
+      // op 92 as a power), so one stored with another count is refused before anything reads it.
+      if (const int parts = CasFixedPartCount(n->op); parts >= 0 && count != static_cast<unsigned>(parts)) Refuse();
       if (n->op != kOpNone) *pending = count;
       break;
   }

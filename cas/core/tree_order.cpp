@@ -24,7 +24,6 @@ namespace {
 constexpr int kOpAbs = 16;
 constexpr int kOpRe = 171;
 constexpr int kOpIm = 172;
-constexpr int kOpMarkedFactor = 92;
 
 int Sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 

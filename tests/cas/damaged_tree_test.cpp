@@ -44,27 +44,8 @@ TEST_F(DamagedTreeTest, NodesWithoutTheirArgumentEvaluateToAnError) {
       {"toDMS of an empty take-first", {190, 1, 0, 119, 0, 0}, 0},
       {"degree sign of an empty take-first", {184, 1, 0, 119, 0, 0}, 0},
       {"not of an empty take-first", {kOpNot, 1, 0, 119, 0, 0}, 0},
-      {"nand with an empty take-first", {kOpNot, 2, 0, 11, 0, 0, 119, 0, 0}, 0},
+      {"nand with an empty take-first", {kOpNot, 2, 0, kOpPi, 0, 0, 119, 0, 0}, 0},
       {"and with an empty take-first", {kOpAnd, 2, 0, 119, 0, 0, 3, 0, 0, 'x', 0, 0, 0, 0, 0, 0, 0}, 0},
-      // Found by fuzzing: an infinity without its sign, which the argument of a complex
-      // logarithm took out unchecked and went on with a null one.
-      {"infinity without its sign", {kOpInfinity, 0, 0}, kCasArgCount},
-      {"logarithm of a complex number whose real part is such an infinity",
-       {kOpLogarithm, 1, 0, kOpComplex, 2, 0, kOpInfinity, 0, 0, kOpInteger, 1, 0, 0, 1, 1, 0, 0, 0, 0},
-       0},
-      // Found by fuzzing: gcd split such a fraction and read its missing denominator.
-      {"fraction without its denominator", {kOpFraction, 1, 0, kOpInteger, 1, 0, 0, 1, 1, 0, 0, 0, 0}, kCasArgCount},
-      {"gcd with a fraction without its denominator",
-       {kOpGcd, 2, 0, kOpFraction, 1, 0, kOpInteger, 1, 0, 0, 1, 1, 0, 0, 0, 0, kOpInteger, 1, 0, 0, 1, 2, 0, 0, 0, 0},
-       0},
-      {"complex number without its imaginary part", {kOpComplex, 1, 0, kOpInteger, 1, 0, 0, 1, 1, 0, 0, 0, 0},
-       kCasArgCount},
-      // Found by fuzzing: a power without its base and exponent passed evaluation unchanged,
-      // and the judging of a condition simplified it, reading the missing base.
-      {"power without its exponent", {kOpPower, 1, 0, kOpInteger, 1, 0, 0, 1, 2, 0, 0, 0, 0}, kCasArgCount},
-      {"or of a comparison with a power without its parts",
-       {kOpOr, 2, 0, kOpLess, 2, 0, kOpNone, 0, 0, kOpPower, 0, 0, kOpNone, 0, 0},
-       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -83,6 +64,63 @@ TEST_F(DamagedTreeTest, NodesWithoutTheirArgumentEvaluateToAnError) {
     } else {
       EXPECT_NE(code, 0);
     }
+  }
+}
+
+// A node built of a fixed count of parts (fraction, complex number, power, infinity) is taken
+// apart unchecked by the handlers and the simplifier's walks: stored with another count, the
+// whole image is refused as it is read, before anything walks it.
+TEST_F(DamagedTreeTest, StoredNodesWithAnotherCountOfPartsAreRefused) {
+  constexpr uint8_t kOpRFactor = 80;
+  const struct {
+    const char* what;
+    std::vector<uint8_t> records;
+  } cases[] = {
+      {"infinity without its sign", {kOpInfinity, 0, 0}},
+      {"logarithm of a complex number whose real part is such an infinity",
+       {kOpLogarithm, 1, 0, kOpComplex, 2, 0, kOpInfinity, 0, 0, kOpInteger, 1, 0, 0, 1, 1, 0, 0, 0, 0}},
+      {"fraction without its denominator", {kOpFraction, 1, 0, kOpInteger, 1, 0, 0, 1, 1, 0, 0, 0, 0}},
+      {"gcd with a fraction without its denominator",
+       {kOpGcd, 2, 0, kOpFraction, 1, 0, kOpInteger, 1, 0, 0, 1, 1, 0, 0, 0, 0, kOpInteger, 1, 0, 0, 1, 2, 0, 0, 0, 0}},
+      {"fraction of three parts",
+       {kOpFraction, 3, 0, kOpInteger, 1, 0, 0, 1, 1, 0, 0, 0, 0, kOpInteger, 1, 0, 0, 1, 2, 0, 0, 0, 0, kOpInteger, 1,
+        0, 0, 1, 3, 0, 0, 0, 0}},
+      {"complex number without its imaginary part", {kOpComplex, 1, 0, kOpInteger, 1, 0, 0, 1, 1, 0, 0, 0, 0}},
+      {"power without its exponent", {kOpPower, 1, 0, kOpInteger, 1, 0, 0, 1, 2, 0, 0, 0, 0}},
+      {"or of a comparison with a power without its parts",
+       {kOpOr, 2, 0, kOpLess, 2, 0, kOpNone, 0, 0, kOpPower, 0, 0, kOpNone, 0, 0}},
+      // Found by fuzzing: the merging of like factors took the stored op 92 for a power it had
+      // renamed itself and made it a power without its parts, which factoring split.
+      {"rFactor of a product with a renamed power without its parts",
+       {kOpRFactor, 1, 0, kOpProduct, 2, 0, kOpMarkedFactor, 0, 0, kOpName, 0, 0, 'x', 0, 0, 0, 0, 0, 0, 0}},
+      {"renamed power without its exponent", {kOpMarkedFactor, 1, 0, kOpName, 0, 0, 'x', 0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> image = Image(c.records);
+    EXPECT_EQ(Run([&] { CasEval(CasLoadStoredExpr(image.data())); }), kCasBadStoredExpr);
+  }
+  // The same nodes with their parts are read.
+  std::vector<uint8_t> whole = Image({kOpRFactor, 1, 0, kOpProduct, 2, 0, kOpMarkedFactor, 2, 0, kOpName, 0, 0, 'x', 0, 0,
+                                      0, 0, 0, 0, 0, kOpInteger, 1, 0, 0, 1, 2, 0, 0, 0, 0, kOpName, 0, 0, 'y', 0, 0, 0,
+                                      0, 0, 0, 0});
+  EXPECT_EQ(Run([&] { ASSERT_NE(CasEval(CasLoadStoredExpr(whole.data())), nullptr); }), 0);
+}
+
+// A tree built another way is checked when it is evaluated: such a node with a part missing is
+// an argument-count error.
+TEST_F(DamagedTreeTest, BuiltNodesWithAPartMissingEvaluateToAnError) {
+  for (const int op : {int{kOpPower}, int{kOpMarkedFactor}, int{kOpFraction}, int{kOpComplex}}) {
+    SCOPED_TRACE(op);
+    int code = -1;
+    ASSERT_EQ(Run([&] {
+                ExprNode* node = CasNewNode(op, 0);
+                CasAppendArg(node, CasIntegerFromShort(2));
+                ExprNode* value = CasEval(node);
+                code = CasIsErrorNode(value) ? CasFirstErrorCode(value) : 0;
+              }),
+              0);
+    EXPECT_EQ(code, kCasArgCount);
   }
 }
 

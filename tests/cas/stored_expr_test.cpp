@@ -1,5 +1,6 @@
 // Stored expressions: worked images in both byte orders, conversion in place,
 // size limits, argument recounting and refusal of damaged images.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -438,7 +439,8 @@ TEST_F(StoredExprTest, TheStoreReachesTheConverterThroughItsHook) {
 namespace { inline namespace TLX_UNITY_ID {
 
 // A random tree over every op the writer can meet: leaves of the five stored kinds, and
-// composite nodes of every other op (named or not) with zero to three arguments.
+// composite nodes of every other op (named or not) with zero to three arguments, those of a
+// fixed count of parts (which the reader refuses with another count) with that count.
 ExprNode* RandomTree(std::mt19937& rng, int depth) {
   std::uniform_int_distribution<int> pick(0, 9);
   if (depth == 0 || pick(rng) < 4) {
@@ -459,7 +461,8 @@ ExprNode* RandomTree(std::mt19937& rng, int depth) {
     op = static_cast<int>(rng() % 256);
   } while (op <= kOpString || op == kOpText);
   ExprNode* node = CasNewNode(op, 0);
-  const int count = static_cast<int>(rng() % 4);
+  const int drawn = static_cast<int>(rng() % 4);
+  const int count = CasFixedPartCount(op) >= 0 ? CasFixedPartCount(op) : drawn;
   for (int i = 0; i < count; ++i) CasAppendArg(node, RandomTree(rng, depth - 1));
   return node;
 }
@@ -482,7 +485,7 @@ TEST_F(StoredExprTest, RandomTreesOfEveryOpReadBackEqual) {
                   tree = RandomTree(rng, 4);
                 } else {
                   tree = CasNewNode(missed, 0);
-                  CasAppendArg(tree, CasNameNode("x"));
+                  for (int i = 0; i < std::max(1, CasFixedPartCount(missed)); ++i) CasAppendArg(tree, CasNameNode("x"));
                 }
               }),
               0);

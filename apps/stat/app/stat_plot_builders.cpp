@@ -90,6 +90,10 @@ uint16_t StaHistogramData(const StatGraphSetting& setting, StatPlotData* plot, i
   if (!StaReadResultVar(stat_result::kHStart, &start) || !StaReadResultVar(stat_result::kHStep, &step)) {
     return kStaInsufficientMemory;
   }
+  // The variables are the store's: one written elsewhere than in the Set Interval dialog (a
+  // received or damaged variable) may hold an error value or an infinity, whose own code the bins'
+  // arithmetic would answer and the error box knows nothing of. The histogram's setting is unusable.
+  if (!IsFinite(start) || !IsFinite(step)) return kStatGraphSettingError;
   plot->halfStep = step;
   DecimalNumber two;
   BcdFromDigit(&two, 2);

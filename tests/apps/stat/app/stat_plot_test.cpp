@@ -257,6 +257,30 @@ TEST_F(StatPlotTest, HistogramBins) {
   EXPECT_EQ(StaHistogramData(Working(), &plot, &bins, nullptr), 65);
 }
 
+// A start or step that holds no usable number (an error value whose code the error box does not
+// know, stored from outside; an infinity) is an unusable histogram setting, never that value's code.
+TEST_F(StatPlotTest, HistogramOfAnUnusableStartOrStep) {
+  MakeList("main", "x", {"1", "2", "2", "3"});
+  DecimalNumber error253, error255, infinity;
+  BcdSetError(253, &error253);
+  BcdSetError(255, &error255);
+  BcdSetPlusInfinity(&infinity);
+  const struct {
+    uint16_t variable;
+    DecimalNumber value;
+  } cases[] = {{kHStep, error253}, {kHStep, error255}, {kHStart, error255}, {kHStep, infinity}, {kHStart, infinity}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(StaWriteResultVar(kHStart, N("1")));
+    ASSERT_TRUE(StaWriteResultVar(kHStep, N("1")));
+    ASSERT_TRUE(StaWriteResultVar(c.variable, c.value));
+    StatPlotData plot;
+    ASSERT_TRUE(plot.SetDrawingLists(4));
+    int32_t bins = -1;
+    EXPECT_EQ(StaHistogramData(Working(), &plot, &bins, nullptr), 51) << c.variable;
+    EXPECT_EQ(bins, 0);
+  }
+}
+
 // Box data from a quartile calculation, the outliers of a modified box plot: never the extremes,
 // each value once, the counts distinct.
 TEST_F(StatPlotTest, ModifiedBoxPlotOutliers) {
