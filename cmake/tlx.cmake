@@ -30,14 +30,29 @@ function(tlx_unity target)
   endif()
 endfunction()
 
-# The standard headers the libraries' own headers include, precompiled once per
-# library: they were some 95% of the lines of a typical source after
-# preprocessing, and parsing them again was a third to a half of each file's
-# compile time in the sanitized build. A header made under one library's
-# flags serves only that library (its macros and options differ), so each
-# makes its own, for about what two of its sources cost.
+# The standard headers the libraries' own headers include, precompiled: they
+# were some 95% of the lines of a typical source after preprocessing, and
+# parsing them again was a third to a half of each file's compile time in the
+# sanitized build. The libraries without Qt compile under the same flags, so
+# they share one header, made by a target of those flags and nothing of its
+# own: a header per library cost as much as two of its sources, some thirty
+# times over. A library that links Qt makes its own (Qt sets its users' code
+# model and macros, under which the shared header is refused).
 set(TLX_LIBRARY_PCH <algorithm> <array> <cstddef> <cstdint> <cstring> <functional> <map> <memory> <optional>
     <span> <string> <string_view> <unordered_map> <utility> <vector>)
+
+function(tlx_library_pch_owner)
+  if(TARGET tlx_library_pch)
+    return()
+  endif()
+  set(_source ${PROJECT_BINARY_DIR}/tlx_library_pch.cpp)
+  if(NOT EXISTS ${_source})
+    file(WRITE ${_source} "void TlxLibraryPchOwner() {}\n")
+  endif()
+  add_library(tlx_library_pch STATIC EXCLUDE_FROM_ALL ${_source})
+  target_precompile_headers(tlx_library_pch PRIVATE ${TLX_LIBRARY_PCH})
+  target_compile_options(tlx_library_pch PRIVATE -Winvalid-pch)
+endfunction()
 
 # tlx_library(<name> [FOLDERS <dir>...] [DEPS <target>...] [PUBLIC_LIBS <lib>...])
 # One static library from every .cpp of its folders (default: the folder of
@@ -64,7 +79,13 @@ function(tlx_library name)
     add_library(${name} STATIC ${_sources})
     target_include_directories(${name} PUBLIC ${_root})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_PUBLIC_LIBS})
-    target_precompile_headers(${name} PRIVATE ${TLX_LIBRARY_PCH})
+    tlx_links_qt(_qt ${ARG_DEPS} ${ARG_PUBLIC_LIBS})
+    if(_qt)
+      target_precompile_headers(${name} PRIVATE ${TLX_LIBRARY_PCH})
+    else()
+      tlx_library_pch_owner()
+      target_precompile_headers(${name} REUSE_FROM tlx_library_pch)
+    endif()
     target_compile_options(${name} PRIVATE -Winvalid-pch)
   else()
     # A folder whose sources have not landed yet still gives its include root.
