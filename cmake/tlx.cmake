@@ -293,6 +293,11 @@ function(tlx_fuzzer name)
     add_executable(fuzz_replay ${PROJECT_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
     target_include_directories(fuzz_replay PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_compile_definitions(fuzz_replay PRIVATE TLX_FUZZ_REPLAY)
+    # The libraries' precompiled standard headers: the standard headers do not read the
+    # replay's macros, so the header made without them serves here.
+    tlx_library_pch_owner()
+    target_precompile_headers(fuzz_replay REUSE_FROM tlx_library_pch)
+    target_compile_options(fuzz_replay PRIVATE -Winvalid-pch)
   endif()
   set(_register ${CMAKE_CURRENT_BINARY_DIR}/register_${name}.cpp)
   file(CONFIGURE OUTPUT ${_register} @ONLY CONTENT [=[
