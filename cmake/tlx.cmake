@@ -199,6 +199,18 @@ function(tlx_test_flags target)
   endif()
 endfunction()
 
+# tlx_fixed_address(<target>) : a test program (or a driver the tests start) of the
+# sanitized build linked at a fixed address. The suite starts such programs some two
+# hundred times (every shard, every fuzz target, the comparison drivers), and a
+# position-independent one had two million relocations of the sanitizers' data to
+# apply at each start: a fifth of a start's cost. Not for the programs that link Qt,
+# whose libraries expect position-independent users.
+function(tlx_fixed_address target)
+  if(TLX_SANITIZE)
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
+endfunction()
+
 # tlx_links_qt(<var> <target>...) : whether any of the targets links Qt,
 # directly or through the libraries it links. Qt gives its users its own code
 # model (-fPIC), under which a header precompiled for the others is refused.
@@ -267,6 +279,7 @@ function(tlx_test name)
   else()
     tlx_test_pch_owner()
     target_precompile_headers(${name} REUSE_FROM tlx_test_pch)
+    tlx_fixed_address(${name})
   endif()
   tlx_test_flags(${name})
   tlx_gtest(${name} SHARDS ${ARG_SHARDS} COST ${ARG_COST} ENVIRONMENT ${_environment})
@@ -298,6 +311,7 @@ function(tlx_fuzzer name)
     tlx_library_pch_owner()
     target_precompile_headers(fuzz_replay REUSE_FROM tlx_library_pch)
     target_compile_options(fuzz_replay PRIVATE -Winvalid-pch)
+    tlx_fixed_address(fuzz_replay)
   endif()
   set(_register ${CMAKE_CURRENT_BINARY_DIR}/register_${name}.cpp)
   file(CONFIGURE OUTPUT ${_register} @ONLY CONTENT [=[
