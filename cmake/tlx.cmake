@@ -30,14 +30,29 @@ function(tlx_unity target)
   endif()
 endfunction()
 
-# The standard headers the libraries' own headers include, precompiled once per
-# library: they were some 95% of the lines of a typical source after
-# preprocessing, and parsing them again was a third to a half of each file's
-# compile time in the sanitized build. A header made under one library's
-# flags serves only that library (its macros and options differ), so each
-# makes its own, for about what two of its sources cost.
+# The standard headers the libraries' own headers include, precompiled: they
+# were some 95% of the lines of a typical source after preprocessing, and
+# parsing them again was a third to a half of each file's compile time in the
+# sanitized build. The libraries without Qt compile under the same flags, so
+# they share one header, made by a target of those flags and nothing of its
+# own: a header per library cost as much as two of its sources, some thirty
+# times over. A library that links Qt makes its own (Qt sets its users' code
+# model and macros, under which the shared header is refused).
 set(TLX_LIBRARY_PCH <algorithm> <array> <cstddef> <cstdint> <cstring> <functional> <map> <memory> <optional>
     <span> <string> <string_view> <unordered_map> <utility> <vector>)
+
+function(tlx_library_pch_owner)
+  if(TARGET tlx_library_pch)
+    return()
+  endif()
+  set(_source ${PROJECT_BINARY_DIR}/tlx_library_pch.cpp)
+  if(NOT EXISTS ${_source})
+    file(WRITE ${_source} "void TlxLibraryPchOwner() {}\n")
+  endif()
+  add_library(tlx_library_pch STATIC EXCLUDE_FROM_ALL ${_source})
+  target_precompile_headers(tlx_library_pch PRIVATE ${TLX_LIBRARY_PCH})
+  target_compile_options(tlx_library_pch PRIVATE -Winvalid-pch)
+endfunction()
 
 # tlx_library(<name> [FOLDERS <dir>...] [DEPS <target>...] [PUBLIC_LIBS <lib>...])
 # One static library from every .cpp of its folders (default: the folder of
@@ -64,7 +79,13 @@ function(tlx_library name)
     add_library(${name} STATIC ${_sources})
     target_include_directories(${name} PUBLIC ${_root})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_PUBLIC_LIBS})
-    target_precompile_headers(${name} PRIVATE ${TLX_LIBRARY_PCH})
+    tlx_links_qt(_qt ${ARG_DEPS} ${ARG_PUBLIC_LIBS})
+    if(_qt)
+      target_precompile_headers(${name} PRIVATE ${TLX_LIBRARY_PCH})
+    else()
+      tlx_library_pch_owner()
+      target_precompile_headers(${name} REUSE_FROM tlx_library_pch)
+    endif()
     target_compile_options(${name} PRIVATE -Winvalid-pch)
   else()
     # A folder whose sources have not landed yet still gives its include root.
@@ -178,6 +199,18 @@ function(tlx_test_flags target)
   endif()
 endfunction()
 
+# tlx_fixed_address(<target>) : a test program (or a driver the tests start) of the
+# sanitized build linked at a fixed address. The suite starts such programs some two
+# hundred times (every shard, every fuzz target, the comparison drivers), and a
+# position-independent one had two million relocations of the sanitizers' data to
+# apply at each start: a fifth of a start's cost. Not for the programs that link Qt,
+# whose libraries expect position-independent users.
+function(tlx_fixed_address target)
+  if(TLX_SANITIZE)
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
+endfunction()
+
 # tlx_links_qt(<var> <target>...) : whether any of the targets links Qt,
 # directly or through the libraries it links. Qt gives its users its own code
 # model (-fPIC), under which a header precompiled for the others is refused.
@@ -246,6 +279,7 @@ function(tlx_test name)
   else()
     tlx_test_pch_owner()
     target_precompile_headers(${name} REUSE_FROM tlx_test_pch)
+    tlx_fixed_address(${name})
   endif()
   tlx_test_flags(${name})
   tlx_gtest(${name} SHARDS ${ARG_SHARDS} COST ${ARG_COST} ENVIRONMENT ${_environment})
@@ -272,6 +306,12 @@ function(tlx_fuzzer name)
     add_executable(fuzz_replay ${PROJECT_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
     target_include_directories(fuzz_replay PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_compile_definitions(fuzz_replay PRIVATE TLX_FUZZ_REPLAY)
+    # The libraries' precompiled standard headers: the standard headers do not read the
+    # replay's macros, so the header made without them serves here.
+    tlx_library_pch_owner()
+    target_precompile_headers(fuzz_replay REUSE_FROM tlx_library_pch)
+    target_compile_options(fuzz_replay PRIVATE -Winvalid-pch)
+    tlx_fixed_address(fuzz_replay)
   endif()
   set(_register ${CMAKE_CURRENT_BINARY_DIR}/register_${name}.cpp)
   file(CONFIGURE OUTPUT ${_register} @ONLY CONTENT [=[
