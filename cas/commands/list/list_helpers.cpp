@@ -235,15 +235,6 @@ ExprNode* CasDropLastArg(ExprNode* node) {
 
 // --- Whole argument chains ---
 
-std::vector<ExprNode*> CasArgVector(const ExprNode* node) {
-  std::vector<ExprNode*> args;
-  if (node->argc <= 0) return args;
-  args.reserve(static_cast<size_t>(node->argc));
-  args.push_back(CasFirst(node));
-  for (ExprCell* c = CasRest(node); c; c = CasCellNext(c)) args.push_back(CasCellArg(c));
-  return args;
-}
-
 std::vector<ExprNode*> CasTakeArgs(ExprNode* node) {
   std::vector<ExprNode*> args = CasArgVector(node);
   for (ExprCell* c = CasRest(node); c;) {

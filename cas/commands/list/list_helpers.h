@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+// CasArgVector, the arguments of a node first to last, is the tree walker's.
+#include "cas/core/tree_walk.h"
+
 struct ExprNode;
 
 // --- Argument editing (positions 0-based; a position past the arguments
@@ -24,8 +27,6 @@ ExprNode* CasDropLastArg(ExprNode* node);
 
 // --- Whole argument chains, for the commands that walk long lists ---
 
-// The arguments of node, first to last; nothing is detached.
-std::vector<ExprNode*> CasArgVector(const ExprNode* node);
 // Detaches every argument (their cells freed); node keeps its op and flags.
 std::vector<ExprNode*> CasTakeArgs(ExprNode* node);
 // Attaches args in order to node, which holds no argument, in one pass.
