@@ -393,6 +393,36 @@ bool LinearFactored(const ExprNode* t) {
   return ok;
 }
 
+// A quotient in one name with distinct monic linear factors, at most one of them over
+// the line and each to the first power ((x + 2)/(x + 3), 2·(x - 1)/(x + 1), 1/(x·(x + 1))):
+// the cancelled form of a quotient of polynomials, what the later passes of simplify
+// would come back to. No factor to expand over the line; under it, multiplied out, the
+// sum costs more than the factors; split into partial fractions, a term per factor.
+bool CancelledLinearQuotient(const ExprNode* t) {
+  if ((t->op != kOpProduct && t->op != kOpPower) || !LinearFactored(t)) return false;
+  int over = 0, under = 0;
+  std::vector<const ExprNode*> seen;
+  bool ok = true;
+  auto factor = [&](const ExprNode* f) {
+    if (!ok || IsRational(f)) return;
+    int sign = 1;
+    if (f->op == kOpPower) {
+      if (!CasIsMinusOne(CasGetArg(f, 1))) {
+        ok = false;
+        return;
+      }
+      sign = -1;
+      f = CasFirst(f);
+    }
+    for (const ExprNode* s : seen) ok = ok && !CasTreesEqual(s, f);
+    seen.push_back(f);
+    (sign > 0 ? over : under)++;
+  };
+  if (t->op == kOpPower) factor(t);
+  else CasForEachArg(t, factor);
+  return ok && over <= 1 && under >= 1;
+}
+
 // a·x^n + c with integers a, c ≠ 0 and n ≥ 1 (*a null for a = 1): prime to its
 // derivative n·a·x^(n-1) since c ≠ 0, so square-free, and no power of another
 // polynomial. Factored over the reals it is its content times one factor (a cost no
@@ -1409,7 +1439,7 @@ ExprNode* CasSimplifyCore(ExprNode* x) {
       CasClearEvaluated(x);
       x = CasEval(x);
     }
-    if (PrimitiveLinear(x)) return Reevaluated(x);
+    if (PrimitiveLinear(x) || CancelledLinearQuotient(x)) return Reevaluated(x);
   }
   // 13-16.
   x = BottomUp<CombineLogArgsStep>(x);
