@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -493,6 +494,15 @@ bool MonicIrreducibleQuadratic(const ExprNode* t) {
   return k[1] * k[1] < 4 * k[2] * k[0];
 }
 
+// a·x^2 + b·x + c with a > 0, c ≠ 0, no common divisor of a, b and c and b^2 ≠ 4·a·c
+// (x^2 + 3·x + 2, the numerators and denominators of textbook quotients): primitive, no
+// factor x, and prime to its derivative, so its own square-free form.
+bool SquareFreeQuadratic(const ExprNode* t) {
+  std::vector<int64_t> k;
+  if (!SmallIntPolynomial(t, &k) || k.size() != 3 || k[2] <= 0 || k[0] == 0) return false;
+  return std::gcd(std::gcd(k[0], k[1]), k[2]) == 1 && k[1] * k[1] != 4 * k[2] * k[0];
+}
+
 // A binomial without a common divisor of a and c (x^2 - 1, x^3 - 1, 4·x^2 - 1):
 // primitive and square-free, its own square-free form.
 bool SquareFreeBinomial(const ExprNode* t) {
@@ -551,7 +561,7 @@ bool DisjointBinomial(const ExprNode* t) {
 
 ExprNode* SumFactorNode(ExprNode* t) {
   if (t->op != kOpSum || HasInfinity(t) || PrimitiveLinear(t, true) || SquareFreeBinomial(t) ||
-      MonicIrreducibleQuadratic(t) || DisjointBinomial(t))
+      MonicIrreducibleQuadratic(t) || SquareFreeQuadratic(t) || DisjointBinomial(t))
     return t;
   int best = CasExprCost(t);
   return KeepSmaller(t, Guarded(SquareFreeExactly, CasCopyTree(t)), &best);
