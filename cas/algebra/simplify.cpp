@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -393,6 +394,36 @@ bool LinearFactored(const ExprNode* t) {
   return ok;
 }
 
+// A quotient in one name with distinct monic linear factors, at most one of them over
+// the line and each to the first power ((x + 2)/(x + 3), 2·(x - 1)/(x + 1), 1/(x·(x + 1))):
+// the cancelled form of a quotient of polynomials, what the later passes of simplify
+// would come back to. No factor to expand over the line; under it, multiplied out, the
+// sum costs more than the factors; split into partial fractions, a term per factor.
+bool CancelledLinearQuotient(const ExprNode* t) {
+  if ((t->op != kOpProduct && t->op != kOpPower) || !LinearFactored(t)) return false;
+  int over = 0, under = 0;
+  std::vector<const ExprNode*> seen;
+  bool ok = true;
+  auto factor = [&](const ExprNode* f) {
+    if (!ok || IsRational(f)) return;
+    int sign = 1;
+    if (f->op == kOpPower) {
+      if (!CasIsMinusOne(CasGetArg(f, 1))) {
+        ok = false;
+        return;
+      }
+      sign = -1;
+      f = CasFirst(f);
+    }
+    for (const ExprNode* s : seen) ok = ok && !CasTreesEqual(s, f);
+    seen.push_back(f);
+    (sign > 0 ? over : under)++;
+  };
+  if (t->op == kOpPower) factor(t);
+  else CasForEachArg(t, factor);
+  return ok && over <= 1 && under >= 1;
+}
+
 // a·x^n + c with integers a, c ≠ 0 and n ≥ 1 (*a null for a = 1): prime to its
 // derivative n·a·x^(n-1) since c ≠ 0, so square-free, and no power of another
 // polynomial. Factored over the reals it is its content times one factor (a cost no
@@ -463,6 +494,15 @@ bool MonicIrreducibleQuadratic(const ExprNode* t) {
   return k[1] * k[1] < 4 * k[2] * k[0];
 }
 
+// a·x^2 + b·x + c with a > 0, c ≠ 0, no common divisor of a, b and c and b^2 ≠ 4·a·c
+// (x^2 + 3·x + 2, the numerators and denominators of textbook quotients): primitive, no
+// factor x, and prime to its derivative, so its own square-free form.
+bool SquareFreeQuadratic(const ExprNode* t) {
+  std::vector<int64_t> k;
+  if (!SmallIntPolynomial(t, &k) || k.size() != 3 || k[2] <= 0 || k[0] == 0) return false;
+  return std::gcd(std::gcd(k[0], k[1]), k[2]) == 1 && k[1] * k[1] != 4 * k[2] * k[0];
+}
+
 // A binomial without a common divisor of a and c (x^2 - 1, x^3 - 1, 4·x^2 - 1):
 // primitive and square-free, its own square-free form.
 bool SquareFreeBinomial(const ExprNode* t) {
@@ -521,7 +561,7 @@ bool DisjointBinomial(const ExprNode* t) {
 
 ExprNode* SumFactorNode(ExprNode* t) {
   if (t->op != kOpSum || HasInfinity(t) || PrimitiveLinear(t, true) || SquareFreeBinomial(t) ||
-      MonicIrreducibleQuadratic(t) || DisjointBinomial(t))
+      MonicIrreducibleQuadratic(t) || SquareFreeQuadratic(t) || DisjointBinomial(t))
     return t;
   int best = CasExprCost(t);
   return KeepSmaller(t, Guarded(SquareFreeExactly, CasCopyTree(t)), &best);
@@ -1409,7 +1449,7 @@ ExprNode* CasSimplifyCore(ExprNode* x) {
       CasClearEvaluated(x);
       x = CasEval(x);
     }
-    if (PrimitiveLinear(x)) return Reevaluated(x);
+    if (PrimitiveLinear(x) || CancelledLinearQuotient(x)) return Reevaluated(x);
   }
   // 13-16.
   x = BottomUp<CombineLogArgsStep>(x);
