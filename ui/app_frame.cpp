@@ -21,6 +21,7 @@
 #include "ui/ui_notebook.h"
 #include "ui/ui_screen.h"
 #include "ui/ui_status_line.h"
+#include "ui/ui_string_field.h"
 #include "ui/ui_system.h"
 
 namespace {
@@ -36,14 +37,6 @@ constexpr uint16_t kCmdSystemMenu = 1900;
 constexpr uint16_t kCmdRun = 3846;
 
 UiRect FromSys(const SysRect& r) { return UiRect::Of(r.left, r.top, r.right, r.bottom); }
-
-// Whether object is root or lies under it, found from root down: object may be gone.
-bool HoldsObject(const UiObject* root, const UiObject* object) {
-  if (root == object) return true;
-  for (const UiObject* c = root->firstChild; c; c = c->next)
-    if (HoldsObject(c, object)) return true;
-  return false;
-}
 
 const char* Text(int number, const char* fallback) {
   const char* t = MsgGetText(number);
@@ -569,7 +562,7 @@ void AppFrame::RestoreFromKeyboard() {
   AppWindow* kept = before.Get();
   if (!kept || kept->parent != this) return;
   if (active_.Get() != kept) SetActiveWindow(kept);
-  if (focusInside && manager->CurrentInputTarget() != focus && HoldsObject(kept, focus)) manager->SetFocus(focus);
+  if (focusInside && manager->CurrentInputTarget() != focus && UiTreeHolds(kept, focus)) manager->SetFocus(focus);
 }
 
 // --- removing windows ------------------------------------------------------
