@@ -15,7 +15,7 @@ set(TLX_INCLUDE_ROOT ${PROJECT_BINARY_DIR}/include)
 # anything at file scope outside it needs a name no other test file of its
 # folder uses. Developers who rebuild one test file often may turn it off.
 option(TLX_UNITY_BUILD "Compile the test programs in unity batches" ON)
-set(TLX_UNITY_BATCH 8)
+set(TLX_UNITY_BATCH 16)
 
 # tlx_unity(<target>) : the target compiles in unity batches when they are on.
 function(tlx_unity target)

@@ -44,14 +44,14 @@ class HandleTest : public StoreEngineTest {
   }
 };
 
-DecimalNumber Dec(int n) {
+DecimalNumber DecInt(int n) {
   DecimalNumber d{};
   BcdFromInt(n, &d);
   return d;
 }
 
 DecimalNumber Ratio(int a, int b) {
-  DecimalNumber d = Dec(a), e = Dec(b);
+  DecimalNumber d = DecInt(a), e = DecInt(b);
   BcdDivide(&d, &e);
   return d;
 }
@@ -174,7 +174,7 @@ TEST_F(HandleTest, OperatorsAgainstIntsDecimalsAndHandles) {
   EXPECT_EQ(five != 3, 1);
   EXPECT_EQ(five < 3, 0);
   EXPECT_EQ(five <= 3, 0);
-  EXPECT_EQ(five == Dec(5), 1);
+  EXPECT_EQ(five == DecInt(5), 1);
   EXPECT_EQ(five < ExprHandle("11/2", 1), 1);
   const ExprHandle x = Name("x");
   for (ExprRelation r : {kExprNe, kExprEq, kExprGe, kExprGt, kExprLe, kExprLt}) EXPECT_EQ(x.Relate(r, 3), 2);
@@ -223,7 +223,7 @@ TEST_F(HandleTest, TextWithAndWithoutEvaluation) {
   EXPECT_TRUE(raw.EqualsInt(2));
   EXPECT_FALSE(raw.EqualsInt(-2));
   EXPECT_TRUE(ExprHandle("-3", 1).EqualsInt(-3));
-  EXPECT_TRUE(ExprHandle(Dec(-3), ExprHandle::Leaf{}).EqualsInt(-3));
+  EXPECT_TRUE(ExprHandle(DecInt(-3), ExprHandle::Leaf{}).EqualsInt(-3));
   EXPECT_FALSE(ExprHandle("x", 1).EqualsInt(0));
 
   MbString in("1+");
@@ -305,8 +305,8 @@ TEST_F(HandleTest, DirectRoadNeverEntersTheEngine) {
   CasSetDispatchHook(CountDispatch);
   for (int v = -3; v <= 3; ++v) {
     int status = -1;
-    const DecimalNumber y = f.EvalNumberAt1(x, Dec(v), false, &status);
-    EXPECT_TRUE(y == Dec(v * v + 3 * v + 1)) << v;
+    const DecimalNumber y = f.EvalNumberAt1(x, DecInt(v), false, &status);
+    EXPECT_TRUE(y == DecInt(v * v + 3 * v + 1)) << v;
     EXPECT_EQ(status, 0);
   }
   EXPECT_EQ(g_dispatched, 0);
@@ -315,25 +315,25 @@ TEST_F(HandleTest, DirectRoadNeverEntersTheEngine) {
   CasSetDispatchHook(nullptr);
   // Two variables: the first in slot 0, the second in slot 1.
   const ExprHandle g("x-2*y", 1);
-  EXPECT_TRUE(g.EvalNumberAt(Name("x"), Dec(10), Name("y"), Dec(3), false, nullptr) == Dec(4));
+  EXPECT_TRUE(g.EvalNumberAt(Name("x"), DecInt(10), Name("y"), DecInt(3), false, nullptr) == DecInt(4));
 }
 
 TEST_F(HandleTest, EngineRoadTakesOverWhereTheDirectOneFails) {
   const ExprHandle f("element({1,2,3},2)+x", 0);
   ASSERT_EQ(f.Body()->state, 0);
   int status = -1;
-  EXPECT_TRUE(f.EvalNumberAt1(Name("x"), Dec(1), false, &status) == Dec(3));
+  EXPECT_TRUE(f.EvalNumberAt1(Name("x"), DecInt(1), false, &status) == DecInt(3));
   EXPECT_EQ(status, 0);
   EXPECT_EQ(f.Body()->state, 2);
-  EXPECT_TRUE(f.EvalNumberAt1(Name("x"), Dec(5)) == Dec(7));
-  EXPECT_TRUE(f.EvalNumberAtQuiet(Name("x"), Dec(-2), false) == Dec(0));
+  EXPECT_TRUE(f.EvalNumberAt1(Name("x"), DecInt(5)) == DecInt(7));
+  EXPECT_TRUE(f.EvalNumberAtQuiet(Name("x"), DecInt(-2), false) == DecInt(0));
   EXPECT_EQ(f.Body()->state, 2);
   EXPECT_EQ(CasTryDepth(), 0);
 
   // A value the engine cannot give either: the status says why.
   const ExprHandle g("x+y", 1);
   status = 0;
-  const DecimalNumber y = g.EvalNumberAt1(Name("x"), Dec(-1), true, &status);
+  const DecimalNumber y = g.EvalNumberAt1(Name("x"), DecInt(-1), true, &status);
   EXPECT_NE(BcdClassify(&y), kDecimalFinite);
   EXPECT_NE(status, 0);
   EXPECT_EQ(g.Body()->state, 1);
@@ -343,18 +343,18 @@ TEST_F(HandleTest, EvaluationAtADecimalThroughTheEngine) {
   StupSetFlag(2, 0);  // degrees
   const ExprHandle x = Name("x");
   int status = -1;
-  EXPECT_TRUE(CasEvalAtDecimal(ExprHandle("x^2", 1).GetTree(), x.GetTree(), Dec(3), &status) == Dec(9));
+  EXPECT_TRUE(CasEvalAtDecimal(ExprHandle("x^2", 1).GetTree(), x.GetTree(), DecInt(3), &status) == DecInt(9));
   EXPECT_EQ(status, 0);
   // A decimal leaf gives its value whatever the variable.
-  EXPECT_TRUE(CasEvalAtDecimal(ExprHandle(Dec(7), ExprHandle::Leaf{}).GetTree(), x.GetTree(), Dec(1), &status) ==
-              Dec(7));
-  DecimalNumber none = CasEvalAtDecimal(nullptr, x.GetTree(), Dec(1), &status);
+  EXPECT_TRUE(CasEvalAtDecimal(ExprHandle(DecInt(7), ExprHandle::Leaf{}).GetTree(), x.GetTree(), DecInt(1), &status) ==
+              DecInt(7));
+  DecimalNumber none = CasEvalAtDecimal(nullptr, x.GetTree(), DecInt(1), &status);
   EXPECT_EQ(BcdGetError(&none), kCasMemory);
 
   StupSetFlag(3, 2);  // Complex
   CasSetComplexAllowed(1);
   CasSetNumericResult(0);
-  EXPECT_TRUE(CasEvalAtDecimalGuarded(ExprHandle("x+1", 1).GetTree(), x.GetTree(), Dec(1), true, &status) == Dec(2));
+  EXPECT_TRUE(CasEvalAtDecimalGuarded(ExprHandle("x+1", 1).GetTree(), x.GetTree(), DecInt(1), true, &status) == DecInt(2));
   EXPECT_EQ(StupGetFlag(3), 2);
   EXPECT_EQ(CasGetComplexAllowed(), 1);
   EXPECT_EQ(CasGetNumericResult(), 0);
@@ -367,9 +367,9 @@ TEST_F(HandleTest, PairsEvaluateTheirNumericForm) {
   ASSERT_NE(plain.GetTree(), nullptr);
   EXPECT_NE(plain.GetTree(), plain.ExprHandle::GetTree());
   EXPECT_FALSE(CasHeapContainsOp(plain.GetTree(), kOpFraction));
-  const DecimalNumber y = plain.EvalNumberAt1(Name("x"), Dec(3));
+  const DecimalNumber y = plain.EvalNumberAt1(Name("x"), DecInt(3));
   DecimalNumber want = Ratio(1, 7);
-  const DecimalNumber one = Dec(1);
+  const DecimalNumber one = DecInt(1);
   BcdAdd(&want, &one);
   EXPECT_TRUE(y == want);
   ExprPair copy = plain;
@@ -385,19 +385,19 @@ TEST_F(HandleTest, DirectEvaluatorSlotsAndOps) {
   CasNumVarsClear();
   DecimalNumber v = CasNumEvaluate(sum.GetTree());
   EXPECT_EQ(BcdGetError(&v), kCasMemory);
-  CasNumVarSet(0, "x", Dec(2));
-  EXPECT_TRUE(CasNumEvaluate(sum.GetTree()) == Dec(8));
+  CasNumVarSet(0, "x", DecInt(2));
+  EXPECT_TRUE(CasNumEvaluate(sum.GetTree()) == DecInt(8));
   CasNumVarClear(0);
-  CasNumVarSet(1, "x", Dec(1));
-  EXPECT_TRUE(CasNumEvaluate(sum.GetTree()) == Dec(4));
-  CasNumVarSet(0, "abcdefgh", Dec(5));
+  CasNumVarSet(1, "x", DecInt(1));
+  EXPECT_TRUE(CasNumEvaluate(sum.GetTree()) == DecInt(4));
+  CasNumVarSet(0, "abcdefgh", DecInt(5));
   DecimalNumber found{};
   EXPECT_EQ(CasNumVarLookup("abcdefgh", &found), 1);
   EXPECT_EQ(CasNumVarLookup("abcdefg", &found), 0);
 
   StupSetFlag(2, 0);
-  EXPECT_TRUE(CasNumEvaluate(ExprHandle("sin(90)", 0).GetTree()) == Dec(1));
-  DecimalNumber big = Dec(-300000), million = Dec(1000000);
+  EXPECT_TRUE(CasNumEvaluate(ExprHandle("sin(90)", 0).GetTree()) == DecInt(1));
+  DecimalNumber big = DecInt(-300000), million = DecInt(1000000);
   BcdMultiply(&big, &million);
   EXPECT_TRUE(CasNumEvaluate(ExprHandle("-300000000000", 1).GetTree()) == big);
   v = CasNumEvaluate(ExprHandle("2*ln(0-1)", 0).GetTree());
@@ -532,7 +532,7 @@ TEST_F(HandleTest, HeapTreeLayoutAndLifetime) {
 
   const ExprHandle h("x^2-1", 1);
   CasMemoryReset();
-  EXPECT_TRUE(h.EvalNumberAtQuiet(Name("x"), Dec(3), false) == Dec(8));
+  EXPECT_TRUE(h.EvalNumberAtQuiet(Name("x"), DecInt(3), false) == DecInt(8));
   CasMemoryReset();
   EXPECT_EQ(Text(h), "x^2-1");
 }
@@ -602,7 +602,7 @@ TEST_F(HandleTest, GuardedApplications) {
   bool kept = false;
   EXPECT_EQ(Run([&] {
               ExprNode* mine = CasIntegerFromInt(77);
-              CasHeapTree* d = CasHeapDecimal(Dec(5));
+              CasHeapTree* d = CasHeapDecimal(DecInt(5));
               CasHeapTree* a = CasApproxHeapTree(d);
               EXPECT_EQ(std::memcmp(a, d, CasHeapTreeSize(d)), 0);
               CasHeapTreeRelease(&a);

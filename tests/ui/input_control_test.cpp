@@ -34,12 +34,12 @@ UiMessage Key(uint16_t code, uint16_t flags = 0) {
   return m;
 }
 
-int g_deleted = 0;
+int g_modes_deleted = 0;
 
 class CountingMode : public InputMode {
  public:
   explicit CountingMode(int16_t kind) : kind_(kind) {}
-  ~CountingMode() override { ++g_deleted; }
+  ~CountingMode() override { ++g_modes_deleted; }
   int16_t Kind() const override { return kind_; }
   int OnChar(const InputRecord& r) override {
     chars.push_back(r.code);
@@ -119,7 +119,7 @@ TEST(InputControlTest, PenPointsArriveInClientCoordinatesAndSignalEightAsAComman
 }
 
 TEST(ModeInputControlTest, ModesAreOwnedReplacedAndCommittedAtTheNextInput) {
-  g_deleted = 0;
+  g_modes_deleted = 0;
   {
     ModeInputControl control(UiRect::Of(0, 0, 40, 20), 0);
     EXPECT_EQ(control.inputFlag, 1);
@@ -135,21 +135,21 @@ TEST(ModeInputControlTest, ModesAreOwnedReplacedAndCommittedAtTheNextInput) {
 
     control.SetPendingMode(new CountingMode(2));
     control.SetPendingMode(new CountingMode(3));  // replaces the pending one
-    EXPECT_EQ(g_deleted, 1);
+    EXPECT_EQ(g_modes_deleted, 1);
     EXPECT_EQ(control.Mode(), first);
     UiMessage b = Key('b');
     control.Message(b);  // the pending mode takes over first
-    EXPECT_EQ(g_deleted, 2);
+    EXPECT_EQ(g_modes_deleted, 2);
     ASSERT_EQ(control.Mode()->Kind(), 3);
     EXPECT_EQ(static_cast<CountingMode*>(control.Mode())->chars, std::vector<int>{'b'});
 
     // SetMode drops a pending mode as well.
     control.SetPendingMode(new CountingMode(4));
     control.SetMode(new CountingMode(5));
-    EXPECT_EQ(g_deleted, 4);
+    EXPECT_EQ(g_modes_deleted, 4);
     EXPECT_EQ(control.PendingMode(), nullptr);
   }
-  EXPECT_EQ(g_deleted, 5);
+  EXPECT_EQ(g_modes_deleted, 5);
 }
 
 TEST_F(ScreenTest, InvertBoxInvertsTheBoxInClientCoordinates) {
