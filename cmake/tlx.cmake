@@ -54,11 +54,14 @@ function(tlx_library_pch_owner)
   target_compile_options(tlx_library_pch PRIVATE -Winvalid-pch)
 endfunction()
 
-# tlx_library(<name> [FOLDERS <dir>...] [DEPS <target>...] [PUBLIC_LIBS <lib>...])
+# tlx_library(<name> [FOLDERS <dir>...] [DEPS <target>...] [PUBLIC_LIBS <lib>...]
+#             [PCH <header>...])
 # One static library from every .cpp of its folders (default: the folder of
 # the calling CMakeLists.txt). Folders are given relative to the source root.
+# PCH adds headers to the precompiled ones of a library that links Qt: the Qt
+# widget headers were two thirds of a dialog source's compile time.
 function(tlx_library name)
-  cmake_parse_arguments(ARG "" "" "FOLDERS;DEPS;PUBLIC_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "FOLDERS;DEPS;PUBLIC_LIBS;PCH" ${ARGN})
   if(NOT ARG_FOLDERS)
     file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     set(ARG_FOLDERS ${_rel})
@@ -81,7 +84,9 @@ function(tlx_library name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_PUBLIC_LIBS})
     tlx_links_qt(_qt ${ARG_DEPS} ${ARG_PUBLIC_LIBS})
     if(_qt)
-      target_precompile_headers(${name} PRIVATE ${TLX_LIBRARY_PCH})
+      target_precompile_headers(${name} PRIVATE ${TLX_LIBRARY_PCH} ${ARG_PCH})
+    elseif(ARG_PCH)
+      message(FATAL_ERROR "tlx_library(${name}): PCH is for the libraries that link Qt")
     else()
       tlx_library_pch_owner()
       target_precompile_headers(${name} REUSE_FROM tlx_library_pch)
