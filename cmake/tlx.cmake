@@ -331,6 +331,9 @@ const bool kRegistered = TlxRegisterFuzzTarget("@name@", TlxFuzz_@name@);
   get_filename_component(_source ${ARG_SOURCE} ABSOLUTE)
   set_source_files_properties(${_source} PROPERTIES COMPILE_DEFINITIONS LLVMFuzzerTestOneInput=TlxFuzz_${name})
   target_sources(fuzz_replay PRIVATE ${_source} ${_register})
+  # The registration line needs none of the precompiled headers, whose loading
+  # was most of the seventy lines' compile time.
+  set_source_files_properties(${_register} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   target_link_libraries(fuzz_replay PRIVATE ${ARG_DEPS})
   tlx_add_test(NAME fuzz_replay.${name}
                COMMAND fuzz_replay ${name} ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
