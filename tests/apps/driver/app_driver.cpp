@@ -41,6 +41,7 @@
 #include "storage/setup_flags.h"
 #include "storage/sys_services.h"
 #include "ui/ui_caret.h"
+#include "ui/ui_dialog_keys.h"
 #include "ui/app_frame.h"
 #include "ui/app_window.h"
 #include "ui/host_keys.h"
@@ -117,6 +118,8 @@ struct Boxes {
     return answer;
   }
 };
+
+void NoPressPause() {}
 
 bool ParseInt(const std::string& text, int* out) {
   if (text.empty()) return false;
@@ -450,6 +453,10 @@ bool AppDriver::Start(std::string* failure) {
   pumping_ = this;
   UiSetIdlePumpHook(&AppDriver::Pump);
   UiSetPendingPumpHook(&AppDriver::PendingPump);
+  // A button pressed with Enter or Escape stays down for a pause of the wall clock, in which
+  // nothing is dispatched or drawn: on the memory screen no one sees it, and spun away it was
+  // a third of the driver's time.
+  UiSetPressPauseHook(&NoPressPause);
   previousInterrupt_ = SysSetInterruptSource(&AppDriver::Interrupt);
   breakRequested_ = false;
   frame_ = new AppFrame(UiRect::Of(0, 0, 159, 239), AppFrame::kAppWholeToolRow);
@@ -467,6 +474,7 @@ void AppDriver::Stop() {
   started_ = false;
   UiSetIdlePumpHook(nullptr);
   UiSetPendingPumpHook(nullptr);
+  UiSetPressPauseHook(nullptr);
   SysSetInterruptSource(previousInterrupt_);
   previousInterrupt_ = nullptr;
   breakRequested_ = false;
