@@ -93,13 +93,15 @@ class RecordingScreen : public LcdScreen {
   using LcdScreen::LcdScreen;
   void RenderText(UiPoint origin, const char* text, UiTextColours colours, const UiFont* font, int limit,
                   const UiRect& clip) override {
-    if (text) {
+    if (text && !paused) {
       const size_t n = limit >= 0 ? strnlen(text, static_cast<size_t>(limit)) : std::strlen(text);
       drawn.push_back({origin, std::string(text, n)});
     }
     LcdScreen::RenderText(origin, text, colours, font, limit, clip);
   }
   std::vector<Drawn> drawn;
+  // While set, texts drawn are not kept.
+  bool paused = false;
 };
 
 
@@ -587,9 +589,9 @@ bool AppDriver::CheckRules() {
   // The whole redraw the check compares with draws every text again; the texts drawn by the
   // step stay what the checks read.
   auto* recording = static_cast<RecordingScreen*>(screen_);
-  const std::vector<RecordingScreen::Drawn> drawn = recording->drawn;
+  recording->paused = true;
   const std::vector<ScreenFault> faults = ScreenRulesCheck();
-  recording->drawn = drawn;
+  recording->paused = false;
   if (faults.empty()) return true;
   failedLine_ = ruledRow_.line;
   failedText_ = ruledRow_.text;
