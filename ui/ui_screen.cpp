@@ -470,8 +470,16 @@ void WatchCutGlyphs(const UiObject* object, UiPoint point, const char* text, con
   uint16_t code;
   for (int start = 0; UiNextTextCode(text, &at, &limit, &code); start = at) {
     const UiFont* range = UiResolveGlyph(font, &code);
-    const UiRect ink = GlyphInk(range, code, x, point.y);
-    x += range->GlyphWidth(code);
+    const int left = x, width = range->GlyphWidth(code);
+    x += width;
+    // The ink lies inside the glyph's cell: a cell the clip holds whole or misses cuts nothing,
+    // and its ink need not be looked for (the watcher hears every text of every redraw).
+    const int right = left + width - 1, bottom = point.y + range->height - 1;
+    if (width > 0 && range->height > 0 && left >= INT16_MIN && right <= INT16_MAX && bottom <= INT16_MAX) {
+      const UiRect cell = UiRect::Of(left, point.y, right, bottom);
+      if (clip.ContainsRect(cell) || !cell.Overlaps(clip)) continue;
+    }
+    const UiRect ink = GlyphInk(range, code, left, point.y);
     if (ink.IsEmpty() || !ink.Overlaps(clip) || clip.ContainsRect(ink)) continue;
     watch(UiCutGlyph{object, text, count, start, ink, clip});
     return;

@@ -41,6 +41,7 @@
 #include "storage/setup_flags.h"
 #include "storage/sys_services.h"
 #include "ui/ui_caret.h"
+#include "ui/ui_dialog_keys.h"
 #include "ui/app_frame.h"
 #include "ui/app_window.h"
 #include "ui/host_keys.h"
@@ -92,13 +93,15 @@ class RecordingScreen : public LcdScreen {
   using LcdScreen::LcdScreen;
   void RenderText(UiPoint origin, const char* text, UiTextColours colours, const UiFont* font, int limit,
                   const UiRect& clip) override {
-    if (text) {
+    if (text && !paused) {
       const size_t n = limit >= 0 ? strnlen(text, static_cast<size_t>(limit)) : std::strlen(text);
       drawn.push_back({origin, std::string(text, n)});
     }
     LcdScreen::RenderText(origin, text, colours, font, limit, clip);
   }
   std::vector<Drawn> drawn;
+  // While set, texts drawn are not kept.
+  bool paused = false;
 };
 
 
@@ -117,6 +120,8 @@ struct Boxes {
     return answer;
   }
 };
+
+void NoPressPause() {}
 
 bool ParseInt(const std::string& text, int* out) {
   if (text.empty()) return false;
@@ -450,6 +455,10 @@ bool AppDriver::Start(std::string* failure) {
   pumping_ = this;
   UiSetIdlePumpHook(&AppDriver::Pump);
   UiSetPendingPumpHook(&AppDriver::PendingPump);
+  // A button pressed with Enter or Escape stays down for a pause of the wall clock, in which
+  // nothing is dispatched or drawn: on the memory screen no one sees it, and spun away it was
+  // a third of the driver's time.
+  UiSetPressPauseHook(&NoPressPause);
   previousInterrupt_ = SysSetInterruptSource(&AppDriver::Interrupt);
   breakRequested_ = false;
   frame_ = new AppFrame(UiRect::Of(0, 0, 159, 239), AppFrame::kAppWholeToolRow);
@@ -467,6 +476,7 @@ void AppDriver::Stop() {
   started_ = false;
   UiSetIdlePumpHook(nullptr);
   UiSetPendingPumpHook(nullptr);
+  UiSetPressPauseHook(nullptr);
   SysSetInterruptSource(previousInterrupt_);
   previousInterrupt_ = nullptr;
   breakRequested_ = false;
@@ -579,9 +589,9 @@ bool AppDriver::CheckRules() {
   // The whole redraw the check compares with draws every text again; the texts drawn by the
   // step stay what the checks read.
   auto* recording = static_cast<RecordingScreen*>(screen_);
-  const std::vector<RecordingScreen::Drawn> drawn = recording->drawn;
+  recording->paused = true;
   const std::vector<ScreenFault> faults = ScreenRulesCheck();
-  recording->drawn = drawn;
+  recording->paused = false;
   if (faults.empty()) return true;
   failedLine_ = ruledRow_.line;
   failedText_ = ruledRow_.text;

@@ -41,7 +41,18 @@ struct Shown {
   // An unfolded drop-down list or an open combo box, or inside one: it lies over its
   // neighbours until it folds, as an open menu does.
   bool open;
+  // Looked up once, not once for every label it is compared with: the label it is (null
+  // when none), and whether it is a title or menu bar.
+  const UiTextHolder* label = nullptr;
+  bool bar = false;
 };
+
+// A label: a text the user reads and cannot act on.
+const UiTextHolder* Label(const UiObject* o) {
+  const auto* holder = dynamic_cast<const UiTextHolder*>(o);
+  return holder && holder->Text() && *holder->Text() && !(o->status & kUiCanFocus) && !o->firstChild ? holder
+                                                                                                      : nullptr;
+}
 
 // A tree deeper than this is not walked further (a window system's trees are a few deep).
 constexpr int kDepthBudget = 32;
@@ -57,19 +68,13 @@ void Collect(const UiObject* o, bool scrolled, bool open, std::vector<Shown>* ou
     const auto* dropDown = dynamic_cast<const UiDropDownList*>(c);
     const auto* combo = dynamic_cast<const UiComboBox*>(c);
     const bool opened = open || (dropDown && dropDown->Unfolded()) || (combo && combo->IsOpen());
-    out->push_back({c, static_cast<int>(at), 0, scrolled, opened});
+    out->push_back({c, static_cast<int>(at), 0, scrolled, opened, Label(c),
+                    dynamic_cast<const UiTitleBar*>(c) || dynamic_cast<const UiMenuBar*>(c)});
     const bool scrolls = dynamic_cast<const UiItemListBase*>(c) || dynamic_cast<const MathEditWindow*>(c) ||
                          dynamic_cast<const MathEditFrame*>(c);
     Collect(c, scrolled || scrolls, opened, out, depth + 1);
     (*out)[at].end = static_cast<int>(out->size());
   }
-}
-
-// A label: a text the user reads and cannot act on.
-const UiTextHolder* Label(const UiObject* o) {
-  const auto* holder = dynamic_cast<const UiTextHolder*>(o);
-  return holder && holder->Text() && *holder->Text() && !(o->status & kUiCanFocus) && !o->firstChild ? holder
-                                                                                                      : nullptr;
 }
 
 // How wide an indicator control's text reaches with the indicator, broken onto the lines its
@@ -223,7 +228,7 @@ std::vector<LayoutFault> LayoutFaults(const UiObject* top) {
     const UiObject* o = e.object;
     if (dialog && !e.scrolled && !top->realRect.ContainsRect(o->realRect))
       faults.push_back({o, top, LayoutDescribe(o) + " runs past its dialog " + LayoutDescribe(top)});
-    const UiTextHolder* label = Label(o);
+    const UiTextHolder* label = e.label;
     if (!label || !s) continue;
     const int width = ShownTextWidth(o, label, s);
     // A label's text as far as it reaches from the label's left edge: the paper round it may
@@ -231,9 +236,7 @@ std::vector<LayoutFault> LayoutFaults(const UiObject* top) {
     UiRect ink = o->clipRect;
     ink.right = static_cast<int16_t>(std::min<int>(ink.right, o->realRect.left + width));
     for (const Shown& f : shown) {
-      if (&f == &e || f.end > f.index + 1 || f.open != e.open || Label(f.object) || dynamic_cast<const UiTitleBar*>(f.object) ||
-          dynamic_cast<const UiMenuBar*>(f.object))
-        continue;
+      if (&f == &e || f.end > f.index + 1 || f.open != e.open || f.label || f.bar) continue;
       if (Meet(ink, f.object->clipRect))
         faults.push_back({o, f.object, LayoutDescribe(o) + ": its text meets " + LayoutDescribe(f.object)});
     }

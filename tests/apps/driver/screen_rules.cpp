@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
+#include <unordered_map>
 
 #include "apps/driver/layout_check.h"
 #include "apps/graph/graph_trace.h"
@@ -48,14 +48,18 @@ std::vector<ScreenFault>& Cuts() {
   return cuts;
 }
 
+void AppendPrintable(std::string* out, const char* text, int count, int mark) {
+  for (int i = 0; text[i] && (count < 0 || i < count); ++i) {
+    if (i == mark) *out += '[';
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    *out += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+    if (i == mark) *out += ']';
+  }
+}
+
 std::string Printable(const char* text, int count, int mark) {
   std::string out;
-  for (int i = 0; text[i] && (count < 0 || i < count); ++i) {
-    if (i == mark) out += '[';
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    out += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
-    if (i == mark) out += ']';
-  }
+  AppendPrintable(&out, text, count, mark);
   return out;
 }
 
@@ -101,8 +105,9 @@ class InkMap {
  public:
   void Start(UiScreen* s) {
     screen_ = s;
-    lcd_ = dynamic_cast<const LcdScreen*>(s);
-    if (lcd_ && !lcd_->Pixels()) lcd_ = nullptr;
+    const auto* lcd = dynamic_cast<const LcdScreen*>(s);
+    pixels_ = lcd ? lcd->Pixels() : nullptr;
+    stride_ = pixels_ ? lcd->ScreenStride() : 0;
     if (s->Width() != width_ || s->Height() != height_) {
       width_ = s->Width(), height_ = s->Height();
       tilesAcross_ = (width_ + 7) / 8;
@@ -110,15 +115,19 @@ class InkMap {
       tiles_.assign(static_cast<size_t>(tilesAcross_) * ((height_ + 7) / 8), 0);
     }
     // Only the tiles the last redraw inked are cleared.
-    for (size_t t = 0; t < tiles_.size(); ++t)
-      if (tiles_[t]) {
-        const int left = static_cast<int>(t % tilesAcross_) * 8, top = static_cast<int>(t / tilesAcross_) * 8;
-        const int w = std::min(8, width_ - left);
-        for (int y = top; y < std::min(top + 8, height_); ++y)
-          std::fill_n(ink_.begin() + static_cast<ptrdiff_t>(y) * width_ + left, w, 0u);
-        tiles_[t] = 0;
-      }
+    uint32_t* ink = ink_.data();
+    uint8_t* tiles = tiles_.data();
+    const size_t count = tiles_.size();
+    for (size_t t = 0; t < count; ++t) {
+      if (!tiles[t]) continue;
+      const int left = static_cast<int>(t % tilesAcross_) * 8, top = static_cast<int>(t / tilesAcross_) * 8;
+      const size_t bytes = sizeof(uint32_t) * static_cast<size_t>(std::min(8, width_ - left));
+      const int bottom = std::min(top + 8, height_);
+      for (int y = top; y < bottom; ++y) std::memset(ink + static_cast<ptrdiff_t>(y) * width_ + left, 0, bytes);
+      tiles[t] = 0;
+    }
     texts_.clear();
+    letters_.clear();
     glyphs_.clear();
     covered_.clear();
   }
@@ -126,10 +135,15 @@ class InkMap {
     if (!screen_ || !paint.done || !paint.object) return;
     const UiRect piece = UiRect::Intersection(paint.piece, UiRect::Of(0, 0, width_ - 1, height_ - 1));
     if (piece.IsEmpty()) return;
-    const bool marker = dynamic_cast<const TraceCursor*>(paint.object) != nullptr;
+    // Whether the painter is a marker is asked only where it meets ink.
+    int marker = -1;
+    const uint8_t* tiles = tiles_.data();
     for (int ty = piece.top >> 3; ty <= piece.bottom >> 3; ++ty)
-      for (int tx = piece.left >> 3; tx <= piece.right >> 3; ++tx)
-        if (tiles_[static_cast<size_t>(ty) * tilesAcross_ + tx]) Look(paint.object, marker, piece, tx, ty);
+      for (int tx = piece.left >> 3; tx <= piece.right >> 3; ++tx) {
+        if (!tiles[static_cast<size_t>(ty) * tilesAcross_ + tx]) continue;
+        if (marker < 0) marker = dynamic_cast<const TraceCursor*>(paint.object) != nullptr;
+        Look(paint.object, marker, piece, tx, ty);
+      }
     if (paint.text) Record(paint.object, piece, *paint.text);
   }
   std::vector<ScreenFault> Take() {
@@ -152,9 +166,9 @@ class InkMap {
       if (!Holds(manager, covered.object, 0)) continue;
       faults.push_back({"ink", ScreenFaultWhere(covered.object),
                         (Holds(manager, c.painter, 0) ? LayoutDescribe(c.painter) : "an object gone by the end of the redraw") +
-                            " paints over the letters of \"" + covered.text + "\" drawn by " +
-                            LayoutDescribe(covered.object) + ", first at (" + std::to_string(c.x) + "," +
-                            std::to_string(c.y) + ")"});
+                            " paints over the letters of \"" + letters_.substr(covered.start, covered.length) +
+                            "\" drawn by " + LayoutDescribe(covered.object) + ", first at (" + std::to_string(c.x) +
+                            "," + std::to_string(c.y) + ")"});
     }
     covered_.clear();
     screen_ = nullptr;
@@ -165,30 +179,38 @@ class InkMap {
   // A map cell: the glyph's index from 1 and the value it left (0: no glyph's).
   static constexpr uint32_t kValue = 1u << 31, kIndex = (1u << 24) - 1;
 
+  // A text drawn: its object and its printable letters, kept in letters_ (one buffer for the
+  // whole redraw rather than a string each).
   struct Text {
     const UiObject* object;
-    std::string text;
+    size_t start, length;
   };
   struct Glyph {
     size_t text;
   };
 
   int Pixel(int x, int y) const {
-    if (lcd_) return (lcd_->Pixels()[static_cast<size_t>(y) * lcd_->ScreenStride() + (x >> 3)] >> (7 - (x & 7))) & 1;
+    if (pixels_) return (pixels_[static_cast<size_t>(y) * stride_ + (x >> 3)] >> (7 - (x & 7))) & 1;
     return screen_->GetPixel(x, y) ? 1 : 0;
   }
 
   // The ink of tile (tx, ty) inside piece after painter painted it: what the glyph's own
   // object or a marker changed is its glyph's ink now, what another changed is covered.
+  // The loops run unoptimised in the test build, a few times over every glyph of every
+  // redraw: plain pointers and the pixel read written out, no calls per pixel.
   void Look(const UiObject* painter, bool marker, const UiRect& piece, int tx, int ty) {
     const int left = std::max<int>(piece.left, tx * 8), right = std::min<int>(piece.right, tx * 8 + 7);
     const int top = std::max<int>(piece.top, ty * 8), bottom = std::min<int>(piece.bottom, ty * 8 + 7);
+    const uint8_t* pixels = pixels_;
+    const int stride = stride_;
     for (int y = top; y <= bottom; ++y) {
       uint32_t* row = ink_.data() + static_cast<size_t>(y) * width_;
+      const uint8_t* shown = pixels ? pixels + static_cast<size_t>(y) * stride : nullptr;
       for (int x = left; x <= right; ++x) {
         const uint32_t at = row[x];
         if (at == 0) continue;
-        const uint32_t value = Pixel(x, y) ? kValue : 0;
+        const int bit = shown ? (shown[x >> 3] >> (7 - (x & 7))) & 1 : Pixel(x, y);
+        const uint32_t value = bit ? kValue : 0;
         if ((at & kValue) == value) continue;
         const size_t glyph = (at & kIndex) - 1;
         if (marker || texts_[glyphs_[glyph].text].object == painter) {
@@ -205,26 +227,37 @@ class InkMap {
   void Record(const UiObject* object, const UiRect& piece, const UiPaintText& paint) {
     const UiFont* font = paint.font ? paint.font : UiGetDefaultFont();
     if (!font || !paint.text) return;
-    texts_.push_back({object, Printable(paint.text, paint.count, -1)});
+    const size_t start = letters_.size();
+    AppendPrintable(&letters_, paint.text, paint.count, -1);
+    texts_.push_back({object, start, letters_.size() - start});
     int x = paint.origin.x, at = 0, limit = paint.count;
     uint16_t code;
-    while (x <= piece.right && UiNextTextCode(paint.text, &at, &limit, &code) && glyphs_.size() < kIndex) {
+    uint32_t* ink = ink_.data();
+    uint8_t* tiles = tiles_.data();
+    const uint8_t* pixels = pixels_;
+    const int stride = stride_, width = width_, across = tilesAcross_;
+    const int left = piece.left, right = piece.right, top = piece.top, bottom = piece.bottom;
+    while (x <= right && UiNextTextCode(paint.text, &at, &limit, &code) && glyphs_.size() < kIndex) {
       const UiFont* range = UiResolveGlyph(font, &code);
-      const int width = range->GlyphWidth(code);
-      if (x + width > piece.left) {
+      const int advance = range->GlyphWidth(code);
+      if (x + advance > left) {
         const std::vector<Cell>& cells = Cells(range, code);
         if (!cells.empty()) {
           glyphs_.push_back({texts_.size() - 1});
           const uint32_t index = static_cast<uint32_t>(glyphs_.size());
-          for (const Cell& c : cells) {
-            const int cx = x + c.x, cy = paint.origin.y + c.y;
-            if (cx < piece.left || cx > piece.right || cy < piece.top || cy > piece.bottom) continue;
-            ink_[static_cast<size_t>(cy) * width_ + cx] = index | (Pixel(cx, cy) ? kValue : 0);
-            tiles_[static_cast<size_t>(cy >> 3) * tilesAcross_ + (cx >> 3)] = 1;
+          const Cell* c = cells.data();
+          const Cell* const end = c + cells.size();
+          for (; c != end; ++c) {
+            const int cx = x + c->x, cy = paint.origin.y + c->y;
+            if (cx < left || cx > right || cy < top || cy > bottom) continue;
+            const int bit =
+                pixels ? (pixels[static_cast<size_t>(cy) * stride + (cx >> 3)] >> (7 - (cx & 7))) & 1 : Pixel(cx, cy);
+            ink[static_cast<size_t>(cy) * width + cx] = index | (bit ? kValue : 0);
+            tiles[static_cast<size_t>(cy >> 3) * across + (cx >> 3)] = 1;
           }
         }
       }
-      x += width;
+      x += advance;
     }
   }
 
@@ -234,8 +267,10 @@ class InkMap {
     int8_t x, y;
   };
   static const std::vector<Cell>& Cells(const UiFont* range, uint16_t code) {
-    static std::map<std::pair<const UiFont*, uint16_t>, std::vector<Cell>> known;
-    auto [it, fresh] = known.try_emplace({range, code});
+    // Looked up for every glyph of every redraw: hashed on the range and the code.
+    static std::unordered_map<uint64_t, std::vector<Cell>> known;
+    const uint64_t key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(range)) << 16 | code;
+    auto [it, fresh] = known.try_emplace(key);
     if (!fresh) return it->second;
     const int width = std::min<int>(range->GlyphWidth(code), 127), column = range->GlyphColumn(code),
               height = std::min<int>(range->height, 127);
@@ -259,11 +294,14 @@ class InkMap {
   }
 
   UiScreen* screen_ = nullptr;
-  const LcdScreen* lcd_ = nullptr;
+  // The screen's own packed rows when it has them (read directly), else null.
+  const uint8_t* pixels_ = nullptr;
+  int stride_ = 0;
   int width_ = 0, height_ = 0, tilesAcross_ = 0;
   std::vector<uint32_t> ink_;
   std::vector<uint8_t> tiles_;  // per 8x8 tile: whether the map may hold ink there
   std::vector<Text> texts_;
+  std::string letters_;
   std::vector<Glyph> glyphs_;
   // A pixel of a glyph another object changed: the painter, the glyph, where, and the value
   // the glyph left.
@@ -302,18 +340,18 @@ struct ScreenCopy {
   int stride = 0;  // bytes a row of packed pixels; 0: one byte a pixel
 };
 
-ScreenCopy Copy(UiScreen* s) {
+// Into the copy's own buffer, which the next check takes again.
+void Copy(UiScreen* s, ScreenCopy* copy) {
   const int w = s->Width(), h = s->Height();
-  ScreenCopy copy;
   if (const auto* lcd = dynamic_cast<const LcdScreen*>(s); lcd && lcd->Pixels()) {
-    copy.stride = lcd->ScreenStride();
-    copy.bytes.assign(lcd->Pixels(), lcd->Pixels() + static_cast<size_t>(copy.stride) * h);
-    return copy;
+    copy->stride = lcd->ScreenStride();
+    copy->bytes.assign(lcd->Pixels(), lcd->Pixels() + static_cast<size_t>(copy->stride) * h);
+    return;
   }
-  copy.bytes.resize(static_cast<size_t>(w) * h);
+  copy->stride = 0;
+  copy->bytes.resize(static_cast<size_t>(w) * h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) copy.bytes[static_cast<size_t>(y) * w + x] = s->GetPixel(x, y) ? 1 : 0;
-  return copy;
+    for (int x = 0; x < w; ++x) copy->bytes[static_cast<size_t>(y) * w + x] = s->GetPixel(x, y) ? 1 : 0;
 }
 
 // A row of the copy, as kept (packed or one byte a pixel), and its length in bytes.
@@ -333,7 +371,8 @@ int Pixel(const ScreenCopy& copy, int w, int x, int y) {
 // at its first pixel, and a picture ('-' ink the redraw has not, '+' ink the screen lacks).
 // The whole redraw is watched for letters covered (InkMap), told in covered.
 bool StaleFault(UiScreen* s, ScreenFault* fault, std::vector<ScreenFault>* covered) {
-  const ScreenCopy shownCopy = Copy(s);
+  static ScreenCopy shownCopy, wholeCopy;
+  Copy(s, &shownCopy);
   ObjectManager* manager = UiGetObjectManager();
   s->Invalidate(s->ScreenRect());
   Ink().Start(s);
@@ -341,7 +380,7 @@ bool StaleFault(UiScreen* s, ScreenFault* fault, std::vector<ScreenFault>* cover
   manager->Draw();
   UiSetPaintWatcher(before);
   *covered = Ink().Take();
-  const ScreenCopy wholeCopy = Copy(s);
+  Copy(s, &wholeCopy);
   if (wholeCopy.bytes == shownCopy.bytes) return false;
   const int w = s->Width();
   int count = 0, firstX = -1, firstY = -1;
