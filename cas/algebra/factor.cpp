@@ -3,6 +3,8 @@
 #include "cas/algebra/factor.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <numeric>
 #include <vector>
 
 #include "cas/algebra/arith.h"
@@ -45,6 +47,8 @@ bool IsIntegerLeaf(const ExprNode* t, int value) {
 }
 
 bool IsOne(const ExprNode* t) { return IsIntegerLeaf(t, 1); }
+
+bool IsIntLeaf(const ExprNode* t) { return t && t->op == kOpInteger; }
 
 bool IsError(const ExprNode* t) { return t && t->op == kOpError; }
 
@@ -610,7 +614,135 @@ ExprNode* CasFactor(ExprNode* node, int flag) {
 
 // --- Square-free forms ---
 
-ExprNode* CasSquareFreeForm(ExprNode* e) {
+bool CasSmallIntPolynomial(const ExprNode* t, std::vector<int64_t>* coefficients, const ExprNode** name) {
+  const ExprNode* x = nullptr;
+  coefficients->clear();
+  auto term = [&](const ExprNode* n) {
+    int64_t c = 1;
+    if (n->op == kOpProduct && n->argc == 2 && IsIntLeaf(CasFirst(n))) {
+      const BigInt* b = CasLeafBigInt(CasFirst(n));
+      if (BigIntCompareMagnitudeInt(b, 0x7FFFFFFF) == 1) return false;
+      c = BigIntToInt(b);
+      n = CasGetArg(n, 1);
+    } else if (IsIntLeaf(n)) {
+      const BigInt* b = CasLeafBigInt(n);
+      if (BigIntCompareMagnitudeInt(b, 0x7FFFFFFF) == 1) return false;
+      if (coefficients->empty()) coefficients->resize(1, 0);
+      (*coefficients)[0] += BigIntToInt(b);
+      return true;
+    }
+    int degree = 1;
+    const ExprNode* name = n;
+    if (n->op == kOpPower && n->argc == 2 && IsIntLeaf(CasGetArg(n, 1))) {
+      const BigInt* e = CasLeafBigInt(CasGetArg(n, 1));
+      if (BigIntIsNegative(e) || BigIntCompareMagnitudeInt(e, 2) == 2 || BigIntCompareMagnitudeInt(e, 63) == 1)
+        return false;
+      degree = BigIntToInt(e);
+      name = CasFirst(n);
+    }
+    if (name->op != kOpName || (x && !CasTreesEqual(x, name))) return false;
+    x = name;
+    if (coefficients->size() <= static_cast<size_t>(degree)) coefficients->resize(degree + 1, 0);
+    (*coefficients)[degree] += c;
+    return true;
+  };
+  if (t->op != kOpSum) return false;
+  bool ok = true;
+  CasForEachArg(t, [&](const ExprNode* n) { ok = ok && term(n); });
+  if (name) *name = x;
+  return ok && x != nullptr;
+}
+
+bool CasDistinctDegrees(const ExprNode* t, const std::vector<int64_t>& coefficients) {
+  return std::count_if(coefficients.begin(), coefficients.end(), [](int64_t c) { return c != 0; }) == t->argc;
+}
+
+
+namespace {
+
+// Whether the integer polynomial with these coefficients (by degree, the lead not 0) is
+// prime to its derivative modulo one of a few primes not dividing the lead: then no
+// square of a polynomial of positive degree divides it (its image would be such a square).
+bool SquareFreeModPrime(const std::vector<int64_t>& k) {
+  static constexpr int64_t kPrimes[] = {32749, 32719, 32717};
+  const size_t degree = k.size() - 1;
+  for (const int64_t p : kPrimes) {
+    if (k[degree] % p == 0) continue;
+    auto reduce = [p](std::vector<int64_t>& a) {
+      for (int64_t& c : a) c = ((c % p) + p) % p;
+      while (!a.empty() && a.back() == 0) a.pop_back();
+    };
+    std::vector<int64_t> f(k), d;
+    for (size_t i = 1; i < k.size(); ++i) d.push_back(k[i] * static_cast<int64_t>(i) % p);
+    reduce(f);
+    reduce(d);
+    // Euclid over the integers modulo p: a remainder of degree 0 (not 0) is a unit.
+    auto inverse = [p](int64_t a) {
+      int64_t r = 1, e = p - 2;
+      for (a %= p; e; e >>= 1, a = a * a % p)
+        if (e & 1) r = r * a % p;
+      return r;
+    };
+    while (!d.empty()) {
+      const int64_t lead = inverse(d.back());
+      while (f.size() >= d.size()) {
+        const int64_t q = f.back() * lead % p;
+        const size_t shift = f.size() - d.size();
+        for (size_t i = 0; i < d.size(); ++i) f[shift + i] = ((f[shift + i] - q * d[i]) % p + p) % p;
+        while (!f.empty() && f.back() == 0) f.pop_back();
+      }
+      std::swap(f, d);
+    }
+    if (f.size() == 1) return true;
+  }
+  return false;
+}
+
+// A sum in one name with small integer coefficients, a positive lead, no common divisor
+// and no repeated factor (x^2 + 3·x + 2, 2·x^2 - 3·x - 1, the numerators of sums of
+// fractions): its content is 1 and its square-free form the sum itself.
+bool OwnSquareFreeForm(const ExprNode* e) {
+  std::vector<int64_t> k;
+  return CasSmallIntPolynomial(e, &k) && CasDistinctDegrees(e, k) && CasPrimitiveSquareFree(k);
+}
+
+// x·(x + 1)·(x - 1): a product of two or more distinct factors x + c in one name, c an
+// integer: monic and without a repeated factor, its square-free form is the product
+// multiplied out.
+bool DistinctMonicLinearProduct(const ExprNode* e) {
+  if (e->op != kOpProduct || e->argc < 2) return false;
+  const ExprNode* x = nullptr;
+  std::vector<const ExprNode*> seen;
+  bool ok = true;
+  CasForEachArg(e, [&](const ExprNode* f) {
+    if (!ok) return;
+    const ExprNode* name = f;
+    if (f->op == kOpSum) {
+      if (f->argc != 2 || CasFirst(f)->op != kOpInteger) {
+        ok = false;
+        return;
+      }
+      name = CasGetArg(f, 1);
+    }
+    ok = ok && name->op == kOpName && (!x || CasTreesEqual(x, name));
+    x = name;
+    for (const ExprNode* s : seen) ok = ok && !CasTreesEqual(s, f);
+    seen.push_back(f);
+  });
+  return ok;
+}
+
+// x^2 + 2·r·x + r^2 (r ≠ 0 an integer): its square-free form is (x + r)^2.
+bool MonicSquare(const ExprNode* e, const ExprNode** x, int64_t* root) {
+  std::vector<int64_t> k;
+  if (!CasSmallIntPolynomial(e, &k, x) || !CasDistinctDegrees(e, k) || k.size() != 3 || k[2] != 1 || k[1] % 2 != 0 ||
+      k[1] == 0)
+    return false;
+  *root = k[1] / 2;
+  return *root * *root == k[0] && *root >= -0x7FFF && *root <= 0x7FFF;
+}
+
+ExprNode* SquareFreeFormWhole(ExprNode* e) {
   if (HoldsFractionInTerms(e) || IsError(e)) return e;
   ExprNode* wrapped = CasWrapForFactor(e);
   if (IsError(wrapped)) return wrapped;
@@ -621,6 +753,31 @@ ExprNode* CasSquareFreeForm(ExprNode* e) {
     return primitive;
   }
   return CasStripAndReeval(CasMul(content, CasSquareFreeExpr(primitive)));
+}
+
+}  // namespace
+
+bool CasPrimitiveSquareFree(const std::vector<int64_t>& k) {
+  if (k.size() < 2 || k.back() <= 0) return false;
+  int64_t g = 0;
+  for (const int64_t c : k) g = std::gcd(g, c);
+  return g == 1 && (k.size() == 2 || SquareFreeModPrime(k));
+}
+
+ExprNode* CasSquareFreeForm(ExprNode* e) {
+  ExprNode* fast = nullptr;
+  const ExprNode* x = nullptr;
+  int64_t root = 0;
+  if (OwnSquareFreeForm(e)) fast = CasCopyTree(e);
+  else if (DistinctMonicLinearProduct(e)) fast = CasEvalAndExpand(CasCopyTree(e));
+  else if (MonicSquare(e, &x, &root))
+    fast = CasEval(CasPow(CasEval(CasAdd(CasIntegerFromInt(static_cast<int32_t>(root)), CasCopyTree(x))),
+                          CasIntegerFromInt(2)));
+  if (fast) {
+    CasFreeTree(e);
+    return fast;
+  }
+  return SquareFreeFormWhole(e);
 }
 
 ExprNode* CasSquareFreeQuotient(ExprNode* e) {

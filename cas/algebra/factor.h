@@ -4,6 +4,9 @@
 // part; and the cheaper square-free forms the simplifier and solver call.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 struct BigInt;
 struct ExprNode;
 
@@ -50,6 +53,17 @@ ExprNode* CasFactorSquareFreePart(ExprNode* sum);
 // holds a parameter or an exponent is not a non-negative integer.
 ExprNode* CasFactorUnivariate(ExprNode* f, const ExprNode* x);
 
+// The coefficients of t by degree when t is a sum of terms c, c·x and c·x^n in one name
+// x (n ≥ 2 below 64, every c an integer of 31 bits), and x in *name when asked; false for
+// anything else.
+bool CasSmallIntPolynomial(const ExprNode* t, std::vector<int64_t>* coefficients, const ExprNode** name = nullptr);
+// Whether those coefficients came one from a term of t, no two terms of one degree (none
+// cancelled or merged): t is the sum they stand for as the evaluator writes it.
+bool CasDistinctDegrees(const ExprNode* t, const std::vector<int64_t>& coefficients);
+// Whether the integer polynomial with these coefficients (by degree) has a positive lead,
+// no common divisor and no repeated factor: written as a sum in one name, its own
+// square-free form.
+bool CasPrimitiveSquareFree(const std::vector<int64_t>& k);
 // e (consumed) with contents taken out and repeated factors gathered into
 // powers, without splitting into irreducible factors.
 ExprNode* CasSquareFreeForm(ExprNode* e);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "cas/algebra/arith.h"
 #include "cas/algebra/collect.h"
@@ -571,6 +572,17 @@ bool SplitsIntoSurdFactors(const ExprNode* t) {
   return r * r != d;
 }
 
+// The least cost of a primitive square-free quadratic in one name with a constant term
+// (x^2 + 5·x - 6), factored over the reals: itself, or two sums of two terms each (4 at
+// least) under a product node; -1 for any other tree.
+int QuadraticFactoredFloor(const ExprNode* num) {
+  std::vector<int64_t> k;
+  if (!CasSmallIntPolynomial(num, &k) || !CasDistinctDegrees(num, k) || k.size() != 3 || k[0] == 0 ||
+      !CasPrimitiveSquareFree(k))
+    return -1;
+  return std::min(CasExprCost(num), 9);
+}
+
 // What a denominator that is a product of x and sums x + c (c an integer), or powers of
 // them, adds at least to a quotient by it: factored over the reals it is those factors
 // again, each kept whole as the base of a negative power, under one power node and its
@@ -623,6 +635,15 @@ ExprNode* CasRFactorQuotient(ExprNode* e, int flag, int below) {
   const bool bounded = below != INT_MAX && CasGetCombineFlag() && !denReal && HoldsName(den);
   const int floor = bounded ? DenominatorFloor(den) : -1;
   if (bounded && (floor >= 0 ? 17 + floor : 19) >= below && SplitsIntoSurdFactors(num)) {
+    CasFreeTree(num);
+    CasFreeTree(den);
+    return nullptr;
+  }
+  // A quadratic numerator a·x^2 + b·x + c with c ≠ 0, positive a, no common divisor and no
+  // repeated factor factors over the reals into itself or two sums (9 at least with their
+  // product node): with the floor that bound may already reach the one below.
+  const int numFloor = bounded && floor >= 0 ? QuadraticFactoredFloor(num) : -1;
+  if (numFloor >= 0 && numFloor + floor >= below) {
     CasFreeTree(num);
     CasFreeTree(den);
     return nullptr;

@@ -366,13 +366,31 @@ bool PrimitiveLinear(const ExprNode* t, bool kernels = false) {
   return ok && !names.empty() && (unit || gcd == 1);
 }
 
+// x^2 + b·x + c with b^2 < 4·c (x^2 - 2·x + 4), or its power to 1 or -1, in the name x
+// (set when null): no real root, so factored over the reals it is itself.
+bool MonicIrreducibleQuadraticIn(const ExprNode* f, const ExprNode** x) {
+  if (f->op == kOpPower && f->argc == 2 && IsInt(CasGetArg(f, 1)) &&
+      BigIntCompareMagnitudeInt(CasLeafBigInt(CasGetArg(f, 1)), 1) == 0)
+    f = CasFirst(f);
+  std::vector<int64_t> k;
+  const ExprNode* name = nullptr;
+  if (!CasSmallIntPolynomial(f, &k, &name) || !CasDistinctDegrees(f, k) || k.size() != 3 || k[2] != 1 ||
+      k[1] * k[1] >= 4 * k[0])
+    return false;
+  if (*x && !CasTreesEqual(*x, name)) return false;
+  *x = name;
+  return true;
+}
+
 // A number times integer powers of distinct x + k, one name x and integers k
-// (2/((x + 1)·(x - 1)), 1/(x - 1)): its numerator and denominator, multiplied out and
-// factored over the reals, give the same monic linear factors back, so the rational
-// candidate costs what it costs.
-bool LinearFactored(const ExprNode* t) {
+// (2/((x + 1)·(x - 1)), 1/(x - 1)), with quadratics: also monic quadratics in x without
+// a real root, over or under the line ((x^2 - 2·x + 4)/(x - 2)): its numerator and
+// denominator, multiplied out and factored over the reals, give the same monic factors
+// back, so the rational candidate costs what it costs.
+bool LinearFactored(const ExprNode* t, bool quadratics = false) {
   const ExprNode* x = nullptr;
   auto linear = [&](const ExprNode* f) {
+    if (quadratics && MonicIrreducibleQuadraticIn(f, &x)) return true;
     if (f->op == kOpPower && f->argc == 2 && IsInt(CasGetArg(f, 1))) f = CasFirst(f);
     const ExprNode* name = f;
     if (f->op == kOpSum) {
@@ -444,53 +462,12 @@ bool Binomial(const ExprNode* t, const ExprNode** a, const ExprNode** c) {
   return IsInt(n) && !BigIntIsNegative(CasLeafBigInt(n)) && BigIntCompareMagnitudeInt(CasLeafBigInt(n), 2) != 2;
 }
 
-// The coefficients of t as a polynomial in one name with small integer coefficients, by
-// degree (terms c, c·x, c·x^n with n ≥ 2 below 64, any c an integer of 31 bits);
-// false for anything else.
-bool SmallIntPolynomial(const ExprNode* t, std::vector<int64_t>* coefficients) {
-  const ExprNode* x = nullptr;
-  coefficients->clear();
-  auto term = [&](const ExprNode* n) {
-    int64_t c = 1;
-    if (n->op == kOpProduct && n->argc == 2 && IsInt(CasFirst(n))) {
-      const BigInt* b = CasLeafBigInt(CasFirst(n));
-      if (BigIntCompareMagnitudeInt(b, 0x7FFFFFFF) == 1) return false;
-      c = BigIntToInt(b);
-      n = CasGetArg(n, 1);
-    } else if (IsInt(n)) {
-      const BigInt* b = CasLeafBigInt(n);
-      if (BigIntCompareMagnitudeInt(b, 0x7FFFFFFF) == 1) return false;
-      if (coefficients->empty()) coefficients->resize(1, 0);
-      (*coefficients)[0] += BigIntToInt(b);
-      return true;
-    }
-    int degree = 1;
-    const ExprNode* name = n;
-    if (n->op == kOpPower && n->argc == 2 && IsInt(CasGetArg(n, 1))) {
-      const BigInt* e = CasLeafBigInt(CasGetArg(n, 1));
-      if (BigIntIsNegative(e) || BigIntCompareMagnitudeInt(e, 2) == 2 || BigIntCompareMagnitudeInt(e, 63) == 1)
-        return false;
-      degree = BigIntToInt(e);
-      name = CasFirst(n);
-    }
-    if (name->op != kOpName || (x && !CasTreesEqual(x, name))) return false;
-    x = name;
-    if (coefficients->size() <= static_cast<size_t>(degree)) coefficients->resize(degree + 1, 0);
-    (*coefficients)[degree] += c;
-    return true;
-  };
-  if (t->op != kOpSum) return false;
-  bool ok = true;
-  CasForEachArg(t, [&](const ExprNode* n) { ok = ok && term(n); });
-  return ok && x != nullptr;
-}
-
 // x^2 + b·x + c (or its negative) with b^2 < 4·c: no real root, so irreducible over the
 // reals and square-free. Factored, it is itself, or a product of two sums (9 at least,
 // above its cost of 8 at most); its square-free form is itself.
 bool MonicIrreducibleQuadratic(const ExprNode* t) {
   std::vector<int64_t> k;
-  if (!SmallIntPolynomial(t, &k) || k.size() != 3 || (k[2] != 1 && k[2] != -1)) return false;
+  if (!CasSmallIntPolynomial(t, &k) || k.size() != 3 || (k[2] != 1 && k[2] != -1)) return false;
   return k[1] * k[1] < 4 * k[2] * k[0];
 }
 
@@ -499,7 +476,7 @@ bool MonicIrreducibleQuadratic(const ExprNode* t) {
 // factor x, and prime to its derivative, so its own square-free form.
 bool SquareFreeQuadratic(const ExprNode* t) {
   std::vector<int64_t> k;
-  if (!SmallIntPolynomial(t, &k) || k.size() != 3 || k[2] <= 0 || k[0] == 0) return false;
+  if (!CasSmallIntPolynomial(t, &k) || k.size() != 3 || k[2] <= 0 || k[0] == 0) return false;
   return std::gcd(std::gcd(k[0], k[1]), k[2]) == 1 && k[1] * k[1] != 4 * k[2] * k[0];
 }
 
@@ -559,9 +536,27 @@ bool DisjointBinomial(const ExprNode* t) {
   return one;
 }
 
+// g·(a_n·x^n + ... + a_0) in one name, g > 1 the content and the a_k a polynomial of
+// positive lead without a repeated factor (2·x^2 - 2, 6·x^2 + 3·x - 3), at most one
+// coefficient a_k of x^k (k ≥ 1) being ±1: its square-free form is g times the primitive
+// part, which costs 2 for g and its product node and saves 2 for each such ±1 (the
+// term c·x^k less its factor c), so no less than the sum.
+bool ContentTimesOwnForm(const ExprNode* t) {
+  std::vector<int64_t> k;
+  if (!CasSmallIntPolynomial(t, &k) || k.size() < 2 || k.back() <= 0) return false;
+  if (!CasDistinctDegrees(t, k)) return false;
+  int64_t g = 0;
+  for (const int64_t c : k) g = std::gcd(g, c);
+  if (g < 2) return false;
+  int units = 0;
+  for (int64_t& c : k) c /= g;
+  for (size_t i = 1; i < k.size(); ++i) units += k[i] == 1 || k[i] == -1;
+  return units <= 1 && CasPrimitiveSquareFree(k);
+}
+
 ExprNode* SumFactorNode(ExprNode* t) {
   if (t->op != kOpSum || HasInfinity(t) || PrimitiveLinear(t, true) || SquareFreeBinomial(t) ||
-      MonicIrreducibleQuadratic(t) || SquareFreeQuadratic(t) || DisjointBinomial(t))
+      MonicIrreducibleQuadratic(t) || SquareFreeQuadratic(t) || DisjointBinomial(t) || ContentTimesOwnForm(t))
     return t;
   int best = CasExprCost(t);
   return KeepSmaller(t, Guarded(SquareFreeExactly, CasCopyTree(t)), &best);
@@ -1485,8 +1480,8 @@ ExprNode* CasSimplifyCore(ExprNode* x) {
   // irreducible quadratic no smaller factored form.
   std::vector<int64_t> coefficients;
   const ExprNode *a = nullptr, *c = nullptr;
-  const bool polynomial = SmallIntPolynomial(x, &coefficients);
-  const bool factored = (polynomial && (Binomial(x, &a, &c) || MonicIrreducibleQuadratic(x))) || LinearFactored(x);
+  const bool polynomial = CasSmallIntPolynomial(x, &coefficients);
+  const bool factored = (polynomial && (Binomial(x, &a, &c) || MonicIrreducibleQuadratic(x))) || LinearFactored(x, true);
   if (!polynomial && !CasTreesEqual(x, reference)) x = KeepSmaller(x, Guarded(CasCombineTree, CasCopyTree(x)), &m);
   if (!HasInfinity(x) && !factored)
     x = KeepSmaller(x, Guarded([m](ExprNode* u) { return RationalCandidate(u, m); }, CasCopyTree(x)), &m);
