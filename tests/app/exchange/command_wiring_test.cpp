@@ -198,7 +198,10 @@ TEST_F(CommandWiringTest, StartAssistantCopiesTheFolderOntoTheConnectedHandheldA
     });
     poll->start(20);
   });
-  QTimer::singleShot(20000, [] {
+  // The way out of a dialog that never finishes belongs to this test: a timer left to a
+  // later test rejected that test's own waiting dialog.
+  QObject deadline;
+  QTimer::singleShot(20000, &deadline, [] {
     if (auto* dialog = dynamic_cast<HandheldWaitDialog*>(QApplication::activeModalWidget())) dialog->reject();
   });
   Trigger(33035);
@@ -349,7 +352,10 @@ TEST_F(CommandWiringTest, AutoBackupBacksUpTheConnectedHandheldsAndThosePluggedI
     });
     poll->start(20);
   });
-  QTimer::singleShot(20000, [] {
+  // The way out of a dialog that never finishes belongs to this test: a timer left to a
+  // later test rejected that test's own waiting dialog.
+  QObject deadline;
+  QTimer::singleShot(20000, &deadline, [] {
     if (auto* dialog = dynamic_cast<HandheldWaitDialog*>(QApplication::activeModalWidget())) dialog->reject();
   });
   Trigger(33063);
