@@ -16,6 +16,7 @@
 #include "numtext/decimal_builtin.h"
 #include "numtext/decimal_builtin_convert.h"
 #include "numtext/decimal_bytes.h"
+#include "decimal_test_util.h"
 #include "decimal_text_reference.h"
 
 using namespace bcd_bytes;
@@ -24,16 +25,6 @@ namespace { inline namespace TLX_UNITY_ID {
 
 bool SameDouble(double a, double b) {
   return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b) || (std::isnan(a) && std::isnan(b));
-}
-
-std::string UpperHex(const uint8_t* bytes, int n) {
-  std::string s;
-  char b[4];
-  for (int i = 0; i < n; ++i) {
-    std::snprintf(b, sizeof b, "%02X", bytes[i]);
-    s += b;
-  }
-  return s;
 }
 
 // A number of digits given as an integer, first digit at byte 0.
@@ -47,11 +38,11 @@ void PutDigitsOf(uint8_t* bytes, int count, uint64_t high15, uint64_t low8) {
 
 void ExpectSameDouble(const DecimalNumber& x) {
   const double want = textref::ToDouble(x), got = BcdToDouble(&x);
-  ASSERT_TRUE(SameDouble(got, want)) << UpperHex(x.bytes, 12) << ": " << got << " vs " << want;
+  ASSERT_TRUE(SameDouble(got, want)) << dectest::Hex(x.bytes, 12) << ": " << got << " vs " << want;
 }
 void ExpectSameDouble(const WideDecimal& w) {
   const double want = textref::ToDouble(w), got = BcdWideToDouble(&w);
-  ASSERT_TRUE(SameDouble(got, want)) << UpperHex(w.bytes, 14) << ": " << got << " vs " << want;
+  ASSERT_TRUE(SameDouble(got, want)) << dectest::Hex(w.bytes, 14) << ": " << got << " vs " << want;
 }
 
 void ExpectSameDigits(double d) {
@@ -64,10 +55,10 @@ void ExpectSameDigits(double d) {
   DecimalNumber expected{};
   for (int i = 0; i < 15; ++i) SetDigitAt(expected.bytes, i, want15[i] - '0');
   SetWord(&expected, WordOf(want.exponent, want.negative));
-  ASSERT_EQ(UpperHex(x.bytes, 12), UpperHex(expected.bytes, 12)) << std::hexfloat << d;
+  ASSERT_EQ(dectest::Hex(x.bytes, 12), dectest::Hex(expected.bytes, 12)) << std::hexfloat << d;
   WideDecimal w;
   BcdWideFromDouble(d, &w);
-  ASSERT_EQ(UpperHex(w.bytes, 8), UpperHex(expected.bytes, 8)) << std::hexfloat << d;
+  ASSERT_EQ(dectest::Hex(w.bytes, 8), dectest::Hex(expected.bytes, 8)) << std::hexfloat << d;
   ASSERT_EQ(Word(&w), Word(&expected)) << std::hexfloat << d;
   for (int i = 8; i < 12; ++i) ASSERT_EQ(w.bytes[i], 0) << std::hexfloat << d;
 }
@@ -142,7 +133,7 @@ TEST(DecimalConvert, ExactPathAgreesWithTheTextPath) {
     PutDigitsOf(w.bytes, 23, digits15(rng), coin(rng) ? 0 : digits15(rng) % 100000000);
     SetWord(&w, WordOf(exponent(rng), coin(rng)));
     ASSERT_TRUE(SameDouble(bcd_convert::ExactDigitsToDouble(w.bytes, true, Word(&w)), textref::ToDouble(w)))
-        << UpperHex(w.bytes, 14);
+        << dectest::Hex(w.bytes, 14);
     const double d = std::bit_cast<double>(rng());
     if (d == 0 || !std::isfinite(d)) continue;
     const auto got = bcd_convert::ExactDoubleToDigits(d);
@@ -218,7 +209,7 @@ void ExpectSameAsTheGeneralDispatch(const DecimalNumber& a, const DecimalNumber&
   BcdPrimWideNormalize(&wa);
   DecimalNumber want;
   BcdPrimNarrow(&wa, &want);
-  ASSERT_EQ(UpperHex(got.bytes, 12), UpperHex(want.bytes, 12)) << UpperHex(a.bytes, 12) << " " << UpperHex(b.bytes, 12);
+  ASSERT_EQ(dectest::Hex(got.bytes, 12), dectest::Hex(want.bytes, 12)) << dectest::Hex(a.bytes, 12) << " " << dectest::Hex(b.bytes, 12);
 }
 
 // The one-step path of the four operations leaves what the general dispatch leaves, for any
@@ -338,7 +329,7 @@ TEST(DecimalConvert, SumsAtTheTurnsOfTheOneStepSum) {
     DecimalNumber sum = a;
     BcdAdd(&sum, &b);
     char text[20];
-    std::snprintf(text, sizeof text, "%s%d", UpperHex(sum.bytes, 7).substr(1).c_str(), ExponentOfWord(Word(&sum)));
+    std::snprintf(text, sizeof text, "%s%d", dectest::Hex(sum.bytes, 7).substr(1).c_str(), ExponentOfWord(Word(&sum)));
     EXPECT_STREQ(text, c.sum) << c.a << "e" << c.ea << " + " << c.b << "e" << c.eb;
   }
   // The result written over an operand that is also the other operand.
@@ -349,7 +340,7 @@ TEST(DecimalConvert, SumsAtTheTurnsOfTheOneStepSum) {
     DecimalNumber self = x, copy = x;
     op(&self, &self);
     op(&copy, &x);
-    EXPECT_EQ(UpperHex(self.bytes, 12), UpperHex(copy.bytes, 12));
+    EXPECT_EQ(dectest::Hex(self.bytes, 12), dectest::Hex(copy.bytes, 12));
   }
 }
 
